@@ -1,0 +1,28 @@
+#include "beep.h"
+
+#include <QApplication>
+
+namespace ui {
+
+namespace {
+std::function<void()> &handler()
+{
+    static std::function<void()> h;
+    return h;
+}
+} // namespace
+
+void beep()
+{
+    if (handler())
+        handler()();
+    else
+        QApplication::beep();
+}
+
+void setBeepHandler(std::function<void()> h)
+{
+    handler() = std::move(h);
+}
+
+} // namespace ui
