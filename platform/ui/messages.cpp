@@ -34,6 +34,10 @@ Button showMessage(const Message &message)
         return handler()(message);
 
     QMessageBox box(toQt(message.icon), message.caption, message.text, QMessageBox::NoButton, message.parent);
+    if (!message.informativeText.isEmpty())
+        box.setInformativeText(message.informativeText);
+    if (!message.detailedText.isEmpty())
+        box.setDetailedText(message.detailedText);
     struct Pair { Button ours; QMessageBox::StandardButton qt; };
     const Pair pairs[] = {{Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes}, {No, QMessageBox::No}};
     QMessageBox::StandardButtons qtButtons;

@@ -15,6 +15,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <iostream>
+
 namespace {
 
 class Startup : public testsupport::Test {};
@@ -29,27 +37,99 @@ TEST_F(Startup, DatabasePathDependsOnlyOnTheExecutablesFolder)
     QDir::setCurrent(saved);
 }
 
-// A file that cannot be opened as the database: the message, a clean end,
-// and the file left exactly as it was.
+// Whether a process holds the file as the database engine does while the
+// file is open.
+bool lockedByEngine(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+// Makes a file read-only also for the superuser (who may write any file
+// whatever its permissions); returns false where that is not possible.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// A file that cannot be opened as the database: the message with the reason
+// and the file's path, the database's own text behind it, a clean end, and
+// the file left as it was.
 TEST_F(Startup, UnusableDatabaseShowsTheMessageAndEndsTheProgram)
 {
     QTemporaryDir dir;
-    struct Case { const char *name; QString path; QByteArray content; bool makeFile; bool makeDir; };
+    enum Prepare { Nothing, File, Folder, Foreign, InUse, ReadOnly };
+    struct Case { const char *name; QString path; QByteArray content; Prepare prepare; QString reason; };
     const Case cases[] = {
-        {"missing", dir.filePath(QStringLiteral("missing.gdb")), {}, false, false},
-        {"not a database", dir.filePath(QStringLiteral("text.gdb")), QByteArray("to nie jest baza danych\n"), true, false},
-        {"empty file", dir.filePath(QStringLiteral("empty.gdb")), QByteArray(), true, false},
-        {"a folder", dir.filePath(QStringLiteral("folder.gdb")), {}, false, true},
+        {"missing", dir.filePath(QStringLiteral("missing.gdb")), {}, Nothing,
+         QStringLiteral("Nie znaleziono pliku bazy danych")},
+        {"not a database", dir.filePath(QStringLiteral("text.gdb")), QByteArray("to nie jest baza danych\n"), File,
+         QStringLiteral("Plik nie jest bazą danych")},
+        {"empty file", dir.filePath(QStringLiteral("empty.gdb")), QByteArray(), File,
+         QStringLiteral("Plik nie jest bazą danych")},
+        {"a large file of zeros", dir.filePath(QStringLiteral("zeros.gdb")), QByteArray(65536, '\0'), File,
+         QStringLiteral("Plik nie jest bazą danych")},
+        {"a folder", dir.filePath(QStringLiteral("folder.gdb")), {}, Folder,
+         QStringLiteral("W miejscu pliku bazy danych jest folder")},
+        {"a database of another program", dir.filePath(QStringLiteral("foreign.gdb")), {}, Foreign,
+         QStringLiteral("Plik nie jest bazą danych tego programu (brak jego tabel)")},
+        {"open in another program", dir.filePath(QStringLiteral("inuse.gdb")), {}, InUse,
+         QStringLiteral("Baza danych jest otwarta w innej kopii programu")},
+        {"read-only", dir.filePath(QStringLiteral("readonly.gdb")), {}, ReadOnly,
+         QStringLiteral("Nie można zapisywać w pliku bazy danych (brak uprawnień do zapisu lub nośnik tylko do odczytu)")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.makeFile) {
+        QProcess holder;
+        switch (c.prepare) {
+        case Nothing:
+            break;
+        case File: {
             QFile f(c.path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.content);
+            break;
         }
-        if (c.makeDir)
+        case Folder:
             QDir().mkpath(c.path);
+            break;
+        case Foreign:
+            sql::Connection::createDatabase(c.path, QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20)); "
+                                                                   "INSERT INTO Klienci VALUES ('Kowalski');"), false);
+            break;
+        case InUse:
+            // Another process has the register open (here the database
+            // tool; a second copy of the program holds it the same way).
+            testsupport::createDatabase(dir.path(), QFileInfo(c.path).fileName());
+            holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), c.path});
+            ASSERT_TRUE(holder.waitForStarted(5000));
+            for (int i = 0; i < 100 && !lockedByEngine(c.path); ++i)
+                QThread::msleep(50);
+            ASSERT_TRUE(lockedByEngine(c.path));
+            break;
+        case ReadOnly:
+            testsupport::createDatabase(dir.path(), QFileInfo(c.path).fileName());
+            QFile::setPermissions(c.path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            if (::geteuid() == 0 && !setImmutable(c.path, true)) {
+                std::cout << "[  NOTE    ] a file read-only for the superuser cannot be made here; case left out\n";
+                continue;
+            }
+            break;
+        }
         testsupport::Messages::reset();
         testsupport::Messages::expect(ui::Ok);
         // Should the event loop be entered after all, it is ended from here.
@@ -59,22 +139,48 @@ TEST_F(Startup, UnusableDatabaseShowsTheMessageAndEndsTheProgram)
         guard.start(5000);
         EXPECT_EQ(app::Run(*qApp, c.path), 0);
         EXPECT_TRUE(guard.isActive()) << "the event loop ran";
+        if (c.prepare == ReadOnly)
+            setImmutable(c.path, false);
+        if (c.prepare == InUse) {
+            holder.closeWriteChannel();
+            if (!holder.waitForFinished(5000))
+                holder.kill();
+        }
         ASSERT_EQ(testsupport::Messages::seen().size(), 1u);
         const ui::Message &m = testsupport::Messages::last();
         EXPECT_EQ(m.text, QStringLiteral("Błąd otwarcia bazy danych"));
         EXPECT_EQ(m.caption, QStringLiteral("Błąd"));
         EXPECT_EQ(m.icon, ui::Icon::Error);
         EXPECT_EQ(m.parent, nullptr);
+        EXPECT_EQ(m.informativeText, c.reason + QStringLiteral(":\n") + QDir::toNativeSeparators(c.path));
+        EXPECT_FALSE(m.detailedText.isEmpty()) << "the database's own text";
         EXPECT_TRUE(app::terminationRequested());
         EXPECT_EQ(DM, nullptr);
         EXPECT_EQ(Main, nullptr);
         EXPECT_EQ(DMRep, nullptr);
-        if (c.makeFile) {
+        if (c.prepare == File) {
             QFile f(c.path);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_EQ(f.readAll(), c.content);
-        } else if (!c.makeDir) {
+        } else if (c.prepare == Nothing) {
             EXPECT_FALSE(QFileInfo::exists(c.path));
+        } else if (c.prepare == Foreign) {
+            // The other program's data is there as it was, and nothing was added.
+            sql::Connection other;
+            other.setDatabaseName(c.path);
+            other.setParams(TDM::ConnectionParams());
+            other.open();
+            sql::Transaction t(&other);
+            sql::Query q(&other, &t);
+            q.setSql({QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0), Nazwa FROM Klienci")});
+            q.open();
+            q.fetchAll();
+            ASSERT_EQ(q.recordCount(), 1);
+            EXPECT_EQ(q.text(0, 0), QStringLiteral("1"));
+            EXPECT_EQ(q.text(0, 1), QStringLiteral("Kowalski"));
+            q.close();
+            t.commit();
+            other.close();
         }
     }
 }
