@@ -1,4 +1,5 @@
 #include "app/Datamodule.h"
+#include "app/Frmsplash.h"
 #include "app/Startup.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -21,7 +24,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -185,6 +190,60 @@ TEST_F(Startup, UnusableDatabaseShowsTheMessageAndEndsTheProgram)
     }
 }
 
+// The splash window is on screen and painted before the main window and the
+// data module are made, and the pause keeps processing what the windowing
+// system asks (painting) instead of blocking.
+TEST_F(Startup, SplashIsPaintedAtOnceAndDuringThePause)
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::createDatabase(dir.path());
+    int ticksWithSplash = 0;
+    int ticksUnpainted = 0;
+    bool mainBeforeSplashWent = false;
+    QTimer sample;
+    sample.setInterval(10);
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        if (Splash) {
+            ++ticksWithSplash;
+            if (!Splash->Painted() || !Splash->isVisible())
+                ++ticksUnpainted;
+            if (Main && Main->isVisible())
+                mainBeforeSplashWent = true;
+        } else if (Main && Main->isVisible()) {
+            Main->close();
+        }
+    });
+    sample.start();
+    EXPECT_EQ(app::Run(*qApp, path), 0);
+    EXPECT_GE(ticksWithSplash, 10) << "events were not processed while the splash was up";
+    EXPECT_EQ(ticksUnpainted, 0);
+    EXPECT_FALSE(mainBeforeSplashWent);
+}
+
+// The start-up message is not hidden under the splash window, which stays on
+// top of other windows: the splash steps aside while a box is open.
+TEST_F(Startup, StartUpMessageIsNotHiddenUnderTheSplash)
+{
+    QTemporaryDir dir;
+    ui::setMessageHandler({});  // the real box
+    bool splashVisible = true;
+    bool boxVisible = false;
+    QString informative;
+    testsupport::withModal([&] { app::Run(*qApp, dir.filePath(QStringLiteral("missing.gdb"))); },
+                           [&](QWidget *w) {
+                               splashVisible = Splash && Splash->isVisible();
+                               boxVisible = w->isVisible();
+                               auto *box = qobject_cast<QMessageBox *>(w);
+                               ASSERT_NE(box, nullptr);
+                               informative = box->informativeText();
+                               box->button(QMessageBox::Ok)->click();
+                           });
+    testsupport::SeamsEnvironment().SetUp();  // the recording handler again
+    EXPECT_TRUE(boxVisible);
+    EXPECT_FALSE(splashVisible);
+    EXPECT_TRUE(informative.startsWith(QStringLiteral("Nie znaleziono pliku bazy danych")));
+}
+
 TEST_F(Startup, GoodDatabaseRunsTheEventLoopUntilTheMainWindowCloses)
 {
     QTemporaryDir dir;
@@ -246,6 +305,123 @@ TEST_F(Startup, ProgramFindsTheDatabaseFromAnotherWorkingDirectory)
     } else {
         p.kill();
         p.waitForFinished(5000);
+    }
+}
+
+// The real program, ended from outside by SIGTERM, SIGINT or SIGHUP: idle
+// with its register open, and with a message box open. Under a display
+// server as well where one can be started, since its client library starts
+// threads of its own before the program's code runs.
+TEST_F(Startup, EndSignalsEndTheProgramInEveryStateAndLeaveTheFileClean)
+{
+    const QString program = QStringLiteral(WOKANDOR_BINARY_DIR "/Wokandor");
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("Wokandor"));
+    ASSERT_TRUE(QFile::copy(program, copy));
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+    QDir(dir.path()).mkpath(QStringLiteral("Baza"));
+    const QString db = dir.filePath(QStringLiteral("Baza/WokandorDB.gdb"));
+
+    // A display server of our own, when the machine has one.
+    QProcess xvfb;
+    QString display;
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                        QStringLiteral("0"), QStringLiteral("1024x768x24")});
+    if (xvfb.waitForStarted(3000) && xvfb.waitForReadyRead(5000))
+        display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed());
+
+    struct Case { const char *name; bool good; int signal; bool onDisplay; };
+    std::vector<Case> cases = {
+        {"idle, SIGTERM", true, SIGTERM, false},
+        {"idle, SIGINT", true, SIGINT, false},
+        {"idle, SIGHUP", true, SIGHUP, false},
+        {"message box open, SIGTERM", false, SIGTERM, false},
+    };
+    if (!display.isEmpty()) {
+        cases.push_back({"idle on a display, SIGTERM", true, SIGTERM, true});
+        cases.push_back({"message box open on a display, SIGHUP", false, SIGHUP, true});
+    } else {
+        std::cout << "[  NOTE    ] no display server could be started; cases on a display left out\n";
+    }
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(db);
+        if (c.good) {
+            testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
+            sql::Connection seed;
+            seed.setDatabaseName(db);
+            seed.setParams(TDM::ConnectionParams());
+            seed.open();
+            sql::Transaction t(&seed);
+            sql::Query q(&seed, &t);
+            q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (1, '1/06', 601, 'Eksmisja')")});
+            q.execute();
+            t.commit();
+            seed.close();
+        } else {
+            // A database of another program: the start-up message stays open.
+            sql::Connection::createDatabase(db, QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20));"), false);
+        }
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (c.onDisplay) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), display);
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
+        p.setProcessEnvironment(env);
+        p.start(copy, {});
+        ASSERT_TRUE(p.waitForStarted(5000));
+        if (c.good) {
+            // The register is open: the engine holds the file.
+            for (int i = 0; i < 100 && !lockedByEngine(db) && p.state() == QProcess::Running; ++i)
+                QThread::msleep(50);
+            EXPECT_TRUE(lockedByEngine(db)) << "the program did not open the database";
+        }
+        // Past the start-up pause: the event loop, or the message box, runs.
+        QThread::msleep(1500);
+        ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(p.processId()), c.signal);
+        const bool ended = p.waitForFinished(5000);
+        EXPECT_TRUE(ended) << "the signal did not end the program";
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(5000);
+            continue;
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+
+        // The file is clean and what was committed is there.
+        QProcess gfix;
+        gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                            QStringLiteral("SYSDBA"), db});
+        ASSERT_TRUE(gfix.waitForFinished(30000));
+        EXPECT_EQ(gfix.exitCode(), 0);
+        EXPECT_EQ(gfix.readAll().trimmed().toStdString(), "");
+        if (c.good) {
+            sql::Connection check;
+            check.setDatabaseName(db);
+            check.setParams(TDM::ConnectionParams());
+            check.open();
+            sql::Transaction t(&check);
+            sql::Query q(&check, &t);
+            q.setSql({QStringLiteral("SELECT ZO FROM Sprawy")});
+            q.open();
+            q.fetchAll();
+            ASSERT_EQ(q.recordCount(), 1);
+            EXPECT_EQ(q.text(0, 0), QStringLiteral("1/06"));
+            q.close();
+            t.commit();
+            check.close();
+        }
+    }
+    if (xvfb.state() == QProcess::Running) {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
     }
 }
 
