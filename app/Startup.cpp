@@ -10,11 +10,31 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QTimer>
 
 namespace app {
 
 namespace {
+
+// Qt's own texts (standard buttons, the details button of a message box,
+// the context menu of an edit) in Polish, like the program's.
+void InstallPolishQtTexts(QApplication &application)
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = true;
+    } else {
+        delete translator;
+    }
+}
 
 void Pause(int ms)
 {
@@ -34,6 +54,7 @@ int Run(QApplication &application, const QString &databasePath)
     try {
         // 1. The title shown on the task bar.
         QApplication::setApplicationName(QStringLiteral("Wokandor"));
+        InstallPolishQtTexts(application);
 
         // 2. The splash window, on screen and painted before start-up goes on.
         Splash = new TSplash;
