@@ -51,6 +51,10 @@ int Run(QApplication &application, const QString &databasePath)
     // main() has done this before anything started a thread; here for the
     // callers that have not (it is done only once).
     InstallTerminationHandler();
+    // Asked to end before the application could take the request: nothing
+    // has been opened yet.
+    if (endRequested())
+        return 0;
     try {
         // 1. The title shown on the task bar.
         QApplication::setApplicationName(QStringLiteral("Wokandor"));

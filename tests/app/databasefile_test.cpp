@@ -10,6 +10,10 @@
 
 namespace {
 
+// The user tables of a file and the one row of the other program's table.
+const QString kForeignData =
+    QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0), Nazwa FROM Klienci");
+
 // A fresh register changed by a few statements: the check names the first
 // thing that is missing.
 TEST(SchemaCheck, NamesWhatIsMissing)
@@ -86,23 +90,8 @@ TEST_F(DatabaseFile, ChecksAnotherFileWhileTheRegisterIsOpen)
     EXPECT_FALSE(missing.details.isEmpty());
 
     // Nothing of the candidate changed, and the register still works.
-    sql::Connection c;
-    c.setDatabaseName(foreign);
-    c.setParams(TDM::ConnectionParams());
-    c.open();
-    {
-        sql::Transaction t(&c);
-        sql::Query q(&c, &t);
-        q.setSql({QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0), Nazwa FROM Klienci")});
-        q.open();
-        q.fetchAll();
-        ASSERT_EQ(q.recordCount(), 1);
-        EXPECT_EQ(q.text(0, 0), QStringLiteral("1"));
-        EXPECT_EQ(q.text(0, 1), QStringLiteral("Kowalski"));
-        q.close();
-        t.commit();
-    }
-    c.close();
+    const QList<QStringList> kept = testsupport::fileRows(foreign, kForeignData);
+    EXPECT_EQ(kept, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Kowalski")}}));
     EXPECT_TRUE(DM->Baza->connected());
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 1);
 }
