@@ -17,6 +17,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+AmountKey FilterAmountKey(QChar c, bool allowMinus)
+{
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('\b') ||
+        c == QLatin1Char('\r') || (allowMinus && c == QLatin1Char('-')))
+        return AmountKey::Accept;
+    if (c == QLatin1Char(','))
+        return AmountKey::Point;
+    return AmountKey::Refuse;
+}
+
 QChar TypedChar(const QKeyEvent *event)
 {
     const QString text = event->text();
