@@ -5,7 +5,10 @@
 
 #include "support/seams.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +27,12 @@ TEST_F(SummaryGridTest, CutNoteShowsWholeAsToolTip)
     EXPECT_EQ(grid.cellToolTip(1, 2), longNote);
     EXPECT_EQ(grid.cellToolTip(0, 2), QString());
     EXPECT_EQ(grid.cellToolTip(0, 0), QString());
+    // Resting the mouse on the cut note shows the tool tip.
+    const QPoint at = grid.visualRect(grid.model()->index(1, 2)).center();
+    QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(grid.viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), longNote);
+    QToolTip::hideText();
     // Widened until the note fits, the tool tip goes.
     grid.horizontalHeader()->setStretchLastSection(false);
     grid.setColumnWidth(2, grid.fontMetrics().horizontalAdvance(longNote) + 40);
