@@ -397,7 +397,7 @@ void UpDown::step(int delta)
         return;
     long long typed = 0;
     if (ui::parseInteger(m_edit->text(), typed))
-        m_position = int(qBound((long long)m_min, typed, (long long)m_max));
+        m_position = int(qBound(static_cast<long long>(m_min), typed, static_cast<long long>(m_max)));
     m_position = qBound(m_min, m_position + delta, m_max);
     m_edit->setText(QString::number(m_position));
 }
