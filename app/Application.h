@@ -15,6 +15,10 @@ public:
 
 namespace app {
 
+// The text an error shows the user: the database's own text for a database
+// error, the error's description otherwise.
+QString ExceptionText(const std::exception &error);
+
 // The standard error display: a message box with the error's text.
 void ShowException(const std::exception &error);
 void ShowException(const QString &message);
