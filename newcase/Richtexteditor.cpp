@@ -258,3 +258,10 @@ void TRichTextEditor::ToggleColour()
     }
     cursor.endEditBlock();
 }
+
+void ShowDocument(QTextEdit *pane, const QByteArray &document)
+{
+    pane->clear();
+    rtf::read(document, *pane->document());
+    pane->moveCursor(QTextCursor::Start);
+}

@@ -2,6 +2,7 @@
 
 #include "about/Frminformacje.h"
 #include "app/Datamodule.h"
+#include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -613,8 +615,16 @@ TEST_F(Register, DoubleClickOnACellRunsDetailsOnATitleOnlySorts)
     VelmoGrid *grid = main->Grid;
 
     const QPoint cell = grid->visualRect(grid->model()->index(2, 3)).center();
-    doubleClick(grid->viewport(), cell);
+    QString opened;
+    testsupport::withModal([&] { doubleClick(grid->viewport(), cell); },
+                           [&](QWidget *w) {
+                               auto *s = qobject_cast<TSzczegoly *>(w);
+                               ASSERT_NE(s, nullptr);
+                               opened = s->eZO->text();
+                               s->reject();
+                           });
     EXPECT_EQ(details.count(), 1);
+    EXPECT_EQ(opened, QStringLiteral("7/05"));
     EXPECT_EQ(list().currentRow(), 2);
     EXPECT_TRUE(main->CellClicked);
 
@@ -966,7 +976,18 @@ TEST_F(Register, ShortcutsRunTheirCommands)
         for (const Case &c : cases) {
             SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " in " + focus->metaObject()->className());
             QSignalSpy ran(main.get()->*c.command, &QAction::triggered);
-            QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
+            if (c.command == &TMain::ActionSzczegoly) {
+                // The details of the current case open as a modal window.
+                testsupport::withModal([&] { QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers()); },
+                                       [](QWidget *w) {
+                                           EXPECT_NE(qobject_cast<TSzczegoly *>(w), nullptr);
+                                           static_cast<QDialog *>(w)->reject();
+                                       });
+                ASSERT_TRUE(activeForKeys());
+                focus->setFocus();
+            } else {
+                QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
+            }
             EXPECT_EQ(ran.count(), c.runs);
         }
     }
