@@ -301,12 +301,13 @@ TEST_F(Engine, CancelStopsAGenerationThatYields)
     EXPECT_EQ(pages, 2);
     EXPECT_FALSE(store.complete());
     EXPECT_FALSE(r.generating());
-    // A full run reports every percentage up to 100 once.
+    // A full run reports every percentage once: rows printed * 100 / rows,
+    // so 0 after the first of 500 rows.
     progress.clear();
     cancelAt = -1;
     EXPECT_TRUE(r.generate(store));
-    ASSERT_EQ(progress.size(), 100u);
-    EXPECT_EQ(progress.front(), 1);
+    ASSERT_EQ(progress.size(), 101u);
+    EXPECT_EQ(progress.front(), 0);
     EXPECT_EQ(progress.back(), 100);
 }
 
