@@ -163,10 +163,12 @@ public:
             return;
         if (band.beforePrint)
             band.beforePrint(band);
-        double height = band.height;
+        // The band grows by as much as its most growing element.
+        double growth = 0;
         for (auto &e : band.elements)
             if (e->visible)
-                height = std::max(height, e->top + e->neededHeight(*this));
+                growth = std::max(growth, e->neededHeight(*this) - e->height);
+        const double height = band.height + growth;
         if (y_ + height > bottom() + kEpsilon && !empty_) {
             finishPage();
             newPage();
