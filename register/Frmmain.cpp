@@ -502,11 +502,15 @@ void TMain::ActionRaport1ListaSprawExecute()
         return;
     }
     CurrentLp = CurrentRowLp();
-    RebuildSql = false;
     ui::BusyCursor busy;
     delete Raport1;
     Raport1 = nullptr;
     try {
+        // A register whose statement was never composed (no load yet) is
+        // loaded first, so the printout copies the view in force.
+        if (RebuildSql)
+            LoadCaseList();
+        RebuildSql = false;
         Raport1 = new TRaport1(this);
     } catch (...) {
         ui::setDefaultCursor();

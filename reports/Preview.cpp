@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
@@ -251,6 +252,9 @@ void ReportPreview::Print()
 void ReportPreview::Open()
 {
     setWindowFlag(Qt::WindowStaysOnTopHint, kind_.stayOnTop);
+    // The whole work area also where no window manager maximises.
+    if (QScreen *s = screen())
+        setGeometry(s->availableGeometry());
     showMaximized();
     ui::setDefaultCursor();
 }

@@ -16,10 +16,6 @@ constexpr int kGap = 10;   // pixels of grey around the paper
 PreviewArea::PreviewArea(QWidget *parent) : QAbstractScrollArea(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
-    viewport()->setAutoFillBackground(true);
-    QPalette p = viewport()->palette();
-    p.setColor(QPalette::Window, QColor(128, 128, 128));
-    viewport()->setPalette(p);
     // The view follows the thumbs while they are dragged.
     horizontalScrollBar()->setTracking(true);
     verticalScrollBar()->setTracking(true);
@@ -93,6 +89,7 @@ void PreviewArea::paintEvent(QPaintEvent *)
     const int y = paper.height() + 2 * kGap <= view.height() ? (view.height() - paper.height()) / 2
                                                              : kGap - verticalScrollBar()->value();
     const QRect sheet(QPoint(x, y), paper);
+    painter.fillRect(viewport()->rect(), QColor(128, 128, 128));
     painter.fillRect(sheet.translated(3, 3), QColor(64, 64, 64));
     painter.fillRect(sheet, Qt::white);
     if (store_ && page_ >= 1 && page_ <= store_->count())

@@ -447,6 +447,20 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
     EXPECT_NE(Raport1, nullptr);
 }
 
+TEST_F(ListReport, RegisterNotLoadedYetIsLoadedBeforeItIsPrinted)
+{
+    CaseRow c;
+    insertCase(c);
+    main->WhereText = QStringLiteral("WHERE Rejon IS NULL");
+    whenPreviewReady([&] { ListaSpraw->close(); });
+    main->ActionRaport1ListaSpraw->trigger();
+    ASSERT_NE(Raport1, nullptr);
+    EXPECT_EQ(Raport1->list->count(), 1);
+    EXPECT_FALSE(main->RebuildSql);
+    EXPECT_EQ(DM->Sprawy->recordCount(), 1);
+    EXPECT_EQ(main->StatusPanelText(2), QStringLiteral("Pozycji: 1"));
+}
+
 TEST_F(ListReport, StatementThatCannotBeOpenedShowsTheFailureAndNoPreview)
 {
     CaseRow c;
