@@ -218,13 +218,19 @@ void ReportPreview::Print()
     if (!store_ || !store_->complete())
         return;
     const int pages = store_->count();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(store_->title);
-    printer.setCreator(QStringLiteral("Wokandor"));
-    printer.setPageSize(QPageSize(QSizeF(store_->paperWidth, store_->paperHeight), QPageSize::Millimeter));
-    printer.setPageOrientation(QPageLayout::Portrait);
+    if (!printer_) {
+        // One copy, portrait, the report's paper; later prints start from
+        // the choices made last time.
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setDocName(store_->title);
+        printer_->setCreator(QStringLiteral("Wokandor"));
+        printer_->setPageSize(QPageSize(QSizeF(store_->paperWidth, store_->paperHeight), QPageSize::Millimeter));
+        printer_->setPageOrientation(QPageLayout::Portrait);
+        printer_->setCopyCount(1);
+    }
+    QPrinter &printer = *printer_;
     printer.setFullPage(true);
-    printer.setCopyCount(1);
+    printer.setPrintRange(QPrinter::AllPages);
     if (!report::printDialog(printer, pages, this))
         return;
     int from = 1;

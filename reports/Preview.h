@@ -3,7 +3,10 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <memory>
+
 class QLabel;
+class QPrinter;
 class QToolButton;
 
 namespace report {
@@ -84,4 +87,5 @@ private:
     report::Report *report_;
     report::PageStore *store_;
     QLabel *panels_[2] = {};
+    std::unique_ptr<QPrinter> printer_;   // the choices of the last print dialog
 };
