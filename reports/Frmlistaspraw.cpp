@@ -121,26 +121,7 @@ void TRaport1::Preview()
 // ---------------------------------------------------------------- the preview
 
 TListaSpraw::TListaSpraw(report::Report *report, report::PageStore *store, QWidget *owner)
-    : ReportPreview({QStringLiteral("Lista spraw"), true, false}, report, store, owner)
+    : PreviewOf({QStringLiteral("Lista spraw"), true, false}, report, store, owner)
 {
     setObjectName(QStringLiteral("ListaSpraw"));
-    ListaSpraw = this;
-}
-
-TListaSpraw::~TListaSpraw()
-{
-    ClearReference();
-}
-
-void TListaSpraw::ClearReference()
-{
-    if (ListaSpraw == this)
-        ListaSpraw = nullptr;
-}
-
-void TListaSpraw::ShowPreview(report::Report *report, report::PageStore *store, QWidget *owner)
-{
-    if (!ListaSpraw)
-        new TListaSpraw(report, store, owner);
-    ListaSpraw->Open();
 }

@@ -25,21 +25,15 @@ private:
     report::QueryList Sprawy;
 };
 
+class TListaSpraw;
+extern TListaSpraw *ListaSpraw;
+
 // The preview of the case-list report, kept above the other windows and
 // owned by the main window.
-class TListaSpraw : public ReportPreview {
+class TListaSpraw : public PreviewOf<TListaSpraw, ListaSpraw> {
     Q_OBJECT
 public:
     TListaSpraw(report::Report *report, report::PageStore *store, QWidget *owner);
-    ~TListaSpraw() override;
-
-    // The report's preview event: opens the window on the report's pages
-    // (a window already open stays).
-    static void ShowPreview(report::Report *report, report::PageStore *store, QWidget *owner);
-
-protected:
-    void ClearReference() override;
 };
 
 extern TRaport1 *Raport1;
-extern TListaSpraw *ListaSpraw;

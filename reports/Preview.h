@@ -89,3 +89,33 @@ private:
     QLabel *panels_[2] = {};
     std::unique_ptr<QPrinter> printer_;   // the choices of the last print dialog
 };
+
+// A kind of preview window with its global reference (set while the window
+// exists and has not been closed) and the report's preview event.
+template <class Window, Window *&Reference>
+class PreviewOf : public ReportPreview {
+public:
+    PreviewOf(const Kind &kind, report::Report *report, report::PageStore *store, QWidget *owner)
+        : ReportPreview(kind, report, store, owner)
+    {
+        Reference = static_cast<Window *>(this);
+    }
+    ~PreviewOf() override { ClearReference(); }
+
+    // The report's preview event: opens the window on the report's pages
+    // (a window already open stays).
+    static void ShowPreview(report::Report *report, report::PageStore *store, QWidget *owner)
+    {
+        if (!Reference)
+            new Window(report, store, owner);
+        Reference->Open();
+    }
+
+protected:
+    void ClearReference() override
+    {
+        if (Reference == this)
+            Reference = nullptr;
+    }
+};
+

@@ -413,23 +413,26 @@ void RichText::place(Layouter &out, double x, double y, double from, double to)
 // ---------------------------------------------------------------- bands
 
 namespace {
+// A new element of the band at the given box.
 template <class T>
-T *addTo(Band &band, std::unique_ptr<T> e)
+T *addTo(Band &band, double left, double top, double width, double height)
 {
+    auto e = std::make_unique<T>();
+    e->left = left;
+    e->top = top;
+    e->width = width;
+    e->height = height;
     return band.add(std::move(e));
 }
 } // namespace
 
 Text *Band::addLabel(double left, double top, const QString &text, const QFont &font, Align align, double width)
 {
-    auto t = std::make_unique<Text>();
-    t->left = left;
-    t->top = top;
-    t->width = width;
+    Text *t = addTo<Text>(*this, left, top, width, 0);
     t->text = text;
     t->font = font;
     t->align = align;
-    return addTo(*this, std::move(t));
+    return t;
 }
 
 Text *Band::addField(double left, double top, List *list, const QString &field, const QFont &font, Align align,
@@ -452,14 +455,10 @@ Text *Band::addSystem(double left, double top, System system, const QFont &font,
 
 Shape *Band::addRect(double left, double top, double width, double height, const QColor &outline, const QColor &fill)
 {
-    auto s = std::make_unique<Shape>();
-    s->left = left;
-    s->top = top;
-    s->width = width;
-    s->height = height;
+    Shape *s = addTo<Shape>(*this, left, top, width, height);
     s->outline = outline;
     s->fill = fill;
-    return addTo(*this, std::move(s));
+    return s;
 }
 
 Shape *Band::addLine(double left, double top, double width, double height, const QColor &colour)
@@ -470,16 +469,12 @@ Shape *Band::addLine(double left, double top, double width, double height, const
 RichText *Band::addRichText(double left, double top, double width, double height, List *list, const QString &field,
                             bool grow)
 {
-    auto r = std::make_unique<RichText>();
+    RichText *r = addTo<RichText>(*this, left, top, width, height);
     r->name = field;
-    r->left = left;
-    r->top = top;
-    r->width = width;
-    r->height = height;
     r->list = list;
     r->field = field;
     r->grow = grow;
-    return addTo(*this, std::move(r));
+    return r;
 }
 
 Element *Band::find(const QString &name) const

@@ -9,7 +9,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -311,14 +310,6 @@ TEST_F(Engine, CancelStopsAGenerationThatYields)
     EXPECT_EQ(progress.back(), 100);
 }
 
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_F(Engine, PdfHoldsSelectableTextWithPolishLettersAndEmbeddedFonts)
 {
     ui::setNow(QDateTime(QDate(2006, 11, 27), QTime(14, 5, 33)));
@@ -333,7 +324,8 @@ TEST_F(Engine, PdfHoldsSelectableTextWithPolishLettersAndEmbeddedFonts)
     const QString pdf = dir.filePath(QStringLiteral("r.pdf"));
     ASSERT_TRUE(writePdf(store, pdf));
 
-    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text =
+        testsupport::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     const QStringList expected = {QStringLiteral("Tytuł"), QStringLiteral("2006-11-27 14:05:33"),
                                   QStringLiteral("Zażółć gęślą jaźń"), QStringLiteral("ZAŻÓŁĆ GĘŚLĄ JAŹŃ"),
                                   QStringLiteral("Łódź, ul. Źródlana 5")};
@@ -345,7 +337,8 @@ TEST_F(Engine, PdfHoldsSelectableTextWithPolishLettersAndEmbeddedFonts)
             at = found + e.size();
     }
 
-    const QStringList fonts = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList fonts =
+        testsupport::toolOutput(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_GE(fonts.size(), 3) << fonts.join(QLatin1Char('\n')).toStdString();
     std::vector<std::string> names;
     for (const QString &line : fonts.mid(2)) {

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -385,10 +384,8 @@ TEST_F(ListReport, PdfOfTheListHoldsItsPolishTexts)
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
     ASSERT_TRUE(writePdf(*Raport1->Pages, pdf));
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QString text =
+        testsupport::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     const QStringList order = {QStringLiteral("Wokandor: Lista spraw"), QStringLiteral("Powód"),
                                QStringLiteral("Ćwikła Zażółć gęślą jaźń"), QStringLiteral("ŻÓŁW ĘĄŚŁŹŃ"),
                                QStringLiteral("zł")};
@@ -629,10 +626,8 @@ TEST_F(Preview, PrintDialogCancelledPrintsNothingAcceptedPrintsTheRange)
     w->btnDrukuj->click();
     EXPECT_EQ(asked, 2);
     ASSERT_TRUE(QFile::exists(pdf));
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    const QString text =
+        testsupport::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_EQ(text.count(QLatin1Char('\f')), 2);   // two pages
     EXPECT_TRUE(text.contains(QStringLiteral("10")));
     EXPECT_FALSE(text.contains(QStringLiteral("\n9\n")));
