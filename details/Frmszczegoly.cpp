@@ -311,6 +311,9 @@ void TSzczegoly::FillFromRow(const CaseRecord &row)
     cbMiejscowosc->clearEditText();
     if (!row.Miejscowosc.isEmpty() && !selectExact(cbMiejscowosc, row.Miejscowosc))
         ui::error(kInconsistent + QStringLiteral("ERROR: MIEJSCOWOŚĆ NIEDOSTĘPNA"), this);
+    // A long kind or town shows from its start.
+    for (QComboBox *box : {cbRodzaj, cbMiejscowosc})
+        box->lineEdit()->setCursorPosition(0);
 }
 
 // ---------------------------------------------------------------------------
@@ -454,7 +457,7 @@ bool TSzczegoly::CheckCaseFields()
 
 bool TSzczegoly::ReportWriteFailure(const QString &text)
 {
-    ui::setDefaultCursor();
+    // The box shows the default cursor itself.
     DM->CloseQuery(DM->qSzczegoly);
     if (DM->tSzczegoly->active())
         DM->tSzczegoly->rollback();
@@ -572,7 +575,6 @@ bool TSzczegoly::ApplyChanges()
         } catch (const std::exception &) {
             // The first error is the one the user needs to see.
         }
-        ui::setDefaultCursor();
         ui::error(cases::FailureText(QStringLiteral("Zapisanie danych nie powiodło się."), app::ExceptionText(e)), this);
         return false;
     }

@@ -608,6 +608,7 @@ int TMain::OpenCaseDetails(const QString &lp)
             ui::setDefaultCursor();
             return result;
         }
+        delete Szczegoly;   // every opening builds a fresh window
         result = RunModal<TSzczegoly>(
             Szczegoly, [this, &lp, &row] { return new TSzczegoly(this, lp, *row); },
             [&row](TSzczegoly &w) { w.FillFromRow(*row); });
