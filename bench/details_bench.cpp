@@ -66,24 +66,32 @@ void fillDatabase(const QString &path)
     c.open();
     sql::Transaction t(&c);
     sql::Query q(&c, &t);
-    q.setSql({QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN"),
-              QStringLiteral("WHILE (i < 20) DO BEGIN"),
-              QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"),
-              QStringLiteral("Wartosc_sprawy, PowodFirma, PozwanyFirma, Data_komornika) VALUES (i + 1,"),
-              QStringLiteral("(i + 1) || '/06', 2060000 + i + 1, 'Kowalski Jan, Kowalska Anna', 'Nowak Piotr',"),
-              QStringLiteral("'ul. Długa ' || i, 'Gdańsk', 'Eksmisja', 1500, 'N', 'N', '2006-05-06');"),
-              QStringLiteral("i = i + 1; END"),
-              QStringLiteral("i = 0; WHILE (i < 50) DO BEGIN"),
-              QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (i + 1, 1,"),
-              QStringLiteral("DATEADD(i * 7 DAY TO DATE '2006-01-02'), 'sala ' || i);"),
-              QStringLiteral("INSERT INTO Historia_akt (Lp, Lp_Sprawy, Data, Notka) VALUES (i + 1, 1,"),
-              QStringLiteral("DATEADD(i * 5 DAY TO DATE '2006-01-02'), 'akta wypożyczone ' || i);"),
-              QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (i + 1, 1,"),
-              QStringLiteral("DATEADD(i * 3 DAY TO DATE '2006-01-02'), i * 12.5, 'opłata ' || i);"),
-              QStringLiteral("INSERT INTO Wynagrodzenie (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (i + 1, 1,"),
-              QStringLiteral("DATEADD(i * 4 DAY TO DATE '2006-01-02'), 100 + i, 'rata ' || i);"),
-              QStringLiteral("i = i + 1; END END")});
-    q.execute();
+    auto run = [&q](const QString &statement, const QStringList &values) {
+        q.setSql({statement});
+        for (int v = 0; v < values.size(); ++v)
+            q.setParam(QStringLiteral("P%1").arg(v), values[v]);
+        q.execute();
+    };
+    for (int i = 1; i <= 20; ++i)
+        run(QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy, "
+                           "Wartosc_sprawy, PowodFirma, PozwanyFirma, Data_komornika) VALUES (:P0, :P1, :P2, "
+                           "'Kowalski Jan, Kowalska Anna', 'Nowak Piotr', :P3, 'Gdańsk', 'Eksmisja', 1500, 'N', "
+                           "'N', '2006-05-06')"),
+            {QString::number(i), QStringLiteral("%1/06").arg(i), QString::number(2060000 + i),
+             QStringLiteral("ul. Długa %1").arg(i)});
+    const QDate start(2006, 1, 2);
+    for (int i = 1; i <= 50; ++i) {
+        const QString lp = QString::number(i);
+        run(QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (:P0, 1, :P1, :P2)"),
+            {lp, start.addDays(7 * i).toString(Qt::ISODate), QStringLiteral("sala %1").arg(i)});
+        run(QStringLiteral("INSERT INTO Historia_akt (Lp, Lp_Sprawy, Data, Notka) VALUES (:P0, 1, :P1, :P2)"),
+            {lp, start.addDays(5 * i).toString(Qt::ISODate), QStringLiteral("akta wypożyczone %1").arg(i)});
+        run(QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (:P0, 1, :P1, :P2, :P3)"),
+            {lp, start.addDays(3 * i).toString(Qt::ISODate), QString::number(i * 12.5), QStringLiteral("opłata %1").arg(i)});
+        run(QStringLiteral("INSERT INTO Wynagrodzenie (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (:P0, 1, :P1, :P2, "
+                           ":P3)"),
+            {lp, start.addDays(4 * i).toString(Qt::ISODate), QString::number(100 + i), QStringLiteral("rata %1").arg(i)});
+    }
     q.setSql({QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy, Orzeczenia, Notatki) VALUES (1, :O, NULL)")});
     q.setParamBlob(QStringLiteral("O"), rulings());
     q.execute();
