@@ -139,12 +139,9 @@ void TSzczegoly::BuildControls()
     }
     ButtonBar()->insertWidget(1, BitBtn1);
     ButtonBar()->insertWidget(2, BitBtn2);
-    auto command = [this](QPushButton *button, void (TSzczegoly::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { app::guarded([&] { (this->*handler)(); }); });
-    };
-    command(BitBtn1, &TSzczegoly::BitBtn1Click);
-    command(BitBtn2, &TSzczegoly::BitBtn2Click);
-    command(BitBtn9, &TSzczegoly::BitBtn9Click);
+    OnClick(BitBtn1, [this] { BitBtn1Click(); });
+    OnClick(BitBtn2, [this] { BitBtn2Click(); });
+    OnClick(BitBtn9, [this] { BitBtn9Click(); });
 
     SetNamesAndOrder(QStringLiteral("Szczegoly"), {BitBtn1, BitBtn2}, "reOrzeczenia");
     SetObjectNames({{dbgTerminy, "dbgTerminy"}, {dbgHistoria, "dbgHistoria"}, {dbgKoszty, "dbgKoszty"},

@@ -87,7 +87,7 @@ void TNowa::BuildControls()
         g->setMinimumHeight(SummaryGrid::RowHeight * 5 + 2 * g->frameWidth());
     reOrzeczenie = reOrzeczenia;
 
-    connect(BitBtn9, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn9Click(); }); });
+    OnClick(BitBtn9, [this] { BitBtn9Click(); });
     auto doubleClick = [this](SummaryGrid *g, void (TNowa::*handler)()) {
         g->onDoubleClick = [this, handler] { app::guarded([&] { (this->*handler)(); }); };
     };

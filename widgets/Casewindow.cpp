@@ -222,19 +222,20 @@ void CaseWindow::BuildControls(const QString &changeCaption)
     root->addLayout(bar_);
     connect(BitBtn10, &QPushButton::clicked, this, &QDialog::reject);
 
-    // The buttons beside the boxes. What a command does not catch reaches
-    // the standard error display.
-    auto command = [this](QPushButton *button, void (CaseWindow::*handler)()) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { app::guarded([&] { (this->*handler)(); }); });
-    };
-    command(BtnPowod, &CaseWindow::BtnPowodClick);
-    command(btnPozwany, &CaseWindow::btnPozwanyClick);
-    command(btnTerminy, &CaseWindow::btnTerminyClick);
-    command(btnHistoria, &CaseWindow::btnHistoriaClick);
-    command(btnKoszt, &CaseWindow::btnKosztClick);
-    command(btnWynagrodzenie, &CaseWindow::btnWynagrodzenieClick);
-    command(btnOrzeczenia, &CaseWindow::btnOrzeczeniaClick);
-    command(btnNotatki, &CaseWindow::btnNotatkiClick);
+    // The buttons beside the boxes.
+    OnClick(BtnPowod, [this] { BtnPowodClick(); });
+    OnClick(btnPozwany, [this] { btnPozwanyClick(); });
+    OnClick(btnTerminy, [this] { btnTerminyClick(); });
+    OnClick(btnHistoria, [this] { btnHistoriaClick(); });
+    OnClick(btnKoszt, [this] { btnKosztClick(); });
+    OnClick(btnWynagrodzenie, [this] { btnWynagrodzenieClick(); });
+    OnClick(btnOrzeczenia, [this] { btnOrzeczeniaClick(); });
+    OnClick(btnNotatki, [this] { btnNotatkiClick(); });
+}
+
+void CaseWindow::OnClick(QPushButton *button, const std::function<void()> &command)
+{
+    connect(button, &QPushButton::clicked, this, [command] { app::guarded(command); });
 }
 
 void CaseWindow::SetListContent(List list, QWidget *content)

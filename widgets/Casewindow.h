@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QBoxLayout;
@@ -100,6 +101,10 @@ protected:
     // caption: the window's title; changeCaption: the caption of the buttons
     // beside the boxes ("Zmień" or "Więcej").
     CaseWindow(QWidget *owner, const QString &caption, const QString &changeCaption);
+
+    // Runs the command when the button is clicked; what the command does not
+    // catch reaches the standard error display.
+    void OnClick(QPushButton *button, const std::function<void()> &command);
 
     // Puts the content of one of the four list boxes above its button.
     void SetListContent(List list, QWidget *content);
