@@ -8,6 +8,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -1289,16 +1290,127 @@ bool Query::locate(const QString &field, const QString &value, Locate mode)
         return false;
     const int col = requireField(field);
     fetchAll();
-    for (int r = 0; r < recordCount(); ++r) {
-        const QString t = text(r, col);
-        const bool hit = mode == Locate::Exact ? t == value : t.startsWith(value, Qt::CaseInsensitive);
-        if (hit) {
-            bof_ = eof_ = false;
-            setCurrent(r);
-            return true;
+    int found = -1;
+    if (mode == Locate::PrefixIgnoreCase) {
+        found = findPrefix({{Prefix{field, value}}});
+    } else {
+        for (int r = 0; r < recordCount() && found < 0; ++r)
+            if (text(r, col) == value)
+                found = r;
+    }
+    if (found < 0)
+        return false;
+    bof_ = eof_ = false;
+    setCurrent(found);
+    return true;
+}
+
+namespace {
+
+// For every Windows-1250 byte, the lowest byte of the same letter in either
+// case ("Ą" and "ą" both give the byte of "Ą"): two texts in that code page
+// agree, letter case ignored, when their bytes agree after this mapping.
+const std::array<unsigned char, 256> &caseFoldBytes()
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<char16_t, 256> folded{};
+        for (int b = 0; b < 256; ++b)
+            folded[size_t(b)] = text::fromByte(static_cast<unsigned char>(b)).toCaseFolded().unicode();
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            int lowest = b;
+            for (int c = 0; c < b; ++c)
+                if (folded[size_t(c)] == folded[size_t(b)]) {
+                    lowest = c;
+                    break;
+                }
+            t[size_t(b)] = static_cast<unsigned char>(lowest);
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+int Query::findPrefix(const std::vector<std::vector<Prefix>> &sets) const
+{
+    // Each condition resolved once: its column, and for a text column the
+    // value's bytes in the code page, case-folded.
+    struct Condition {
+        int column;
+        bool bytes;
+        QByteArray folded;
+        QString value;
+    };
+    const auto &fold = caseFoldBytes();
+    std::vector<std::vector<Condition>> conditions(sets.size());
+    std::vector<bool> possible(sets.size(), true);
+    int lastColumn = -1;
+    for (size_t k = 0; k < sets.size(); ++k) {
+        for (const Prefix &p : sets[k]) {
+            Condition c{requireField(p.field), false, {}, p.value};
+            const short type = fields_[size_t(c.column)].type;
+            if (type == SQL_TEXT || type == SQL_VARYING) {
+                qsizetype bad = -1;
+                c.folded = text::encode(p.value, &bad);
+                // A character the code page lacks is in no stored text.
+                if (bad >= 0)
+                    possible[k] = false;
+                for (char &ch : c.folded)
+                    ch = static_cast<char>(fold[static_cast<unsigned char>(ch)]);
+                c.bytes = true;
+            }
+            lastColumn = std::max(lastColumn, c.column);
+            conditions[k].push_back(std::move(c));
         }
     }
-    return false;
+
+    struct Cell {
+        const char *data;
+        quint32 size;
+        bool null;
+    };
+    std::vector<Cell> cells(size_t(lastColumn + 1));
+    size_t wanted = sets.size();   // sets from here on no longer matter
+    int found = -1;
+    for (int r = 0; r < recordCount() && wanted > 0; ++r) {
+        const char *p = arena_.data() + rowOffsets_[size_t(r)];
+        for (int col = 0; col <= lastColumn; ++col) {
+            Cell &cell = cells[size_t(col)];
+            cell.null = p[0] != 0;
+            std::memcpy(&cell.size, p + 1, 4);
+            cell.data = p + 5;
+            p += 5 + cell.size;
+        }
+        for (size_t k = 0; k < wanted; ++k) {
+            if (!possible[k])
+                continue;
+            bool all = true;
+            for (const Condition &c : conditions[k]) {
+                const Cell &cell = cells[size_t(c.column)];
+                if (!c.bytes) {
+                    all = text(r, c.column).startsWith(c.value, Qt::CaseInsensitive);
+                } else if (c.folded.isEmpty()) {
+                    all = true;
+                } else if (cell.null || cell.size < quint32(c.folded.size())) {
+                    all = false;
+                } else {
+                    const auto *d = reinterpret_cast<const unsigned char *>(cell.data);
+                    for (qsizetype i = 0; i < c.folded.size() && all; ++i)
+                        all = fold[d[i]] == static_cast<unsigned char>(c.folded[i]);
+                }
+                if (!all)
+                    break;
+            }
+            if (all) {
+                found = r;
+                wanted = k;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 // ---------------------------------------------------------------- DataSource

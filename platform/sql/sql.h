@@ -116,6 +116,13 @@ enum class Locate {
     PrefixIgnoreCase,        // the field starts with the value, letter case ignored
 };
 
+// A condition on a fetched row: the field's text begins with the value,
+// letter case ignored (Polish letters included).
+struct Prefix {
+    QString field;
+    QString value;
+};
+
 // Field kinds as the layer reports them.
 enum class FieldKind { Text, Integer, Decimal, Float, Date, Time, Timestamp, Blob, Boolean, Other };
 
@@ -197,6 +204,13 @@ public:
     // Searches from the first row; on a match the row becomes current and
     // true is returned, otherwise the current row stays as it was.
     bool locate(const QString &field, const QString &value, Locate mode = Locate::Exact);
+
+    // The first fetched row that meets every condition of the first set;
+    // when no row does, the first row that meets every condition of the
+    // second set; and so on. -1 when no set is met. The current row does not
+    // move. One walk over the rows answers all the sets, comparing the
+    // stored bytes without decoding them. An unknown field name throws.
+    int findPrefix(const std::vector<std::vector<Prefix>> &sets) const;
 
     // The statement text last sent to the server (parameters as "?").
     const QString &preparedText() const { return preparedText_; }
