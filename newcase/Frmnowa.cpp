@@ -18,11 +18,11 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/messages.h"
+#include "widgets/Valuelist.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -181,25 +181,6 @@ QLineEdit *lineEdit(int maxLength, QWidget *parent)
     return e;
 }
 
-QComboBox *suggestionBox(int maxLength, QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMaxVisibleItems(12);
-    // Long entries of the list must not widen the box beyond its column.
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(8);
-    box->lineEdit()->setMaxLength(maxLength);
-    // The list of matching entries drops down while the user types.
-    auto *completer = new QCompleter(box->model(), box);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchStartsWith);
-    box->setCompleter(completer);
-    return box;
-}
-
 QPushButton *changeButton(QWidget *parent)
 {
     auto *b = new QPushButton(QStringLiteral("Zmień"), parent);
@@ -307,13 +288,13 @@ void TNowa::BuildControls()
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     eZO = lineEdit(8, data);
-    cbRodzaj = suggestionBox(30, data);
+    cbRodzaj = ValueList(30, data);
     eWartosc = lineEdit(12, data);
     eWartosc->installEventFilter(this);
     eWartosc->setAttribute(Qt::WA_InputMethodEnabled, false);
     eAdres = lineEdit(40, data);
     eRejon = lineEdit(2, data);
-    cbMiejscowosc = suggestionBox(20, data);
+    cbMiejscowosc = ValueList(20, data);
     form->addRow(QStringLiteral("ZO:"), eZO);
     form->addRow(QStringLiteral("Rodzaj sprawy:"), cbRodzaj);
     form->addRow(QStringLiteral("WPS:"), eWartosc);
@@ -451,18 +432,7 @@ void TNowa::FillSuggestions(QComboBox *box, const QString &statement, const QStr
     sql::Query *q = DM->qDodajSprawe;
     DM->CloseQuery(q);
     q->setTransaction(DM->tDodajSprawe);
-    q->setSql({statement});
-    q->open();
-    box->clear();
-    box->clearEditText();
-    for (q->first(); !q->eof(); q->next()) {
-        const QString text = q->fieldText(column);
-        if (withEmpty || !text.isEmpty())
-            box->addItem(text);
-    }
-    DM->CloseQuery(q);
-    box->setCurrentIndex(-1);
-    box->clearEditText();
+    FillValueList(box, q, statement, column, withEmpty);
 }
 
 void TNowa::showEvent(QShowEvent *event)
