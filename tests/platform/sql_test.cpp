@@ -352,6 +352,20 @@ TEST_F(Sql, FindPrefixTable)
         EXPECT_EQ(s.currentRow(), 1);   // the current row does not move
     }
     EXPECT_THROW(s.findPrefix({{p("Nope", "x")}}), sql::Error);
+
+    // The searched copies follow the buffer: rows fetched after a search
+    // count, and a reopened query is searched in its new rows.
+    s.close();
+    s.open();   // the first row only
+    EXPECT_EQ(s.findPrefix({{p("ZO", "12")}}), -1);
+    s.fetchAll();
+    EXPECT_EQ(s.findPrefix({{p("ZO", "12")}}), 2);
+    exec(QStringLiteral("UPDATE Sprawy SET ZO = '99/06' WHERE ZO = '12/06'"));
+    s.close();
+    s.open();
+    s.fetchAll();
+    EXPECT_EQ(s.findPrefix({{p("ZO", "12")}}), -1);
+    EXPECT_EQ(s.findPrefix({{p("ZO", "99")}}), 2);
 }
 
 TEST_F(Sql, DatabaseErrorsCarryTheServerText)
