@@ -97,13 +97,13 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner) : QDialog(owner)
         return g;
     };
     auto radios = [](QGroupBox *g, std::initializer_list<std::pair<QRadioButton **, QString>> buttons) {
-        auto *row = new QHBoxLayout(g);
-        row->setContentsMargins(10, 4, 10, 6);
+        auto *column = new QVBoxLayout(g);
+        column->setContentsMargins(10, 4, 10, 6);
+        column->setSpacing(2);
         for (const auto &[field, caption] : buttons) {
             *field = new QRadioButton(caption, g);
-            row->addWidget(*field);
+            column->addWidget(*field);
         }
-        row->addStretch(1);
     };
     QGroupBox *typ = group("gbTyp", QStringLiteral("Typ"));
     radios(typ, {{&rbTypADM, QStringLiteral("Tylko sprawy ADM")},
@@ -119,8 +119,11 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner) : QDialog(owner)
     rbEtapPrzekazane->setObjectName(QStringLiteral("rbEtapPrzekazane"));
     rbEtapNie->setObjectName(QStringLiteral("rbEtapNie"));
     rbEtapWszystkie->setObjectName(QStringLiteral("rbEtapWszystkie"));
-    layout->addWidget(typ);
-    layout->addWidget(etap);
+    auto *groups = new QHBoxLayout;
+    groups->setSpacing(8);
+    groups->addWidget(typ, 1);
+    groups->addWidget(etap, 1);
+    layout->addLayout(groups);
 
     QGroupBox *details = group("gbSzczegoly", QStringLiteral("Szczegóły"));
     QFont fields = font();
@@ -131,7 +134,6 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner) : QDialog(owner)
     grid->setVerticalSpacing(6);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
-    grid->setColumnMinimumWidth(2, 100);
     auto place = [&](QWidget *field, const char *name, const QString &caption, int row, int column) {
         field->setObjectName(QString::fromLatin1(name));
         field->setFont(fields);
@@ -173,14 +175,19 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner) : QDialog(owner)
     place(eRejon, "eRejon", QStringLiteral("Rejon:"), 1, 2);
     place(cbMiejscowosc, "cbMiejscowosc", QStringLiteral("Miejscowość:"), 2, 2);
     place(eSygnatura, "eSygnatura", QStringLiteral("Sygnatura akt:"), 3, 2);
-    // The check box takes the place of a label; the picker is its field.
-    place(dtTermin, "dtTermin", QString(), 4, 2);
+    // The check box takes the place of a label, below the others; the
+    // picker is its field.
     cbTermin->setObjectName(QStringLiteral("cbTermin"));
     cbTermin->setFont(fields);
-    grid->addWidget(cbTermin, 4, 2);
+    cbTermin->setMinimumWidth(cbTermin->sizeHint().width());
+    grid->addWidget(cbTermin, 5, 0);
+    dtTermin->setObjectName(QStringLiteral("dtTermin"));
+    dtTermin->setFont(fields);
+    dtTermin->setMinimumWidth(170);
+    grid->addWidget(dtTermin, 5, 1, 1, 3, Qt::AlignLeft);
     eZO->setMaximumWidth(90);
     eRejon->setMaximumWidth(40);
-    grid->setRowStretch(5, 1);
+    grid->setRowStretch(6, 1);
     layout->addWidget(details, 1);
     connect(cbTermin, &QCheckBox::clicked, this, [this] { cbTerminClick(); });
 

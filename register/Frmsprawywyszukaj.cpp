@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QFormLayout>
+#include <QInputMethodEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,10 +99,16 @@ bool TSprawyWyszukaj::eventFilter(QObject *watched, QEvent *event)
     // release reaches the filter once (the dialog itself has no filter for
     // the release to propagate into); the box has handled the key's press
     // already, so its text is up to date.
-    if (event->type() == QEvent::KeyPress)
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        lastPressedKey_ = key->key() != 0 ? key->key() : (key->text().isEmpty() ? 0 : int(Qt::Key_unknown));
         return FormKeyPress(static_cast<QKeyEvent *>(event));
+    }
     if (event->type() == QEvent::KeyRelease)
         FormKeyUp(static_cast<QKeyEvent *>(event));
+    // Text composed by an input method arrives without key strokes.
+    if (event->type() == QEvent::InputMethod && !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())
+        QMetaObject::invokeMethod(this, [this] { FindCase(); }, Qt::QueuedConnection);
     return QDialog::eventFilter(watched, event);
 }
 
@@ -113,7 +120,9 @@ void TSprawyWyszukaj::keyPressEvent(QKeyEvent *event)
 
 void TSprawyWyszukaj::FormKeyUp(QKeyEvent *event)
 {
-    if (event->key() != 0)
+    // A release that comes without its key code (the system may report a
+    // Polish letter's key so) is the release of the key last pressed.
+    if (event->key() != 0 || lastPressedKey_ != 0)
         FindCase();
 }
 

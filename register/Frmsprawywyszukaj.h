@@ -37,6 +37,8 @@ private:
     void BitBtn1Click();
     void FormClose();
     void FormDestroy();
+
+    int lastPressedKey_ = 0;   // key code of the last key pressed in the window
 };
 
 extern TSprawyWyszukaj *SprawyWyszukaj;

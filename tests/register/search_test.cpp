@@ -227,6 +227,21 @@ TEST_F(Search, DeletingBackToAMatchAndEmptyBoxes)
     testsupport::pump();
 }
 
+// Some systems report the release of a Polish letter's key without its key
+// code: it is still the release of the key just pressed.
+TEST_F(Search, ReleaseWithoutKeyCodeAfterALetter)
+{
+    insertSearchCases();
+    main->LoadCaseList();
+    TSprawyWyszukaj *w = open();
+    typeInto(w->eAdres, QStringLiteral("ul. "));
+    QTest::sendKeyEvent(QTest::Press, w->eAdres, Qt::Key(0x17b), QStringLiteral("ż"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, w->eAdres, Qt::Key(0), QString(), Qt::NoModifier);
+    EXPECT_EQ(currentZO(), QStringLiteral("12/06"));
+    w->close();
+    testsupport::pump();
+}
+
 TEST_F(Search, EmptyListAndClosedList)
 {
     TSprawyWyszukaj *w = open();
