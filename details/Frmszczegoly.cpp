@@ -30,18 +30,15 @@ namespace {
 
 const QString kInconsistent = QStringLiteral("Wystąpiła niespójność w danych - skontaktuj się z producentem\n");
 
-// Selects the first item equal (letter case significant) to the text;
-// false, with nothing selected, when none is.
+// Selects the first item equal (letter case significant) to the text, an
+// empty item for an empty text included; false, with nothing selected, when
+// none is.
 bool selectExact(QComboBox *box, const QString &text)
 {
-    box->setCurrentIndex(-1);
+    box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (box->currentIndex() >= 0)
+        return true;
     box->clearEditText();
-    for (int i = 0; i < box->count(); ++i) {
-        if (box->itemText(i) == text) {
-            box->setCurrentIndex(i);
-            return true;
-        }
-    }
     return false;
 }
 
