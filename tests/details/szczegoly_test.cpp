@@ -641,6 +641,33 @@ TEST_F(Details, LockedRowFailsAtOnceAndALaterApplySucceeds)
     other.close();
 }
 
+TEST_F(Details, SubWindowReopensWhereItWasAndClosingReleasesTheQueries)
+{
+    TSzczegoly &s = open(insertCase({}));
+    DialogBounds bounds;
+    QRect moved;
+    QDialog sub(&s);
+    testsupport::withModal([&] { TSzczegoly::ShowPlaced(sub, bounds); },
+                           [&](QWidget *window) {
+                               window->setGeometry(window->geometry().translated(13, 9));
+                               moved = window->geometry();
+                               static_cast<QDialog *>(window)->reject();
+                           });
+    ASSERT_TRUE(bounds.has_value());
+    EXPECT_EQ(*bounds, moved);
+    testsupport::withModal([&] { TSzczegoly::ShowPlaced(sub, bounds); },
+                           [&](QWidget *window) {
+                               EXPECT_EQ(window->geometry(), moved);
+                               static_cast<QDialog *>(window)->accept();
+                           });
+
+    EXPECT_TRUE(DM->qTerminy->isOpen());
+    s.reject();
+    for (sql::Query *q : {DM->qTerminy, DM->qHistoria, DM->qKoszty, DM->qWynagrodzenie, DM->qSzczegoly})
+        EXPECT_FALSE(q->isOpen());
+    EXPECT_TRUE(s.OrzeczeniaDoc.isEmpty());
+}
+
 // ---------------------------------------------------------------------------
 // The bracket of the details command
 
