@@ -166,8 +166,13 @@ TEST_F(Details, ScreenCaptionsNamesAndLimits)
     }
     const std::pair<const char *, const char *> buttons[] = {
         {"BitBtn1", "Zastosuj"}, {"BitBtn2", "Drukuj..."}, {"BitBtn9", "OK"}, {"BitBtn10", "Anuluj"}};
-    for (const auto &[name, caption] : buttons)
-        EXPECT_EQ(s.findChild<QPushButton *>(QLatin1String(name))->text(), QString::fromUtf8(caption));
+    int left = -1;
+    for (const auto &[name, caption] : buttons) {   // left to right
+        auto *b = s.findChild<QPushButton *>(QLatin1String(name));
+        EXPECT_EQ(b->text(), QString::fromUtf8(caption));
+        EXPECT_GT(b->x(), left) << name;
+        left = b->x();
+    }
     const std::pair<const char *, int> limits[] = {{"eZO", 8},     {"eWartosc", 12},    {"eAdres", 40},
                                                    {"eRejon", 2},  {"eSygnatura1", 20}, {"eSygnatura2", 20},
                                                    {"eSygnatura3", 20}};
