@@ -15,6 +15,9 @@ public:
 
 namespace app {
 
+// The application's title, the caption of its plain message boxes.
+QString ApplicationTitle();
+
 // The standard error display: a message box with the error's text.
 void ShowException(const std::exception &error);
 void ShowException(const QString &message);

@@ -4,18 +4,24 @@
 #include "app/Application.h"
 #include "app/Datamodule.h"
 #include "newcase/Frmnowa.h"
+#include "platform/fs/files.h"
+#include "platform/sql/filecopy.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/messages.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
@@ -25,6 +31,8 @@
 #include <QVBoxLayout>
 
 TMain *Main = nullptr;
+
+std::function<void(const char *step)> TMain::ImportStepHook;
 
 namespace {
 
@@ -61,6 +69,83 @@ const SortOrder *sortOrderOf(const QString &field)
 const QString kViewAll = QStringLiteral("Wyświetlanie: wszystkie sprawy");
 const QString kViewAdm = QStringLiteral("Wyświetlanie: sprawy ADM");
 const QString kViewOther = QStringLiteral("Wyświetlanie: sprawy inne");
+
+const QString kImportFailed = QStringLiteral("Baza nie została poprawnie zaimportowana");
+// The second line of that message for a file the engine cannot read.
+const QString kOlderEngine =
+    QStringLiteral("Plik zapisała starsza wersja serwera bazy danych, której ten program nie otwiera.");
+const QString kNewerEngine =
+    QStringLiteral("Plik zapisała nowsza wersja serwera bazy danych, której ten program nie otwiera.");
+
+// The eight tables and seven generators of a register.
+const char *const kRegisterTables[] = {"Sprawy", "Terminy", "Historia_akt", "Koszty",
+                                       "Wynagrodzenie", "Powods", "Pozwani", "Szczegoly"};
+const char *const kRegisterGenerators[] = {"G_SPRAWY", "G_TERMINY", "G_HISTORIA_AKT", "G_KOSZTY",
+                                           "G_WYNAGRODZENIE", "G_POWODS", "G_POZWANI"};
+
+// Why the file at `path` cannot be imported as a register (empty when it
+// can): it must open with the engine as a database of this program, and the
+// rows of every table must read.
+QString registerFileDefect(const QString &path, const QStringList &params)
+{
+    sql::Connection c;
+    c.setDatabaseName(path);
+    c.setParams(params);
+    try {
+        c.open();
+    } catch (const sql::Error &e) {
+        static const QRegularExpression version(QStringLiteral("found (\\d+)\\.\\d+, support (\\d+)"));
+        const QRegularExpressionMatch m = version.match(e.message());
+        if (m.hasMatch() && m.captured(1).toInt() < m.captured(2).toInt())
+            return kOlderEngine;
+        if (m.hasMatch())
+            return kNewerEngine;
+        return e.message();
+    }
+    try {
+        sql::Transaction t(&c);
+        t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+        sql::Query q(&c, &t);
+        for (const char *table : kRegisterTables) {
+            q.setSql({QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)});
+            q.open();
+            q.close();
+        }
+        for (const char *generator : kRegisterGenerators) {
+            q.setSql({QStringLiteral("SELECT COUNT(*) AS N FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = '")
+                      + QLatin1String(generator) + QLatin1Char('\'')});
+            q.open();
+            if (q.fieldText(QStringLiteral("N")) != QLatin1String("1"))
+                return QStringLiteral("Brak generatora ") + QLatin1String(generator);
+            q.close();
+        }
+        q.unprepare();
+        t.commit();
+        c.close();
+    } catch (const sql::Error &e) {
+        return e.message();
+    }
+    return {};
+}
+
+// Leftovers of an import that ended with the program: temporary copies
+// beside the database (its name, a dot and eight letters or digits).
+void removeImportLeftovers(const QString &databasePath)
+{
+    const QFileInfo db(databasePath);
+    const QRegularExpression name(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(db.fileName()) + QStringLiteral("\\.[a-z0-9]{8}")));
+    const QStringList entries = db.absoluteDir().entryList(QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries)
+        if (name.match(entry).hasMatch())
+            fs::removeFile(db.absoluteDir().filePath(entry));
+}
+
+void importStep(const char *step)
+{
+    if (TMain::ImportStepHook)
+        TMain::ImportStepHook(step);
+}
 
 } // namespace
 
@@ -552,14 +637,178 @@ void TMain::ActionKoniecFiltrowaniaExecute()
     // Ends the filter; comes with the filter window.
 }
 
+std::optional<QString> TMain::chooseDatabaseFile(bool forExport)
+{
+    ui::FileDialog dialog;
+    dialog.caption = forExport ? QStringLiteral("Zapisz bazę jako:") : QStringLiteral("Wybierz bazę do zaimportowania:");
+    dialog.directory = DM->DatabasePath;
+    dialog.filter = QStringLiteral("Plik bazy danych (*.gdb)");
+    dialog.defaultSuffix = QStringLiteral("gdb");
+    dialog.parent = this;
+    // A dialog that rejects its parameters is shown once more with their
+    // older form; a second rejection ends the command.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::optional<QString> chosen = forExport ? ui::saveFileName(dialog) : ui::openFileName(dialog);
+        if (chosen && !chosen->isEmpty())
+            return chosen;
+        const unsigned code = ui::fileDialogError();
+        if (code == 1 && !dialog.olderStructure) {
+            dialog.olderStructure = true;
+            continue;
+        }
+        if (code != 0 && code != 1) {
+            const QString name = ui::fileDialogErrorName(code);
+            ui::showMessage({name.isEmpty() ? QStringLiteral("Błąd") : name, app::ApplicationTitle(), ui::Icon::None,
+                             ui::Ok, this});
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
 void TMain::ActionEksportBazyExecute()
 {
-    // Export of the database file comes with its own command.
+    const std::optional<QString> target = chooseDatabaseFile(true);
+    if (!target)
+        return;
+    if (fs::sameFile(*target, DM->DatabasePath) || fs::sameFile(*target, QCoreApplication::applicationFilePath())) {
+        ui::error(QStringLiteral("Nie można zamienić pliku"), this);
+        return;
+    }
+    // An existing target reached through a symbolic link is replaced where
+    // the link points; the link stays.
+    const QFileInfo info(*target);
+    const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : *target;
+    try {
+        ui::BusyCursor busy;
+        sql::exportDatabase(*DM->Baza, path);
+    } catch (const std::exception &) {
+        ui::setDefaultCursor();
+        ui::error(QStringLiteral("Baza nie została poprawnie wyeksportowana"), this);
+        return;
+    }
+    ui::information(QStringLiteral("Baza została wyeksportowana"), this);
+}
+
+void TMain::endSearchAndFilter()
+{
+    // The search and filter windows come with their own units.
+}
+
+void TMain::reopenRegister()
+{
+    DM->Baza->open();
+    ui::setBusyCursor();
+    LoadCaseList();
+    Grid->setFocus();
+    ui::setDefaultCursor();
 }
 
 void TMain::ActionImportBazyExecute()
 {
-    // Import of a database file comes with its own command.
+    const std::optional<QString> chosen = chooseDatabaseFile(false);
+    if (!chosen) {
+        ui::setDefaultCursor();
+        Grid->setFocus();
+        return;
+    }
+    ui::setDefaultCursor();
+    const QString database = DM->DatabasePath;
+    if (fs::sameFile(*chosen, database)) {
+        ui::error(QStringLiteral("Wybrano aktualną bazę danych"), this);
+        return;
+    }
+    if (ui::showMessage({QStringLiteral("Obecna baza zostanie stracona. Czy kontynuować?"), QStringLiteral("Uwaga"),
+                         ui::Icon::Question, ui::Yes | ui::No, this})
+        != ui::Yes)
+        return;
+
+    const QString safetyCopy = QFileInfo(database).absoluteDir().filePath(QStringLiteral("temp.gdb"));
+    QString staged;
+    auto failed = [this](const QString &detail = QString()) {
+        ui::setDefaultCursor();
+        ui::showMessage({detail.isEmpty() ? kImportFailed : kImportFailed + QLatin1Char('\n') + detail,
+                         QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, this});
+    };
+    try {
+        ui::setBusyCursor();
+        // The chosen file is copied beside the database and checked there,
+        // before anything of the register is touched; the copy is what
+        // replaces the database, so the check holds for what goes in.
+        removeImportLeftovers(database);
+        staged = fs::createTemporaryBeside(database);
+        try {
+            fs::copyFile(*chosen, staged);
+        } catch (const fs::Error &) {
+            fs::removeFile(staged);
+            failed();
+            return;
+        }
+        const QString defect = registerFileDefect(staged, DM->Baza->params());
+        if (!defect.isEmpty()) {
+            fs::removeFile(staged);
+            failed(defect == kOlderEngine || defect == kNewerEngine ? defect : QString());
+            return;
+        }
+        importStep("checked");
+
+        ui::setBusyCursor();
+        endSearchAndFilter();
+        DM->CloseQuery(DM->Sprawy);
+        DM->CloseQuery(DM->Query);
+        DM->Disconnect();
+        ui::setBusyCursor();
+        importStep("disconnected");
+
+        // The safety copy, then the checked file renamed over the database
+        // in one step: the path always holds a whole register.
+        try {
+            fs::copyFile(database, safetyCopy);
+            importStep("safety-copy");
+            fs::replaceFile(staged, database);
+            staged.clear();
+            importStep("replaced");
+        } catch (const fs::Error &) {
+            // The register was not touched: it opens again as it was.
+            fs::removeFile(safetyCopy);
+            if (!staged.isEmpty())
+                fs::removeFile(staged);
+            reopenRegister();
+            failed();
+            return;
+        }
+
+        try {
+            reopenRegister();
+            importStep("reopened");
+            fs::removeFile(safetyCopy);
+        } catch (const std::exception &) {
+            // Back to the safety copy, renamed over the database in one step.
+            DM->Disconnect();
+            ui::setDefaultCursor();
+            fs::replaceFile(safetyCopy, database);
+            if (!DM->Connect()) {
+                close();
+                return;
+            }
+            LoadCaseList();
+            Grid->setFocus();
+            ui::setDefaultCursor();
+            fs::removeFile(safetyCopy);
+            failed();
+            return;
+        }
+        ui::setDefaultCursor();
+        ui::showMessage({QStringLiteral("Baza została zaimportowana"), QStringLiteral("Informacja"),
+                         ui::Icon::Information, ui::Ok, this});
+    } catch (const std::exception &) {
+        if (!staged.isEmpty())
+            fs::removeFile(staged);
+        failed();
+        return;
+    }
+    ui::setDefaultCursor();
+    Grid->setFocus();
 }
 
 void TMain::ActionInformacjeExecute()

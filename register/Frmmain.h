@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -117,6 +119,11 @@ public:
     // The tool bar buttons, left to right.
     std::array<QToolButton *, 7> ToolButtons{};
 
+    // Test seam: called by the import between its steps on the files
+    // ("checked", "disconnected", "safety-copy", "replaced", "reopened"),
+    // so that a test can stop the process there. Empty in the program.
+    static std::function<void(const char *step)> ImportStepHook;
+
 protected:
     bool event(QEvent *event) override;
 
@@ -129,6 +136,15 @@ private:
     void buildStatusBar();
     void bindList();
     void setView(const QString &where, QAction *checkedItem, const QString &panelText);
+    // Shows the export (save) or import (open) dialog of database files and
+    // handles a dialog that ended without a file; the chosen path, if any.
+    std::optional<QString> chooseDatabaseFile(bool forExport);
+    // Closes the search and filter windows and ends a filter, as an import
+    // does before it replaces the database.
+    void endSearchAndFilter();
+    // The connection reopened on the database path and the list loaded;
+    // throws what failed.
+    void reopenRegister();
 
     std::array<QLabel *, 3> panels_{};
     // A reload on activation failed: the activation that follows the error

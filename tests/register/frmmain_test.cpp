@@ -5,6 +5,7 @@
 #include "newcase/Frmnowa.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/filedialogs.h"
 
 #include "support/dbfixture.h"
 
@@ -885,6 +886,8 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
         if (command != main->ActionZakoncz && command != main->ActionInformacje && command != main->ActionNowa) {
             if (command == main->ActionSzczegoly)
                 Messages::expect();
+            if (command == main->ActionEksportBazy || command == main->ActionImportBazy)
+                ui::queueFileAnswer(std::nullopt);   // the file dialog is cancelled
             if (command->isEnabled())
                 item->trigger();
             EXPECT_EQ(ran.count(), command->isEnabled() ? 1 : 0);
@@ -966,6 +969,8 @@ TEST_F(Register, ShortcutsRunTheirCommands)
         for (const Case &c : cases) {
             SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " in " + focus->metaObject()->className());
             QSignalSpy ran(main.get()->*c.command, &QAction::triggered);
+            if (c.command == &TMain::ActionEksportBazy || c.command == &TMain::ActionImportBazy)
+                ui::queueFileAnswer(std::nullopt);   // the file dialog is cancelled
             QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
             EXPECT_EQ(ran.count(), c.runs);
         }
