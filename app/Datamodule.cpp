@@ -1,5 +1,7 @@
 #include "Datamodule.h"
 
+#include "app/Databasefile.h"
+
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
 
@@ -17,6 +19,13 @@ void requestTermination() { terminate = true; }
 void clearTerminationRequest() { terminate = false; }
 } // namespace app
 
+const QStringList &TDM::ConnectionParams()
+{
+    static const QStringList params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"),
+                                       QStringLiteral("lc_ctype=WIN1250")};
+    return params;
+}
+
 const QStringList &TDM::TransactionParams()
 {
     static const QStringList params = {QStringLiteral("read_committed"), QStringLiteral("rec_version"),
@@ -28,8 +37,7 @@ TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
 {
     connection_ = std::make_unique<sql::Connection>();
     Baza = connection_.get();
-    Baza->setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"),
-                     QStringLiteral("lc_ctype=WIN1250")});
+    Baza->setParams(ConnectionParams());
 
     auto transaction = [this]() {
         transactions_.push_back(std::make_unique<sql::Transaction>(Baza));
@@ -113,16 +121,36 @@ void TDM::DataModuleDestroy()
 bool TDM::Connect()
 {
     ui::setBusyCursor();
+    app::DatabaseCheck check;
     try {
         Baza->open();
+    } catch (const sql::Error &e) {
+        check = app::DescribeOpenFailure(DatabasePath, e);
+    } catch (const std::exception &e) {
+        check = app::DescribeOpenFailure(DatabasePath, sql::Error(QString::fromUtf8(e.what())));
     } catch (...) {
-        ui::setDefaultCursor();
-        ui::showMessage({QStringLiteral("Błąd otwarcia bazy danych"), QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, nullptr});
-        app::requestTermination();
-        return false;
+        check = app::DescribeOpenFailure(DatabasePath, sql::Error(QString()));
+    }
+    // A file of another program opens like the register would; without the
+    // program's tables it is no register, and it is left as it is.
+    if (check.ok()) {
+        const QString difference = app::SchemaDifference(*Baza);
+        if (!difference.isEmpty()) {
+            check = app::DescribeSchemaDifference(DatabasePath, difference);
+            try {
+                Baza->close();
+            } catch (const sql::Error &e) {
+                check.details += QLatin1Char('\n') + e.message();
+            }
+        }
     }
     ui::setDefaultCursor();
-    return true;
+    if (check.ok())
+        return true;
+    ui::showMessage({QStringLiteral("Błąd otwarcia bazy danych"), QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, nullptr,
+                     check.reason, check.details});
+    app::requestTermination();
+    return false;
 }
 
 void TDM::Disconnect()

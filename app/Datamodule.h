@@ -15,8 +15,10 @@ public:
     explicit TDM(QObject *owner = nullptr, const QString &databasePath = QString());
     ~TDM() override;
 
-    // Opens Baza; on failure shows "Błąd otwarcia bazy danych" and asks the
-    // application to end. Returns whether the connection is open.
+    // Opens Baza and checks that the file holds the program's tables; on
+    // failure (Baza then stays closed) shows "Błąd otwarcia bazy danych" with
+    // the reason and asks the application to end. Returns whether the
+    // connection is open.
     bool Connect();
     void Disconnect();
     // Closes the query if it is open, then unprepares it.
@@ -24,6 +26,10 @@ public:
 
     // The folder of the running executable followed by Baza/WokandorDB.gdb.
     static QString DefaultDatabasePath();
+
+    // The connection parameter lines of the program: user, password and the
+    // WIN1250 character set.
+    static const QStringList &ConnectionParams();
 
     // The parameter lines every transaction of the program carries:
     // read_committed, rec_version, nowait.

@@ -1,11 +1,16 @@
 #include "Frmsplash.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 TSplash *Splash = nullptr;
 
@@ -22,19 +27,54 @@ TSplash::TSplash(QWidget *parent)
         const QRect g = s->geometry();
         move(g.center() - rect().center());
     }
+    qApp->installEventFilter(this);
 }
 
 TSplash::~TSplash()
 {
+    qApp->removeEventFilter(this);
     if (Splash == this)
         Splash = nullptr;
+}
+
+void TSplash::ShowPainted(int timeoutMs)
+{
+    painted_ = false;
+    show();
+    raise();
+    QElapsedTimer clock;
+    clock.start();
+    auto done = [&] {
+        return (painted_ && windowHandle() && windowHandle()->isExposed()) || clock.elapsed() >= timeoutMs;
+    };
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TSplash::event(QEvent *e)
 {
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
         FormActivate();
+    if (e->type() == QEvent::Hide)
+        painted_ = false;
     return QWidget::event(e);
+}
+
+bool TSplash::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+        const auto *w = static_cast<QWidget *>(watched);
+        if (w->isWindow() && w->isModal())
+            hide();
+    }
+    return false;
 }
 
 void TSplash::FormActivate()
@@ -48,6 +88,7 @@ void TSplash::FormActivate()
 
 void TSplash::paintEvent(QPaintEvent *)
 {
+    painted_ = true;
     QPainter p(this);
     p.fillRect(rect(), Qt::yellow);
     // The picture fills the client area, scaled proportionally and centred.

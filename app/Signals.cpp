@@ -1,11 +1,17 @@
 #include "Signals.h"
 
+#include "app/Datamodule.h"
 #include "register/Frmmain.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMetaObject>
+#include <QTimer>
 
+#include <ibase.h>
+
+#include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <pthread.h>
 #include <thread>
 
@@ -13,7 +19,9 @@ namespace app {
 
 namespace {
 
-std::thread *waiter = nullptr;
+std::atomic<bool> installed{false};
+std::atomic<bool> requested{false};
+bool ending = false;
 
 sigset_t endSignals()
 {
@@ -25,36 +33,63 @@ sigset_t endSignals()
     return set;
 }
 
-void closeProgram()
+// Ends the process on the spot: whatever a modal window or a command still
+// holds open is rolled back (the connection's close does that), the database
+// is detached and the engine shut down, so the file is clean.
+[[noreturn]] void endNow()
 {
-    if (Main && Main->isVisible())
-        Main->close();
-    else
-        QCoreApplication::quit();
+    if (DM && DM->Baza->connected()) {
+        try {
+            DM->Baza->close();
+        } catch (...) {
+            // Nothing is left to report to; the engine's shutdown below
+            // still closes the file.
+        }
+    }
+    fb_shutdown(0, fb_shutrsn_app_stopped);
+    std::_Exit(0);
+}
+
+// Runs on the user-interface thread.
+void endProgram()
+{
+    if (ending) {
+        endNow();  // a second request, or the ordinary way did not finish
+        return;
+    }
+    ending = true;
+    const bool idle = Main && Main->isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+    if (!idle)
+        endNow();
+    Main->close();
+    // Should closing not end the loop in time, the next round ends it at once.
+    QTimer::singleShot(1000, [] { endNow(); });
 }
 
 } // namespace
 
+bool endRequested()
+{
+    return requested.load();
+}
+
 void InstallTerminationHandler()
 {
-    if (waiter)
+    if (installed.exchange(true))
         return;
-    // The signals are blocked in this thread, and so in every thread started
-    // after it (the database engine's among them); one thread of ours takes
-    // them with sigwait and hands the request to the user-interface thread.
     const sigset_t set = endSignals();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
     // It lives as long as the process.
-    waiter = new std::thread([set] {
+    std::thread([set] {
         for (;;) {
             int sig = 0;
             if (sigwait(&set, &sig) != 0)
                 continue;
-            if (QCoreApplication *app = QCoreApplication::instance())
-                QMetaObject::invokeMethod(app, &closeProgram, Qt::QueuedConnection);
+            requested = true;
+            if (QCoreApplication *application = QCoreApplication::instance())
+                QMetaObject::invokeMethod(application, &endProgram, Qt::QueuedConnection);
         }
-    });
-    waiter->detach();
+    }).detach();
 }
 
 } // namespace app

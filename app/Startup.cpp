@@ -9,25 +9,60 @@
 #include "platform/ui/cursor.h"
 
 #include <QApplication>
-#include <QThread>
+#include <QEventLoop>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <QTimer>
 
 namespace app {
+
+namespace {
+
+// Qt's own texts (standard buttons, the details button of a message box,
+// the context menu of an edit) in Polish, like the program's.
+void InstallPolishQtTexts(QApplication &application)
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    auto *translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = true;
+    } else {
+        delete translator;
+    }
+}
+
+void Pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
 
 int Run(QApplication &application, const QString &databasePath)
 {
     clearTerminationRequest();
-    // Before the database engine starts its threads, so that they inherit
-    // the blocked end signals and only our waiter takes them.
+    // main() has done this before anything started a thread; here for the
+    // callers that have not (it is done only once).
     InstallTerminationHandler();
+    // Asked to end before the application could take the request: nothing
+    // has been opened yet.
+    if (endRequested())
+        return 0;
     try {
         // 1. The title shown on the task bar.
         QApplication::setApplicationName(QStringLiteral("Wokandor"));
+        InstallPolishQtTexts(application);
 
-        // 2. The splash window, painted at once.
+        // 2. The splash window, on screen and painted before start-up goes on.
         Splash = new TSplash;
-        Splash->show();
-        Splash->repaint();
-        QApplication::processEvents();
+        Splash->ShowPainted();
 
         // 3. The main window: formats and grid columns, no data yet.
         Main = new TMain;
@@ -38,8 +73,9 @@ int Run(QApplication &application, const QString &databasePath)
         // 5. The report data module.
         DMRep = new TDMRep(DM);
 
-        // 6. A pause with the splash window still on screen.
-        QThread::msleep(500);
+        // 6. A pause with the splash window still on screen; it is painted
+        //    as the windowing system asks, while input waits.
+        Pause(500);
 
         // 7. The splash window goes.
         delete Splash;
@@ -48,7 +84,7 @@ int Run(QApplication &application, const QString &databasePath)
         // 8. The event loop; showing the main window activates it, and its
         //    first activation loads the register. When the database could not
         //    be opened the loop ends as soon as it would start.
-        if (!terminationRequested()) {
+        if (!terminationRequested() && !endRequested()) {
             Main->show();
             application.exec();
         }

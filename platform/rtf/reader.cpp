@@ -39,7 +39,12 @@ constexpr int kMaxFontNameBytes = 256;
 constexpr int kMaxWordLength = 32;
 constexpr qint64 kParamLimit = 1'000'000'000;
 
-enum class Dest : std::uint8_t { Text, FontTable, ColourTable, Skip };
+// Footnote: the text of a footnote or endnote, kept aside and shown at the
+// end of the document, each note as a paragraph of its own.
+enum class Dest : std::uint8_t { Text, FontTable, ColourTable, Footnote, Skip };
+
+// Raised or lowered text (\super, \sub).
+enum class VPos : std::uint8_t { Normal, Super, Sub };
 
 // Character formats as RTF sees them: indexes into the tables, resolved to a
 // QTextCharFormat only when text is written.
@@ -53,6 +58,7 @@ struct CharState {
     bool underline = false;
     bool strike = false;
     bool hidden = false;
+    VPos vpos = VPos::Normal;
     bool operator==(const CharState &) const = default;
 };
 
@@ -63,7 +69,8 @@ struct CharStateHash {
         h = h * 31 + std::hash<int>()(s.halfPoints);
         h = h * 31 + std::hash<int>()(s.fg);
         h = h * 31 + std::hash<int>()(s.bg);
-        h = h * 31 + (s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3 | s.hidden << 4);
+        h = h * 31 + (s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3 | s.hidden << 4 |
+                       static_cast<int>(s.vpos) << 5);
         return h;
     }
 };
@@ -86,12 +93,20 @@ struct Font {
     int codePage = 0;  // 0: the document's code page
 };
 
+// A piece of the text of a footnote: text in one format, or the start of
+// one of its paragraphs.
+struct NotePiece {
+    CharState ch;
+    QString text;
+    bool paragraph = false;
+};
+
 // Control words the reader acts on.
 enum class Word : std::uint8_t {
     Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U, Bin,
-    FontTable, ColourTable, SkipDest,
+    FontTable, ColourTable, SkipDest, Footnote, FootnoteMark,
     F, FCharset, Cpg, Red, Green, Blue,
-    Plain, B, I, Ul, UlNone, Strike, V, Fs, Cf, Bg,
+    Plain, B, I, Ul, UlNone, Strike, V, Super, Sub, NoSuperSub, Fs, Cf, Bg,
     Pard, Ql, Qr, Qc, Qj, Tx, Tb, Tqr, Tqc, Tqdec,
     Par, Line, Tab, Cell, Char,
 };
@@ -119,13 +134,16 @@ const std::unordered_map<std::string_view, WordInfo> &words()
         add("colortbl", Word::ColourTable);
         // Destinations whose content is not body text.
         for (std::string_view w : {"info", "stylesheet", "pict", "object", "header", "headerl", "headerr",
-                                   "headerf", "footer", "footerl", "footerr", "footerf", "footnote",
+                                   "headerf", "footer", "footerl", "footerr", "footerf", "ftnsep",
+                                   "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
                                    "annotation", "fldinst", "xe", "tc", "txe", "listtable",
                                    "listoverridetable", "revtbl", "rsidtbl", "filetbl", "pn", "pntxta",
                                    "pntxtb", "shprslt", "nonshppict", "themedata", "colorschememapping",
                                    "datastore", "latentstyles", "generator", "xmlnstbl", "mmathPr",
                                    "pgdsctbl", "bkmkstart", "bkmkend", "template", "docvar", "userprops"})
             add(w, Word::SkipDest);
+        add("footnote", Word::Footnote);
+        add("chftn", Word::FootnoteMark);
         add("f", Word::F);
         add("fcharset", Word::FCharset);
         add("cpg", Word::Cpg);
@@ -143,6 +161,9 @@ const std::unordered_map<std::string_view, WordInfo> &words()
         add("strike", Word::Strike);
         add("striked", Word::Strike);
         add("v", Word::V);
+        add("super", Word::Super);
+        add("sub", Word::Sub);
+        add("nosupersub", Word::NoSuperSub);
         add("fs", Word::Fs);
         add("cf", Word::Cf);
         add("highlight", Word::Bg);
@@ -218,11 +239,13 @@ public:
             case '{':
                 ++p_;
                 skip_ = 0;
+                starInText_ = false;
                 openGroup();
                 break;
             case '}':
                 ++p_;
                 skip_ = 0;
+                starInText_ = false;
                 closeGroup();
                 break;
             case '\\':
@@ -283,6 +306,7 @@ private:
 
     void plainText()
     {
+        starInText_ = false;
         const char *start = p_;
         while (p_ < end_) {
             const char c = *p_;
@@ -363,6 +387,7 @@ private:
 
     void controlSymbol(char c)
     {
+        starInText_ = false;
         switch (c) {
         case '\\':
         case '{':
@@ -379,8 +404,11 @@ private:
             textChar(0x2011);
             break;
         case '*':
+            // The destination that follows is skipped unless the reader
+            // knows it (of those, only a note can follow in the text).
+            starInText_ = g().dest == Dest::Text;
             g().dest = Dest::Skip;
-            break;
+            return;
         case '\r':
         case '\n':
             paragraph();
@@ -398,6 +426,8 @@ private:
         const auto &table = words();
         const auto it = name.size() <= static_cast<size_t>(kMaxWordLength) ? table.find(name) : table.end();
         const int param = clampToInt(param64);
+        const bool afterStar = starInText_;
+        starInText_ = false;
         if (skip_ > 0) {
             // A control word inside a \u fallback counts as one unit and is
             // not obeyed; \bin still owns its data.
@@ -415,8 +445,13 @@ private:
             skipBinary(hasParam ? param64 : 0);
             return;
         }
-        if (gr.dest == Dest::Skip)
+        if (gr.dest == Dest::Skip) {
+            if (afterStar && w == Word::Footnote) {
+                gr.dest = Dest::Footnote;
+                notes_.emplace_back();
+            }
             return;
+        }
 
         switch (w) {
         case Word::Ansi:
@@ -463,6 +498,13 @@ private:
             return;
         case Word::SkipDest:
             gr.dest = Dest::Skip;
+            return;
+        case Word::Footnote:
+            // A note's text is read aside; its mark stays where it is.
+            if (gr.dest == Dest::Text) {
+                gr.dest = Dest::Footnote;
+                notes_.emplace_back();
+            }
             return;
         default:
             break;
@@ -512,6 +554,15 @@ private:
             break;
         case Word::V:
             ch.hidden = on;
+            break;
+        case Word::Super:
+            ch.vpos = on ? VPos::Super : VPos::Normal;
+            break;
+        case Word::Sub:
+            ch.vpos = on ? VPos::Sub : VPos::Normal;
+            break;
+        case Word::NoSuperSub:
+            ch.vpos = VPos::Normal;
             break;
         case Word::Fs:
             if (!hasParam)
@@ -572,6 +623,14 @@ private:
         case Word::Char:
             textChar(it->second.ch);
             break;
+        case Word::FootnoteMark:
+            // The automatic number of a footnote: in the text, the number of
+            // the note that follows; in the note, its own.
+            if (gr.dest == Dest::Footnote)
+                noteText(QString::number(notes_.size()));
+            else
+                textString(QString::number(notes_.size() + 1));
+            break;
         default:
             break;
         }
@@ -602,14 +661,17 @@ private:
                 entryOpen_ = true;
                 entryId_ = param;
                 entryCharsetCp_ = 0;
+                entrySymbolCharset_ = false;
                 entryCpg_ = 0;
                 entryName_.clear();
                 entryBytes_.clear();
             }
             break;
         case Word::FCharset:
-            if (hasParam)
+            if (hasParam) {
                 entryCharsetCp_ = codepages::fromCharset(param);
+                entrySymbolCharset_ = param == codepages::kSymbolCharset;
+            }
             break;
         case Word::Cpg:
             if (hasParam && param > 0 && codepages::known(param))
@@ -649,6 +711,10 @@ private:
         Font f;
         f.name = entryName_.trimmed();
         f.codePage = entryCpg_ ? entryCpg_ : entryCharsetCp_;
+        // Fonts of symbols have code pages of their own, known by their name.
+        if (entrySymbolCharset_)
+            if (const int cp = codepages::symbolFontCodePage(f.name))
+                f.codePage = cp;
         fonts_[entryId_] = f;
         entryOpen_ = false;
         formats_.clear();
@@ -680,6 +746,9 @@ private:
         case Dest::ColourTable:
             colourTableBytes(b, n);
             return;
+        case Dest::Footnote:
+            noteBytes(b, n);
+            return;
         case Dest::Skip:
             return;
         }
@@ -701,11 +770,24 @@ private:
 
     void textChar(char16_t c)
     {
+        if (g().dest == Dest::Footnote)
+            return noteText(QString(QChar(c)));
         if (g().dest != Dest::Text || g().ch.hidden)
             return;
         beginText();
         decodePending();
         runText_.append(QChar(c));
+    }
+
+    void textString(const QString &s)
+    {
+        if (g().dest == Dest::Footnote)
+            return noteText(s);
+        if (g().dest != Dest::Text || g().ch.hidden)
+            return;
+        beginText();
+        decodePending();
+        runText_.append(s);
     }
 
     void unicode(qint64 n)
@@ -718,10 +800,23 @@ private:
             if (entryOpen_) {
                 entryName_ += codepages::decode(entryBytes_, entryCodePage());
                 entryBytes_.clear();
-                const auto cp = static_cast<char32_t>(n);
-                entryName_ += QString::fromUcs4(&cp, 1);
+                // A character beyond 16 bits comes as its two surrogates.
+                entryName_ += QChar(static_cast<char16_t>(n));
             }
             return;
+        }
+        // Word writes the characters of a symbol font as U+F020..U+F0FF,
+        // the font's own byte plus F000.
+        if (n >= 0xF020 && n <= 0xF0FF) {
+            const int fontCp = codePageOf(g().ch);
+            if (codepages::isSymbolFont(fontCp)) {
+                const char byte = static_cast<char>(n & 0xFF);
+                return textString(codepages::decode(QByteArrayView(&byte, 1), fontCp));
+            }
+        }
+        if (g().dest == Dest::Footnote) {
+            const auto cp = static_cast<char32_t>(n);
+            return noteText(QString::fromUcs4(&cp, 1));
         }
         if (g().dest != Dest::Text || g().ch.hidden)
             return;
@@ -796,6 +891,8 @@ private:
 
     void paragraph()
     {
+        if (g().dest == Dest::Footnote)
+            return noteParagraph();
         if (g().dest != Dest::Text)
             return;
         if (needBlock_) {
@@ -817,6 +914,95 @@ private:
         // was in force when its text was read.
         if (!needBlock_ && !blockEmpty_)
             setBlockFormat(lastPara_);
+        appendNotes();
+    }
+
+    // ---- footnotes
+
+    // The piece of the current note that text in format `ch` goes to.
+    QString &notePiece(const CharState &ch)
+    {
+        std::vector<NotePiece> &note = notes_.back();
+        if (note.empty() || note.back().paragraph || !(note.back().ch == ch))
+            note.push_back(NotePiece{ch, {}, false});
+        return note.back().text;
+    }
+
+    void noteBytes(const char *b, qsizetype n)
+    {
+        if (g().ch.hidden)
+            return;
+        const int cp = codePageOf(g().ch);
+        if (!notePending_.isEmpty() && (cp != notePendingCp_ || !(g().ch == notePendingCh_)))
+            decodeNotePending();
+        if (codepages::singleByte(cp)) {
+            codepages::decodeAppend(QByteArrayView(b, n), cp, notePiece(g().ch));
+            return;
+        }
+        notePendingCp_ = cp;
+        notePendingCh_ = g().ch;
+        notePending_.append(b, n);
+    }
+
+    void decodeNotePending()
+    {
+        if (notePending_.isEmpty())
+            return;
+        codepages::decodeAppend(notePending_, notePendingCp_, notePiece(notePendingCh_));
+        notePending_.resize(0);
+    }
+
+    void noteText(const QString &s)
+    {
+        if (g().ch.hidden)
+            return;
+        decodeNotePending();
+        notePiece(g().ch) += s;
+    }
+
+    void noteParagraph()
+    {
+        decodeNotePending();
+        std::vector<NotePiece> &note = notes_.back();
+        if (!note.empty() && !note.back().paragraph)
+            note.push_back(NotePiece{g().ch, {}, true});
+    }
+
+    // The notes follow the text of the document, each paragraph of a note
+    // a paragraph of its own, in the plain paragraph format.
+    void appendNotes()
+    {
+        if (notes_.empty())
+            return;
+        decodeNotePending();
+        stack_.resize(1);
+        stack_.back() = Group{};
+        for (const std::vector<NotePiece> &note : notes_) {
+            bool open = false;
+            for (const NotePiece &piece : note) {
+                if (piece.paragraph) {
+                    open = false;
+                    continue;
+                }
+                if (piece.text.isEmpty())
+                    continue;
+                if (!open) {
+                    flushRun();
+                    if (needBlock_ || !blockEmpty_)
+                        insertBlock();
+                    needBlock_ = false;
+                    blockEmpty_ = false;
+                    open = true;
+                }
+                if (!(piece.ch == runState_)) {
+                    flushRun();
+                    runState_ = piece.ch;
+                }
+                runText_ += piece.text;
+                runSurrogates_ = true;  // checked once when the run is written
+            }
+        }
+        flushRun();
     }
 
     // ---- formats
@@ -889,6 +1075,10 @@ private:
             f.setForeground(c);
         if (const QColor c = colour(s.bg); c.isValid())
             f.setBackground(c);
+        if (s.vpos == VPos::Super)
+            f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        else if (s.vpos == VPos::Sub)
+            f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
         return formats_.emplace(s, f).first->second;
     }
 
@@ -900,6 +1090,7 @@ private:
     std::vector<Group> stack_;
     int overflow_ = 0;
     int skip_ = 0;  // \u fallback units still to skip
+    bool starInText_ = false;  // the last token was a \* in the text
 
     int documentCodePage_ = 1252;
     int deff_ = 0;
@@ -909,6 +1100,7 @@ private:
     bool entryOpen_ = false;
     int entryId_ = 0;
     int entryCharsetCp_ = 0;
+    bool entrySymbolCharset_ = false;
     int entryCpg_ = 0;
     QString entryName_;
     QByteArray entryBytes_;
@@ -921,6 +1113,11 @@ private:
     bool runSurrogates_ = false;
     QByteArray pending_;
     int pendingCodePage_ = 1252;
+
+    std::vector<std::vector<NotePiece>> notes_;  // the footnotes read so far
+    QByteArray notePending_;   // bytes of a multi-byte code page not yet decoded
+    int notePendingCp_ = 1252;
+    CharState notePendingCh_;
 
     bool needBlock_ = false;   // a \par ended the last paragraph; the next text opens one
     bool blockEmpty_ = true;   // the current paragraph has no text yet

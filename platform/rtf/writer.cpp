@@ -29,6 +29,7 @@ struct Run {
     bool italic = false;
     bool underline = false;
     bool strike = false;
+    QTextCharFormat::VerticalAlignment vpos = QTextCharFormat::AlignNormal;  // normal, super or sub only
     QRgb fg = 0;
     QRgb bg = 0;
     bool hasFg = false;
@@ -75,6 +76,9 @@ Run runOf(const QTextCharFormat &f, const QFont &base)
                       ? f.fontUnderline()
                       : base.underline();
     r.strike = f.hasProperty(QTextFormat::FontStrikeOut) ? f.fontStrikeOut() : base.strikeOut();
+    const QTextCharFormat::VerticalAlignment v = f.verticalAlignment();
+    if (v == QTextCharFormat::AlignSuperScript || v == QTextCharFormat::AlignSubScript)
+        r.vpos = v;
     r.hasFg = brushColour(f, QTextFormat::ForegroundBrush, r.fg);
     r.hasBg = brushColour(f, QTextFormat::BackgroundBrush, r.bg);
     return r;
@@ -199,6 +203,10 @@ private:
                 h += "\\ul";
             if (r.strike)
                 h += "\\strike";
+            if (r.vpos == QTextCharFormat::AlignSuperScript)
+                h += "\\super";
+            else if (r.vpos == QTextCharFormat::AlignSubScript)
+                h += "\\sub";
             if (r.hasFg)
                 h += "\\cf" + std::to_string(colourIndex(r.fg));
             if (r.hasBg)
@@ -263,7 +271,8 @@ private:
     }
 
     // A font name in the table: Windows-1250 bytes (the table declares that
-    // code page), with the characters that would end the entry left out.
+    // code page) or \uN, with the characters that would end the entry left
+    // out.
     static std::string fontName(const QString &name)
     {
         std::string out;
@@ -285,7 +294,9 @@ private:
                 out += digits[byte >> 4];
                 out += digits[byte & 15];
             } else {
-                out += '?';
+                // Other characters by their number (a character beyond 16
+                // bits as its two surrogates), '?' for readers without \u.
+                out += "\\u" + std::to_string(static_cast<int16_t>(c)) + '?';
             }
         }
         return out;

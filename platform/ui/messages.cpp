@@ -2,7 +2,11 @@
 
 #include "cursor.h"
 
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -34,6 +38,21 @@ Button showMessage(const Message &message)
         return handler()(message);
 
     QMessageBox box(toQt(message.icon), message.caption, message.text, QMessageBox::NoButton, message.parent);
+    if (!message.informativeText.isEmpty()) {
+        box.setInformativeText(message.informativeText);
+        // Its lines (a file's path, say) are not broken while they fit half
+        // the screen.
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"))) {
+            int widest = 0;
+            for (const QString &line : message.informativeText.split(QLatin1Char('\n')))
+                widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+            const QScreen *screen = box.screen();
+            const int limit = screen ? screen->availableGeometry().width() / 2 : 640;
+            label->setMinimumWidth(std::min(widest + 2, limit));
+        }
+    }
+    if (!message.detailedText.isEmpty())
+        box.setDetailedText(message.detailedText);
     struct Pair { Button ours; QMessageBox::StandardButton qt; };
     const Pair pairs[] = {{Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes}, {No, QMessageBox::No}};
     QMessageBox::StandardButtons qtButtons;

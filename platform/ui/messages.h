@@ -27,6 +27,10 @@ struct Message {
     Icon icon = Icon::None;
     Buttons buttons = Ok;
     QWidget *parent = nullptr;
+    // Shown below the text, e.g. the reason of a failure.
+    QString informativeText{};
+    // Behind the box's details button, e.g. the database's own error text.
+    QString detailedText{};
 };
 
 // Shows the box and returns the button the user pressed.

@@ -1,4 +1,5 @@
 #include "app/Datamodule.h"
+#include "app/Frmsplash.h"
 #include "app/Startup.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
@@ -10,10 +11,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+#include <vector>
 
 namespace {
 
@@ -29,27 +42,99 @@ TEST_F(Startup, DatabasePathDependsOnlyOnTheExecutablesFolder)
     QDir::setCurrent(saved);
 }
 
-// A file that cannot be opened as the database: the message, a clean end,
-// and the file left exactly as it was.
+// Whether a process holds the file as the database engine does while the
+// file is open.
+bool lockedByEngine(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+
+// Makes a file read-only also for the superuser (who may write any file
+// whatever its permissions); returns false where that is not possible.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// A file that cannot be opened as the database: the message with the reason
+// and the file's path, the database's own text behind it, a clean end, and
+// the file left as it was.
 TEST_F(Startup, UnusableDatabaseShowsTheMessageAndEndsTheProgram)
 {
     QTemporaryDir dir;
-    struct Case { const char *name; QString path; QByteArray content; bool makeFile; bool makeDir; };
+    enum Prepare { Nothing, File, Folder, Foreign, InUse, ReadOnly };
+    struct Case { const char *name; QString path; QByteArray content; Prepare prepare; QString reason; };
     const Case cases[] = {
-        {"missing", dir.filePath(QStringLiteral("missing.gdb")), {}, false, false},
-        {"not a database", dir.filePath(QStringLiteral("text.gdb")), QByteArray("to nie jest baza danych\n"), true, false},
-        {"empty file", dir.filePath(QStringLiteral("empty.gdb")), QByteArray(), true, false},
-        {"a folder", dir.filePath(QStringLiteral("folder.gdb")), {}, false, true},
+        {"missing", dir.filePath(QStringLiteral("missing.gdb")), {}, Nothing,
+         QStringLiteral("Nie znaleziono pliku bazy danych")},
+        {"not a database", dir.filePath(QStringLiteral("text.gdb")), QByteArray("to nie jest baza danych\n"), File,
+         QStringLiteral("Plik nie jest bazą danych")},
+        {"empty file", dir.filePath(QStringLiteral("empty.gdb")), QByteArray(), File,
+         QStringLiteral("Plik nie jest bazą danych")},
+        {"a large file of zeros", dir.filePath(QStringLiteral("zeros.gdb")), QByteArray(65536, '\0'), File,
+         QStringLiteral("Plik nie jest bazą danych")},
+        {"a folder", dir.filePath(QStringLiteral("folder.gdb")), {}, Folder,
+         QStringLiteral("W miejscu pliku bazy danych jest folder")},
+        {"a database of another program", dir.filePath(QStringLiteral("foreign.gdb")), {}, Foreign,
+         QStringLiteral("Plik nie jest bazą danych tego programu (brak jego tabel)")},
+        {"open in another program", dir.filePath(QStringLiteral("inuse.gdb")), {}, InUse,
+         QStringLiteral("Baza danych jest otwarta w innej kopii programu")},
+        {"read-only", dir.filePath(QStringLiteral("readonly.gdb")), {}, ReadOnly,
+         QStringLiteral("Nie można zapisywać w pliku bazy danych (brak uprawnień do zapisu lub nośnik tylko do odczytu)")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.makeFile) {
+        QProcess holder;
+        switch (c.prepare) {
+        case Nothing:
+            break;
+        case File: {
             QFile f(c.path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.content);
+            break;
         }
-        if (c.makeDir)
+        case Folder:
             QDir().mkpath(c.path);
+            break;
+        case Foreign:
+            sql::Connection::createDatabase(c.path, QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20)); "
+                                                                   "INSERT INTO Klienci VALUES ('Kowalski');"), false);
+            break;
+        case InUse:
+            // Another process has the register open (here the database
+            // tool; a second copy of the program holds it the same way).
+            testsupport::createDatabase(dir.path(), QFileInfo(c.path).fileName());
+            holder.start(QStringLiteral("isql-fb"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), c.path});
+            ASSERT_TRUE(holder.waitForStarted(5000));
+            for (int i = 0; i < 100 && !lockedByEngine(c.path); ++i)
+                QThread::msleep(50);
+            ASSERT_TRUE(lockedByEngine(c.path));
+            break;
+        case ReadOnly:
+            testsupport::createDatabase(dir.path(), QFileInfo(c.path).fileName());
+            QFile::setPermissions(c.path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+            if (::geteuid() == 0 && !setImmutable(c.path, true)) {
+                std::cout << "[  NOTE    ] a file read-only for the superuser cannot be made here; case left out\n";
+                continue;
+            }
+            break;
+        }
         testsupport::Messages::reset();
         testsupport::Messages::expect(ui::Ok);
         // Should the event loop be entered after all, it is ended from here.
@@ -59,24 +144,94 @@ TEST_F(Startup, UnusableDatabaseShowsTheMessageAndEndsTheProgram)
         guard.start(5000);
         EXPECT_EQ(app::Run(*qApp, c.path), 0);
         EXPECT_TRUE(guard.isActive()) << "the event loop ran";
+        if (c.prepare == ReadOnly)
+            setImmutable(c.path, false);
+        if (c.prepare == InUse) {
+            holder.closeWriteChannel();
+            if (!holder.waitForFinished(5000))
+                holder.kill();
+        }
         ASSERT_EQ(testsupport::Messages::seen().size(), 1u);
         const ui::Message &m = testsupport::Messages::last();
         EXPECT_EQ(m.text, QStringLiteral("Błąd otwarcia bazy danych"));
         EXPECT_EQ(m.caption, QStringLiteral("Błąd"));
         EXPECT_EQ(m.icon, ui::Icon::Error);
         EXPECT_EQ(m.parent, nullptr);
+        EXPECT_EQ(m.informativeText, c.reason + QStringLiteral(":\n") + QDir::toNativeSeparators(c.path));
+        EXPECT_FALSE(m.detailedText.isEmpty()) << "the database's own text";
         EXPECT_TRUE(app::terminationRequested());
         EXPECT_EQ(DM, nullptr);
         EXPECT_EQ(Main, nullptr);
         EXPECT_EQ(DMRep, nullptr);
-        if (c.makeFile) {
+        if (c.prepare == File) {
             QFile f(c.path);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_EQ(f.readAll(), c.content);
-        } else if (!c.makeDir) {
+        } else if (c.prepare == Nothing) {
             EXPECT_FALSE(QFileInfo::exists(c.path));
+        } else if (c.prepare == Foreign) {
+            // The other program's data is there as it was, and nothing was added.
+            EXPECT_EQ(testsupport::fileRows(c.path, QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS "
+                                                                    "WHERE RDB$SYSTEM_FLAG = 0), Nazwa FROM Klienci")),
+                      (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Kowalski")}}));
         }
     }
+}
+
+// The splash window is on screen and painted before the main window and the
+// data module are made, and the pause keeps processing what the windowing
+// system asks (painting) instead of blocking.
+TEST_F(Startup, SplashIsPaintedAtOnceAndDuringThePause)
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::createDatabase(dir.path());
+    int ticksWithSplash = 0;
+    int ticksUnpainted = 0;
+    bool mainBeforeSplashWent = false;
+    QTimer sample;
+    sample.setInterval(10);
+    QObject::connect(&sample, &QTimer::timeout, [&] {
+        // From the making of the main window on, the splash has been shown
+        // and painted; until then start-up may still be waiting for that.
+        if (Splash && Main) {
+            ++ticksWithSplash;
+            if (!Splash->Painted() || !Splash->isVisible())
+                ++ticksUnpainted;
+            if (Main && Main->isVisible())
+                mainBeforeSplashWent = true;
+        } else if (!Splash && Main && Main->isVisible()) {
+            Main->close();
+        }
+    });
+    sample.start();
+    EXPECT_EQ(app::Run(*qApp, path), 0);
+    EXPECT_GE(ticksWithSplash, 10) << "events were not processed while the splash was up";
+    EXPECT_EQ(ticksUnpainted, 0);
+    EXPECT_FALSE(mainBeforeSplashWent);
+}
+
+// The start-up message is not hidden under the splash window, which stays on
+// top of other windows: the splash steps aside while a box is open.
+TEST_F(Startup, StartUpMessageIsNotHiddenUnderTheSplash)
+{
+    QTemporaryDir dir;
+    ui::setMessageHandler({});  // the real box
+    bool splashVisible = true;
+    bool boxVisible = false;
+    QString informative;
+    testsupport::withModal([&] { app::Run(*qApp, dir.filePath(QStringLiteral("missing.gdb"))); },
+                           [&](QWidget *w) {
+                               splashVisible = Splash && Splash->isVisible();
+                               boxVisible = w->isVisible();
+                               auto *box = qobject_cast<QMessageBox *>(w);
+                               ASSERT_NE(box, nullptr);
+                               informative = box->informativeText();
+                               box->button(QMessageBox::Ok)->click();
+                           });
+    testsupport::SeamsEnvironment().SetUp();  // the recording handler again
+    EXPECT_TRUE(boxVisible);
+    EXPECT_FALSE(splashVisible);
+    EXPECT_TRUE(informative.startsWith(QStringLiteral("Nie znaleziono pliku bazy danych")));
 }
 
 TEST_F(Startup, GoodDatabaseRunsTheEventLoopUntilTheMainWindowCloses)
@@ -140,6 +295,111 @@ TEST_F(Startup, ProgramFindsTheDatabaseFromAnotherWorkingDirectory)
     } else {
         p.kill();
         p.waitForFinished(5000);
+    }
+}
+
+// The real program, ended from outside by SIGTERM, SIGINT or SIGHUP: idle
+// with its register open, and with a message box open. Under a display
+// server as well where one can be started, since its client library starts
+// threads of its own before the program's code runs.
+TEST_F(Startup, EndSignalsEndTheProgramInEveryStateAndLeaveTheFileClean)
+{
+    const QString program = QStringLiteral(WOKANDOR_BINARY_DIR "/Wokandor");
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("Wokandor"));
+    ASSERT_TRUE(QFile::copy(program, copy));
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+    QDir(dir.path()).mkpath(QStringLiteral("Baza"));
+    const QString db = dir.filePath(QStringLiteral("Baza/WokandorDB.gdb"));
+
+    // A display server of our own, when the machine has one.
+    QProcess xvfb;
+    QString display;
+    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                        QStringLiteral("0"), QStringLiteral("1024x768x24")});
+    if (xvfb.waitForStarted(3000) && xvfb.waitForReadyRead(5000))
+        display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed());
+
+    struct Case { const char *name; bool good; int signal; bool onDisplay; };
+    std::vector<Case> cases = {
+        {"idle, SIGTERM", true, SIGTERM, false},
+        {"idle, SIGINT", true, SIGINT, false},
+        {"idle, SIGHUP", true, SIGHUP, false},
+        {"message box open, SIGTERM", false, SIGTERM, false},
+    };
+    if (!display.isEmpty()) {
+        cases.push_back({"idle on a display, SIGTERM", true, SIGTERM, true});
+        cases.push_back({"message box open on a display, SIGHUP", false, SIGHUP, true});
+    } else {
+        std::cout << "[  NOTE    ] no display server could be started; cases on a display left out\n";
+    }
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(db);
+        if (c.good) {
+            testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
+            sql::Connection seed;
+            seed.setDatabaseName(db);
+            seed.setParams(TDM::ConnectionParams());
+            seed.open();
+            sql::Transaction t(&seed);
+            sql::Query q(&seed, &t);
+            q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (1, '1/06', 601, 'Eksmisja')")});
+            q.execute();
+            t.commit();
+            seed.close();
+        } else {
+            // A database of another program: the start-up message stays open.
+            sql::Connection::createDatabase(db, QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20));"), false);
+        }
+
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (c.onDisplay) {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+            env.insert(QStringLiteral("DISPLAY"), display);
+        } else {
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
+        p.setProcessEnvironment(env);
+        p.start(copy, {});
+        ASSERT_TRUE(p.waitForStarted(5000));
+        if (c.good) {
+            // The register is open: the engine holds the file.
+            for (int i = 0; i < 100 && !lockedByEngine(db) && p.state() == QProcess::Running; ++i)
+                QThread::msleep(50);
+            EXPECT_TRUE(lockedByEngine(db)) << "the program did not open the database";
+        }
+        // Past the start-up pause: the event loop, or the message box, runs.
+        QThread::msleep(1500);
+        ASSERT_EQ(p.state(), QProcess::Running) << p.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(p.processId()), c.signal);
+        const bool ended = p.waitForFinished(5000);
+        EXPECT_TRUE(ended) << "the signal did not end the program";
+        if (!ended) {
+            p.kill();
+            p.waitForFinished(5000);
+            continue;
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0);
+
+        // The file is clean and what was committed is there.
+        QProcess gfix;
+        gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                            QStringLiteral("SYSDBA"), db});
+        ASSERT_TRUE(gfix.waitForFinished(30000));
+        EXPECT_EQ(gfix.exitCode(), 0);
+        EXPECT_EQ(gfix.readAll().trimmed().toStdString(), "");
+        if (c.good) {
+            EXPECT_EQ(testsupport::fileRows(db, QStringLiteral("SELECT ZO FROM Sprawy")),
+                      (QList<QStringList>{{QStringLiteral("1/06")}}));
+        }
+    }
+    if (xvfb.state() == QProcess::Running) {
+        xvfb.terminate();
+        xvfb.waitForFinished(5000);
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/sql/sql.h"
 
-#include "support/seams.h"
+#include "support/dbfixture.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -36,21 +36,9 @@ QByteArray digest(const QString &path)
 // Reads the first column of a select from a database file.
 QStringList select(const QString &path, const QString &statement)
 {
-    sql::Connection c;
-    c.setDatabaseName(path);
-    c.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"), QStringLiteral("lc_ctype=WIN1250")});
-    c.open();
-    sql::Transaction t(&c);
-    sql::Query q(&c, &t);
-    q.setSql({statement});
-    q.open();
-    q.fetchAll();
     QStringList out;
-    for (int r = 0; r < q.recordCount(); ++r)
-        out << q.text(r, 0);
-    q.close();
-    t.commit();
-    c.close();
+    for (const QStringList &row : testsupport::fileRows(path, statement))
+        out << row.value(0);
     return out;
 }
 

@@ -34,6 +34,10 @@ QString attributes(const QTextCharFormat &f)
         s += QStringLiteral(" u");
     if (f.fontStrikeOut())
         s += QStringLiteral(" s");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
+        s += QStringLiteral(" sup");
+    if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
+        s += QStringLiteral(" sub");
     if (f.foreground().style() != Qt::NoBrush)
         s += QStringLiteral(" fg=") + f.foreground().color().name();
     if (f.background().style() != Qt::NoBrush)
@@ -181,6 +185,31 @@ const std::vector<ReadCase> &readCases()
         {"\\fs and \\plain: RTF's default size is 12 points", "{\\rtf1\\fs16 a\\fs b\\fs8 c\\plain d}",
          "L: [- 8]\"a\" [- 12]\"b\" [- 4]\"c\" [- 12]\"d\""},
         {"a byte-order mark and blanks before the document", "\xEF\xBB\xBF \r\n{\\rtf1 abc}", "L: [- 12]\"abc\""},
+        {"a footnote: its mark stays in the text, its text follows the document",
+         "{\\rtf1 przed{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} przypis\\par}po}",
+         "L: [- 12]\"przed\" [- 12 sup]\"1\" [- 12]\"po\"\n"
+         "L: [- 12 sup]\"1\" [- 12]\" przypis\""},
+        {"footnotes and endnotes: numbered in order, paragraphs and formats of a note kept, separators skipped",
+         "{\\rtf1{\\*\\ftnsep\\chftnsep\\par}{\\*\\ftnsepc\\chftnsepc\\par}a{\\super\\chftn}"
+         "{\\footnote{\\super\\chftn} jeden\\par dwa}b\\par c{\\super\\chftn}{\\footnote\\ftnalt{\\super\\chftn}"
+         " \\b trzy\\par}{\\super *}{\\*\\footnote {\\super *} w\\u322?asny{\\v ukryty}}\\par}",
+         "L: [- 12]\"a\" [- 12 sup]\"1\" [- 12]\"b\"\n"
+         "L: [- 12]\"c\" [- 12 sup]\"2*\"\n"
+         "L: [- 12 sup]\"1\" [- 12]\" jeden\"\n"
+         "L: [- 12]\"dwa\"\n"
+         "L: [- 12 sup]\"2\" [- 12]\" \" [- 12 b]\"trzy\"\n"
+         "L: [- 12 sup]\"*\" [- 12]\" własny\""},
+        {"superscript and subscript",
+         "{\\rtf1 x{\\super 2}y{\\sub i}z\\super a\\nosupersub b\\sub c\\plain d}",
+         "L: [- 12]\"x\" [- 12 sup]\"2\" [- 12]\"y\" [- 12 sub]\"i\" [- 12]\"z\" [- 12 sup]\"a\" [- 12]\"b\" "
+         "[- 12 sub]\"c\" [- 12]\"d\""},
+        {"fonts of symbols: Symbol and Wingdings bullets, Greek letters, Word's U+F0xx form",
+         "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fswiss\\fcharset238 Arial;}{\\f1\\fnil\\fcharset2 Symbol;}"
+         "{\\f2\\fnil\\fcharset2 Wingdings;}{\\f3\\fnil\\fcharset2 Marlett;}}"
+         "{\\pntext\\f1\\'b7\\tab}\\f0 punkt\\par"
+         "{\\f1\\'b7 \\'61\\'62\\'44 \\u-3913\\'b7 \\'b3\\'b9}{\\f2\\'a7\\'76\\'d8\\'fc\\'21}{\\f3\\'b7}\\'b9\\par}",
+         "L: [Symbol 12]\"•\t\" [Arial 12]\"punkt\"\n"
+         "L: [Symbol 12]\"• αβΔ • ≥≠\" [Wingdings 12]\"▪❖➢✔!\" [Marlett 12]\"·\" [Arial 12]\"ą\""},
         {"raw control bytes are no text, also in font names",
          "{\\rtf1{\\fonttbl{\\f0 Ar\x01ial;}}\\f0 a\x01\x02" "b\x1F" "c}", "L: [Arial 12]\"abc\""},
     };
@@ -479,6 +508,29 @@ TEST(RtfRoundTrip, WritingAReadDocumentAgainGivesTheSameBytes)
         const std::string expected = QString::fromStdString(dump(a)).replace(QStringLiteral("[- "), QStringLiteral("[Arial ")).toStdString();
         EXPECT_EQ(dump(b), expected);
     }
+}
+
+TEST(RtfRoundTrip, FontNamesOutsideWindows1250SurviveAWrite)
+{
+    const QStringList families = {QStringLiteral("Шрифт"), QStringLiteral("ＭＳ 明朝"), QStringLiteral("Zażółć"),
+                                  QStringLiteral("Emoji 😀")};
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    for (const QString &family : families) {
+        QTextCharFormat f;
+        f.setFontFamilies(QStringList{family});
+        c.insertText(family, f);
+    }
+    const QByteArray bytes = rtf::write(doc);
+    for (const char ch : bytes)
+        ASSERT_LT(static_cast<unsigned char>(ch), 0x80) << "the writer emits pure ASCII";
+    QTextDocument back;
+    rtf::read(bytes, back);
+    QStringList read;
+    for (QTextBlock::iterator it = back.begin().begin(); !it.atEnd(); ++it)
+        read << it.fragment().charFormat().fontFamilies().toStringList().value(0);
+    EXPECT_EQ(read, families);
+    EXPECT_EQ(rtf::write(back).toStdString(), bytes.toStdString());
 }
 
 TEST(RtfRoundTrip, RunsWithoutOwnFormatsTakeTheDocumentDefault)

@@ -69,11 +69,11 @@ void DbTest::exec(const QStringList &statements)
     t.commit();
 }
 
-QList<QStringList> DbTest::rows(const QString &select)
+QList<QStringList> rows(sql::Connection &connection, const QString &select)
 {
-    sql::Transaction t(&checker());
+    sql::Transaction t(&connection);
     t.setParams(TDM::TransactionParams());
-    sql::Query q(&checker(), &t);
+    sql::Query q(&connection, &t);
     q.setSql({select});
     q.open();
     q.fetchAll();
@@ -87,6 +87,22 @@ QList<QStringList> DbTest::rows(const QString &select)
     q.close();
     t.commit();
     return out;
+}
+
+QList<QStringList> fileRows(const QString &path, const QString &select)
+{
+    sql::Connection connection;
+    connection.setDatabaseName(path);
+    connection.setParams(TDM::ConnectionParams());
+    connection.open();
+    QList<QStringList> out = rows(connection, select);
+    connection.close();
+    return out;
+}
+
+QList<QStringList> DbTest::rows(const QString &select)
+{
+    return testsupport::rows(checker(), select);
 }
 
 QStringList DbTest::column(const QString &select)

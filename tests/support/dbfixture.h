@@ -15,6 +15,12 @@ namespace testsupport {
 // Creates a fresh database file from db/schema.sql in a temporary folder.
 QString createDatabase(const QString &folder, const QString &name = QStringLiteral("test.gdb"));
 
+// Every row of a select, each value as text ("<NULL>" for NULL), read in a
+// transaction of its own on a connection, or on a connection of its own to a
+// database file.
+QList<QStringList> rows(sql::Connection &connection, const QString &select);
+QList<QStringList> fileRows(const QString &path, const QString &select);
+
 // A fresh database for every test, with the data module `DM` (and the
 // report data module `DMRep`) opened on it.
 class DbTest : public Test {

@@ -1,0 +1,235 @@
+#include "Databasefile.h"
+
+#include "app/Datamodule.h"
+#include "platform/sql/sql.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <ibase.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+namespace {
+
+enum class Kind { Text, Number, Date, Blob };
+
+struct Table {
+    const char *name;
+    std::vector<std::pair<const char *, Kind>> columns;
+};
+
+// The schema as the program's statements name it (unquoted names, so upper
+// case in the system tables).
+const std::vector<Table> &tables()
+{
+    static const std::vector<Table> t = {
+        {"SPRAWY", {{"LP", Kind::Number}, {"ZO", Kind::Text}, {"ZOLP", Kind::Number}, {"REJON", Kind::Number},
+                    {"POWOD", Kind::Text}, {"POZWANY", Kind::Text}, {"ADRES", Kind::Text}, {"MIEJSCOWOSC", Kind::Text},
+                    {"RODZAJ_SPRAWY", Kind::Text}, {"WARTOSC_SPRAWY", Kind::Number}, {"SYGNATURA1", Kind::Text},
+                    {"SYGNATURA2", Kind::Text}, {"SYGNATURA3", Kind::Text}, {"POWODFIRMA", Kind::Text},
+                    {"POZWANYFIRMA", Kind::Text}, {"DATA_KOMORNIKA", Kind::Date}}},
+        {"TERMINY", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"DATA", Kind::Date}, {"NOTKA", Kind::Text}}},
+        {"HISTORIA_AKT", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"DATA", Kind::Date}, {"NOTKA", Kind::Text}}},
+        {"KOSZTY", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"KWOTA", Kind::Number}, {"DATA", Kind::Date},
+                    {"NOTKA", Kind::Text}}},
+        {"WYNAGRODZENIE", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"KWOTA", Kind::Number},
+                           {"DATA", Kind::Date}, {"NOTKA", Kind::Text}}},
+        {"POWODS", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"NAZWA", Kind::Text},
+                    {"NAZWISKO", Kind::Text}, {"IMIE", Kind::Text}}},
+        {"POZWANI", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"NAZWA", Kind::Text},
+                     {"NAZWISKO", Kind::Text}, {"IMIE", Kind::Text}}},
+        {"SZCZEGOLY", {{"LP_SPRAWY", Kind::Number}, {"ORZECZENIA", Kind::Blob}, {"NOTATKI", Kind::Blob}}},
+    };
+    return t;
+}
+
+const std::vector<const char *> &generators()
+{
+    static const std::vector<const char *> g = {"G_SPRAWY", "G_TERMINY", "G_HISTORIA_AKT", "G_KOSZTY",
+                                                "G_WYNAGRODZENIE", "G_POWODS", "G_POZWANI"};
+    return g;
+}
+
+// The kind of value of a column type of the system tables (RDB$FIELD_TYPE).
+bool kindOf(int fieldType, Kind &kind)
+{
+    switch (fieldType) {
+    case 14: case 37: kind = Kind::Text; return true;                  // CHAR, VARCHAR
+    case 7: case 8: case 16: case 10: case 27: kind = Kind::Number; return true;  // SMALLINT, INTEGER, BIGINT, FLOAT, DOUBLE
+    case 12: kind = Kind::Date; return true;                            // DATE
+    case 261: kind = Kind::Blob; return true;                           // BLOB
+    default: return false;
+    }
+}
+
+QString quotedList(const std::set<QString> &names)
+{
+    QStringList quoted;
+    for (const QString &n : names)
+        quoted << QLatin1Char('\'') + n + QLatin1Char('\'');
+    return quoted.join(QStringLiteral(", "));
+}
+
+// Whether another process holds the file the way the database engine does
+// while it has the file open.
+bool lockedElsewhere(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+DatabaseCheck fault(DatabaseFault f, const QString &sentence, const QString &path, const QString &details)
+{
+    return {f, sentence + QStringLiteral(":\n") + QDir::toNativeSeparators(path), details};
+}
+
+} // namespace
+
+QString SchemaDifference(sql::Connection &connection)
+{
+    std::set<QString> tableNames, columnNames, generatorNames;
+    for (const Table &t : tables()) {
+        tableNames.insert(QLatin1String(t.name));
+        for (const auto &c : t.columns)
+            columnNames.insert(QLatin1String(c.first));
+    }
+    for (const char *g : generators())
+        generatorNames.insert(QLatin1String(g));
+
+    // Only the names the program uses are read: other names of a foreign
+    // file may not even have a form in the connection's character set.
+    std::set<std::pair<QString, QString>> present;  // table, column
+    std::set<std::pair<QString, QString>> wrongKind;
+    std::set<QString> presentTables, presentGenerators;
+    try {
+        sql::Transaction t(&connection);
+        t.setParams({QStringLiteral("read"), QStringLiteral("read_committed"), QStringLiteral("rec_version"),
+                     QStringLiteral("nowait")});
+        sql::Query q(&connection, &t);
+        q.setSql({QStringLiteral("SELECT TRIM(r.RDB$RELATION_NAME), TRIM(rf.RDB$FIELD_NAME), f.RDB$FIELD_TYPE"),
+                  QStringLiteral("FROM RDB$RELATIONS r"),
+                  QStringLiteral("LEFT JOIN RDB$RELATION_FIELDS rf ON rf.RDB$RELATION_NAME = r.RDB$RELATION_NAME"),
+                  QStringLiteral("  AND rf.RDB$FIELD_NAME IN (%1)").arg(quotedList(columnNames)),
+                  QStringLiteral("LEFT JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"),
+                  QStringLiteral("WHERE r.RDB$RELATION_NAME IN (%1) AND r.RDB$VIEW_BLR IS NULL").arg(quotedList(tableNames))});
+        q.open();
+        q.fetchAll();
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const QString table = q.text(r, 0);
+            presentTables.insert(table);
+            if (q.isNull(r, 1))
+                continue;
+            const std::pair<QString, QString> key{table, q.text(r, 1)};
+            present.insert(key);
+            Kind kind;
+            if (!kindOf(q.text(r, 2).toInt(), kind))
+                wrongKind.insert(key);
+            else
+                for (const Table &tb : tables())
+                    if (table == QLatin1String(tb.name))
+                        for (const auto &c : tb.columns)
+                            if (key.second == QLatin1String(c.first) && c.second != kind)
+                                wrongKind.insert(key);
+        }
+        q.close();
+        q.setSql({QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME IN (%1)")
+                      .arg(quotedList(generatorNames))});
+        q.open();
+        q.fetchAll();
+        for (int r = 0; r < q.recordCount(); ++r)
+            presentGenerators.insert(q.text(r, 0));
+        q.close();
+        t.commit();
+    } catch (const sql::Error &e) {
+        return QStringLiteral("Nie można odczytać opisu bazy danych:\n") + e.message();
+    }
+
+    for (const Table &t : tables()) {
+        const QString table = QLatin1String(t.name);
+        if (!presentTables.count(table))
+            return QStringLiteral("Brak tabeli %1.").arg(table);
+        for (const auto &c : t.columns) {
+            const std::pair<QString, QString> key{table, QLatin1String(c.first)};
+            if (!present.count(key))
+                return QStringLiteral("Brak kolumny %1 w tabeli %2.").arg(key.second, table);
+            if (wrongKind.count(key))
+                return QStringLiteral("Kolumna %1 w tabeli %2 ma niewłaściwy typ.").arg(key.second, table);
+        }
+    }
+    for (const char *g : generators())
+        if (!presentGenerators.count(QLatin1String(g)))
+            return QStringLiteral("Brak generatora %1.").arg(QLatin1String(g));
+    return {};
+}
+
+DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error)
+{
+    const QFileInfo file(path);
+    const QString details = error.message();
+    if (!file.exists())
+        return fault(DatabaseFault::Missing, QStringLiteral("Nie znaleziono pliku bazy danych"), path, details);
+    if (!file.isFile())
+        return fault(DatabaseFault::NotADatabase, QStringLiteral("W miejscu pliku bazy danych jest folder"), path, details);
+    if (!file.isReadable())
+        return fault(DatabaseFault::NoAccess, QStringLiteral("Brak uprawnień do odczytu pliku bazy danych"), path, details);
+    if (lockedElsewhere(path))
+        return fault(DatabaseFault::InUse, QStringLiteral("Baza danych jest otwarta w innej kopii programu"), path, details);
+    if (error.code() == isc_no_priv || !file.isWritable())
+        return fault(DatabaseFault::ReadOnly,
+                     QStringLiteral("Nie można zapisywać w pliku bazy danych (brak uprawnień do zapisu "
+                                    "lub nośnik tylko do odczytu)"),
+                     path, details);
+    switch (error.code()) {
+    case isc_io_error:
+    case isc_bad_db_format:
+    case isc_wrong_ods:
+    case isc_badodsver:
+    case isc_bad_checksum:
+    case isc_db_corrupt:
+        return fault(DatabaseFault::NotADatabase, QStringLiteral("Plik nie jest bazą danych"), path, details);
+    default:
+        return fault(DatabaseFault::Other, QStringLiteral("Nie można otworzyć pliku bazy danych"), path, details);
+    }
+}
+
+DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &difference)
+{
+    return fault(DatabaseFault::NotThisProgram, QStringLiteral("Plik nie jest bazą danych tego programu (brak jego tabel)"),
+                 path, difference);
+}
+
+DatabaseCheck CheckDatabaseFile(const QString &path)
+{
+    sql::Connection connection;
+    connection.setDatabaseName(path);
+    connection.setParams(TDM::ConnectionParams());
+    try {
+        connection.open();
+    } catch (const sql::Error &e) {
+        return DescribeOpenFailure(path, e);
+    }
+    const QString difference = SchemaDifference(connection);
+    try {
+        connection.close();
+    } catch (const sql::Error &) {
+        // The check's own transaction has ended; the connection goes with the object.
+    }
+    if (!difference.isEmpty())
+        return DescribeSchemaDifference(path, difference);
+    return {};
+}
+
+} // namespace app
