@@ -2,6 +2,7 @@
 
 #include "about/Frminformacje.h"
 #include "app/Application.h"
+#include "app/Databasefile.h"
 #include "app/Datamodule.h"
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
@@ -77,55 +78,52 @@ const QString kOlderEngine =
 const QString kNewerEngine =
     QStringLiteral("Plik zapisała nowsza wersja serwera bazy danych, której ten program nie otwiera.");
 
-// The eight tables and seven generators of a register.
-const char *const kRegisterTables[] = {"Sprawy", "Terminy", "Historia_akt", "Koszty",
-                                       "Wynagrodzenie", "Powods", "Pozwani", "Szczegoly"};
-const char *const kRegisterGenerators[] = {"G_SPRAWY", "G_TERMINY", "G_HISTORIA_AKT", "G_KOSZTY",
-                                           "G_WYNAGRODZENIE", "G_POWODS", "G_POZWANI"};
-
-// Why the file at `path` cannot be imported as a register (empty when it
-// can): it must open with the engine as a database of this program, and the
-// rows of every table must read.
-QString registerFileDefect(const QString &path, const QStringList &params)
+// Whether the file at `path` (a copy of the file the user chose, `chosen`)
+// can replace the register: it opens with the engine as a database of this
+// program, and the rows of every table read. `engineLine` gets the second
+// line of the failure message for a file the engine cannot read at all.
+app::DatabaseCheck checkImportedFile(const QString &path, const QString &chosen, QString &engineLine)
 {
     sql::Connection c;
     c.setDatabaseName(path);
-    c.setParams(params);
+    c.setParams(TDM::ConnectionParams());
     try {
         c.open();
     } catch (const sql::Error &e) {
         static const QRegularExpression version(QStringLiteral("found (\\d+)\\.\\d+, support (\\d+)"));
         const QRegularExpressionMatch m = version.match(e.message());
-        if (m.hasMatch() && m.captured(1).toInt() < m.captured(2).toInt())
-            return kOlderEngine;
         if (m.hasMatch())
-            return kNewerEngine;
-        return e.message();
+            engineLine = m.captured(1).toInt() < m.captured(2).toInt() ? kOlderEngine : kNewerEngine;
+        return app::DescribeOpenFailure(chosen, e);
+    }
+    app::DatabaseCheck check;
+    const QString difference = app::SchemaDifference(c);
+    if (!difference.isEmpty()) {
+        check = app::DescribeSchemaDifference(chosen, difference);
+    } else {
+        // A file cut short keeps its description; its rows do not read.
+        try {
+            sql::Transaction t(&c);
+            t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+            sql::Query q(&c, &t);
+            for (const char *table : {"Sprawy", "Terminy", "Historia_akt", "Koszty", "Wynagrodzenie", "Powods",
+                                      "Pozwani", "Szczegoly"}) {
+                q.setSql({QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)});
+                q.open();
+                q.close();
+            }
+            q.unprepare();
+            t.commit();
+        } catch (const sql::Error &e) {
+            check = app::DescribeOpenFailure(chosen, e);
+        }
     }
     try {
-        sql::Transaction t(&c);
-        t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-        sql::Query q(&c, &t);
-        for (const char *table : kRegisterTables) {
-            q.setSql({QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)});
-            q.open();
-            q.close();
-        }
-        for (const char *generator : kRegisterGenerators) {
-            q.setSql({QStringLiteral("SELECT COUNT(*) AS N FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = '")
-                      + QLatin1String(generator) + QLatin1Char('\'')});
-            q.open();
-            if (q.fieldText(QStringLiteral("N")) != QLatin1String("1"))
-                return QStringLiteral("Brak generatora ") + QLatin1String(generator);
-            q.close();
-        }
-        q.unprepare();
-        t.commit();
         c.close();
-    } catch (const sql::Error &e) {
-        return e.message();
+    } catch (const sql::Error &) {
+        // The check's transaction has ended; the connection goes with the object.
     }
-    return {};
+    return check;
 }
 
 // Leftovers of an import that ended with the program: temporary copies
@@ -725,10 +723,10 @@ void TMain::ActionImportBazyExecute()
 
     const QString safetyCopy = QFileInfo(database).absoluteDir().filePath(QStringLiteral("temp.gdb"));
     QString staged;
-    auto failed = [this](const QString &detail = QString()) {
+    auto failed = [this](const QString &secondLine = QString(), const app::DatabaseCheck &check = {}) {
         ui::setDefaultCursor();
-        ui::showMessage({detail.isEmpty() ? kImportFailed : kImportFailed + QLatin1Char('\n') + detail,
-                         QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, this});
+        ui::showMessage({secondLine.isEmpty() ? kImportFailed : kImportFailed + QLatin1Char('\n') + secondLine,
+                         QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, this, check.reason, check.details});
     };
     try {
         ui::setBusyCursor();
@@ -744,10 +742,11 @@ void TMain::ActionImportBazyExecute()
             failed();
             return;
         }
-        const QString defect = registerFileDefect(staged, DM->Baza->params());
-        if (!defect.isEmpty()) {
+        QString engineLine;
+        const app::DatabaseCheck check = checkImportedFile(staged, *chosen, engineLine);
+        if (!check.ok()) {
             fs::removeFile(staged);
-            failed(defect == kOlderEngine || defect == kNewerEngine ? defect : QString());
+            failed(engineLine, check);
             return;
         }
         importStep("checked");

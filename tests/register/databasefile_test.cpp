@@ -447,29 +447,30 @@ TEST_F(DatabaseFile, FilesThatAreNoRegisterAreRefusedAndTheRegisterStaysAsItWas)
         const char *name;
         std::function<void(const QString &)> make;
         const char *secondLine;
+        const char *reason;   // what the box says below, before the file's path
     } files[] = {
         {"tekst.gdb", [](const QString &p) {
              QFile f(p);
              f.open(QIODevice::WriteOnly);
              f.write("To jest zwykły plik tekstowy, nie baza danych.\n");
-         }, ""},
+         }, "", "Plik nie jest bazą danych:"},
         {"pusty.gdb", [](const QString &p) {
              QFile f(p);
              f.open(QIODevice::WriteOnly);
-         }, ""},
+         }, "", "Plik nie jest bazą danych:"},
         {"obcieta.gdb", [&](const QString &p) {
              QFile::copy(big, p);
              QFile f(p);
              f.resize((QFileInfo(big).size() / pageSize / 2) * pageSize);
-         }, ""},
+         }, "", "Plik nie jest bazą danych:"},
         {"inny-program.gdb", [](const QString &p) {
              sql::Connection::createDatabase(p, QStringLiteral("CREATE TABLE Faktury (Nr INTEGER, Kwota NUMERIC(18, 2));"
                                                                "CREATE GENERATOR G_FAKTURY;"), false);
-         }, ""},
+         }, "", "Plik nie jest bazą danych tego programu"},
         {"bez-generatora.gdb", [](const QString &p) {
              const QString made = testsupport::createDatabase(QFileInfo(p).absolutePath(), QFileInfo(p).fileName());
              runIn(made, {QStringLiteral("DROP GENERATOR G_Pozwani")});
-         }, ""},
+         }, "", "Plik nie jest bazą danych tego programu"},
         {"starsza-wersja.gdb", [&](const QString &p) {
              QFile::copy(big, p);
              QFile f(p);
@@ -477,7 +478,8 @@ TEST_F(DatabaseFile, FilesThatAreNoRegisterAreRefusedAndTheRegisterStaysAsItWas)
              f.seek(18);
              const quint16 ods11 = 0x800B;   // a file of the engine's previous generation
              f.write(reinterpret_cast<const char *>(&ods11), 2);
-         }, "Plik zapisała starsza wersja serwera bazy danych, której ten program nie otwiera."},
+         }, "Plik zapisała starsza wersja serwera bazy danych, której ten program nie otwiera.",
+         "Plik nie jest bazą danych:"},
     };
     for (const auto &file : files) {
         SCOPED_TRACE(file.name);
@@ -495,6 +497,10 @@ TEST_F(DatabaseFile, FilesThatAreNoRegisterAreRefusedAndTheRegisterStaysAsItWas)
         const QString expected = QStringLiteral("Baza nie została poprawnie zaimportowana")
                                  + (*file.secondLine ? QStringLiteral("\n") + QString::fromUtf8(file.secondLine) : QString());
         EXPECT_EQ(Messages::last().text, expected);
+        // Below it, why, naming the file the user chose.
+        EXPECT_TRUE(Messages::last().informativeText.startsWith(QString::fromUtf8(file.reason)))
+            << Messages::last().informativeText.toStdString();
+        EXPECT_TRUE(Messages::last().informativeText.endsWith(QDir::toNativeSeparators(p)));
         EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
         EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
         EXPECT_EQ(digest(path), bytes);
