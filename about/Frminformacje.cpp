@@ -1,5 +1,7 @@
 #include "Frminformacje.h"
 
+#include "widgets/Names.h"
+
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,6 +85,10 @@ TInformacje::TInformacje(QWidget *owner) : QDialog(owner)
     layout->addLayout(buttons);
 
     setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
+
+    setObjectName(QStringLiteral("Informacje"));
+    SetObjectNames({{lbNazwa, "lbNazwa"}, {lbWersja, "lbWersja"}, {lbStrona, "lbStrona"}, {lbEmail, "lbEmail"},
+                    {btnOK, "btnOK"}});
 }
 
 TInformacje::~TInformacje()

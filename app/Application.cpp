@@ -46,12 +46,16 @@ void ShowException(std::exception_ptr error)
     }
 }
 
-void ShowException(const std::exception &error)
+QString ExceptionText(const std::exception &error)
 {
     if (auto *e = dynamic_cast<const sql::Error *>(&error))
-        ShowException(e->message());
-    else
-        ShowException(QString::fromUtf8(error.what()));
+        return e->message();
+    return QString::fromUtf8(error.what());
+}
+
+void ShowException(const std::exception &error)
+{
+    ShowException(ExceptionText(error));
 }
 
 } // namespace app

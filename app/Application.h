@@ -18,6 +18,10 @@ namespace app {
 // The application's title, the caption of its plain message boxes.
 QString ApplicationTitle();
 
+// The text an error shows the user: the database's own text for a database
+// error, the error's description otherwise.
+QString ExceptionText(const std::exception &error);
+
 // The standard error display: a message box with the error's text.
 void ShowException(const std::exception &error);
 void ShowException(const QString &message);

@@ -279,7 +279,7 @@ int main(int argc, char **argv)
         auto pick = [&rng](const QStringList &l) { return l[int(rng() % unsigned(l.size()))]; };
         auto chance = [&rng](int percent) { return int(rng() % 100) < percent; };
         auto amount = [&rng](int maxZloty, bool allowNegative) {
-            long long grosze = (long long)(rng() % unsigned(maxZloty)) * 100 + (rng() % 4 == 0 ? rng() % 100 : 0);
+            long long grosze = static_cast<long long>(rng() % unsigned(maxZloty)) * 100 + (rng() % 4 == 0 ? rng() % 100 : 0);
             if (allowNegative && rng() % 8 == 0)
                 grosze = -grosze;
             return QString::asprintf("%s%lld.%02lld", grosze < 0 ? "-" : "", std::llabs(grosze) / 100, std::llabs(grosze) % 100);

@@ -1,6 +1,6 @@
 #include "Entrydialog.h"
 
-#include "newcase/Entrygrid.h"
+#include "widgets/Entrygrid.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/formats.h"
@@ -39,6 +39,7 @@ TEntryDialog::TEntryDialog(QWidget *owner, const QString &caption, bool withAmou
         resize(363, 250);
 
     GroupBox1 = new QGroupBox(caption, this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     auto *countLabel = new QLabel(QStringLiteral("Ilość:"), GroupBox1);
     eIlosc = new QLineEdit(QStringLiteral("1"), GroupBox1);
     eIlosc->setObjectName(QStringLiteral("eIlosc"));
@@ -151,10 +152,8 @@ bool TEntryDialog::Grid1KeyPress(QKeyEvent *event)
     if (col == m_colKwota) {
         if (!enter && c.isNull())
             return false;   // keys that type nothing: arrows, Delete, Tab
-        const bool accepted = enter || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') ||
-                              c == QLatin1Char(',') || c == QLatin1Char('\b') ||
-                              (m_signedAmount && c == QLatin1Char('-'));
-        if (!accepted) {
+        const AmountKey key = enter ? AmountKey::Accept : FilterAmountKey(c, m_signedAmount);
+        if (key == AmountKey::Refuse) {
             ui::beep();
             return true;
         }
@@ -166,7 +165,7 @@ bool TEntryDialog::Grid1KeyPress(QKeyEvent *event)
             ui::beep();
             return true;
         }
-        if (c == QLatin1Char(',')) {
+        if (key == AmountKey::Point) {
             if (QLineEdit *editor = Grid1->openEditor())
                 editor->insert(QStringLiteral("."));
             return true;

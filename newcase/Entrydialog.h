@@ -1,6 +1,6 @@
 #pragma once
 
-#include "newcase/Entries.h"
+#include "cases/Entries.h"
 #include "newcase/Griddialog.h"
 
 #include <QDialog>

@@ -2,6 +2,9 @@
 
 #include "app/Application.h"
 #include "app/Datamodule.h"
+#include "cases/Casefields.h"
+#include "cases/Newcase.h"
+#include "cases/Statements.h"
 #include "newcase/Frmhistoriadodaj.h"
 #include "newcase/Frmkosztdodaj.h"
 #include "newcase/Frmnotatkidodaj.h"
@@ -18,6 +21,8 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/messages.h"
+#include "widgets/Entrygrid.h"
+#include "widgets/Names.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,129 +55,6 @@
 TNowa *Nowa = nullptr;
 
 namespace {
-
-const int kRowHeight = 20;
-
-// Draws the amount column of a summary grid right-aligned with a 2-pixel
-// margin; every other cell keeps the grid's plain style.
-class AmountDelegate : public QStyledItemDelegate {
-public:
-    AmountDelegate(int amountColumn, QObject *parent) : QStyledItemDelegate(parent), amountColumn_(amountColumn) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        if (index.column() != amountColumn_) {
-            QStyledItemDelegate::paint(painter, option, index);
-            return;
-        }
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString text = opt.text;
-        opt.text.clear();
-        const QWidget *widget = opt.widget;
-        QStyle *style = widget ? widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        const QPalette::ColorGroup group = (opt.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
-        const QPalette::ColorRole role = (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
-        painter->save();
-        painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(group, role));
-        painter->drawText(opt.rect.adjusted(0, 0, -2, 0), Qt::AlignRight | Qt::AlignVCenter, text);
-        painter->restore();
-    }
-
-private:
-    int amountColumn_;
-};
-
-// A read-only summary grid: a title row, whole-row selection, rows of
-// 20 pixels; a double-click anywhere on it acts as the "Zmień" of its box.
-class SummaryGrid : public QTableWidget {
-public:
-    SummaryGrid(const QStringList &titles, int rows, int amountColumn, QWidget *parent)
-        : QTableWidget(rows, int(titles.size()), parent), amountColumn_(amountColumn)
-    {
-        setHorizontalHeaderLabels(titles);
-        QFont bold = horizontalHeader()->font();
-        bold.setBold(true);
-        horizontalHeader()->setFont(bold);
-        horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-        horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-        horizontalHeader()->setStretchLastSection(true);
-        horizontalHeader()->setHighlightSections(false);
-        horizontalHeader()->setFixedHeight(kRowHeight);
-        verticalHeader()->setVisible(false);
-        verticalHeader()->setMinimumSectionSize(1);
-        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        verticalHeader()->setDefaultSectionSize(kRowHeight);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setSelectionBehavior(QAbstractItemView::SelectRows);
-        setSelectionMode(QAbstractItemView::SingleSelection);
-        setFocusPolicy(Qt::ClickFocus);
-        setTabKeyNavigation(false);
-        setWordWrap(false);
-        setCornerButtonEnabled(false);
-        if (amountColumn >= 0)
-            setItemDelegate(new AmountDelegate(amountColumn, this));
-        horizontalHeader()->setMinimumSectionSize(30);
-        horizontalHeader()->setDefaultSectionSize(40);
-        // The date and amount columns as wide as their longest usual text, so
-        // that the notes get the rest of the box.
-        const QFontMetrics fm(font());
-        setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("2006-12-24")) + 12);
-        if (amountColumn >= 0)
-            setColumnWidth(amountColumn, fm.horizontalAdvance(QStringLiteral("-9999.99")) + 10);
-        // The notes column takes what is left; a long note is cut at the box's
-        // edge here (its dialog shows it whole) rather than behind a scroll bar.
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setRows({});
-        setRowCount(rows);
-        fillEmpty();
-    }
-
-    std::function<void()> onDoubleClick;
-
-    // Shows the given rows, one text per column.
-    void setRows(const QVector<QStringList> &rows)
-    {
-        clearContents();
-        setRowCount(int(rows.size()));
-        for (int r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < columnCount(); ++c)
-                setItem(r, c, cell(rows[r].value(c), c));
-    }
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent *event) override
-    {
-        QTableWidget::mouseDoubleClickEvent(event);
-        if (onDoubleClick)
-            onDoubleClick();
-    }
-
-private:
-    void fillEmpty()
-    {
-        for (int r = 0; r < rowCount(); ++r)
-            for (int c = 0; c < columnCount(); ++c)
-                setItem(r, c, cell(QString(), c));
-    }
-
-    QTableWidgetItem *cell(const QString &text, int column) const
-    {
-        auto *item = new QTableWidgetItem(text);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        if (column == 0)
-            item->setTextAlignment(Qt::AlignCenter);
-        else if (column == amountColumn_)
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        else
-            item->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        return item;
-    }
-
-    int amountColumn_;
-};
 
 QLineEdit *lineEdit(int maxLength, QWidget *parent)
 {
@@ -215,11 +97,6 @@ QTextEdit *preview(QWidget *parent)
     re->setFocusPolicy(Qt::ClickFocus);
     re->setTabChangesFocus(true);
     return re;
-}
-
-SummaryGrid *grid(QTableWidget *table)
-{
-    return static_cast<SummaryGrid *>(table);
 }
 
 QString characterAt(const QString &text, qsizetype at)
@@ -300,37 +177,37 @@ void TNowa::BuildControls()
     detailsLayout->setSpacing(4);
     middle->addWidget(details);
 
-    auto *data = new QGroupBox(QStringLiteral("Dane sprawy"), details);
-    auto *form = new QFormLayout(data);
+    auto *caseData = new QGroupBox(QStringLiteral("Dane sprawy"), details);
+    auto *form = new QFormLayout(caseData);
     form->setContentsMargins(6, 2, 6, 6);
     form->setVerticalSpacing(5);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    eZO = lineEdit(8, data);
-    cbRodzaj = suggestionBox(30, data);
-    eWartosc = lineEdit(12, data);
+    eZO = lineEdit(8, caseData);
+    cbRodzaj = suggestionBox(30, caseData);
+    eWartosc = lineEdit(12, caseData);
     eWartosc->installEventFilter(this);
     eWartosc->setAttribute(Qt::WA_InputMethodEnabled, false);
-    eAdres = lineEdit(40, data);
-    eRejon = lineEdit(2, data);
-    cbMiejscowosc = suggestionBox(20, data);
+    eAdres = lineEdit(40, caseData);
+    eRejon = lineEdit(2, caseData);
+    cbMiejscowosc = suggestionBox(20, caseData);
     form->addRow(QStringLiteral("ZO:"), eZO);
     form->addRow(QStringLiteral("Rodzaj sprawy:"), cbRodzaj);
     form->addRow(QStringLiteral("WPS:"), eWartosc);
     form->addRow(QStringLiteral("Adres lokalu:"), eAdres);
     form->addRow(QStringLiteral("Rejon:"), eRejon);
     form->addRow(QStringLiteral("Miejscowość:"), cbMiejscowosc);
-    cbKomornik = new QCheckBox(QStringLiteral("Oddano do komornika:"), data);
+    cbKomornik = new QCheckBox(QStringLiteral("Oddano do komornika:"), caseData);
     cbKomornik->setLayoutDirection(Qt::RightToLeft);  // the box follows its caption
     form->addRow(cbKomornik);
-    dtDataKomornika = new QDateEdit(ui::today(), data);
+    dtDataKomornika = new QDateEdit(ui::today(), caseData);
     dtDataKomornika->setCalendarPopup(true);
     dtDataKomornika->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
     dtDataKomornika->setDisplayFormat(QStringLiteral("d MMMM yyyy"));
     dtDataKomornika->setEnabled(false);
     form->addRow(QString(), dtDataKomornika);
     connect(cbKomornik, &QCheckBox::toggled, this, [this] { cbKomornikClick(); });
-    detailsLayout->addWidget(data);
+    detailsLayout->addWidget(caseData);
 
     auto *signatures = new QGroupBox(QStringLiteral("Sygnatury"), details);
     auto *sigLayout = new QVBoxLayout(signatures);
@@ -380,8 +257,8 @@ void TNowa::BuildControls()
     lists->setRowStretch(0, 5);
     lists->setRowStretch(1, 4);
     lists->setRowStretch(2, 2);
-    for (QTableWidget *g : {sgKoszt, sgWynagrodzenie})
-        g->setMinimumHeight(kRowHeight * 5 + 2 * g->frameWidth());
+    for (SummaryGrid *g : {sgKoszt, sgWynagrodzenie})
+        g->setMinimumHeight(SummaryGrid::RowHeight * 5 + 2 * g->frameWidth());
 
     // The bottom bar.
     auto *bar = new QHBoxLayout;
@@ -410,8 +287,8 @@ void TNowa::BuildControls()
     command(BitBtn9, &TNowa::BitBtn9Click);
     connect(BitBtn10, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto doubleClick = [this](QTableWidget *g, void (TNowa::*handler)()) {
-        grid(g)->onDoubleClick = [this, handler] { app::guarded([&] { (this->*handler)(); }); };
+    auto doubleClick = [this](SummaryGrid *g, void (TNowa::*handler)()) {
+        g->onDoubleClick = [this, handler] { app::guarded([&] { (this->*handler)(); }); };
     };
     doubleClick(sgTerminy, &TNowa::btnTerminyClick);
     doubleClick(sgHistoria, &TNowa::btnHistoriaClick);
@@ -426,6 +303,19 @@ void TNowa::BuildControls()
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     BtnPowod->setFocus();
+
+    setObjectName(QStringLiteral("Nowa"));
+    SetObjectNames({{Splitter, "Splitter"}, {gbPowod, "gbPowod"}, {gbPozwany, "gbPozwany"}, {ePowod, "ePowod"},
+                    {BtnPowod, "BtnPowod"}, {ePozwany, "ePozwany"}, {btnPozwany, "btnPozwany"}, {eZO, "eZO"},
+                    {cbRodzaj, "cbRodzaj"}, {eWartosc, "eWartosc"}, {eAdres, "eAdres"}, {eRejon, "eRejon"},
+                    {cbMiejscowosc, "cbMiejscowosc"}, {cbKomornik, "cbKomornik"},
+                    {dtDataKomornika, "dtDataKomornika"}, {eSygnatura1, "eSygnatura1"},
+                    {eSygnatura2, "eSygnatura2"}, {eSygnatura3, "eSygnatura3"}, {sgTerminy, "sgTerminy"},
+                    {btnTerminy, "btnTerminy"}, {sgKoszt, "sgKoszt"}, {btnKoszt, "btnKoszt"},
+                    {sgWynagrodzenie, "sgWynagrodzenie"}, {btnWynagrodzenie, "btnWynagrodzenie"},
+                    {reOrzeczenie, "reOrzeczenie"}, {btnOrzeczenia, "btnOrzeczenia"}, {reNotatki, "reNotatki"},
+                    {btnNotatki, "btnNotatki"}, {sgHistoria, "sgHistoria"}, {btnHistoria, "btnHistoria"},
+                    {BitBtn9, "BitBtn9"}, {BitBtn10, "BitBtn10"}});
 }
 
 void TNowa::FormCreate()
@@ -433,17 +323,11 @@ void TNowa::FormCreate()
     // Dates and numbers are read and written in the fixed forms of ui/formats
     // (2006-11-27, "." as decimal separator) whatever the locale, so there is
     // no process-wide format to set here.
-    ui::setBusyCursor();
-    try {
-        FillSuggestions(cbRodzaj, QStringLiteral("Select Distinct Rodzaj_Sprawy from Sprawy order by Rodzaj_Sprawy"),
-                        QStringLiteral("Rodzaj_Sprawy"), true);
-        FillSuggestions(cbMiejscowosc, QStringLiteral("Select Distinct Miejscowosc from Sprawy order by Miejscowosc"),
-                        QStringLiteral("Miejscowosc"), false);
-    } catch (...) {
-        ui::setDefaultCursor();
-        throw;
-    }
-    ui::setDefaultCursor();
+    ui::BusyCursor busy;
+    FillSuggestions(cbRodzaj, QStringLiteral("Select Distinct Rodzaj_Sprawy from Sprawy order by Rodzaj_Sprawy"),
+                    QStringLiteral("Rodzaj_Sprawy"), true);
+    FillSuggestions(cbMiejscowosc, QStringLiteral("Select Distinct Miejscowosc from Sprawy order by Miejscowosc"),
+                    QStringLiteral("Miejscowosc"), false);
 }
 
 void TNowa::FillSuggestions(QComboBox *box, const QString &statement, const QString &column, bool withEmpty)
@@ -488,10 +372,10 @@ bool TNowa::eventFilter(QObject *watched, QEvent *event)
         const QString typed = key->text();
         if (typed.isEmpty() || !typed[0].isPrint())
             return false;
-        const QChar c = typed[0];
-        if (typed.size() == 1 && ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.')))
+        const AmountKey filtered = typed.size() == 1 ? FilterAmountKey(typed[0], false) : AmountKey::Refuse;
+        if (filtered == AmountKey::Accept)
             return false;
-        if (typed.size() == 1 && c == QLatin1Char(',')) {
+        if (filtered == AmountKey::Point) {
             QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers(), QStringLiteral("."));
             QCoreApplication::sendEvent(eWartosc, &point);
             return true;
@@ -530,16 +414,10 @@ namespace {
 template <class Dialog, class Prepare>
 std::unique_ptr<Dialog> prepareDialog(QWidget *owner, Prepare &&prepare)
 {
-    ui::setBusyCursor();
-    try {
-        auto dialog = std::make_unique<Dialog>(owner);
-        prepare(*dialog);
-        ui::setDefaultCursor();
-        return dialog;
-    } catch (...) {
-        ui::setDefaultCursor();
-        throw;
-    }
+    ui::BusyCursor busy;
+    auto dialog = std::make_unique<Dialog>(owner);
+    prepare(*dialog);
+    return dialog;
 }
 
 // The plaintiff and defendant dialogs: "Firma", the rows, the display text
@@ -666,7 +544,7 @@ void TNowa::ShowTerminy()
     QVector<QStringList> rows;
     for (const DatedEntry &e : TerminyEntries)
         rows.push_back({e.Data, e.Notka});
-    grid(sgTerminy)->setRows(rows);
+    sgTerminy->setRows(rows);
 }
 
 void TNowa::ShowHistoria()
@@ -674,7 +552,7 @@ void TNowa::ShowHistoria()
     QVector<QStringList> rows;
     for (const DatedEntry &e : HistoriaEntries)
         rows.push_back({e.Data, e.Notka});
-    grid(sgHistoria)->setRows(rows);
+    sgHistoria->setRows(rows);
 }
 
 void TNowa::ShowKoszty()
@@ -682,7 +560,7 @@ void TNowa::ShowKoszty()
     QVector<QStringList> rows;
     for (const AmountEntry &e : KosztyEntries)
         rows.push_back({e.Data, e.Kwota, e.Notka});
-    grid(sgKoszt)->setRows(rows);
+    sgKoszt->setRows(rows);
 }
 
 void TNowa::ShowWynagrodzenie()
@@ -690,7 +568,7 @@ void TNowa::ShowWynagrodzenie()
     QVector<QStringList> rows;
     for (const AmountEntry &e : WynagrodzenieEntries)
         rows.push_back({e.Data, e.Kwota, e.Notka});
-    grid(sgWynagrodzenie)->setRows(rows);
+    sgWynagrodzenie->setRows(rows);
 }
 
 void TNowa::ShowOrzeczenia()
@@ -708,104 +586,48 @@ void TNowa::ShowNotatki()
 
 bool TNowa::ComputeZOLp(const QString &zo, QString &zolp)
 {
-    QString copy = zo;
-    const qsizetype p = copy.indexOf(QLatin1Char('/')) + 1;  // 1-based, 0 when none
-    const qsizetype L = copy.size();
-    if (L - p == 3 && (copy.endsWith(QLatin1Char('i')) || copy.endsWith(QLatin1Char('I'))))
-        copy.chop(1);
-    else if (L - p != 2)
-        return false;
-    if (p == 0)
-        return false;  // no "/": the number part is empty
-    // Whole numbers with an optional sign; a blank inside the case number
-    // ("1 /06", "12/6 ") makes it no case number.
-    auto whole = [](const QString &part, long long &value) {
-        for (QChar c : part)
-            if (c.isSpace())
-                return false;
-        return ui::parseInteger(part, value);
-    };
-    long long number = 0;
-    long long year = 0;
-    if (!whole(copy.left(p - 1), number) || !whole(copy.mid(p, 2), year))
-        return false;
-    year += year <= 90 ? 200 : 100;
-    zolp = QString::number(year * 10000 + number);
-    return true;
+    return cases::ComputeZOLp(zo, zolp);
 }
 
-bool TNowa::ZOExists(const QString &zo)
+QWidget *TNowa::FieldControl(cases::CaseField field) const
 {
-    // A number with a character the database cannot hold is not stored
-    // anywhere; the shape check refuses it.
-    if (text::firstUnencodable(zo) >= 0)
-        return false;
-    sql::Query *q = DM->qDodajSprawe;
-    DM->CloseQuery(q);
-    q->setTransaction(DM->tDodajSprawe);
-    q->setSql({QStringLiteral("Select count(*) As Ilosc from Sprawy where ZO = :ZO")});
-    q->setParam(QStringLiteral("ZO"), zo);
-    q->open();
-    const long long count = q->fieldText(QStringLiteral("Ilosc")).toLongLong();
-    DM->CloseQuery(q);
-    return count != 0;
+    switch (field) {
+    case cases::CaseField::Powod: return BtnPowod;
+    case cases::CaseField::Pozwany: return btnPozwany;
+    case cases::CaseField::ZO: return eZO;
+    case cases::CaseField::Rodzaj: return cbRodzaj;
+    case cases::CaseField::Wartosc: return eWartosc;
+    case cases::CaseField::Rejon: return eRejon;
+    case cases::CaseField::None: break;
+    }
+    return nullptr;
 }
 
 bool TNowa::ValidateNewCase()
 {
-    auto refuse = [this](const QString &text, ui::Icon icon, QWidget *focus) {
-        ui::setDefaultCursor();
-        const QString caption = icon == ui::Icon::Error ? QStringLiteral("Błąd") : QStringLiteral("Uwaga");
-        ui::showMessage({text, caption, icon, ui::Ok, this});
+    cases::CaseFields fields;
+    fields.HasPowodEntries = !PowodEntries.isEmpty();
+    fields.Powod = ePowod->text();
+    fields.HasPozwanyEntries = !PozwanyEntries.isEmpty();
+    fields.Pozwany = ePozwany->text();
+    fields.ZO = eZO->text();
+    fields.Rodzaj = cbRodzaj->currentText();
+    fields.Wartosc = eWartosc->text();
+    fields.Rejon = eRejon->text();
+    const cases::CaseCheck check = cases::CheckCaseFields(fields, [](const QString &zo) {
+        return cases::CaseNumberExists(DM->qDodajSprawe, DM->tDodajSprawe, zo);
+    });
+    if (!check.ZOLp.isEmpty())
+        ZOLpText = check.ZOLp;
+    // "WPS" holds two decimals once its checks passed, whatever comes after.
+    if (!check.Wartosc.isEmpty())
+        eWartosc->setText(check.Wartosc);
+    if (check.Passed)
+        return true;
+    ui::showMessage({check.Message, check.Caption, check.Icon, ui::Ok, this});
+    if (QWidget *focus = FieldControl(check.Field))
         focus->setFocus();
-        return false;
-    };
-    const QString invalidZO = QStringLiteral("Podany numer ZO jest nieprawidłowy");
-
-    // 1, 2: the parties.
-    if (PowodEntries.isEmpty() || ePowod->text().isEmpty())
-        return refuse(QStringLiteral("Powod nie został określony"), ui::Icon::Warning, BtnPowod);
-    if (PozwanyEntries.isEmpty() || ePozwany->text().isEmpty())
-        return refuse(QStringLiteral("Pozwany nie został określony"), ui::Icon::Warning, btnPozwany);
-
-    // 3 to 5: the case number, unique and of the accepted shape.
-    const QString zo = eZO->text();
-    if (zo.isEmpty())
-        return refuse(QStringLiteral("Pole \"ZO\" nie może być puste"), ui::Icon::Warning, eZO);
-    if (ZOExists(zo))
-        return refuse(invalidZO, ui::Icon::Warning, eZO);
-    QString zolp;
-    if (!ComputeZOLp(zo, zolp))
-        return refuse(invalidZO, ui::Icon::Warning, eZO);
-    ZOLpText = zolp;
-
-    // 6: the kind of case.
-    if (cbRodzaj->currentText().isEmpty())
-        return refuse(QStringLiteral("Pole \"Rodzaj sprawy\" nie może być puste"), ui::Icon::Warning, cbRodzaj);
-
-    // 7, 8: the claim value, completed to two decimals when accepted.
-    const QString wps = eWartosc->text();
-    if (!wps.isEmpty()) {
-        // The key filter admits only digits and the point; a text pasted in
-        // with anything else (a sign, blanks, an exponent) is no amount.
-        const bool plain = std::all_of(wps.begin(), wps.end(), [](QChar c) {
-            return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
-        });
-        const AmountCheck check = plain ? CheckAmountText(wps) : AmountCheck::Invalid;
-        if (check == AmountCheck::Invalid)
-            return refuse(QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), ui::Icon::Error, eWartosc);
-        if (check == AmountCheck::OutOfRange)
-            return refuse(QStringLiteral("Przekroczono zakres w polu \"WPS\""), ui::Icon::Error, eWartosc);
-        eWartosc->setText(NormalizeAmountText(wps));
-    }
-
-    // 9: the region.
-    if (!eRejon->text().isEmpty()) {
-        long long region = 0;
-        if (!ui::parseInteger(eRejon->text(), region) || region > 15 || region < 0)
-            return refuse(QStringLiteral("Podany rejon jest nieprawidłowy"), ui::Icon::Warning, eRejon);
-    }
-    return true;
+    return false;
 }
 
 bool TNowa::RefuseUnencodable()
@@ -851,7 +673,6 @@ bool TNowa::RefuseUnencodable()
         const qsizetype at = text::firstUnencodable(s.text);
         if (at < 0)
             continue;
-        ui::setDefaultCursor();
         ui::warning(QStringLiteral("Pole \"%1\" zawiera znak \"%2\", którego nie można zapisać w bazie danych "
                                    "(teksty są w niej przechowywane w kodowaniu Windows-1250).\n"
                                    "Usuń ten znak lub zastąp go innym.")
@@ -868,169 +689,61 @@ bool TNowa::RefuseUnencodable()
 
 QString TNowa::NextKey(const QString &generator)
 {
-    sql::Query *q = DM->qPobierzLp;
-    DM->CloseQuery(q);
-    q->setSql({QStringLiteral("SELECT GEN_ID(") + generator + QStringLiteral(", 1) AS MyVar FROM RDB$DATABASE")});
-    q->open();
-    return q->fieldText(QStringLiteral("MyVar"));
-}
-
-bool TNowa::ExecuteInsert(const QString &failure, QWidget *focus)
-{
-    try {
-        DM->qDodajSprawe->prepare();
-        DM->qDodajSprawe->execute();
-        return true;
-    } catch (const sql::Error &e) {
-        ui::setDefaultCursor();
-        ui::error(failure + QLatin1Char('\n') + e.message(), this);
-        focus->setFocus();
-        return false;
-    }
+    return cases::NextKey(DM->qPobierzLp, DM->tDodajSprawe, generator);
 }
 
 bool TNowa::SaveNewCase()
 {
-    sql::Query *q = DM->qDodajSprawe;
-    auto statement = [q](const QStringList &lines) {
-        DM->CloseQuery(q);
-        q->setTransaction(DM->tDodajSprawe);
-        q->clearSql();
-        for (const QString &line : lines)
-            q->addSql(line);
-    };
-    const QString lpSprawy = QStringLiteral("Lp_Sprawy");
-
-    // 1, 2: the case row.
-    NewCaseLp = NextKey(QStringLiteral("G_SPRAWY"));
-    statement({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rejon, Powod, Pozwany,"),
-               QStringLiteral("Adres, Miejscowosc, Rodzaj_sprawy, Wartosc_sprawy,"),
-               QStringLiteral("Sygnatura1, Sygnatura2, Sygnatura3,"),
-               QStringLiteral("PowodFirma, PozwanyFirma, Data_komornika)"),
-               QStringLiteral("VALUES (:Lp, :ZO, :ZOLp, :Rejon, :Powod, :Pozwany,"),
-               QStringLiteral(":Adres, :Miejscowosc, :Rodzaj_sprawy, :Wartosc_sprawy,"),
-               QStringLiteral(":Sygnatura1, :Sygnatura2, :Sygnatura3,"),
-               QStringLiteral(":PowodFirma, :PozwanyFirma, :Data_komornika)")});
-    q->setParam(QStringLiteral("Lp"), NewCaseLp);
-    q->setParam(QStringLiteral("ZO"), eZO->text());
-    q->setParam(QStringLiteral("ZOLp"), ZOLpText);
-    q->setParam(QStringLiteral("Powod"), ePowod->text());
-    q->setParam(QStringLiteral("Pozwany"), ePozwany->text());
-    q->setParam(QStringLiteral("Adres"), eAdres->text());
-    q->setParam(QStringLiteral("Miejscowosc"), cbMiejscowosc->currentText());
-    q->setParam(QStringLiteral("Rodzaj_sprawy"), cbRodzaj->currentText());
-    q->setParam(QStringLiteral("Wartosc_sprawy"), eWartosc->text());
-    q->setParam(QStringLiteral("Sygnatura1"), eSygnatura1->text());
-    q->setParam(QStringLiteral("Sygnatura2"), eSygnatura2->text());
-    q->setParam(QStringLiteral("Sygnatura3"), eSygnatura3->text());
-    if (!eRejon->text().isEmpty())
-        q->setParam(QStringLiteral("Rejon"), eRejon->text());
-    q->setParam(QStringLiteral("PowodFirma"), PowodFirma ? QStringLiteral("T") : QStringLiteral("N"));
-    q->setParam(QStringLiteral("PozwanyFirma"), PozwanyFirma ? QStringLiteral("T") : QStringLiteral("N"));
+    cases::NewCase c;
+    c.ZO = eZO->text();
+    c.ZOLp = ZOLpText;
+    c.Rejon = eRejon->text();
+    c.Powod = ePowod->text();
+    c.Pozwany = ePozwany->text();
+    c.Adres = eAdres->text();
+    c.Miejscowosc = cbMiejscowosc->currentText();
+    c.Rodzaj = cbRodzaj->currentText();
+    c.Wartosc = eWartosc->text();
+    c.Sygnatura1 = eSygnatura1->text();
+    c.Sygnatura2 = eSygnatura2->text();
+    c.Sygnatura3 = eSygnatura3->text();
+    c.PowodFirma = PowodFirma;
+    c.PozwanyFirma = PozwanyFirma;
     if (cbKomornik->isChecked())
-        q->setParam(QStringLiteral("Data_komornika"), ui::dateText(dtDataKomornika->date()));
-    if (!ExecuteInsert(QStringLiteral("Dodanie nowej sprawy do bazy nie powiodło się."), eZO))
-        return false;
+        c.DataKomornika = ui::dateText(dtDataKomornika->date());
+    c.Terminy = TerminyEntries;
+    c.Historia = HistoriaEntries;
+    c.Koszty = KosztyEntries;
+    c.Wynagrodzenie = WynagrodzenieEntries;
+    c.Powody = PowodEntries;
+    c.Pozwani = PozwanyEntries;
+    c.Notatki = NotatkiDoc;
+    c.Orzeczenia = OrzeczeniaDoc;
 
-    // 3, 4: hearing dates and file history.
-    auto datedRows = [&](const QStringList &lines, const QString &generator, const QVector<DatedEntry> &list,
-                         const std::function<QString(int)> &failure, QWidget *focus) {
-        statement(lines);
-        q->setParam(lpSprawy, NewCaseLp);
-        for (int i = 0; i < list.size(); ++i) {
-            q->setParam(QStringLiteral("Lp"), NextKey(generator));
-            q->setParam(QStringLiteral("Data"), list[i].Data);
-            q->setParam(QStringLiteral("Notka"), list[i].Notka);
-            if (!ExecuteInsert(failure(i), focus))
-                return false;
-        }
+    const std::optional<cases::NewCaseFailure> failure = cases::InsertNewCase(c, NewCaseLp);
+    if (!failure)
         return true;
-    };
-    if (!datedRows({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka)"),
-                    QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")},
-                   QStringLiteral("G_TERMINY"), TerminyEntries,
-                   [](int i) { return QStringLiteral("Dodanie terminu nr %1 do bazy nie powiodło się.").arg(i); },
-                   btnTerminy))
-        return false;
-    if (!datedRows({QStringLiteral("INSERT INTO Historia_akt"), QStringLiteral("(Lp, Lp_Sprawy, Data, Notka)"),
-                    QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")},
-                   QStringLiteral("G_Historia_akt"), HistoriaEntries,
-                   [](int i) {
-                       return QStringLiteral("Dodanie wpisu nr %1 do Historii akt w bazie nie powiodło się.").arg(i);
-                   },
-                   btnHistoria))
-        return false;
-
-    // 5, 6: costs and fees.
-    auto amountRows = [&](const QString &table, const QString &generator, const QVector<AmountEntry> &list,
-                          const std::function<QString(int)> &failure, QWidget *focus) {
-        statement({QStringLiteral("INSERT INTO ") + table, QStringLiteral("(Lp, Lp_Sprawy, Kwota, Data, Notka)"),
-                   QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Kwota, :Data, :Notka)")});
-        q->setParam(lpSprawy, NewCaseLp);
-        for (int i = 0; i < list.size(); ++i) {
-            q->setParam(QStringLiteral("Lp"), NextKey(generator));
-            q->setParam(QStringLiteral("Data"), list[i].Data);
-            q->setParam(QStringLiteral("Kwota"), list[i].Kwota);
-            q->setParam(QStringLiteral("Notka"), list[i].Notka);
-            if (!ExecuteInsert(failure(i), focus))
-                return false;
-        }
-        return true;
-    };
-    if (!amountRows(QStringLiteral("Koszty"), QStringLiteral("G_Koszty"), KosztyEntries,
-                    [](int i) { return QStringLiteral("Dodanie wpisu nr %1 do kosztów nie powiodło się.").arg(i); },
-                    btnKoszt))
-        return false;
-    if (!amountRows(QStringLiteral("Wynagrodzenie"), QStringLiteral("G_Wynagrodzenie"), WynagrodzenieEntries,
-                    [](int i) { return QStringLiteral("Dodanie wpisu nr %1 do wynagrodzenia nie powiodło się.").arg(i); },
-                    btnWynagrodzenie))
-        return false;
-
-    // 7, 8: plaintiffs and defendants.
-    auto partyRows = [&](const QString &table, const QString &generator, const QVector<PartyEntry> &list,
-                         const std::function<QString(int)> &failure, QWidget *focus) {
-        statement({QStringLiteral("INSERT INTO ") + table, QStringLiteral("(Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie)"),
-                   QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Nazwa, :Nazwisko,"), QStringLiteral(":Imie)")});
-        q->setParam(lpSprawy, NewCaseLp);
-        for (int i = 0; i < list.size(); ++i) {
-            q->setParam(QStringLiteral("Lp"), NextKey(generator));
-            q->setParam(QStringLiteral("Nazwa"), list[i].Nazwa);
-            q->setParam(QStringLiteral("Nazwisko"), list[i].Nazwisko);
-            q->setParam(QStringLiteral("Imie"), list[i].Imie);
-            if (!ExecuteInsert(failure(i), focus))
-                return false;
-        }
-        return true;
-    };
-    if (!partyRows(QStringLiteral("Powods"), QStringLiteral("G_Powods"), PowodEntries,
-                   [](int i) { return QStringLiteral("Dodanie wpisu nr %1 do Powód nie powiodło się.").arg(i); },
-                   BtnPowod))
-        return false;
-    if (!partyRows(QStringLiteral("Pozwani"), QStringLiteral("G_Pozwani"), PozwanyEntries,
-                   [](int i) { return QStringLiteral("Dodanie wpisu nr %1 do Pozwany nie powiodło się.").arg(i); },
-                   btnPozwany))
-        return false;
-
-    // 9: rulings and notes, one row for every case.
-    statement({QStringLiteral("INSERT INTO Szczegoly"), QStringLiteral("(Lp_Sprawy,"),
-               QStringLiteral("Notatki, Orzeczenia)"), QStringLiteral("VALUES (:Lp_Sprawy, "),
-               QStringLiteral(":Notatki, :Orzeczenia)")});
-    q->setParam(lpSprawy, NewCaseLp);
-    if (!NotatkiDoc.isEmpty())
-        q->setParamBlob(QStringLiteral("Notatki"), NotatkiDoc);
-    if (!OrzeczeniaDoc.isEmpty())
-        q->setParamBlob(QStringLiteral("Orzeczenia"), OrzeczeniaDoc);
-    if (!ExecuteInsert(QStringLiteral("Dodanie danych szczegółowych sprawy do bazy nie powiodło się."), btnOrzeczenia))
-        return false;
-    return true;
+    QWidget *focus = nullptr;
+    switch (failure->Step) {
+    case cases::NewCaseStep::Sprawy: focus = eZO; break;
+    case cases::NewCaseStep::Terminy: focus = btnTerminy; break;
+    case cases::NewCaseStep::Historia: focus = btnHistoria; break;
+    case cases::NewCaseStep::Koszty: focus = btnKoszt; break;
+    case cases::NewCaseStep::Wynagrodzenie: focus = btnWynagrodzenie; break;
+    case cases::NewCaseStep::Powody: focus = BtnPowod; break;
+    case cases::NewCaseStep::Pozwani: focus = btnPozwany; break;
+    case cases::NewCaseStep::Szczegoly: focus = btnOrzeczenia; break;
+    }
+    ui::error(failure->Message, this);
+    focus->setFocus();
+    return false;
 }
 
 void TNowa::BitBtn9Click()
 {
-    ui::setBusyCursor();
+    ui::BusyCursor busy;
     if (!ValidateNewCase()) {
         setResult(0);
-        ui::setDefaultCursor();
         return;
     }
     // Text the database cannot hold is refused before anything is written.
@@ -1055,23 +768,19 @@ void TNowa::BitBtn9Click()
             DM->CloseQuery(DM->qDodajSprawe);
             if (t->active())
                 t->commit();
-            ui::setDefaultCursor();
             accept();
             return;
         }
         setResult(0);
         rollBack();
-        ui::setDefaultCursor();
     } catch (const std::exception &e) {
-        ui::setDefaultCursor();
         setResult(0);
         try {
             rollBack();
         } catch (const std::exception &) {
             // The first error is the one the user needs to see.
         }
-        const auto *dbError = dynamic_cast<const sql::Error *>(&e);
-        const QString reason = dbError ? dbError->message() : QString::fromUtf8(e.what());
-        ui::error(QStringLiteral("Dodanie do bazy danych nie powiodło się.") + QLatin1Char('\n') + reason, this);
+        ui::error(cases::FailureText(QStringLiteral("Dodanie do bazy danych nie powiodło się."), app::ExceptionText(e)),
+                  this);
     }
 }

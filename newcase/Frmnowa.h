@@ -1,6 +1,8 @@
 #pragma once
 
-#include "newcase/Entries.h"
+#include "cases/Casefields.h"
+#include "cases/Entries.h"
+#include "newcase/Summarygrid.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -14,7 +16,6 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
-class QTableWidget;
 class QTextEdit;
 
 // The new-case window: collects one case with all its dependent records and
@@ -80,17 +81,17 @@ public:
     QLineEdit *eSygnatura2 = nullptr;
     QLineEdit *eSygnatura3 = nullptr;
 
-    QTableWidget *sgTerminy = nullptr;
+    SummaryGrid *sgTerminy = nullptr;
     QPushButton *btnTerminy = nullptr;
-    QTableWidget *sgKoszt = nullptr;
+    SummaryGrid *sgKoszt = nullptr;
     QPushButton *btnKoszt = nullptr;
-    QTableWidget *sgWynagrodzenie = nullptr;
+    SummaryGrid *sgWynagrodzenie = nullptr;
     QPushButton *btnWynagrodzenie = nullptr;
     QTextEdit *reOrzeczenie = nullptr;
     QPushButton *btnOrzeczenia = nullptr;
     QTextEdit *reNotatki = nullptr;
     QPushButton *btnNotatki = nullptr;
-    QTableWidget *sgHistoria = nullptr;
+    SummaryGrid *sgHistoria = nullptr;
     QPushButton *btnHistoria = nullptr;
 
     QPushButton *BitBtn9 = nullptr;   // "OK"
@@ -127,9 +128,7 @@ public:
     void ShowOrzeczenia();
     void ShowNotatki();
 
-    // The shape rule of a case number: "number/yy" with an optional trailing
-    // "i" or "I". On success the sort key yyy × 10000 + number is returned in
-    // zolp (years 91..99 become 191..199, 00..90 become 200..290).
+    // The shape rule of a case number (cases::ComputeZOLp).
     static bool ComputeZOLp(const QString &zo, QString &zolp);
 
 protected:
@@ -141,9 +140,9 @@ private:
     void BuildControls();
     void FormCreate();
     void FillSuggestions(QComboBox *box, const QString &statement, const QString &column, bool withEmpty);
-    bool ZOExists(const QString &zo);
+    // The control that shows a field of the case-field check.
+    QWidget *FieldControl(cases::CaseField field) const;
     bool RefuseUnencodable();
-    bool ExecuteInsert(const QString &failure, QWidget *focus);
     void cbKomornikClick();
 
     bool centred_ = false;

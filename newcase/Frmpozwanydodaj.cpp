@@ -5,6 +5,7 @@ TPozwanyDodaj *PozwanyDodaj = nullptr;
 TPozwanyDodaj::TPozwanyDodaj(QWidget *owner)
     : TPartyDialog(owner, QStringLiteral("Pozwany"), QStringLiteral("Szczegóły:"))
 {
+    setObjectName(QStringLiteral("PozwanyDodaj"));
     PozwanyDodaj = this;
 }
 

@@ -1,6 +1,6 @@
 #include "Griddialog.h"
 
-#include "newcase/Entrygrid.h"
+#include "widgets/Entrygrid.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -45,6 +45,8 @@ QHBoxLayout *TGridDialog::MakeButtons()
 {
     BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
     BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Anuluj"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     // Enter moves through the grid (and the date picker); it must not close the dialog.
     for (QPushButton *b : {BitBtn1, BitBtn2}) {
         b->setAutoDefault(false);

@@ -1,6 +1,6 @@
 #include "Partydialog.h"
 
-#include "newcase/Entrygrid.h"
+#include "widgets/Entrygrid.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/messages.h"
@@ -22,20 +22,7 @@ constexpr int PersonsWidth = 472;
 constexpr int CompaniesWidth = PersonsWidth + ColumnWidth;
 constexpr int DisplayLimit = 100;
 
-bool isBlank(QChar c) { return c.unicode() <= 32; }
-
 } // namespace
-
-QString PartyItemText(const QStringList &cells)
-{
-    const QString joined = cells.join(QLatin1Char(' '));
-    qsizetype first = 0, last = joined.size();
-    while (first < last && isBlank(joined[first]))
-        ++first;
-    while (last > first && isBlank(joined[last - 1]))
-        --last;
-    return joined.mid(first, last - first);
-}
 
 TPartyDialog::TPartyDialog(QWidget *owner, const QString &caption, const QString &detailsCaption)
     : TGridDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -46,6 +33,7 @@ TPartyDialog::TPartyDialog(QWidget *owner, const QString &caption, const QString
     setMinimumSize(400, 269);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Wyświetlanie"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     eWyswietlanie = new QLineEdit(GroupBox1);
     eWyswietlanie->setObjectName(QStringLiteral("eWyswietlanie"));
     eWyswietlanie->setMaxLength(DisplayLimit);
@@ -54,6 +42,7 @@ TPartyDialog::TPartyDialog(QWidget *owner, const QString &caption, const QString
     displayLayout->addWidget(eWyswietlanie);
 
     GroupBox2 = new QGroupBox(detailsCaption, this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     cbFirma = new QCheckBox(QStringLiteral("Firma"), GroupBox2);
     cbFirma->setObjectName(QStringLiteral("cbFirma"));
     auto *countLabel = new QLabel(QStringLiteral("Ilość:"), GroupBox2);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "newcase/Entries.h"
+#include "cases/Entries.h"
 #include "newcase/Griddialog.h"
 
 #include <QDialog>
@@ -14,10 +14,6 @@ class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class UpDown;
-
-// The piece one party contributes to a side's display text: its cells joined
-// by single blanks, without leading or trailing blanks and control characters.
-QString PartyItemText(const QStringList &cells);
 
 // The dialog in which the parties of one side of a new case are typed, one
 // grid row per party, persons or companies. The plaintiff and defendant

@@ -11,6 +11,8 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/messages.h"
+#include "widgets/Modal.h"
+#include "widgets/Names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,6 +68,9 @@ const SortOrder *sortOrderOf(const QString &field)
             return &s;
     return nullptr;
 }
+
+// The bar is 21 pixels high and keeps 3 above and 2 below its items.
+constexpr int kStatusPanelHeight = 16;
 
 const QString kViewAll = QStringLiteral("Wyświetlanie: wszystkie sprawy");
 const QString kViewAdm = QStringLiteral("Wyświetlanie: sprawy ADM");
@@ -212,6 +217,17 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 
+    setObjectName(QStringLiteral("Main"));
+    SetObjectNames({{MenuSprawy, "MenuSprawy"}, {MenuWyszukiwanie, "MenuWyszukiwanie"}, {MenuWyswietl, "MenuWyswietl"},
+                    {MenuBaza, "MenuBaza"}, {MenuInne, "MenuInne"}, {miWydrukListySpraw, "miWydrukListySpraw"},
+                    {miNowaSprawa, "miNowaSprawa"}, {miSzczegoly, "miSzczegoly"}, {miWyszukaj, "miWyszukaj"},
+                    {miFiltruj, "miFiltruj"}, {miWroc, "miWroc"}, {miWszystkieSprawy, "miWszystkieSprawy"},
+                    {miSprawyADM, "miSprawyADM"}, {miSprawyInne, "miSprawyInne"}, {miEksportBazy, "miEksportBazy"},
+                    {miImportBazy, "miImportBazy"}, {miInformacje, "miInformacje"}, {miZakoncz, "miZakoncz"},
+                    {ToolButtons[0], "ToolButton1"}, {ToolButtons[1], "ToolButton2"}, {ToolButtons[2], "ToolButton3"},
+                    {ToolButtons[3], "ToolButton4"}, {ToolButtons[4], "ToolButton5"}, {ToolButtons[5], "ToolButton6"},
+                    {ToolButtons[6], "ToolButton7"}, {statusBar(), "StatusBar"}, {panels_[0], "StatusPanel1"},
+                    {panels_[1], "StatusPanel2"}, {panels_[2], "StatusPanel3"}});
     FormCreate();
 }
 
@@ -321,6 +337,10 @@ void TMain::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setFixedHeight(21);
+    // The three panels are the whole bar: the bar draws no frames of its own
+    // around them (those showed as a strip of separators below the panels),
+    // and each panel fills the height the bar leaves its items.
+    bar->setStyleSheet(QStringLiteral("QStatusBar::item { border: 0px; }"));
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(13);
     font.setBold(true);
@@ -331,6 +351,7 @@ void TMain::buildStatusBar()
         panel->setFont(font);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setContentsMargins(2, 0, 2, 0);
+        panel->setFixedHeight(kStatusPanelHeight);
         if (i < 2)
             panel->setFixedWidth(widths[i]);
         else
@@ -582,26 +603,8 @@ void TMain::ActionRaport1ListaSprawExecute()
 void TMain::ActionNowaExecute()
 {
     CurrentLp = CurrentRowLp();
-    int result = QDialog::Rejected;
-    auto release = [] {
-        delete Nowa;
-        Nowa = nullptr;
-        ui::setDefaultCursor();
-    };
-    try {
-        if (!Nowa) {
-            ui::setBusyCursor();
-            Nowa = new TNowa(this);
-        }
-        Nowa->setWindowState(Qt::WindowNoState);
-        ui::setDefaultCursor();
-        result = Nowa->exec();
-        CurrentLp = Nowa->NewCaseLp;
-    } catch (...) {
-        release();
-        throw;
-    }
-    release();
+    const int result = RunModal<TNowa>(
+        Nowa, [this] { return new TNowa(this); }, {}, [this](TNowa &w) { CurrentLp = w.NewCaseLp; });
     if (result == QDialog::Accepted) {
         LoadCaseList();
         Grid->setFocus();
@@ -812,24 +815,8 @@ void TMain::ActionImportBazyExecute()
 
 void TMain::ActionInformacjeExecute()
 {
-    auto release = [] {
-        delete Informacje;
-        Informacje = nullptr;
-        ui::setDefaultCursor();
-    };
-    try {
-        ui::setBusyCursor();
-        if (!Informacje)
-            Informacje = new TInformacje(this);
-        Informacje->setWindowState(Qt::WindowNoState);
-        Informacje->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        ui::setDefaultCursor();
-        Informacje->exec();
-    } catch (...) {
-        release();
-        throw;
-    }
-    release();
+    RunModal<TInformacje>(Informacje, [this] { return new TInformacje(this); },
+                          [](TInformacje &w) { w.setWindowFlag(Qt::WindowStaysOnTopHint, true); });
 }
 
 void TMain::ActionZakonczExecute()

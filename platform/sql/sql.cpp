@@ -1,5 +1,6 @@
 #include "sql.h"
 
+#include "platform/sql/handles.h"
 #include "platform/text/cp1250.h"
 
 #include <QFileInfo>
@@ -52,7 +53,7 @@ QString decodeMessage(const char *s)
 
 inline void check(const ISC_STATUS *status)
 {
-    if (status[0] == 1 && status[1] != 0)
+    if (failed(status))
         throwStatus(status);
 }
 
@@ -92,7 +93,8 @@ QString integerText(qint64 v, int scale)
 {
     // scale <= 0: the value is v * 10^scale; shortest decimal form.
     char buf[40];
-    auto res = std::to_chars(buf, buf + sizeof buf, v < 0 ? -(unsigned long long)v : (unsigned long long)v);
+    const auto magnitude = static_cast<unsigned long long>(v);
+    auto res = std::to_chars(buf, buf + sizeof buf, v < 0 ? 0ULL - magnitude : magnitude);
     std::string digits(buf, res.ptr);
     const int frac = -scale;
     if (frac <= 0) {
@@ -412,7 +414,7 @@ void Transaction::end(bool commit)
         isc_commit_transaction(status, &h);
     else
         isc_rollback_transaction(status, &h);
-    if (status[0] == 1 && status[1]) {
+    if (failed(status)) {
         if (!commit) {
             // A rollback that fails leaves nothing usable behind.
             handle_ = 0;
@@ -604,30 +606,21 @@ void Query::prepare()
 
     ISC_STATUS_ARRAY status;
     isc_db_handle *db = connection_->handle();
-    isc_stmt_handle st = 0;
-    isc_dsql_allocate_statement(status, db, &st);
+    StatementHandle statement;
+    isc_dsql_allocate_statement(status, db, statement.get());
     check(status);
+    isc_stmt_handle *st = statement.get();
 
     auto out = allocDa(20);
     isc_tr_handle *tr = transaction_->handle();
-    isc_dsql_prepare(status, tr, &st, 0, text.constData(), 3, da(out));
-    if (status[0] == 1 && status[1]) {
-        ISC_STATUS_ARRAY s2;
-        isc_dsql_free_statement(s2, &st, DSQL_drop);
-        throwStatus(status);
-    }
-    auto fail = [&](const ISC_STATUS *s) {
-        ISC_STATUS_ARRAY s2;
-        isc_dsql_free_statement(s2, &st, DSQL_drop);
-        throwStatus(s);
-    };
+    isc_dsql_prepare(status, tr, st, 0, text.constData(), 3, da(out));
+    check(status);
 
     // Statement type.
     char item = isc_info_sql_stmt_type;
     char info[16];
-    isc_dsql_sql_info(status, &st, 1, &item, sizeof info, info);
-    if (status[0] == 1 && status[1])
-        fail(status);
+    isc_dsql_sql_info(status, st, 1, &item, sizeof info, info);
+    check(status);
     int stmtType = 0;
     if (info[0] == isc_info_sql_stmt_type) {
         const short len = short(isc_vax_integer(info + 1, 2));
@@ -638,9 +631,8 @@ void Query::prepare()
     // Result columns.
     if (da(out)->sqld > da(out)->sqln) {
         out = allocDa(da(out)->sqld);
-        isc_dsql_describe(status, &st, 1, da(out));
-        if (status[0] == 1 && status[1])
-            fail(status);
+        isc_dsql_describe(status, st, 1, da(out));
+        check(status);
     }
     const int nOut = da(out)->sqld;
     fields_.clear();
@@ -672,20 +664,15 @@ void Query::prepare()
     // (the server converts it to the column's kind), a blob id, or NULL.
     auto in = allocDa(int(paramOrder_.size()));
     if (!paramOrder_.empty()) {
-        isc_dsql_describe_bind(status, &st, 1, da(in));
-        if (status[0] == 1 && status[1])
-            fail(status);
+        isc_dsql_describe_bind(status, st, 1, da(in));
+        check(status);
         if (da(in)->sqld > da(in)->sqln) {
             in = allocDa(da(in)->sqld);
-            isc_dsql_describe_bind(status, &st, 1, da(in));
-            if (status[0] == 1 && status[1])
-                fail(status);
+            isc_dsql_describe_bind(status, st, 1, da(in));
+            check(status);
         }
-        if (da(in)->sqld != short(paramOrder_.size())) {
-            ISC_STATUS_ARRAY s2;
-            isc_dsql_free_statement(s2, &st, DSQL_drop);
+        if (da(in)->sqld != short(paramOrder_.size()))
             throw Error(QStringLiteral("Liczba parametrów zapytania nie zgadza się z jego treścią"));
-        }
     }
     inNulls_.assign(size_t(std::max<int>(da(in)->sqld, 1)), 0);
     inTypes_.clear();
@@ -695,7 +682,7 @@ void Query::prepare()
         inScales_.push_back(da(in)->sqlvar[i].sqlscale);
     }
     inDa_ = std::move(in);
-    statement_ = st;
+    statement_ = statement.release();
 }
 
 void Query::unprepare()
@@ -813,22 +800,18 @@ void Query::bindParams()
         const QByteArray &bytes = values[size_t(i)];
         if (describedType == SQL_BLOB) {
             // Text or bytes for a blob column: written as a new blob.
-            isc_blob_handle bh = 0;
+            BlobHandle blob;
             ISC_QUAD id;
             isc_db_handle *db = connection_->handle();
             isc_tr_handle *tr = transaction_->handle();
-            isc_create_blob2(status, db, tr, &bh, &id, 0, nullptr);
+            isc_create_blob2(status, db, tr, blob.get(), &id, 0, nullptr);
             check(status);
             for (qsizetype pos = 0; pos < bytes.size(); pos += kBlobSegment) {
                 const unsigned short len = static_cast<unsigned short>(std::min<qsizetype>(kBlobSegment, bytes.size() - pos));
-                isc_put_segment(status, &bh, len, bytes.constData() + pos);
-                if (status[0] == 1 && status[1]) {
-                    ISC_STATUS_ARRAY s2;
-                    isc_cancel_blob(s2, &bh);
-                    throwStatus(status);
-                }
+                isc_put_segment(status, blob.get(), len, bytes.constData() + pos);
+                check(status);
             }
-            isc_close_blob(status, &bh);
+            blob.close(status);
             check(status);
             std::memcpy(slot, &id, sizeof id);
             v.sqltype = short(SQL_BLOB | 1);
@@ -953,7 +936,7 @@ void Query::execute()
     char items[] = {isc_info_sql_records};
     char info[64];
     isc_dsql_sql_info(status, &st, sizeof items, items, sizeof info, info);
-    if (!(status[0] == 1 && status[1]) && info[0] == isc_info_sql_records) {
+    if (!failed(status) && info[0] == isc_info_sql_records) {
         const char *p = info + 3;
         while (*p != isc_info_end) {
             const char tag = *p++;
@@ -1006,26 +989,24 @@ void Query::packRow(Transaction *in)
                 // Blob contents are read at once, while the transaction is open.
                 ISC_QUAD id;
                 std::memcpy(&id, v.sqldata, sizeof id);
-                isc_blob_handle bh = 0;
+                BlobHandle handle;
                 isc_db_handle *db = connection_->handle();
                 isc_tr_handle *tr = in->handle();
-                isc_open_blob2(status, db, tr, &bh, &id, 0, nullptr);
+                isc_open_blob2(status, db, tr, handle.get(), &id, 0, nullptr);
                 check(status);
                 char seg[kBlobSegment];
                 for (;;) {
                     unsigned short got = 0;
-                    const ISC_STATUS r = isc_get_segment(status, &bh, &got, sizeof seg, seg);
+                    const ISC_STATUS r = isc_get_segment(status, handle.get(), &got, sizeof seg, seg);
                     if (r == 0 || status[1] == isc_segment) {
                         blob.append(seg, got);
                         continue;
                     }
                     if (status[1] == isc_segstr_eof)
                         break;
-                    ISC_STATUS_ARRAY s2;
-                    isc_close_blob(s2, &bh);
                     throwStatus(status);
                 }
-                isc_close_blob(status, &bh);
+                handle.close(status);
                 data = blob.constData();
                 size = quint32(blob.size());
             } else {

@@ -34,6 +34,9 @@ QMessageBox::Icon toQt(Icon icon)
 
 Button showMessage(const Message &message)
 {
+    // The default cursor while the box is open; the busy cursor comes back
+    // afterwards when the command still holds it.
+    CursorPause pause;
     if (handler())
         return handler()(message);
 

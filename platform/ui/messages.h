@@ -33,7 +33,8 @@ struct Message {
     QString detailedText{};
 };
 
-// Shows the box and returns the button the user pressed.
+// Shows the box, with the default cursor while it is open, and returns the
+// button the user pressed.
 Button showMessage(const Message &message);
 
 // Shorthands for the three kinds the program uses.

@@ -3,7 +3,7 @@
 
 #include "dialogkeys.h"
 
-#include "newcase/Entrygrid.h"
+#include "widgets/Entrygrid.h"
 #include "newcase/Frmkosztdodaj.h"
 #include "newcase/Frmwynagrodzeniedodaj.h"
 #include "platform/ui/clock.h"

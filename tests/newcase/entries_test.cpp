@@ -1,4 +1,4 @@
-#include "newcase/Entries.h"
+#include "cases/Entries.h"
 
 #include <gtest/gtest.h>
 

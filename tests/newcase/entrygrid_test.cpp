@@ -1,5 +1,5 @@
 #include "newcase/Frmpowoddodaj.h"
-#include "newcase/Entrygrid.h"
+#include "widgets/Entrygrid.h"
 
 #include "support/seams.h"
 

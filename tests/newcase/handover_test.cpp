@@ -5,7 +5,7 @@
 
 #include "dialogkeys.h"
 
-#include "newcase/Entrygrid.h"
+#include "widgets/Entrygrid.h"
 #include "newcase/Frmhistoriadodaj.h"
 #include "newcase/Frmkosztdodaj.h"
 #include "newcase/Frmnotatkidodaj.h"

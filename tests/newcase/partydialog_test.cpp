@@ -3,7 +3,7 @@
 
 #include "dialogkeys.h"
 
-#include "newcase/Entrygrid.h"
+#include "widgets/Entrygrid.h"
 #include "newcase/Frmpowoddodaj.h"
 #include "newcase/Frmpozwanydodaj.h"
 

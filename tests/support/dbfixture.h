@@ -44,20 +44,20 @@ protected:
     // Inserts a case with the given fields (Lp drawn from G_SPRAWY unless given)
     // and returns its Lp.
     struct CaseRow {
-        QString lp;
+        QString lp{};
         QString zo = QStringLiteral("1/06");
-        QString zolp;          // derived from zo when empty
-        QString rejon;         // empty: NULL
+        QString zolp{};        // derived from zo when empty
+        QString rejon{};        // empty: NULL
         QString powod = QStringLiteral("Kowalski Jan");
         QString pozwany = QStringLiteral("Nowak Anna");
         QString adres = QStringLiteral("ul. Długa 1");
         QString miejscowosc = QStringLiteral("Gdańsk");
         QString rodzaj = QStringLiteral("Eksmisja");
-        QString wartosc;       // empty: NULL
-        QString sygnatura1, sygnatura2, sygnatura3;
+        QString wartosc{};      // empty: NULL
+        QString sygnatura1{}, sygnatura2{}, sygnatura3{};
         QString powodFirma = QStringLiteral("N");
         QString pozwanyFirma = QStringLiteral("N");
-        QString dataKomornika; // empty: NULL
+        QString dataKomornika{};// empty: NULL
     };
     QString insertCase(const CaseRow &row);
 

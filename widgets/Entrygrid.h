@@ -11,15 +11,21 @@ class QKeyEvent;
 class QLineEdit;
 class QToolButton;
 
-// The pieces shared by the entry dialogs of the new-case window: the
-// editable string grid, the up-down arrows of a count field and the date
-// picker that is laid over a date cell.
+// The controls shared by the entry windows: the editable string grid, the
+// up-down arrows of a count field, the date picker that is laid over a date
+// cell, and the key filter of amount fields.
 
 // The character a key stroke types, or a null character for keys that type
 // none: arrows, function keys, Tab, Escape, Delete and Ctrl shortcuts.
 // Backspace types '\b', Enter '\r'.
 QChar TypedChar(const QKeyEvent *event);
 bool IsEnterKey(const QKeyEvent *event);
+
+// The key filter of an amount field: digits, the point, Backspace and Enter
+// are accepted (and the minus where negative amounts are allowed); a comma
+// is typed as a point; any other character is refused with the beep.
+enum class AmountKey { Accept, Point, Refuse };
+AmountKey FilterAmountKey(QChar typed, bool allowMinus);
 
 // An editable grid of text cells: the title row is the header, the data rows
 // below it are edited in place by a one-line editor. Column titles are drawn

@@ -17,6 +17,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+AmountKey FilterAmountKey(QChar c, bool allowMinus)
+{
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('\b') ||
+        c == QLatin1Char('\r') || (allowMinus && c == QLatin1Char('-')))
+        return AmountKey::Accept;
+    if (c == QLatin1Char(','))
+        return AmountKey::Point;
+    return AmountKey::Refuse;
+}
+
 QChar TypedChar(const QKeyEvent *event)
 {
     const QString text = event->text();
@@ -387,7 +397,7 @@ void UpDown::step(int delta)
         return;
     long long typed = 0;
     if (ui::parseInteger(m_edit->text(), typed))
-        m_position = int(qBound((long long)m_min, typed, (long long)m_max));
+        m_position = int(qBound(static_cast<long long>(m_min), typed, static_cast<long long>(m_max)));
     m_position = qBound(m_min, m_position + delta, m_max);
     m_edit->setText(QString::number(m_position));
 }

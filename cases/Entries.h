@@ -2,11 +2,13 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 #include <optional>
 
-// The rows that the new-case dialogs hand back to the new-case window.
+// The rows of a case's dependent records as the entry dialogs hand them back,
+// and the texts made from them.
 
 struct PartyEntry {
     QString Nazwa;     // company name, up to 50 characters; empty for a person
@@ -28,6 +30,10 @@ struct AmountEntry {
     bool operator==(const AmountEntry &) const = default;
 };
 
+// The piece one party contributes to a side's display text: its cells joined
+// by single blanks, without leading or trailing blanks and control characters.
+QString PartyItemText(const QStringList &cells);
+
 // Where and how large a dialog was at its last OK (left, top, width, height).
 using DialogBounds = std::optional<QRect>;
 
@@ -36,7 +42,7 @@ using DialogBounds = std::optional<QRect>;
 QString NormalizeAmountText(const QString &text);
 
 // The check of an amount text typed by the user: a number with "." as the
-// decimal separator, at most two decimals, not starting or ending with the
-// point, and at most 999999999.99.
+// decimal separator (and a leading minus when allowed), at most two
+// decimals, not starting or ending with the point, and at most 999999999.99.
 enum class AmountCheck { Valid, Invalid, OutOfRange };
-AmountCheck CheckAmountText(const QString &text);
+AmountCheck CheckAmountText(const QString &text, bool allowMinus = true);

@@ -13,14 +13,26 @@ QString NormalizeAmountText(const QString &text)
     return text;
 }
 
-AmountCheck CheckAmountText(const QString &text)
+QString PartyItemText(const QStringList &cells)
+{
+    auto blank = [](QChar c) { return c.unicode() <= 32; };
+    const QString joined = cells.join(QLatin1Char(' '));
+    qsizetype first = 0, last = joined.size();
+    while (first < last && blank(joined[first]))
+        ++first;
+    while (last > first && blank(joined[last - 1]))
+        --last;
+    return joined.mid(first, last - first);
+}
+
+AmountCheck CheckAmountText(const QString &text, bool allowMinus)
 {
     // Only digits, the point and a leading minus: a pasted text such as
     // "1e5" or " 5" would parse as a number but is no amount the database
     // takes after ".00" is appended.
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && !(c == QLatin1Char('-') && i == 0))
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && !(allowMinus && c == QLatin1Char('-') && i == 0))
             return AmountCheck::Invalid;
     }
     double value = 0;

@@ -1,0 +1,148 @@
+// The case-field check as a pure function: one table over its steps, each
+// row a set of fields and the refusal (or success) it must give.
+
+#include "cases/Casefields.h"
+
+#include "support/seams.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using cases::CaseField;
+using cases::CaseFields;
+
+// A case that passes every step.
+CaseFields good()
+{
+    CaseFields f;
+    f.HasPowodEntries = true;
+    f.Powod = QStringLiteral("Kowalski Jan");
+    f.HasPozwanyEntries = true;
+    f.Pozwany = QStringLiteral("Nowak Anna");
+    f.ZO = QStringLiteral("123/06");
+    f.Rodzaj = QStringLiteral("Eksmisja");
+    return f;
+}
+
+const QString kInvalidZO = QStringLiteral("Podany numer ZO jest nieprawidłowy");
+
+TEST(CaseFieldCheck, FirstRefusalOfEachStep)
+{
+    struct Row {
+        const char *what;
+        std::function<void(CaseFields &)> change;
+        int step;               // 0: passes
+        QString message;
+        ui::Icon icon;
+        CaseField field;
+    };
+    const Row rows[] = {
+        {"all good", [](CaseFields &) {}, 0, {}, ui::Icon::None, CaseField::None},
+        {"no plaintiffs", [](CaseFields &f) { f.HasPowodEntries = false; }, 1,
+         QStringLiteral("Powod nie został określony"), ui::Icon::Warning, CaseField::Powod},
+        {"empty plaintiff text", [](CaseFields &f) { f.Powod.clear(); }, 1,
+         QStringLiteral("Powod nie został określony"), ui::Icon::Warning, CaseField::Powod},
+        {"plaintiffs before defendants",
+         [](CaseFields &f) { f.Powod.clear(); f.Pozwany.clear(); f.ZO.clear(); }, 1,
+         QStringLiteral("Powod nie został określony"), ui::Icon::Warning, CaseField::Powod},
+        {"no defendants", [](CaseFields &f) { f.HasPozwanyEntries = false; }, 2,
+         QStringLiteral("Pozwany nie został określony"), ui::Icon::Warning, CaseField::Pozwany},
+        {"empty case number", [](CaseFields &f) { f.ZO.clear(); }, 3,
+         QStringLiteral("Pole \"ZO\" nie może być puste"), ui::Icon::Warning, CaseField::ZO},
+        {"taken case number", [](CaseFields &f) { f.ZO = QStringLiteral("7/06"); }, 4, kInvalidZO,
+         ui::Icon::Warning, CaseField::ZO},
+        {"taken before shape", [](CaseFields &f) { f.ZO = QStringLiteral("taken"); }, 4, kInvalidZO,
+         ui::Icon::Warning, CaseField::ZO},
+        {"short year", [](CaseFields &f) { f.ZO = QStringLiteral("12/6"); }, 5, kInvalidZO, ui::Icon::Warning,
+         CaseField::ZO},
+        {"letter year", [](CaseFields &f) { f.ZO = QStringLiteral("12/ab"); }, 5, kInvalidZO, ui::Icon::Warning,
+         CaseField::ZO},
+        {"no slash", [](CaseFields &f) { f.ZO = QStringLiteral("1206"); }, 5, kInvalidZO, ui::Icon::Warning,
+         CaseField::ZO},
+        {"empty kind", [](CaseFields &f) { f.Rodzaj.clear(); }, 6,
+         QStringLiteral("Pole \"Rodzaj sprawy\" nie może być puste"), ui::Icon::Warning, CaseField::Rodzaj},
+        {"WPS starts with the point", [](CaseFields &f) { f.Wartosc = QStringLiteral(".5"); }, 7,
+         QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), ui::Icon::Error, CaseField::Wartosc},
+        {"WPS with three decimals", [](CaseFields &f) { f.Wartosc = QStringLiteral("1.234"); }, 7,
+         QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), ui::Icon::Error, CaseField::Wartosc},
+        {"WPS with a minus", [](CaseFields &f) { f.Wartosc = QStringLiteral("-5"); }, 7,
+         QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), ui::Icon::Error, CaseField::Wartosc},
+        {"WPS too large", [](CaseFields &f) { f.Wartosc = QStringLiteral("1000000000"); }, 8,
+         QStringLiteral("Przekroczono zakres w polu \"WPS\""), ui::Icon::Error, CaseField::Wartosc},
+        {"WPS at the limit", [](CaseFields &f) { f.Wartosc = QStringLiteral("999999999.99"); }, 0, {},
+         ui::Icon::None, CaseField::None},
+        {"region 16", [](CaseFields &f) { f.Rejon = QStringLiteral("16"); }, 9,
+         QStringLiteral("Podany rejon jest nieprawidłowy"), ui::Icon::Warning, CaseField::Rejon},
+        {"region -1", [](CaseFields &f) { f.Rejon = QStringLiteral("-1"); }, 9,
+         QStringLiteral("Podany rejon jest nieprawidłowy"), ui::Icon::Warning, CaseField::Rejon},
+        {"region x", [](CaseFields &f) { f.Rejon = QStringLiteral("x"); }, 9,
+         QStringLiteral("Podany rejon jest nieprawidłowy"), ui::Icon::Warning, CaseField::Rejon},
+        {"regions 0 and 15", [](CaseFields &f) { f.Rejon = QStringLiteral("15"); }, 0, {}, ui::Icon::None,
+         CaseField::None},
+    };
+    const cases::CaseNumberTaken taken = [](const QString &zo) {
+        return zo == QStringLiteral("7/06") || zo == QStringLiteral("taken");
+    };
+    for (const Row &row : rows) {
+        CaseFields f = good();
+        row.change(f);
+        const cases::CaseCheck c = cases::CheckCaseFields(f, taken);
+        EXPECT_EQ(c.Passed, row.step == 0) << row.what;
+        EXPECT_EQ(c.Step, row.step) << row.what;
+        EXPECT_EQ(c.Message, row.message) << row.what;
+        EXPECT_EQ(c.Icon, row.icon) << row.what;
+        EXPECT_EQ(c.Field, row.field) << row.what;
+        if (row.step != 0) {
+            EXPECT_EQ(c.Caption, row.icon == ui::Icon::Error ? QStringLiteral("Błąd") : QStringLiteral("Uwaga"))
+                << row.what;
+        }
+    }
+}
+
+TEST(CaseFieldCheck, SortKeyAndNormalisedClaim)
+{
+    CaseFields f = good();
+    f.ZO = QStringLiteral("7/06i");
+    f.Wartosc = QStringLiteral("12.5");
+    cases::CaseCheck c = cases::CheckCaseFields(f, {});
+    ASSERT_TRUE(c.Passed);
+    EXPECT_EQ(c.ZOLp, QString::number(206 * 10000 + 7));
+    EXPECT_EQ(c.Wartosc, QStringLiteral("12.50"));
+
+    // A later refusal keeps what the earlier steps computed.
+    f.Rejon = QStringLiteral("16");
+    c = cases::CheckCaseFields(f, {});
+    EXPECT_EQ(c.Step, 9);
+    EXPECT_EQ(c.ZOLp, QString::number(206 * 10000 + 7));
+    EXPECT_EQ(c.Wartosc, QStringLiteral("12.50"));
+
+    // An empty claim stays empty.
+    f = good();
+    EXPECT_TRUE(cases::CheckCaseFields(f, {}).Wartosc.isEmpty());
+}
+
+TEST(CaseFieldCheck, StepsThreeToNineSkipThePartiesAndUseTheirOwnNumberRule)
+{
+    CaseFields f = good();
+    f.HasPowodEntries = false;
+    f.Pozwany.clear();
+    f.ZO = QStringLiteral("5/91");
+    // The details window's rule: its own case number passes.
+    int asked = 0;
+    const cases::CaseNumberTaken ownPasses = [&](const QString &zo) {
+        ++asked;
+        return zo != QStringLiteral("5/91");
+    };
+    cases::CaseCheck c = cases::CheckCaseFields(f, ownPasses, 3, 9);
+    EXPECT_TRUE(c.Passed);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(c.ZOLp, QString::number(191 * 10000 + 5));
+
+    f.ZO = QStringLiteral("6/91");
+    c = cases::CheckCaseFields(f, ownPasses, 3, 9);
+    EXPECT_EQ(c.Step, 4);
+    EXPECT_EQ(c.Field, CaseField::ZO);
+}
+
+} // namespace
