@@ -68,7 +68,9 @@ void syncFolderOf(const QString &path)
 // Writes every byte of `in` to `out`, inside the kernel when it can.
 void copyBytes(int in, int out, const QString &target)
 {
-    constexpr size_t kBlock = size_t(8) << 20;
+    // Large blocks: the kernel copies them without a round trip each; the
+    // progress hook still sees the copy advance on a large file.
+    constexpr size_t kBlock = size_t(64) << 20;
     qint64 copied = 0;
     bool kernelCopy = true;
     std::unique_ptr<char[]> buffer;
@@ -146,6 +148,7 @@ void copyFile(const QString &source, const QString &target)
         fail(QStringLiteral("Nie można odczytać pliku"), source, errno);
     if (!S_ISREG(st.st_mode))
         throw Error(QStringLiteral("%1 nie jest zwykłym plikiem").arg(QDir::toNativeSeparators(source)));
+    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     Descriptor out(::open(native(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660));
     if (out.get() < 0)
         fail(QStringLiteral("Nie można utworzyć pliku"), target, errno);

@@ -46,8 +46,10 @@ QStringList filesIn(const QString &folder)
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// Runs statements in a database file of its own connection.
-void runIn(const QString &path, const QStringList &statements)
+// Runs `body` with a statement of a transaction of its own, on a connection
+// of its own to a database file, and commits.
+template <class Body>
+void inDatabase(const QString &path, Body body)
 {
     sql::Connection c;
     c.setDatabaseName(path);
@@ -55,34 +57,28 @@ void runIn(const QString &path, const QStringList &statements)
     c.open();
     sql::Transaction t(&c);
     sql::Query q(&c, &t);
-    for (const QString &s : statements) {
-        q.setSql({s});
-        q.execute();
-    }
+    body(q);
     q.unprepare();
     t.commit();
     c.close();
 }
 
+void runIn(const QString &path, const QStringList &statements)
+{
+    inDatabase(path, [&](sql::Query &q) {
+        for (const QString &s : statements) {
+            q.setSql({s});
+            q.execute();
+        }
+    });
+}
+
 // The first column of a select in a database file, each value as text.
 QStringList readColumn(const QString &path, const QString &select)
 {
-    sql::Connection c;
-    c.setDatabaseName(path);
-    c.setParams(kParams);
-    c.open();
-    sql::Transaction t(&c);
-    sql::Query q(&c, &t);
-    q.setSql({select});
-    q.open();
-    q.fetchAll();
     QStringList out;
-    for (int r = 0; r < q.recordCount(); ++r)
-        out << q.text(r, 0);
-    q.close();
-    q.unprepare();
-    t.commit();
-    c.close();
+    for (const QStringList &row : testsupport::fileRows(path, select))
+        out << row.value(0);
     return out;
 }
 
@@ -91,24 +87,17 @@ QStringList readColumn(const QString &path, const QString &select)
 QString makeRegister(const QString &folder, const QString &name, int cases, const QString &prefix)
 {
     const QString path = testsupport::createDatabase(folder, name);
-    sql::Connection c;
-    c.setDatabaseName(path);
-    c.setParams(kParams);
-    c.open();
-    sql::Transaction t(&c);
-    sql::Query q(&c, &t);
-    q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
-                             " PowodFirma, PozwanyFirma) VALUES (:Lp, :ZO, :Lp, :Powod, 'Nowak Anna', 'ul. Długa 1',"
-                             " 'Gdańsk', 'Eksmisja', 'N', 'N')")});
-    for (int i = 1; i <= cases; ++i) {
-        q.setParam(QStringLiteral("Lp"), QString::number(i));
-        q.setParam(QStringLiteral("ZO"), prefix + QString::number(i));
-        q.setParam(QStringLiteral("Powod"), QStringLiteral("Wiśniewski Józef %1").arg(i));
-        q.execute();
-    }
-    q.unprepare();
-    t.commit();
-    c.close();
+    inDatabase(path, [&](sql::Query &q) {
+        q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
+                                 " PowodFirma, PozwanyFirma) VALUES (:Lp, :ZO, :Lp, :Powod, 'Nowak Anna',"
+                                 " 'ul. Długa 1', 'Gdańsk', 'Eksmisja', 'N', 'N')")});
+        for (int i = 1; i <= cases; ++i) {
+            q.setParam(QStringLiteral("Lp"), QString::number(i));
+            q.setParam(QStringLiteral("ZO"), prefix + QString::number(i));
+            q.setParam(QStringLiteral("Powod"), QStringLiteral("Wiśniewski Józef %1").arg(i));
+            q.execute();
+        }
+    });
     return path;
 }
 
@@ -146,14 +135,7 @@ protected:
         DbTest::TearDown();
     }
 
-    QStringList shownZO()
-    {
-        QStringList out;
-        QAbstractItemModel *m = main->Grid->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            out << m->index(r, 0).data().toString();
-        return out;
-    }
+    QStringList shownZO() { return testsupport::modelColumn(main->Grid->model()); }
     QString currentZO()
     {
         return DM->Sprawy->currentRow() < 0 ? QString() : DM->Sprawy->fieldText(QStringLiteral("ZO"));

@@ -70,14 +70,7 @@ protected:
     sql::Query &list() { return *DM->Sprawy; }
 
     // The ZO column of the grid, top to bottom.
-    QStringList shownZO()
-    {
-        QStringList out;
-        QAbstractItemModel *m = main->Grid->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            out << m->index(r, 0).data().toString();
-        return out;
-    }
+    QStringList shownZO() { return testsupport::modelColumn(main->Grid->model()); }
     QString currentZO() { return list().currentRow() < 0 ? QString() : list().fieldText(QStringLiteral("ZO")); }
     void makeCurrent(const QString &zo)
     {
