@@ -726,6 +726,7 @@ void TMain::ActionImportBazyExecute()
 
     const QString safetyCopy = QFileInfo(database).absoluteDir().filePath(QStringLiteral("temp.gdb"));
     QString staged;
+    bool replaced = false;
     auto failed = [this](const QString &secondLine = QString(), const app::DatabaseCheck &check = {}) {
         ui::setDefaultCursor();
         ui::showMessage({secondLine.isEmpty() ? kImportFailed : kImportFailed + QLatin1Char('\n') + secondLine,
@@ -769,6 +770,7 @@ void TMain::ActionImportBazyExecute()
             importStep("safety-copy");
             fs::replaceFile(staged, database);
             staged.clear();
+            replaced = true;
             importStep("replaced");
         } catch (const fs::Error &) {
             // The register was not touched: it opens again as it was.
@@ -806,6 +808,23 @@ void TMain::ActionImportBazyExecute()
     } catch (const std::exception &) {
         if (!staged.isEmpty())
             fs::removeFile(staged);
+        // Whatever stopped the import, the register from before it comes
+        // back when it was replaced, and the program goes on with it.
+        if (replaced && QFileInfo::exists(safetyCopy)) {
+            try {
+                DM->Disconnect();
+                fs::replaceFile(safetyCopy, database);
+            } catch (const std::exception &) {
+                // The database path still holds a whole register, the new one.
+            }
+        }
+        if (!DM->Baza->connected()) {
+            try {
+                reopenRegister();
+            } catch (const std::exception &) {
+                ui::setDefaultCursor();
+            }
+        }
         failed();
         return;
     }

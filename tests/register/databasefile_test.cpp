@@ -131,6 +131,7 @@ protected:
     void TearDown() override
     {
         fs::setCopyProgressHook(nullptr);
+        TMain::ImportStepHook = nullptr;
         main.reset();
         DbTest::TearDown();
     }
@@ -553,6 +554,42 @@ TEST_F(DatabaseFile, ImportThatCannotWriteTheSafetyCopyReopensTheOldRegister)
     EXPECT_TRUE(DM->Baza->connected());
     EXPECT_EQ(shownZO(), (QStringList{QStringLiteral("1/06"), QStringLiteral("2/06"), QStringLiteral("3/06")}));
     EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("inna.gdb"), QStringLiteral("test.gdb")}));
+}
+
+TEST_F(DatabaseFile, ImportWhoseFileFailsToOpenAfterTheReplacementRollsBackToTheSafetyCopy)
+{
+    const QString other = makeRegister(folder, QStringLiteral("inna.gdb"), 2, QStringLiteral("N"));
+    // The new file is in place and open; loading it fails.
+    TMain::ImportStepHook = [](const char *step) {
+        if (QByteArray(step) == "reopened")
+            throw sql::Error(QStringLiteral("odczyt listy nie powiódł się"));
+    };
+    importFrom(other);
+    TMain::ImportStepHook = nullptr;
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Baza nie została poprawnie zaimportowana"));
+    EXPECT_EQ(Messages::last().parent, main.get());
+    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_EQ(shownZO(), (QStringList{QStringLiteral("1/06"), QStringLiteral("2/06"), QStringLiteral("3/06")}));
+    EXPECT_EQ(count(QStringLiteral("Sprawy")), 3);
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("inna.gdb"), QStringLiteral("test.gdb")}));
+    EXPECT_FALSE(ui::isBusyCursor());
+}
+
+TEST_F(DatabaseFile, ImportStoppedByAnUnexpectedErrorGoesOnWithTheRegisterInPlace)
+{
+    const QString other = makeRegister(folder, QStringLiteral("inna.gdb"), 2, QStringLiteral("N"));
+    TMain::ImportStepHook = [](const char *step) {
+        if (QByteArray(step) == "replaced")
+            throw std::runtime_error("przerwane");
+    };
+    importFrom(other);
+    TMain::ImportStepHook = nullptr;
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Baza nie została poprawnie zaimportowana"));
+    // The register from before is back, and nothing else is left.
+    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_EQ(shownZO(), (QStringList{QStringLiteral("1/06"), QStringLiteral("2/06"), QStringLiteral("3/06")}));
+    EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("inna.gdb"), QStringLiteral("test.gdb")}));
+    EXPECT_FALSE(ui::isBusyCursor());
 }
 
 // ---------------------------------------------------------------- a crash during import
