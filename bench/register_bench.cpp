@@ -9,12 +9,15 @@
 
 #include "app/Datamodule.h"
 #include "register/Frmmain.h"
+#include "register/Frmsprawyfiltruj.h"
+#include "register/Frmsprawywyszukaj.h"
 
 #include "platform/sql/sql.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/messages.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -120,6 +123,64 @@ void BM_TitleClickResort(benchmark::State &state)
     state.counters["rows"] = DM->Sprawy->recordCount();
 }
 
+// One search in the worst case: a signature that no row has, so that all
+// three signature passes run over every row and the first row is chosen.
+void BM_FindCase(benchmark::State &state)
+{
+    TMain *main = fixture().main.get();
+    main->ActionWyszukajExecute();
+    TSprawyWyszukaj *search = SprawyWyszukaj;
+    search->eSygnatura->setText(QStringLiteral("ZZ 999/99"));
+    sql::Query *q = DM->Sprawy;
+    for (auto _ : state) {
+        q->moveTo(q->recordCount() / 2);
+        search->FindCase();
+    }
+    state.counters["rows"] = q->recordCount();
+    if (q->currentRow() != 0)
+        state.SkipWithError("the first row was not chosen");
+    search->close();
+    QApplication::processEvents();
+}
+
+// The first search after a load, which also makes the case-folded copies of
+// the columns it searches.
+void BM_FindCaseFirst(benchmark::State &state)
+{
+    TMain *main = fixture().main.get();
+    main->ActionWyszukajExecute();
+    TSprawyWyszukaj *search = SprawyWyszukaj;
+    search->eSygnatura->setText(QStringLiteral("ZZ 999/99"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        main->LoadCaseList();
+        state.ResumeTiming();
+        search->FindCase();
+    }
+    search->close();
+    QApplication::processEvents();
+}
+
+// "OK" of the filter window with a surname: the WHERE text composed and the
+// list reloaded with it (opening the window, which fills its value lists, is
+// not counted).
+void BM_FilterSurname(benchmark::State &state)
+{
+    TMain *main = fixture().main.get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        main->ActionFiltrujExecute();
+        SprawyFiltruj->eNazwisko->setText(QStringLiteral("Kowal"));
+        state.ResumeTiming();
+        SprawyFiltruj->BitBtn9Click();
+    }
+    state.counters["rows"] = DM->Sprawy->recordCount();
+    if (!main->FilterActive || SprawyFiltruj)
+        state.SkipWithError("the filter was not applied");
+    main->ActionKoniecFiltrowaniaExecute();
+    QApplication::processEvents();
+}
+
 // The export command without its dialog: the file named as if chosen in
 // it, the copy taken with the register open, flushed and renamed into place.
 void BM_Export(benchmark::State &state)
@@ -143,6 +204,9 @@ void BM_Export(benchmark::State &state)
 
 BENCHMARK(BM_LoadCaseList)->Name("load_case_list_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TitleClickResort)->Name("resort_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindCase)->Name("find_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindCaseFirst)->Name("find_case_first_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilterSurname)->Name("filter_surname_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Export)->Name("export_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace

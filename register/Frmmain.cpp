@@ -7,10 +7,13 @@
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
 #include "platform/sql/filecopy.h"
+#include "register/Frmsprawyfiltruj.h"
+#include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/messages.h"
+#include "reports/Frmlistaspraw.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
 
@@ -21,6 +24,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -75,6 +79,7 @@ constexpr int kStatusPanelHeight = 16;
 const QString kViewAll = QStringLiteral("Wyświetlanie: wszystkie sprawy");
 const QString kViewAdm = QStringLiteral("Wyświetlanie: sprawy ADM");
 const QString kViewOther = QStringLiteral("Wyświetlanie: sprawy inne");
+const QString kViewFiltered = QStringLiteral("Wyświetlanie: filtrowane");
 
 const QString kImportFailed = QStringLiteral("Baza nie została poprawnie zaimportowana");
 // The second line of that message for a file the engine cannot read.
@@ -499,11 +504,16 @@ void TMain::setView(const QString &where, QAction *checkedItem, const QString &p
 {
     RebuildSql = true;
     WhereText = where;
-    for (QAction *item : {miWszystkieSprawy, miSprawyADM, miSprawyInne})
-        item->setChecked(item == checkedItem);
+    checkView(checkedItem);
     SetStatusPanelText(1, panelText);
     CurrentLp = CurrentRowLp();
     LoadCaseList();
+}
+
+void TMain::checkView(QAction *checkedItem)
+{
+    for (QAction *item : {miWszystkieSprawy, miSprawyADM, miSprawyInne})
+        item->setChecked(item == checkedItem);
 }
 
 void TMain::ActionWyswietlanieWszystkieExecute()
@@ -597,7 +607,32 @@ void TMain::GridDblClick()
 
 void TMain::ActionRaport1ListaSprawExecute()
 {
-    // The printed list of cases comes with the reports.
+    // The printout shown in an open preview is not replaced under it: the
+    // command brings that preview to the front instead.
+    if (ListaSpraw) {
+        ListaSpraw->raise();
+        ListaSpraw->activateWindow();
+        return;
+    }
+    CurrentLp = CurrentRowLp();
+    ui::BusyCursor busy;
+    delete Raport1;
+    Raport1 = nullptr;
+    try {
+        // A register whose statement was never composed (no load yet) is
+        // loaded first, so the printout copies the view in force.
+        if (RebuildSql)
+            LoadCaseList();
+        RebuildSql = false;
+        Raport1 = new TRaport1(this);
+    } catch (...) {
+        ui::setDefaultCursor();
+        ui::error(QStringLiteral("Raportu nie udało się utworzyć"), this);
+        return;
+    }
+    connect(Raport1, &report::Report::previewRequested, this,
+            [this] { TListaSpraw::ShowPreview(Raport1, Raport1->Pages, this); });
+    Raport1->Preview();
 }
 
 void TMain::ActionNowaExecute()
@@ -625,17 +660,87 @@ void TMain::ActionSzczegolyExecute()
 
 void TMain::ActionWyszukajExecute()
 {
-    // The quick-search window comes with its own unit.
+    ReloadOnActivate = false;
+    {
+        ui::BusyCursor busy;
+        if (!SprawyWyszukaj) {
+            SprawyWyszukaj = new TSprawyWyszukaj(this);
+            // Just above the main window, its left edges aligned; the top of
+            // the screen at the highest.
+            const QRect main = frameGeometry();
+            const int frame = main.height() - height();   // title bar and borders
+            SprawyWyszukaj->move(main.left(), std::max(0, main.top() - (SprawyWyszukaj->height() + frame)));
+        }
+        SprawyWyszukaj->setWindowState(Qt::WindowNoState);
+    }
+    SprawyWyszukaj->show();
+    SprawyWyszukaj->raise();
+    SprawyWyszukaj->activateWindow();
 }
 
 void TMain::ActionFiltrujExecute()
 {
-    // The filter window comes with its own unit.
+    ReloadOnActivate = false;
+    {
+        ui::BusyCursor busy;
+        if (!SprawyFiltruj) {
+            SprawyFiltruj = new TSprawyFiltruj(this);
+            if (FilterActive) {
+                SprawyFiltruj->RestoreCriteria(FilterCriteria);
+            } else {
+                SavedViewWhere = WhereText;
+                if (miSprawyADM->isChecked())
+                    SavedViewName = QStringLiteral("ADM");
+                else if (miSprawyInne->isChecked())
+                    SavedViewName = QStringLiteral("Inne");
+                else if (miWszystkieSprawy->isChecked())
+                    SavedViewName = QStringLiteral("Wszystkie");
+                SprawyFiltruj->SelectView(SavedViewName);
+            }
+        }
+        SprawyFiltruj->setWindowState(Qt::WindowNoState);
+    }
+    SprawyFiltruj->show();
+    SprawyFiltruj->raise();
+    SprawyFiltruj->activateWindow();
+    SprawyFiltruj->eZO->setFocus();
+}
+
+void TMain::ShowFiltered()
+{
+    checkView(nullptr);
+    SetStatusPanelText(1, kViewFiltered);
+    ActionKoniecFiltrowania->setEnabled(true);
 }
 
 void TMain::ActionKoniecFiltrowaniaExecute()
 {
-    // Ends the filter; comes with the filter window.
+    FilterActive = false;
+    WhereText = SavedViewWhere;
+    // "Wróć" is disabled however the reload of the view ends.
+    struct Disable {
+        QAction *action;
+        ~Disable() { action->setEnabled(false); }
+    } disable{ActionKoniecFiltrowania};
+    if (SavedViewName == QLatin1String("ADM"))
+        ActionWyswietlanieADMExecute();
+    else if (SavedViewName == QLatin1String("Inne"))
+        ActionWyswietlanieInneExecute();
+    else
+        ActionWyswietlanieWszystkieExecute();
+    Grid->setFocus();
+}
+
+void TMain::EndSearchAndFilter()
+{
+    if (SprawyWyszukaj)
+        SprawyWyszukaj->close();
+    if (SprawyFiltruj) {
+        SprawyFiltruj->close();
+        ActionKoniecFiltrowaniaExecute();
+    }
+    if (FilterActive)
+        ActionKoniecFiltrowaniaExecute();
 }
 
 std::optional<QString> TMain::chooseDatabaseFile(bool forExport)
@@ -689,11 +794,6 @@ void TMain::ActionEksportBazyExecute()
         return;
     }
     ui::information(QStringLiteral("Baza została wyeksportowana"), this);
-}
-
-void TMain::endSearchAndFilter()
-{
-    // The search and filter windows come with their own units.
 }
 
 void TMain::reopenRegister()
@@ -756,7 +856,8 @@ void TMain::ActionImportBazyExecute()
         importStep("checked");
 
         ui::setBusyCursor();
-        endSearchAndFilter();
+        EndSearchAndFilter();
+        ui::setBusyCursor();
         DM->CloseQuery(DM->Sprawy);
         DM->CloseQuery(DM->Query);
         DM->Disconnect();

@@ -2,6 +2,8 @@
 // temporary folder.
 
 #include "register/Frmmain.h"
+#include "register/Frmsprawyfiltruj.h"
+#include "register/Frmsprawywyszukaj.h"
 
 #include "app/Application.h"
 #include "app/Datamodule.h"
@@ -16,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -590,6 +593,88 @@ TEST_F(DatabaseFile, ImportStoppedByAnUnexpectedErrorGoesOnWithTheRegisterInPlac
     EXPECT_EQ(shownZO(), (QStringList{QStringLiteral("1/06"), QStringLiteral("2/06"), QStringLiteral("3/06")}));
     EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("inna.gdb"), QStringLiteral("test.gdb")}));
     EXPECT_FALSE(ui::isBusyCursor());
+}
+
+// ---------------------------------------------------------------- the search and filter windows
+
+// ADM cases 1/06 and 3/06 (with a region), other cases 2/06; the new file
+// has ADM case N1 and other cases N2, N3.
+class ImportWithWindows : public DatabaseFile {
+protected:
+    void SetUp() override
+    {
+        DatabaseFile::SetUp();
+        exec(QStringLiteral("UPDATE Sprawy SET Rejon = 4 WHERE Lp IN (1, 3)"));
+        other = makeRegister(folder, QStringLiteral("inna.gdb"), 3, QStringLiteral("N"));
+        runIn(other, {QStringLiteral("UPDATE Sprawy SET Rejon = 7 WHERE Lp = 1")});
+        main->ActionWyswietlanieADMExecute();
+        ASSERT_EQ(shownZO(), (QStringList{QStringLiteral("1/06"), QStringLiteral("3/06")}));
+    }
+    // A filter on case number 3 applied through its window, then the search window opened.
+    void filterAndSearch()
+    {
+        main->ActionFiltrujExecute();
+        ASSERT_NE(SprawyFiltruj, nullptr);
+        SprawyFiltruj->eZO->setText(QStringLiteral("3"));
+        SprawyFiltruj->BitBtn9Click();
+        testsupport::pump();
+        ASSERT_TRUE(main->FilterActive);
+        ASSERT_EQ(shownZO(), QStringList{QStringLiteral("3/06")});
+        main->ActionWyszukajExecute();
+        ASSERT_NE(SprawyWyszukaj, nullptr);
+    }
+    QString other;
+};
+
+TEST_F(ImportWithWindows, ImportEndsTheFilterAndClosesTheSearchWindowThenShowsTheViewFromBefore)
+{
+    filterAndSearch();
+    importFrom(other);
+    testsupport::pump();
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Baza została zaimportowana"));
+    EXPECT_EQ(SprawyWyszukaj, nullptr);
+    EXPECT_EQ(SprawyFiltruj, nullptr);
+    EXPECT_FALSE(main->FilterActive);
+    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
+    EXPECT_TRUE(main->miSprawyADM->isChecked());
+    EXPECT_EQ(main->StatusPanelText(1), QStringLiteral("Wyświetlanie: sprawy ADM"));
+    EXPECT_EQ(shownZO(), QStringList{QStringLiteral("N1")});
+}
+
+TEST_F(ImportWithWindows, ImportClosesAnOpenFilterWindowAndRunsWroc)
+{
+    main->ActionFiltrujExecute();
+    ASSERT_NE(SprawyFiltruj, nullptr);
+    importFrom(other);
+    testsupport::pump();
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Baza została zaimportowana"));
+    EXPECT_EQ(SprawyFiltruj, nullptr);
+    EXPECT_FALSE(main->FilterActive);
+    EXPECT_TRUE(main->miSprawyADM->isChecked());
+    EXPECT_EQ(shownZO(), QStringList{QStringLiteral("N1")});
+}
+
+TEST_F(ImportWithWindows, NoAtTheQuestionOrARefusedFileKeepsTheFilterAndTheSearchWindow)
+{
+    filterAndSearch();
+    const QString text = folder + QStringLiteral("/tekst.gdb");
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("tekst");
+    }
+    for (const auto &[file, answer] : {std::pair{other, ui::No}, std::pair{text, ui::Yes}}) {
+        SCOPED_TRACE(file.toStdString());
+        const unsigned handle = *DM->Baza->handle();
+        importFrom(file, answer);
+        testsupport::pump();
+        EXPECT_NE(SprawyWyszukaj, nullptr);
+        EXPECT_TRUE(main->FilterActive);
+        EXPECT_TRUE(main->ActionKoniecFiltrowania->isEnabled());
+        EXPECT_EQ(main->StatusPanelText(1), QStringLiteral("Wyświetlanie: filtrowane"));
+        EXPECT_EQ(shownZO(), QStringList{QStringLiteral("3/06")});
+        EXPECT_EQ(*DM->Baza->handle(), handle);
+    }
 }
 
 // ---------------------------------------------------------------- a crash during import

@@ -3,9 +3,12 @@
 #include "about/Frminformacje.h"
 #include "app/Datamodule.h"
 #include "newcase/Frmnowa.h"
+#include "register/Frmsprawyfiltruj.h"
+#include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
+#include "reports/Frmlistaspraw.h"
 
 #include "support/dbfixture.h"
 
@@ -22,6 +25,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -101,6 +105,18 @@ protected:
         QTest::mouseRelease(w, Qt::LeftButton, {}, at);
     }
     QString panel(int i) { return main->StatusPanelText(i); }
+    // The print command waits until its preview closes: closes it once shown.
+    void closePreviewWhenShown()
+    {
+        auto *timer = new QTimer(main.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+            if (!ListaSpraw)
+                return;
+            ListaSpraw->close();
+            timer->deleteLater();
+        });
+        timer->start(10);
+    }
     // Makes the shown window the active one, as the keyboard needs.
     bool activeForKeys()
     {
@@ -881,6 +897,8 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
                 Messages::expect();
             if (command == main->ActionEksportBazy || command == main->ActionImportBazy)
                 ui::queueFileAnswer(std::nullopt);   // the file dialog is cancelled
+            if (command == main->ActionRaport1ListaSpraw)
+                closePreviewWhenShown();
             if (command->isEnabled())
                 item->trigger();
             EXPECT_EQ(ran.count(), command->isEnabled() ? 1 : 0);
@@ -919,6 +937,8 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
         EXPECT_EQ(main->ToolButtons[size_t(b)]->size(), QSize(75, 22));
         if (b == 1 || b == 4 || b == 5) {
             QSignalSpy ran(commands[b], &QAction::triggered);
+            if (b == 1)
+                closePreviewWhenShown();
             main->ToolButtons[size_t(b)]->click();
             EXPECT_EQ(ran.count(), 1);
         }
@@ -966,6 +986,17 @@ TEST_F(Register, ShortcutsRunTheirCommands)
                 ui::queueFileAnswer(std::nullopt);   // the file dialog is cancelled
             QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
             EXPECT_EQ(ran.count(), c.runs);
+            // The search and filter windows take the keyboard: close them
+            // and give it back to the main window.
+            if (SprawyWyszukaj || SprawyFiltruj) {
+                if (SprawyWyszukaj)
+                    SprawyWyszukaj->close();
+                if (SprawyFiltruj)
+                    SprawyFiltruj->close();
+                testsupport::pump();
+                ASSERT_TRUE(activeForKeys());
+                focus->setFocus();
+            }
         }
     }
     EXPECT_EQ(panel(1), QStringLiteral("Wyświetlanie: wszystkie sprawy"));

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
+#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
@@ -147,6 +148,14 @@ void closeModalWindows()
             m->close();
         QApplication::processEvents();
     }
+}
+
+QString toolOutput(const QString &program, const QStringList &arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace testsupport

@@ -2,6 +2,8 @@
 
 #include "platform/ui/messages.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -13,7 +15,6 @@
 
 class QAbstractItemModel;
 class QWidget;
-class QString;
 
 
 // Readable QString values in test failures.
@@ -67,5 +68,8 @@ QStringList modelColumn(const QAbstractItemModel *model, int column = 0);
 
 // Processes events for a short while.
 void pump(int ms = 0);
+
+// What a program (pdftotext, pdffonts, ...) writes to its standard output.
+QString toolOutput(const QString &program, const QStringList &arguments);
 
 } // namespace testsupport
