@@ -135,7 +135,7 @@ bool sameFile(const QString &a, const QString &b)
                   == 0;
 }
 
-void copyFile(const QString &source, const QString &target)
+void copyFile(const QString &source, const QString &target, bool flush)
 {
     if (sameFile(source, target))
         throw Error(QStringLiteral("Plik %1 nie może zostać skopiowany sam na siebie")
@@ -153,7 +153,7 @@ void copyFile(const QString &source, const QString &target)
     if (out.get() < 0)
         fail(QStringLiteral("Nie można utworzyć pliku"), target, errno);
     copyBytes(in.get(), out.get(), target);
-    if (::fsync(out.get()) != 0)
+    if (flush && ::fsync(out.get()) != 0)
         fail(QStringLiteral("Nie można zapisać na dysku pliku"), target, errno);
     if (out.close() != 0)
         fail(QStringLiteral("Nie można zamknąć pliku"), target, errno);

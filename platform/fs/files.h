@@ -28,8 +28,9 @@ private:
 bool sameFile(const QString &a, const QString &b);
 
 // Copies the bytes of `source` into `target` (created, or truncated when it
-// exists) and flushes them to the disk. Refuses to copy a file onto itself.
-void copyFile(const QString &source, const QString &target);
+// exists) and flushes them to the disk (unless the caller flushes the file
+// itself after further changes). Refuses to copy a file onto itself.
+void copyFile(const QString &source, const QString &target, bool flush = true);
 
 // Creates a new, empty file with a unique name in the folder of `target`
 // (the target's name followed by a dot and random letters) and returns its

@@ -54,11 +54,16 @@ class FrozenFile {
 public:
     explicit FrozenFile(Connection &connection) : connection_(connection)
     {
-        // A freeze left over by a program that ended during a copy is
-        // ended first; the engine refuses a second one.
-        if (backupState(connection_) != 0)
+        try {
+            run(connection_, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        } catch (const Error &) {
+            // A freeze left over by a program that ended during a copy is
+            // ended first; the engine refuses a second one.
+            if (backupState(connection_) == 0)
+                throw;
             run(connection_, QStringLiteral("ALTER DATABASE END BACKUP"));
-        run(connection_, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+            run(connection_, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        }
     }
     ~FrozenFile() noexcept(false)
     {
@@ -95,12 +100,13 @@ void clearBackupMark(const QString &path)
     std::memcpy(&flags, header.constData() + kFlagsOffset, sizeof flags);
     if (!(ods & kFirebirdOds))
         throw Error(QStringLiteral("Plik %1 nie jest bazą danych serwera Firebird").arg(QDir::toNativeSeparators(path)));
-    if (!(flags & kBackupStateMask))
-        return;
-    flags = quint16(flags & ~kBackupStateMask);
-    if (!f.seek(kFlagsOffset) || f.write(reinterpret_cast<const char *>(&flags), sizeof flags) != sizeof flags
-        || !f.flush() || ::fsync(f.handle()) != 0)
-        throw Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    if (flags & kBackupStateMask) {
+        flags = quint16(flags & ~kBackupStateMask);
+        if (!f.seek(kFlagsOffset) || f.write(reinterpret_cast<const char *>(&flags), sizeof flags) != sizeof flags)
+            throw Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    }
+    if (!f.flush() || ::fsync(f.handle()) != 0)
+        throw Error(QStringLiteral("Nie można zapisać na dysku pliku %1").arg(QDir::toNativeSeparators(path)));
     f.close();
 }
 
@@ -110,8 +116,9 @@ void exportDatabase(Connection &connection, const QString &target)
     try {
         {
             FrozenFile frozen(connection);
-            fs::copyFile(connection.databaseName(), temporary);
+            fs::copyFile(connection.databaseName(), temporary, false);
         }
+        // One flush for the bytes and the cleared mark.
         clearBackupMark(temporary);
         fs::replaceFile(temporary, target);
     } catch (...) {

@@ -20,8 +20,8 @@ void exportDatabase(Connection &connection, const QString &target);
 
 // Clears the backup mark that a file copied while its database was frozen
 // carries in its header (what "nbackup -F" does), so that the copy opens as
-// a database of its own, and flushes the change to the disk. A file
-// without the mark is left as it is.
+// a database of its own; a file without the mark keeps its bytes. Either
+// way the file is flushed to the disk.
 void clearBackupMark(const QString &path);
 
 } // namespace sql

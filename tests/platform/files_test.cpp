@@ -145,6 +145,8 @@ TEST_F(Files, BackupMarkIsClearedOnlyInADatabaseHeader)
     QByteArray expected = header;
     expected[43] = 0;
     EXPECT_EQ(read(file), expected);
+    sql::clearBackupMark(file);   // no mark: the bytes stay
+    EXPECT_EQ(read(file), expected);
 }
 
 } // namespace

@@ -221,6 +221,19 @@ TEST_F(DatabaseFile, ExportTakenRightAfterChangesOpensValidatesAndHoldsEveryCase
     EXPECT_FALSE(ui::isBusyCursor());
 }
 
+TEST_F(DatabaseFile, ExportEndsAFreezeLeftByAProgramThatEndedDuringACopy)
+{
+    exec(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+    ASSERT_EQ(backupState(), 1);
+    const QString target = folder + QStringLiteral("/kopia.gdb");
+    exportTo(target);
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Baza została wyeksportowana"));
+    EXPECT_EQ(backupState(), 0);
+    EXPECT_EQ(readColumn(target, QStringLiteral("SELECT COUNT(*) FROM Sprawy")), QStringList{QStringLiteral("3")});
+    QString output;
+    EXPECT_TRUE(validates(target, &output)) << output.toStdString();
+}
+
 TEST_F(DatabaseFile, ExportReplacesAnExistingFile)
 {
     const QString target = folder + QStringLiteral("/stara.gdb");
