@@ -7,6 +7,7 @@
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
+#include "register/Frmwokanda.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
 
@@ -77,6 +78,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionRaport1ListaSpraw = makeAction("ActionRaport1ListaSpraw", {}, &TMain::ActionRaport1ListaSprawExecute);
     ActionNowa = makeAction("ActionNowa", QKeySequence(Qt::CTRL | Qt::Key_N), &TMain::ActionNowaExecute);
     ActionSzczegoly = makeAction("ActionSzczegoly", QKeySequence(Qt::CTRL | Qt::Key_S), &TMain::ActionSzczegolyExecute);
+    ActionWokanda = makeAction("ActionWokanda", QKeySequence(Qt::CTRL | Qt::Key_T), &TMain::ActionWokandaExecute);
     ActionWyszukaj = makeAction("ActionWyszukaj", {}, &TMain::ActionWyszukajExecute);
     ActionFiltruj = makeAction("ActionFiltruj", QKeySequence(Qt::CTRL | Qt::Key_F), &TMain::ActionFiltrujExecute);
     ActionKoniecFiltrowania =
@@ -186,6 +188,8 @@ void TMain::buildMenu()
     MenuSprawy->addSeparator();
     miNowaSprawa = makeMenuItem(MenuSprawy, QStringLiteral("&Nowa sprawa"), ActionNowa);
     miSzczegoly = makeMenuItem(MenuSprawy, QStringLiteral("Szczegóły"), ActionSzczegoly);
+    miWokanda = makeMenuItem(MenuSprawy, QStringLiteral("&Wokanda..."), ActionWokanda);
+    miWokanda->setObjectName(QStringLiteral("miWokanda"));
 
     MenuWyszukiwanie = menuBar()->addMenu(QStringLiteral("&Wyszukiwanie"));
     miWyszukaj = makeMenuItem(MenuWyszukiwanie, QStringLiteral("Wy&szukaj"), ActionWyszukaj, true);
@@ -248,6 +252,8 @@ void TMain::buildToolBar()
         makeToolButton(QStringLiteral("Filtruj"), ActionFiltruj),
         makeToolButton(QStringLiteral("Wróć"), ActionKoniecFiltrowania),
     };
+    btnWokanda = makeToolButton(QStringLiteral("Wokanda"), ActionWokanda);
+    btnWokanda->setObjectName(QStringLiteral("btnWokanda"));
 }
 
 void TMain::buildStatusBar()
@@ -538,6 +544,23 @@ void TMain::ActionSzczegolyExecute()
     // The case-details window opens here on the current case: the seven area
     // transactions are committed and restarted, TSzczegoly is filled from the
     // current row and shown modally, and the list is reloaded when it closes.
+}
+
+void TMain::ActionWokandaExecute()
+{
+    // One calendar window: the command brings an open one to the front.
+    if (!Wokanda) {
+        {
+            ui::BusyCursor busy;
+            Wokanda = new TWokanda(this);
+        }
+        Wokanda->show();
+        Wokanda->LoadWokanda();
+    } else {
+        Wokanda->showNormal();
+    }
+    Wokanda->raise();
+    Wokanda->activateWindow();
 }
 
 void TMain::ActionWyszukajExecute()

@@ -63,6 +63,7 @@ public:
     void ActionRaport1ListaSprawExecute();
     void ActionNowaExecute();
     void ActionSzczegolyExecute();
+    void ActionWokandaExecute();
     void ActionWyszukajExecute();
     void ActionFiltrujExecute();
     void ActionKoniecFiltrowaniaExecute();
@@ -83,6 +84,7 @@ public:
     QAction *ActionRaport1ListaSpraw = nullptr;
     QAction *ActionNowa = nullptr;
     QAction *ActionSzczegoly = nullptr;
+    QAction *ActionWokanda = nullptr;
     QAction *ActionWyszukaj = nullptr;
     QAction *ActionFiltruj = nullptr;
     QAction *ActionKoniecFiltrowania = nullptr;
@@ -103,6 +105,7 @@ public:
     QAction *miWydrukListySpraw = nullptr;
     QAction *miNowaSprawa = nullptr;
     QAction *miSzczegoly = nullptr;
+    QAction *miWokanda = nullptr;
     QAction *miWyszukaj = nullptr;
     QAction *miFiltruj = nullptr;
     QAction *miWroc = nullptr;
@@ -116,6 +119,8 @@ public:
 
     // The tool bar buttons, left to right.
     std::array<QToolButton *, 7> ToolButtons{};
+    // The hearing calendar's button, after "Wróć".
+    QToolButton *btnWokanda = nullptr;
 
 protected:
     bool event(QEvent *event) override;
