@@ -504,6 +504,13 @@ void Query::addSql(const QString &line)
     params_ = keep;
 }
 
+void Query::copyStatement(const Query &from)
+{
+    const auto values = from.params_;
+    setSql(from.sql_);
+    params_ = values;
+}
+
 void Query::parseParams()
 {
     // Named parameters ":Name" become "?" markers; colons inside quoted

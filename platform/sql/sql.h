@@ -135,6 +135,9 @@ public:
     void setSql(const QStringList &lines);
     void clearSql();
     void addSql(const QString &line);
+    // Takes over another query's statement lines together with the values
+    // bound to its parameters (this query is closed and unprepared first).
+    void copyStatement(const Query &from);
     QString sqlText() const { return sql_.join(QLatin1Char('\n')); }
 
     // Parameters by name (":Name" in the statement), letter case ignored.

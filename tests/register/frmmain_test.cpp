@@ -5,6 +5,7 @@
 #include "newcase/Frmnowa.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
+#include "reports/Frmlistaspraw.h"
 
 #include "support/dbfixture.h"
 
@@ -21,6 +22,7 @@
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -107,6 +109,18 @@ protected:
         QTest::mouseRelease(w, Qt::LeftButton, {}, at);
     }
     QString panel(int i) { return main->StatusPanelText(i); }
+    // The print command waits until its preview closes: closes it once shown.
+    void closePreviewWhenShown()
+    {
+        auto *timer = new QTimer(main.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+            if (!ListaSpraw)
+                return;
+            ListaSpraw->close();
+            timer->deleteLater();
+        });
+        timer->start(10);
+    }
     // Makes the shown window the active one, as the keyboard needs.
     bool activeForKeys()
     {
@@ -885,6 +899,8 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
         if (command != main->ActionZakoncz && command != main->ActionInformacje && command != main->ActionNowa) {
             if (command == main->ActionSzczegoly)
                 Messages::expect();
+            if (command == main->ActionRaport1ListaSpraw)
+                closePreviewWhenShown();
             if (command->isEnabled())
                 item->trigger();
             EXPECT_EQ(ran.count(), command->isEnabled() ? 1 : 0);
@@ -923,6 +939,8 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
         EXPECT_EQ(main->ToolButtons[size_t(b)]->size(), QSize(75, 22));
         if (b == 1 || b == 4 || b == 5) {
             QSignalSpy ran(commands[b], &QAction::triggered);
+            if (b == 1)
+                closePreviewWhenShown();
             main->ToolButtons[size_t(b)]->click();
             EXPECT_EQ(ran.count(), 1);
         }

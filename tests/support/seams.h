@@ -2,6 +2,8 @@
 
 #include "platform/ui/messages.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -10,7 +12,6 @@
 #include <vector>
 
 class QWidget;
-class QString;
 
 // Readable QString values in test failures.
 void PrintTo(const QString &value, std::ostream *out);
@@ -60,5 +61,8 @@ void closeModalWindows();
 
 // Processes events for a short while.
 void pump(int ms = 0);
+
+// What a program (pdftotext, pdffonts, ...) writes to its standard output.
+QString toolOutput(const QString &program, const QStringList &arguments);
 
 } // namespace testsupport

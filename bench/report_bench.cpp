@@ -1,0 +1,131 @@
+// The case-list report over 10,000 cases of the benchmark database: from the
+// print command to the first page, every page into the page store, and all
+// pages written to a PDF file. With --peak-memory the program instead prints
+// the whole 100,000-case report and reports its peak memory in MiB.
+//
+// The database is the one named by WOKANDOR_BENCH_DB (scripts/bench makes a
+// 100,000-case demo database); it is only read.
+
+#include "app/Datamodule.h"
+#include "platform/report/report.h"
+#include "register/Frmmain.h"
+#include "reports/Datamodulereports.h"
+#include "reports/Frmlistaspraw.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TMain> mainWindow;
+
+bool openRegister(const char *order)
+{
+    const QString path = qEnvironmentVariable("WOKANDOR_BENCH_DB");
+    if (path.isEmpty() || !QFile::exists(path)) {
+        std::fprintf(stderr, "WOKANDOR_BENCH_DB must name the benchmark database\n");
+        return false;
+    }
+    mainWindow = std::make_unique<TMain>();
+    Main = mainWindow.get();
+    DM = new TDM(nullptr, path);
+    DMRep = new TDMRep(DM);
+    mainWindow->ReloadOnActivate = false;
+    mainWindow->OrderText = QString::fromLatin1(order);
+    mainWindow->RebuildSql = true;
+    mainWindow->LoadCaseList();
+    return true;
+}
+
+// The print command up to the first page the preview can show.
+void BM_FirstPage(benchmark::State &state)
+{
+    for (auto _ : state) {
+        delete Raport1;
+        Raport1 = new TRaport1(mainWindow.get());
+        QObject::connect(Raport1, &report::Report::pageAvailable, Raport1, [](int) { Raport1->cancel(); });
+        Raport1->generate(*Raport1->Pages, false);
+        if (Raport1->Pages->count() != 1)
+            state.SkipWithError("no first page");
+    }
+}
+
+void BM_AllPages(benchmark::State &state)
+{
+    delete Raport1;
+    Raport1 = new TRaport1(mainWindow.get());
+    for (auto _ : state)
+        Raport1->generate(*Raport1->Pages);
+    state.counters["pages"] = Raport1->Pages->count();
+    state.counters["rows"] = Raport1->list->count();
+}
+
+void BM_Pdf(benchmark::State &state)
+{
+    delete Raport1;
+    Raport1 = new TRaport1(mainWindow.get());
+    Raport1->generate(*Raport1->Pages);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("lista.pdf"));
+    for (auto _ : state)
+        if (!report::writePdf(*Raport1->Pages, file))
+            state.SkipWithError("the PDF could not be written");
+    state.counters["bytes"] = double(QFile(file).size());
+}
+
+BENCHMARK(BM_FirstPage)->Name("report_list_10k_first_page")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_AllPages)->Name("report_list_10k_all_pages")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Pdf)->Name("report_list_10k_pdf")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// Peak resident memory of the process, in MiB.
+long peakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int status = 0;
+    if (argc > 1 && std::strcmp(argv[1], "--peak-memory") == 0) {
+        // The register of 100,000 cases on screen, then its whole printout.
+        if (!openRegister("order by ZOLp"))
+            return 1;
+        Raport1 = new TRaport1(mainWindow.get());
+        Raport1->generate(*Raport1->Pages);
+        std::printf("report_list_100k_peak_mib: %ld\n", peakMiB());
+        std::fprintf(stderr, "%d rows, %d pages\n", Raport1->list->count(), Raport1->Pages->count());
+    } else {
+        benchmark::Initialize(&argc, argv);
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))
+            return 1;
+        if (!openRegister("order by ZOLp rows 10000"))
+            return 1;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    delete Raport1;
+    mainWindow.reset();
+    delete DMRep;
+    DMRep = nullptr;
+    delete DM;
+    DM = nullptr;
+    return status;
+}

@@ -1,0 +1,761 @@
+#include "report.h"
+
+#include "platform/rtf/rtf.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/formats.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPagedPaintDevice>
+#include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace report {
+
+namespace {
+
+// Text is measured and rich text laid out on a device of 100 dots per
+// millimetre, so the layout does not depend on any screen or printer.
+constexpr double kUnitsPerMm = 100.0;
+constexpr double kFar = 1e9;
+constexpr double kEpsilon = 1e-6;
+
+const QImage &referenceDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(kUnitsPerMm * 1000));
+        image.setDotsPerMeterY(int(kUnitsPerMm * 1000));
+        return image;
+    }();
+    return device;
+}
+
+QString familyOf(const QString &family)
+{
+    if (family.compare(QLatin1String("Times New Roman"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Serif");
+    if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Liberation Sans");
+    return family;
+}
+
+} // namespace
+
+QFont font(const QString &family, double points, bool bold, bool italic)
+{
+    QFont f(familyOf(family));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setItalic(italic);
+    // Outlines scaled exactly: the same advances at every size and zoom.
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+double textWidth(const QFont &f, const QString &text)
+{
+    return QFontMetricsF(f, &referenceDevice()).horizontalAdvance(text) / kUnitsPerMm;
+}
+
+// ---------------------------------------------------------------- Table
+
+Table::Table(QStringList fields, QList<QStringList> rows) : fields_(std::move(fields)), rows_(std::move(rows))
+{
+    current_ = rows_.isEmpty() ? -1 : 0;
+}
+
+void Table::moveTo(int row)
+{
+    if (row >= 0 && row < count())
+        current_ = row;
+}
+
+int Table::column(const QString &field) const
+{
+    for (int i = 0; i < fields_.size(); ++i)
+        if (fields_[i].compare(field, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString Table::text(int column) const
+{
+    if (current_ < 0 || current_ >= rows_.size() || column < 0 || column >= rows_[current_].size())
+        return {};
+    return rows_[current_][column];
+}
+
+void Table::append(const QStringList &row)
+{
+    rows_.append(row);
+    if (current_ < 0)
+        current_ = 0;
+}
+
+// ---------------------------------------------------------------- the layouter
+
+// Places bands on pages while a report is generated.
+class Layouter {
+public:
+    Layouter(Report &report, PageStore &store) : report_(report), store_(store)
+    {
+        const QDateTime now = ui::now();
+        dateTime = ui::dateText(now.date()) + QLatin1Char(' ') + ui::timeText(now.time());
+        rowCount = report.list ? report.list->count() : 1;
+        reset(report.titleBand);
+        reset(report.detail);
+        reset(report.pageFooter);
+        for (auto &s : report.subDetails) {
+            reset(s->header);
+            reset(s->detail);
+        }
+    }
+
+    QString dateTime;
+    int rowCount = 0;
+    int pageNumber = 0;
+
+    PageStore &store() { return store_; }
+
+    void newPage()
+    {
+        page_ = std::make_unique<Page>();
+        page_->number = ++pageNumber;
+        y_ = report_.marginTop;
+        empty_ = true;
+    }
+
+    // Ends the page with its footer and hands it to the store.
+    void finishPage()
+    {
+        Band &footer = report_.pageFooter;
+        if (footer.enabled) {
+            const double top = report_.paperHeight - report_.marginBottom - footer.height;
+            if (footer.beforePrint)
+                footer.beforePrint(footer);
+            placeSlice(footer, top, -kFar, kFar, footer.height, true, true, -1);
+            if (footer.afterPrint)
+                footer.afterPrint(footer);
+        }
+        store_.addPage(std::move(page_));
+    }
+
+    // Prints one band at the current position, breaking the page before it
+    // when it does not fit, and over several pages when it is taller than
+    // a page.
+    void band(Band &band, int row)
+    {
+        // A band that is switched off, or was never given content, is not printed.
+        if (!band.enabled || (band.height <= 0 && band.elements.empty()))
+            return;
+        if (band.beforePrint)
+            band.beforePrint(band);
+        // The band grows by as much as its most growing element.
+        double growth = 0;
+        for (auto &e : band.elements)
+            if (e->visible)
+                growth = std::max(growth, e->neededHeight(*this) - e->height);
+        const double height = band.height + growth;
+        if (y_ + height > bottom() + kEpsilon && !empty_) {
+            finishPage();
+            newPage();
+        }
+        double from = 0;
+        bool first = true;
+        for (;;) {
+            const double room = bottom() - y_;
+            double to = from + room;
+            const bool last = from + room >= height - kEpsilon;
+            if (last) {
+                to = height;
+            } else {
+                // Break between two lines of any growing text.
+                double cut = to;
+                for (auto &e : band.elements)
+                    if (auto *rich = dynamic_cast<RichText *>(e.get()); rich && rich->visible)
+                        cut = std::min(cut, lineBreak(*rich, to));
+                if (cut > from + kEpsilon)
+                    to = cut;
+            }
+            placeSlice(band, y_, first ? -kFar : from, last ? kFar : to, to - from, first, last, row);
+            y_ += to - from;
+            empty_ = false;
+            if (last)
+                break;
+            from = to;
+            first = false;
+            finishPage();
+            newPage();
+        }
+        if (band.afterPrint)
+            band.afterPrint(band);
+    }
+
+    void text(double x, double y, double w, double h, int font, QRgb colour, const QString &s)
+    {
+        Item item;
+        item.kind = Item::Text;
+        item.font = quint8(font);
+        item.color = colour;
+        item.x = float(x);
+        item.y = float(y);
+        item.w = float(w);
+        item.h = float(h);
+        item.text = qint32(page_->texts.size());
+        item.length = qint32(s.size());
+        page_->texts += s;
+        page_->items.push_back(item);
+    }
+
+    void rect(double x, double y, double w, double h, QRgb outline, QRgb fill, double pen)
+    {
+        Item item;
+        item.kind = Item::Rect;
+        item.color = outline;
+        item.fill = fill;
+        item.x = float(x);
+        item.y = float(y);
+        item.w = float(w);
+        item.h = float(h);
+        item.pen = float(pen);
+        page_->items.push_back(item);
+    }
+
+    void rich(double x, double y, double w, double h, double offset, std::shared_ptr<QTextDocument> doc)
+    {
+        Item item;
+        item.kind = Item::Rich;
+        item.x = float(x);
+        item.y = float(y);
+        item.w = float(w);
+        item.h = float(h);
+        item.offset = float(offset);
+        auto &docs = page_->documents;
+        if (docs.empty() || docs.back() != doc)
+            docs.push_back(std::move(doc));
+        item.text = qint32(docs.size() - 1);
+        page_->items.push_back(item);
+    }
+
+    int fontIndex(const QFont &f) { return store_.fontIndex(f); }
+
+private:
+    double bottom() const
+    {
+        const Band &footer = report_.pageFooter;
+        return report_.paperHeight - report_.marginBottom - (footer.enabled ? footer.height : 0);
+    }
+
+    static void reset(Band &band)
+    {
+        for (auto &e : band.elements) {
+            if (auto *t = dynamic_cast<Text *>(e.get())) {
+                t->column_ = -2;
+                t->fontIndex_ = -1;
+            } else if (auto *r = dynamic_cast<RichText *>(e.get())) {
+                r->column_ = -2;
+                r->row_ = -2;
+                r->doc_.reset();
+            }
+        }
+    }
+
+    void placeSlice(Band &band, double top, double from, double to, double height, bool first, bool last, int row)
+    {
+        const double x = report_.marginLeft;
+        const double origin = top - std::max(from, 0.0);
+        for (auto &e : band.elements)
+            if (e->visible)
+                e->place(*this, x, origin, from, to);
+        const double w = report_.bandWidth();
+        const QRgb black = QColor(Qt::black).rgba();
+        const double pen = band.frameWidth;
+        if (band.frameTop && first)
+            rect(x, top, w, 0, black, 0, pen);
+        if (band.frameBottom && last)
+            rect(x, top + height, w, 0, black, 0, pen);
+        if (band.frameLeft)
+            rect(x, top, 0, height, black, 0, pen);
+        if (band.frameRight)
+            rect(x + w, top, 0, height, black, 0, pen);
+        page_->bands.push_back({band.name, top, height, row});
+    }
+
+    // The highest break at or above `to` (band coordinates) that does not
+    // cut a line of the element's document.
+    double lineBreak(RichText &rich, double to)
+    {
+        auto doc = rich.document(*this);
+        if (!doc || to <= rich.top)
+            return to;
+        const double limit = (to - rich.top) * kUnitsPerMm;
+        QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const double blockTop = layout->blockBoundingRect(b).top();
+            QTextLayout *tl = b.layout();
+            for (int i = 0; i < tl->lineCount(); ++i) {
+                const QTextLine line = tl->lineAt(i);
+                const double lineTop = blockTop + line.y();
+                if (lineTop + line.height() > limit + kEpsilon)
+                    return rich.top + lineTop / kUnitsPerMm;
+            }
+        }
+        return to;
+    }
+
+    Report &report_;
+    PageStore &store_;
+    std::unique_ptr<Page> page_;
+    double y_ = 0;
+    bool empty_ = true;
+};
+
+// ---------------------------------------------------------------- elements
+
+QString Text::content(Layouter &out) const
+{
+    if (list) {
+        if (column_ == -2)
+            column_ = list->column(field);
+        return column_ >= 0 ? list->text(column_) : QString();
+    }
+    if (!isSystem)
+        return text;
+    switch (system) {
+    case System::DateTime:
+        return text + out.dateTime;
+    case System::RowCount:
+        return text + QString::number(out.rowCount);
+    case System::PageNumber:
+        return text + QString::number(out.pageNumber);
+    }
+    return text;
+}
+
+void Text::place(Layouter &out, double x, double y, double from, double to)
+{
+    if (top < from || top >= to)
+        return;
+    const QString s = content(out);
+    if (s.isEmpty())
+        return;
+    if (fontIndex_ < 0)
+        fontIndex_ = out.fontIndex(font);
+    const PageStore &store = out.store();
+    const double w = store.width(fontIndex_, s);
+    double at = left;
+    if (align == Align::Right)
+        at = left + width - w;
+    else if (align == Align::Center)
+        at = left + (width - w) / 2;
+    out.text(x + at, y + top, w, store.lineHeight(fontIndex_), fontIndex_, color.rgba(), s);
+}
+
+void Shape::place(Layouter &out, double x, double y, double from, double to)
+{
+    if (top < from || top >= to)
+        return;
+    out.rect(x + left, y + top, width, height, outline.rgba(), fill.rgba(), penWidth);
+}
+
+RichText::~RichText() = default;
+
+std::shared_ptr<QTextDocument> RichText::document(Layouter &)
+{
+    if (list && column_ == -2)
+        column_ = list->column(field);
+    const int row = list ? list->current() : -1;
+    if (doc_ && row == row_)
+        return doc_;
+    row_ = row;
+    auto doc = std::make_shared<QTextDocument>();
+    doc->documentLayout()->setPaintDevice(const_cast<QImage *>(&referenceDevice()));
+    doc->setDocumentMargin(0);
+    doc->setDefaultFont(font);
+    doc->setTextWidth(width * kUnitsPerMm);
+    const QByteArray bytes = list ? (column_ >= 0 && row >= 0 ? list->bytes(column_) : QByteArray()) : rtf;
+    rtf::read(bytes, *doc);
+    docHeight_ = doc->isEmpty() ? 0 : doc->documentLayout()->documentSize().height() / kUnitsPerMm;
+    doc_ = std::move(doc);
+    return doc_;
+}
+
+double RichText::neededHeight(Layouter &out)
+{
+    document(out);
+    return grow ? std::max(height, docHeight_) : height;
+}
+
+void RichText::place(Layouter &out, double x, double y, double from, double to)
+{
+    auto doc = document(out);
+    const double full = grow ? std::max(height, docHeight_) : height;
+    const double a = std::max(from - top, 0.0);
+    const double b = std::min(to - top, full);
+    if (b <= a + kEpsilon || doc->isEmpty())
+        return;
+    out.rich(x + left, y + top + a, width, b - a, a, doc);
+}
+
+// ---------------------------------------------------------------- bands
+
+namespace {
+// A new element of the band at the given box.
+template <class T>
+T *addTo(Band &band, double left, double top, double width, double height)
+{
+    auto e = std::make_unique<T>();
+    e->left = left;
+    e->top = top;
+    e->width = width;
+    e->height = height;
+    return band.add(std::move(e));
+}
+} // namespace
+
+Text *Band::addLabel(double left, double top, const QString &text, const QFont &font, Align align, double width)
+{
+    Text *t = addTo<Text>(*this, left, top, width, 0);
+    t->text = text;
+    t->font = font;
+    t->align = align;
+    return t;
+}
+
+Text *Band::addField(double left, double top, List *list, const QString &field, const QFont &font, Align align,
+                     double width)
+{
+    Text *t = addLabel(left, top, QString(), font, align, width);
+    t->name = field;
+    t->list = list;
+    t->field = field;
+    return t;
+}
+
+Text *Band::addSystem(double left, double top, System system, const QFont &font, Align align, double width)
+{
+    Text *t = addLabel(left, top, QString(), font, align, width);
+    t->isSystem = true;
+    t->system = system;
+    return t;
+}
+
+Shape *Band::addRect(double left, double top, double width, double height, const QColor &outline, const QColor &fill)
+{
+    Shape *s = addTo<Shape>(*this, left, top, width, height);
+    s->outline = outline;
+    s->fill = fill;
+    return s;
+}
+
+Shape *Band::addLine(double left, double top, double width, double height, const QColor &colour)
+{
+    return addRect(left, top, width, height, colour, Qt::transparent);
+}
+
+RichText *Band::addRichText(double left, double top, double width, double height, List *list, const QString &field,
+                            bool grow)
+{
+    RichText *r = addTo<RichText>(*this, left, top, width, height);
+    r->name = field;
+    r->list = list;
+    r->field = field;
+    r->grow = grow;
+    return r;
+}
+
+Element *Band::find(const QString &name) const
+{
+    for (auto &e : elements)
+        if (e->name.compare(name, Qt::CaseInsensitive) == 0)
+            return e.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- pages
+
+QStringList Page::allTexts() const
+{
+    QStringList out;
+    for (const Item &i : items)
+        if (i.kind == Item::Text)
+            out << textOf(i);
+    return out;
+}
+
+PageStore::PageStore(QObject *parent) : QObject(parent) {}
+
+PageStore::~PageStore() = default;
+
+void PageStore::clear()
+{
+    pages_.clear();
+    complete_ = false;
+}
+
+int PageStore::fontIndex(const QFont &f)
+{
+    for (size_t i = 0; i < fonts_.size(); ++i)
+        if (fonts_[i].font == f)
+            return int(i);
+    FontEntry e;
+    e.font = f;
+    e.metrics = std::make_unique<QFontMetricsF>(f, &referenceDevice());
+    e.ascent = e.metrics->ascent() / kUnitsPerMm;
+    e.height = e.metrics->height() / kUnitsPerMm;
+    fonts_.push_back(std::move(e));
+    return int(fonts_.size() - 1);
+}
+
+double PageStore::width(int index, const QString &text) const
+{
+    return fonts_[size_t(index)].metrics->horizontalAdvance(text) / kUnitsPerMm;
+}
+
+void PageStore::addPage(std::unique_ptr<Page> page)
+{
+    page->texts.squeeze();
+    page->items.shrink_to_fit();
+    pages_.push_back(std::move(page));
+    emit pageAdded(count());
+}
+
+void PageStore::finish()
+{
+    complete_ = true;
+    emit finished();
+}
+
+void PageStore::paint(QPainter &painter, int index, QPointF origin, double scale, double dpi) const
+{
+    if (index < 0 || index >= count())
+        return;
+    const Page &page = *pages_[size_t(index)];
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // A font of P points is P * 25.4 / 72 millimetres, scale pixels each;
+    // the device turns points into pixels at its own resolution.
+    const double fontFactor = scale * 25.4 / dpi;
+    std::vector<QFont> fonts;
+    fonts.reserve(fonts_.size());
+    for (const FontEntry &e : fonts_) {
+        QFont f = e.font;
+        f.setPointSizeF(e.font.pointSizeF() * fontFactor);
+        fonts.push_back(f);
+    }
+    int currentFont = -1;
+    auto px = [&](double x, double y) { return QPointF(origin.x() + x * scale, origin.y() + y * scale); };
+    for (const Item &item : page.items) {
+        switch (item.kind) {
+        case Item::Rect: {
+            const QRectF r(px(item.x, item.y), QSizeF(item.w * scale, item.h * scale));
+            if (qAlpha(item.fill) != 0 && item.w > 0 && item.h > 0)
+                painter.fillRect(r, QColor::fromRgba(item.fill));
+            if (qAlpha(item.color) != 0) {
+                QPen pen(QColor::fromRgba(item.color));
+                pen.setWidthF(std::max(item.pen * scale, 1.0 * painter.device()->devicePixelRatioF()));
+                pen.setCapStyle(Qt::SquareCap);
+                pen.setJoinStyle(Qt::MiterJoin);
+                painter.setPen(pen);
+                painter.setBrush(Qt::NoBrush);
+                if (item.w <= 0 || item.h <= 0)
+                    painter.drawLine(r.topLeft(), r.bottomRight());
+                else
+                    painter.drawRect(r);
+            }
+            break;
+        }
+        case Item::Text: {
+            if (item.font != currentFont) {
+                currentFont = item.font;
+                painter.setFont(fonts[item.font]);
+            }
+            painter.setPen(QColor::fromRgba(item.color));
+            painter.drawText(px(item.x, item.y + fonts_[item.font].ascent), page.textOf(item));
+            break;
+        }
+        case Item::Rich: {
+            QTextDocument *doc = page.documents[size_t(item.text)].get();
+            painter.save();
+            const QPointF at = px(item.x, item.y);
+            painter.setClipRect(QRectF(at, QSizeF(item.w * scale, item.h * scale)), Qt::IntersectClip);
+            painter.translate(at);
+            const double s = scale / kUnitsPerMm;
+            painter.scale(s, s);
+            painter.translate(0, -item.offset * kUnitsPerMm);
+            QAbstractTextDocumentLayout::PaintContext ctx;
+            ctx.palette.setColor(QPalette::Text, Qt::black);
+            ctx.clip = QRectF(0, item.offset * kUnitsPerMm, item.w * kUnitsPerMm, item.h * kUnitsPerMm);
+            doc->documentLayout()->draw(&painter, ctx);
+            painter.restore();
+            currentFont = -1;
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+bool writePdf(const PageStore &store, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QSizeF(store.paperWidth, store.paperHeight), QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    writer.setResolution(1200);
+    writer.setTitle(store.title);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    const double dpi = writer.resolution();
+    for (int i = 0; i < store.count(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        store.paint(painter, i, QPointF(0, 0), dpi / 25.4, dpi);
+    }
+    return painter.end();
+}
+
+void printPages(const PageStore &store, QPagedPaintDevice &device, int from, int to, int copies,
+                const std::function<bool(int, int)> &progress)
+{
+    from = std::max(from, 1);
+    to = std::min(to, store.count());
+    if (from > to)
+        return;
+    QPainter painter;
+    if (!painter.begin(&device))
+        return;
+    const double dpi = device.logicalDpiY();
+    const int total = (to - from + 1) * std::max(copies, 1);
+    int done = 0;
+    bool firstPage = true;
+    for (int c = 0; c < std::max(copies, 1); ++c) {
+        for (int p = from; p <= to; ++p) {
+            if (progress && !progress(done, total))
+                return;
+            if (!firstPage)
+                device.newPage();
+            firstPage = false;
+            store.paint(painter, p - 1, QPointF(0, 0), dpi / 25.4, dpi);
+            ++done;
+        }
+    }
+    if (progress)
+        progress(done, total);
+    painter.end();
+}
+
+// ---------------------------------------------------------------- the report
+
+Report::Report(QObject *parent) : QObject(parent)
+{
+    titleBand.name = QStringLiteral("title");
+    detail.name = QStringLiteral("detail");
+    pageFooter.name = QStringLiteral("pageFooter");
+}
+
+Report::~Report() = default;
+
+SubDetail *Report::addSubDetail(List *l)
+{
+    subDetails.push_back(std::make_unique<SubDetail>());
+    subDetails.back()->list = l;
+    return subDetails.back().get();
+}
+
+bool Report::generate(PageStore &store, bool yield)
+{
+    generating_ = true;
+    cancelled_ = false;
+    store.clear();
+    store.paperWidth = paperWidth;
+    store.paperHeight = paperHeight;
+    store.title = title;
+    if (beforeGenerate)
+        beforeGenerate();
+
+    Layouter out(*this, store);
+    QElapsedTimer sinceYield;
+    sinceYield.start();
+    auto connection = connect(&store, &PageStore::pageAdded, this, [&](int pages) {
+        emit pageAvailable(pages);
+        // The first page at once, then the user interface now and then.
+        if (yield && (pages == 1 || sinceYield.elapsed() > 40)) {
+            QCoreApplication::processEvents();
+            sinceYield.restart();
+        }
+    });
+
+    auto printSubDetails = [&] {
+        for (auto &s : subDetails) {
+            out.band(s->header, -1);
+            if (!s->list) {
+                out.band(s->detail, -1);
+                continue;
+            }
+            const int n = s->list->count();
+            if (n == 0) {
+                if (s->printIfEmpty)
+                    out.band(s->detail, -1);
+                continue;
+            }
+            for (int r = 0; r < n && !cancelled_; ++r) {
+                s->list->moveTo(r);
+                out.band(s->detail, -1);
+            }
+        }
+    };
+
+    out.newPage();
+    out.band(titleBand, -1);
+    int lastPercent = -1;
+    if (list) {
+        const int n = list->count();
+        for (int r = 0; r < n && !cancelled_; ++r) {
+            list->moveTo(r);
+            out.band(detail, r);
+            printSubDetails();
+            const int percent = int((qint64(r) + 1) * 100 / n);
+            if (percent != lastPercent) {
+                lastPercent = percent;
+                emit progress(percent);
+            }
+        }
+        if (n > 0)
+            list->moveTo(0);
+    } else {
+        out.band(detail, 0);
+        printSubDetails();
+    }
+    if (!cancelled_) {
+        if (lastPercent != 100)
+            emit progress(100);
+        out.finishPage();
+        store.finish();
+    }
+    disconnect(connection);
+    generating_ = false;
+    return !cancelled_;
+}
+
+void Report::preview(PageStore &store)
+{
+    emit previewRequested();
+    generate(store, true);
+}
+
+} // namespace report

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/report/querylist.h"
+#include "platform/report/report.h"
+#include "reports/Preview.h"
+
+// The printed list of cases: the register as the main window shows it (its
+// view, filter and order), read through the report data module. Creation
+// loads the rows and throws when the statement cannot be opened.
+class TRaport1 : public report::Report {
+    Q_OBJECT
+public:
+    explicit TRaport1(QObject *owner = nullptr);
+    ~TRaport1() override;
+
+    // Generates the pages into its preview window (through the preview
+    // event) and returns when that window has closed.
+    void Preview();
+
+    // The generated pages.
+    report::PageStore *Pages = nullptr;
+
+private:
+    void BuildLayout();
+    report::QueryList Sprawy;
+};
+
+class TListaSpraw;
+extern TListaSpraw *ListaSpraw;
+
+// The preview of the case-list report, kept above the other windows and
+// owned by the main window.
+class TListaSpraw : public PreviewOf<TListaSpraw, ListaSpraw> {
+    Q_OBJECT
+public:
+    TListaSpraw(report::Report *report, report::PageStore *store, QWidget *owner);
+};
+
+extern TRaport1 *Raport1;

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QLabel;
+class QPrinter;
+class QToolButton;
+
+namespace report {
+class PageStore;
+class PreviewArea;
+class Report;
+}
+
+// The preview window of a report: one implementation for the case-list and
+// the case-details previews, which differ only in caption, owner, whether
+// they stay above other windows and what is repainted before printing.
+// Shown maximised; Esc closes it wherever the focus is.
+class ReportPreview : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Kind {
+        QString caption;
+        bool stayOnTop = false;
+        bool repaintWholeWindow = false;
+    };
+
+    ReportPreview(const Kind &kind, report::Report *report, report::PageStore *store, QWidget *owner);
+    ~ReportPreview() override;
+
+    int PagesAvailable = 0;        // pages the report has delivered so far
+    int CurrentPage = 1;           // the page the status bar reports
+
+    report::PreviewArea *QRPreview1 = nullptr;
+    QToolButton *btnZamknij = nullptr;
+    QToolButton *btnPowieksz = nullptr;
+    QToolButton *btnPomniejsz = nullptr;
+    QToolButton *btnPierwsza = nullptr;
+    QToolButton *btnPoprzednia = nullptr;
+    QToolButton *btnNastepna = nullptr;
+    QToolButton *btnOstatnia = nullptr;
+    QToolButton *btnDrukuj = nullptr;
+
+    // The status panels (0: progress, 1: page).
+    QString StatusPanelText(int panel) const;
+
+    // Events of the report.
+    void PageAvailable();
+    void Progress(int percent);
+
+    // Commands.
+    void FirstPage();
+    void PreviousPage();
+    void NextPage();
+    void LastPage();
+    void ZoomIn();
+    void ZoomOut();
+    void Print();
+
+    // Shows the window maximised, without making it modal.
+    void Open();
+    // Keeps the user interface running until the window has closed.
+    static void WaitClosed(ReportPreview *window);
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    // Key preview: the window sees the keys of its preview area first.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // Clears the global reference of the window's kind (also called by the
+    // kind's destructor): a closed window is no longer the open preview.
+    virtual void ClearReference() = 0;
+
+private:
+    QToolButton *makeButton(const QString &caption, const char *name, void (ReportPreview::*command)());
+    void showPage();
+
+    void release();
+
+    Kind kind_;
+    report::Report *report_;
+    report::PageStore *store_;
+    QLabel *panels_[2] = {};
+    std::unique_ptr<QPrinter> printer_;   // the choices of the last print dialog
+};
+
+// A kind of preview window with its global reference (set while the window
+// exists and has not been closed) and the report's preview event.
+template <class Window, Window *&Reference>
+class PreviewOf : public ReportPreview {
+public:
+    PreviewOf(const Kind &kind, report::Report *report, report::PageStore *store, QWidget *owner)
+        : ReportPreview(kind, report, store, owner)
+    {
+        Reference = static_cast<Window *>(this);
+    }
+    ~PreviewOf() override { ClearReference(); }
+
+    // The report's preview event: opens the window on the report's pages
+    // (a window already open stays).
+    static void ShowPreview(report::Report *report, report::PageStore *store, QWidget *owner)
+    {
+        if (!Reference)
+            new Window(report, store, owner);
+        Reference->Open();
+    }
+
+protected:
+    void ClearReference() override
+    {
+        if (Reference == this)
+            Reference = nullptr;
+    }
+};
+
