@@ -8,6 +8,7 @@
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/messages.h"
+#include "reports/Frmraportwokanda.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -472,7 +473,25 @@ void TWokanda::OpenCaseDetails()
 
 void TWokanda::btnDrukujClick()
 {
-    // The printout of the list comes with the report engine.
+    // The printout shown in an open preview is not replaced under it: the
+    // command brings that preview to the front instead.
+    if (RaportWokandaPodglad) {
+        RaportWokandaPodglad->raise();
+        RaportWokandaPodglad->activateWindow();
+        return;
+    }
+    const sql::Query *q = DM ? DM->qWokanda : nullptr;
+    if (!q || !q->isOpen())
+        return;
+    ui::BusyCursor busy;
+    delete RaportWokanda;
+    RaportWokanda = nullptr;
+    QStringList titles;
+    for (int c = 0; c < Grid->columnCount(); ++c)
+        titles << Grid->column(c).title;
+    const QString count = NoFutureHearing() ? QStringLiteral("Spraw:") : QStringLiteral("Terminów:");
+    RaportWokanda = new TRaportWokanda(*q, titles, StatusPanelText(1), count, this);
+    RaportWokanda->Preview(this);
 }
 
 ical::Calendar TWokanda::HearingCalendar() const

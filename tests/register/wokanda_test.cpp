@@ -4,6 +4,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/filedialogs.h"
 #include "register/Frmmain.h"
+#include "reports/Frmraportwokanda.h"
 
 #include "support/dbfixture.h"
 
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -89,6 +91,40 @@ protected:
         return out;
     }
     QString panel(int i) { return Wokanda->StatusPanelText(i); }
+
+    // Runs `action` once the calendar's preview shows a completely generated printout.
+    void whenPreviewReady(std::function<void()> action)
+    {
+        auto *timer = new QTimer(Wokanda);
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+            if (!RaportWokandaPodglad || !RaportWokanda || !RaportWokanda->Pages->complete())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            action();
+        });
+        timer->start();
+    }
+    // The texts of every detail band of the printout, one line per band.
+    QStringList printedRows()
+    {
+        QStringList out;
+        const report::PageStore &store = *RaportWokanda->Pages;
+        for (int i = 0; i < store.count(); ++i) {
+            const report::Page &page = store.page(i);
+            for (const report::PlacedBand &band : page.bands) {
+                if (band.row < 0)
+                    continue;
+                QStringList cells;
+                for (const report::Item &item : page.items)
+                    if (item.kind == report::Item::Text && item.y >= band.top && item.y < band.top + band.height)
+                        cells << page.textOf(item);
+                out << cells.join(QLatin1Char('|'));
+            }
+        }
+        return out;
+    }
 };
 
 } // namespace
@@ -284,6 +320,77 @@ TEST_F(Calendar, MainWindowOpensOneCalendar)
     EXPECT_NE(Wokanda, nullptr);
     delete Wokanda;
     Main = nullptr;
+}
+
+// ---------------------------------------------------------------- printing
+
+TEST_F(Calendar, PrintsTheListShownThroughThePreview)
+{
+    const QString a = addCase(QStringLiteral("12/26"));
+    const QString b = addCase(QStringLiteral("4/26"));
+    addHearing(a, kToday, QStringLiteral("sala 5"));
+    addHearing(b, kToday.addDays(2));
+    addHearing(b, QDate(2026, 1, 7), QStringLiteral("pierwsza"));
+    TWokanda &w = open();
+    const struct {
+        bool noFuture;
+        QStringList heading;
+        QStringList rows;
+    } cases[] = {
+        {false,
+         {"Wokandor: Wokanda", "Od 2026-03-11 do 2026-03-24", "Terminów:", "2"},
+         {"2026-03-11|środa|12/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1|sala 5",
+          "2026-03-13|piątek|4/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1"}},
+        {true, {"Wokandor: Wokanda", "Bez wyznaczonego terminu od 2026-03-11", "Spraw:", "0", "Ostatni termin"}, {}},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.noFuture ? "bez terminu" : "terminy");
+        if (w.NoFutureHearing() != t.noFuture)
+            w.cbBezTerminu->click();
+        bool seen = false;
+        whenPreviewReady([&] {
+            seen = true;
+            EXPECT_EQ(RaportWokandaPodglad->windowTitle(), QStringLiteral("Wokanda"));
+            EXPECT_EQ(RaportWokandaPodglad->parentWidget(), &w);
+            EXPECT_TRUE(RaportWokandaPodglad->isVisible());
+            EXPECT_EQ(RaportWokandaPodglad->StatusPanelText(1), QStringLiteral("Strona: 1 z 1"));
+            RaportWokandaPodglad->btnZamknij->click();
+        });
+        w.btnDrukuj->click();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(RaportWokandaPodglad, nullptr);
+        ASSERT_NE(RaportWokanda, nullptr);
+        EXPECT_EQ(RaportWokanda->paperWidth, 210);
+        EXPECT_EQ(RaportWokanda->paperHeight, 297);
+        const QStringList texts = RaportWokanda->Pages->page(0).allTexts();
+        for (const QString &text : t.heading)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString();
+        for (const char *title : {"Dzień", "ZO", "Sygnatura", "Powód", "Pozwany", "Adres", "Uwagi"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
+        EXPECT_EQ(printedRows(), t.rows);
+        // The window's own row stays where it was.
+        EXPECT_EQ(DM->qWokanda->currentRow(), DM->qWokanda->recordCount() > 0 ? 0 : -1);
+    }
+}
+
+TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrder)
+{
+    const QString a = addCase(QStringLiteral("1/26"));
+    for (int i = 0; i < 120; ++i)
+        addHearing(a, kToday.addDays(i % 14), QStringLiteral("n%1").arg(i));
+    TWokanda &w = open();
+    ASSERT_EQ(panel(0), QStringLiteral("Terminów: 120"));
+    whenPreviewReady([] { RaportWokandaPodglad->close(); });
+    w.btnDrukuj->click();
+    ASSERT_NE(RaportWokanda, nullptr);
+    const report::PageStore &store = *RaportWokanda->Pages;
+    ASSERT_GE(store.count(), 3);
+    const QStringList rows = printedRows();
+    ASSERT_EQ(rows.size(), 120);
+    for (int r = 0; r < 120; ++r)
+        EXPECT_EQ(rows[r].section(QLatin1Char('|'), 0, 0), DM->qWokanda->text(r, DM->qWokanda->fieldIndex(QStringLiteral("Data"))));
+    for (int p = 0; p < store.count(); ++p)
+        EXPECT_TRUE(store.page(p).allTexts().contains(QString::number(p + 1)));
 }
 
 // ---------------------------------------------------------------- export
