@@ -8,10 +8,13 @@
 
 #include "app/Datamodule.h"
 #include "register/Frmmain.h"
+#include "register/Frmsprawyfiltruj.h"
+#include "register/Frmsprawywyszukaj.h"
 
 #include "platform/sql/sql.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -117,8 +120,69 @@ void BM_TitleClickResort(benchmark::State &state)
     state.counters["rows"] = DM->Sprawy->recordCount();
 }
 
+// One search in the worst case: a signature that no row has, so that all
+// three signature passes run over every row and the first row is chosen.
+void BM_FindCase(benchmark::State &state)
+{
+    TMain *main = fixture().main.get();
+    main->ActionWyszukajExecute();
+    TSprawyWyszukaj *search = SprawyWyszukaj;
+    search->eSygnatura->setText(QStringLiteral("ZZ 999/99"));
+    sql::Query *q = DM->Sprawy;
+    for (auto _ : state) {
+        q->moveTo(q->recordCount() / 2);
+        search->FindCase();
+    }
+    state.counters["rows"] = q->recordCount();
+    if (q->currentRow() != 0)
+        state.SkipWithError("the first row was not chosen");
+    search->close();
+    QApplication::processEvents();
+}
+
+// The first search after a load, which also makes the case-folded copies of
+// the columns it searches.
+void BM_FindCaseFirst(benchmark::State &state)
+{
+    TMain *main = fixture().main.get();
+    main->ActionWyszukajExecute();
+    TSprawyWyszukaj *search = SprawyWyszukaj;
+    search->eSygnatura->setText(QStringLiteral("ZZ 999/99"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        main->LoadCaseList();
+        state.ResumeTiming();
+        search->FindCase();
+    }
+    search->close();
+    QApplication::processEvents();
+}
+
+// "OK" of the filter window with a surname: the WHERE text composed and the
+// list reloaded with it (opening the window, which fills its value lists, is
+// not counted).
+void BM_FilterSurname(benchmark::State &state)
+{
+    TMain *main = fixture().main.get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        main->ActionFiltrujExecute();
+        SprawyFiltruj->eNazwisko->setText(QStringLiteral("Kowal"));
+        state.ResumeTiming();
+        SprawyFiltruj->BitBtn9Click();
+    }
+    state.counters["rows"] = DM->Sprawy->recordCount();
+    if (!main->FilterActive || SprawyFiltruj)
+        state.SkipWithError("the filter was not applied");
+    main->ActionKoniecFiltrowaniaExecute();
+    QApplication::processEvents();
+}
+
 BENCHMARK(BM_LoadCaseList)->Name("load_case_list_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TitleClickResort)->Name("resort_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindCase)->Name("find_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindCaseFirst)->Name("find_case_first_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilterSurname)->Name("filter_surname_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 

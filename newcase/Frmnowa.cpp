@@ -23,11 +23,11 @@
 #include "platform/ui/messages.h"
 #include "widgets/Entrygrid.h"
 #include "widgets/Names.h"
+#include "widgets/Valuelist.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -61,25 +61,6 @@ QLineEdit *lineEdit(int maxLength, QWidget *parent)
     auto *e = new QLineEdit(parent);
     e->setMaxLength(maxLength);
     return e;
-}
-
-QComboBox *suggestionBox(int maxLength, QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMaxVisibleItems(12);
-    // Long entries of the list must not widen the box beyond its column.
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(8);
-    box->lineEdit()->setMaxLength(maxLength);
-    // The list of matching entries drops down while the user types.
-    auto *completer = new QCompleter(box->model(), box);
-    completer->setCompletionMode(QCompleter::PopupCompletion);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setFilterMode(Qt::MatchStartsWith);
-    box->setCompleter(completer);
-    return box;
 }
 
 QPushButton *changeButton(QWidget *parent)
@@ -184,13 +165,13 @@ void TNowa::BuildControls()
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     eZO = lineEdit(8, caseData);
-    cbRodzaj = suggestionBox(30, caseData);
+    cbRodzaj = ValueList(30, caseData);
     eWartosc = lineEdit(12, caseData);
     eWartosc->installEventFilter(this);
     eWartosc->setAttribute(Qt::WA_InputMethodEnabled, false);
     eAdres = lineEdit(40, caseData);
     eRejon = lineEdit(2, caseData);
-    cbMiejscowosc = suggestionBox(20, caseData);
+    cbMiejscowosc = ValueList(20, caseData);
     form->addRow(QStringLiteral("ZO:"), eZO);
     form->addRow(QStringLiteral("Rodzaj sprawy:"), cbRodzaj);
     form->addRow(QStringLiteral("WPS:"), eWartosc);
@@ -335,18 +316,7 @@ void TNowa::FillSuggestions(QComboBox *box, const QString &statement, const QStr
     sql::Query *q = DM->qDodajSprawe;
     DM->CloseQuery(q);
     q->setTransaction(DM->tDodajSprawe);
-    q->setSql({statement});
-    q->open();
-    box->clear();
-    box->clearEditText();
-    for (q->first(); !q->eof(); q->next()) {
-        const QString text = q->fieldText(column);
-        if (withEmpty || !text.isEmpty())
-            box->addItem(text);
-    }
-    DM->CloseQuery(q);
-    box->setCurrentIndex(-1);
-    box->clearEditText();
+    FillValueList(box, q, statement, column, withEmpty);
 }
 
 void TNowa::showEvent(QShowEvent *event)

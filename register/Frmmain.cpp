@@ -4,6 +4,8 @@
 #include "app/Application.h"
 #include "app/Datamodule.h"
 #include "newcase/Frmnowa.h"
+#include "register/Frmsprawyfiltruj.h"
+#include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -68,6 +71,7 @@ constexpr int kStatusPanelHeight = 16;
 const QString kViewAll = QStringLiteral("Wyświetlanie: wszystkie sprawy");
 const QString kViewAdm = QStringLiteral("Wyświetlanie: sprawy ADM");
 const QString kViewOther = QStringLiteral("Wyświetlanie: sprawy inne");
+const QString kViewFiltered = QStringLiteral("Wyświetlanie: filtrowane");
 
 } // namespace
 
@@ -423,11 +427,16 @@ void TMain::setView(const QString &where, QAction *checkedItem, const QString &p
 {
     RebuildSql = true;
     WhereText = where;
-    for (QAction *item : {miWszystkieSprawy, miSprawyADM, miSprawyInne})
-        item->setChecked(item == checkedItem);
+    checkView(checkedItem);
     SetStatusPanelText(1, panelText);
     CurrentLp = CurrentRowLp();
     LoadCaseList();
+}
+
+void TMain::checkView(QAction *checkedItem)
+{
+    for (QAction *item : {miWszystkieSprawy, miSprawyADM, miSprawyInne})
+        item->setChecked(item == checkedItem);
 }
 
 void TMain::ActionWyswietlanieWszystkieExecute()
@@ -591,17 +600,87 @@ void TMain::ActionWokandaExecute()
 
 void TMain::ActionWyszukajExecute()
 {
-    // The quick-search window comes with its own unit.
+    ReloadOnActivate = false;
+    {
+        ui::BusyCursor busy;
+        if (!SprawyWyszukaj) {
+            SprawyWyszukaj = new TSprawyWyszukaj(this);
+            // Just above the main window, its left edges aligned; the top of
+            // the screen at the highest.
+            const QRect main = frameGeometry();
+            const int frame = main.height() - height();   // title bar and borders
+            SprawyWyszukaj->move(main.left(), std::max(0, main.top() - (SprawyWyszukaj->height() + frame)));
+        }
+        SprawyWyszukaj->setWindowState(Qt::WindowNoState);
+    }
+    SprawyWyszukaj->show();
+    SprawyWyszukaj->raise();
+    SprawyWyszukaj->activateWindow();
 }
 
 void TMain::ActionFiltrujExecute()
 {
-    // The filter window comes with its own unit.
+    ReloadOnActivate = false;
+    {
+        ui::BusyCursor busy;
+        if (!SprawyFiltruj) {
+            SprawyFiltruj = new TSprawyFiltruj(this);
+            if (FilterActive) {
+                SprawyFiltruj->RestoreCriteria(FilterCriteria);
+            } else {
+                SavedViewWhere = WhereText;
+                if (miSprawyADM->isChecked())
+                    SavedViewName = QStringLiteral("ADM");
+                else if (miSprawyInne->isChecked())
+                    SavedViewName = QStringLiteral("Inne");
+                else if (miWszystkieSprawy->isChecked())
+                    SavedViewName = QStringLiteral("Wszystkie");
+                SprawyFiltruj->SelectView(SavedViewName);
+            }
+        }
+        SprawyFiltruj->setWindowState(Qt::WindowNoState);
+    }
+    SprawyFiltruj->show();
+    SprawyFiltruj->raise();
+    SprawyFiltruj->activateWindow();
+    SprawyFiltruj->eZO->setFocus();
+}
+
+void TMain::ShowFiltered()
+{
+    checkView(nullptr);
+    SetStatusPanelText(1, kViewFiltered);
+    ActionKoniecFiltrowania->setEnabled(true);
 }
 
 void TMain::ActionKoniecFiltrowaniaExecute()
 {
-    // Ends the filter; comes with the filter window.
+    FilterActive = false;
+    WhereText = SavedViewWhere;
+    // "Wróć" is disabled however the reload of the view ends.
+    struct Disable {
+        QAction *action;
+        ~Disable() { action->setEnabled(false); }
+    } disable{ActionKoniecFiltrowania};
+    if (SavedViewName == QLatin1String("ADM"))
+        ActionWyswietlanieADMExecute();
+    else if (SavedViewName == QLatin1String("Inne"))
+        ActionWyswietlanieInneExecute();
+    else
+        ActionWyswietlanieWszystkieExecute();
+    Grid->setFocus();
+}
+
+void TMain::EndSearchAndFilter()
+{
+    if (SprawyWyszukaj)
+        SprawyWyszukaj->close();
+    if (SprawyFiltruj) {
+        SprawyFiltruj->close();
+        ActionKoniecFiltrowaniaExecute();
+    }
+    if (FilterActive)
+        ActionKoniecFiltrowaniaExecute();
 }
 
 void TMain::ActionEksportBazyExecute()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "register/Frmsprawyfiltruj.h"
 #include "widgets/Velmogrid.h"
 
 #include <QElapsedTimer>
@@ -33,9 +34,25 @@ public:
     bool ReloadOnActivate = true;                   // activating the window reloads the list
     bool CellClicked = false;                       // the last click was released on a data cell
 
+    // The filter. Its WHERE text (in WhereText while it is in force) holds
+    // the whole filter as literals: copying the statement text of the list
+    // copies the filter, and no parameter is bound.
+    bool FilterActive = false;                      // a filter was applied; FilterCriteria holds it
+    TFilterCriteria FilterCriteria;                 // its criteria and where its window stood
+    QString SavedViewWhere;                         // the view's WhereText from before the filter
+    QString SavedViewName;                          // that view: "ADM", "Inne" or "Wszystkie"
+
     // Opens the list anew (recomposing the statement when RebuildSql is
     // set), makes CurrentLp current and shows the count. Catches nothing.
     void LoadCaseList();
+
+    // After a filter is applied: no view carries the check mark, the status
+    // reads "Wyświetlanie: filtrowane" and "Wróć" is enabled.
+    void ShowFiltered();
+    // Closes the search and filter windows and ends any filter, so that the
+    // list shows the view from before the filter (the import does this
+    // before it replaces the database).
+    void EndSearchAndFilter();
 
     // The Lp of the current row as text, empty when the list has no rows.
     QString CurrentRowLp() const;
@@ -134,6 +151,7 @@ private:
     void buildStatusBar();
     void bindList();
     void setView(const QString &where, QAction *checkedItem, const QString &panelText);
+    void checkView(QAction *checkedItem);   // null: no view item carries the check mark
 
     std::array<QLabel *, 3> panels_{};
     // A reload on activation failed: the activation that follows the error

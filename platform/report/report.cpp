@@ -453,23 +453,23 @@ Text *Band::addSystem(double left, double top, System system, const QFont &font,
     return t;
 }
 
-Shape *Band::addRect(double left, double top, double width, double height, const QColor &outline, const QColor &fill)
+Shape *Band::addRect(double left, double top, double width, double h, const QColor &outline, const QColor &fill)
 {
-    Shape *s = addTo<Shape>(*this, left, top, width, height);
+    Shape *s = addTo<Shape>(*this, left, top, width, h);
     s->outline = outline;
     s->fill = fill;
     return s;
 }
 
-Shape *Band::addLine(double left, double top, double width, double height, const QColor &colour)
+Shape *Band::addLine(double left, double top, double width, double h, const QColor &colour)
 {
-    return addRect(left, top, width, height, colour, Qt::transparent);
+    return addRect(left, top, width, h, colour, Qt::transparent);
 }
 
-RichText *Band::addRichText(double left, double top, double width, double height, List *list, const QString &field,
+RichText *Band::addRichText(double left, double top, double width, double h, List *list, const QString &field,
                             bool grow)
 {
-    RichText *r = addTo<RichText>(*this, left, top, width, height);
+    RichText *r = addTo<RichText>(*this, left, top, width, h);
     r->name = field;
     r->list = list;
     r->field = field;
@@ -477,10 +477,10 @@ RichText *Band::addRichText(double left, double top, double width, double height
     return r;
 }
 
-Element *Band::find(const QString &name) const
+Element *Band::find(const QString &elementName) const
 {
     for (auto &e : elements)
-        if (e->name.compare(name, Qt::CaseInsensitive) == 0)
+        if (e->name.compare(elementName, Qt::CaseInsensitive) == 0)
             return e.get();
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstring>
 
@@ -841,6 +842,7 @@ void Query::bindParams()
 
 void Query::resetRows()
 {
+    folded_.clear();
     arena_.clear();
     rowOffsets_.clear();
     current_ = -1;
@@ -1277,16 +1279,157 @@ bool Query::locate(const QString &field, const QString &value, Locate mode)
         return false;
     const int col = requireField(field);
     fetchAll();
-    for (int r = 0; r < recordCount(); ++r) {
-        const QString t = text(r, col);
-        const bool hit = mode == Locate::Exact ? t == value : t.startsWith(value, Qt::CaseInsensitive);
-        if (hit) {
-            bof_ = eof_ = false;
-            setCurrent(r);
-            return true;
+    int found = -1;
+    if (mode == Locate::PrefixIgnoreCase) {
+        found = findPrefix({{Prefix{field, value}}});
+    } else {
+        for (int r = 0; r < recordCount() && found < 0; ++r)
+            if (text(r, col) == value)
+                found = r;
+    }
+    if (found < 0)
+        return false;
+    bof_ = eof_ = false;
+    setCurrent(found);
+    return true;
+}
+
+namespace {
+
+// For every Windows-1250 byte, the lowest byte of the same letter in either
+// case ("Ą" and "ą" both give the byte of "Ą"): two texts in that code page
+// agree, letter case ignored, when their bytes agree after this mapping.
+const std::array<unsigned char, 256> &caseFoldBytes()
+{
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<char16_t, 256> folded{};
+        for (int b = 0; b < 256; ++b)
+            folded[size_t(b)] = text::fromByte(static_cast<unsigned char>(b)).toCaseFolded().unicode();
+        std::array<unsigned char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            int lowest = b;
+            for (int c = 0; c < b; ++c)
+                if (folded[size_t(c)] == folded[size_t(b)]) {
+                    lowest = c;
+                    break;
+                }
+            t[size_t(b)] = static_cast<unsigned char>(lowest);
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+void Query::foldColumns(const std::vector<int> &columns) const
+{
+    // Rows are only ever appended to the buffer (or all dropped, which
+    // clears these copies): the rows fetched since a column's last search
+    // are added, all columns in one walk over the rows.
+    const auto &fold = caseFoldBytes();
+    const size_t rows = rowOffsets_.size();
+    size_t from = rows;
+    int last = -1;
+    for (int column : columns) {
+        FoldedColumn &f = folded_[column];
+        if (f.start.empty())
+            f.start.push_back(0);
+        from = std::min(from, f.start.size() - 1);
+        last = std::max(last, column);
+    }
+    for (size_t r = from; r < rows; ++r) {
+        const char *p = arena_.data() + rowOffsets_[r];
+        for (int col = 0; col <= last; ++col) {
+            quint32 size;
+            std::memcpy(&size, p + 1, 4);
+            const auto it = folded_.find(col);
+            if (it != folded_.end() && it->second.start.size() == r + 1) {
+                FoldedColumn &f = it->second;
+                const size_t at = f.bytes.size();
+                if (p[0] == 0) {
+                    const auto *b = reinterpret_cast<const unsigned char *>(p + 5);
+                    f.bytes.resize(at + size);
+                    for (quint32 i = 0; i < size; ++i)
+                        f.bytes[at + i] = fold[b[i]];
+                }
+                f.first.push_back(f.bytes.size() > at ? f.bytes[at] : 0);
+                f.start.push_back(quint32(f.bytes.size()));
+            }
+            p += 5 + size;
         }
     }
-    return false;
+}
+
+int Query::findPrefix(const std::vector<std::vector<Prefix>> &sets) const
+{
+    // Each condition resolved once: its column, and for a text column the
+    // value's bytes in the code page, case-folded, compared with the
+    // case-folded copy of the column.
+    struct Condition {
+        int column;
+        const FoldedColumn *folded;   // null for a column that is not text
+        QByteArray value;
+        QString text;
+    };
+    const auto &fold = caseFoldBytes();
+    std::vector<std::vector<Condition>> conditions(sets.size());
+    std::vector<bool> possible(sets.size(), true);
+    std::vector<int> textColumns;
+    for (size_t k = 0; k < sets.size(); ++k) {
+        for (const Prefix &p : sets[k]) {
+            Condition c{requireField(p.field), nullptr, {}, p.value};
+            const short type = fields_[size_t(c.column)].type;
+            if (type == SQL_TEXT || type == SQL_VARYING) {
+                qsizetype bad = -1;
+                c.value = text::encode(p.value, &bad);
+                // A character the code page lacks is in no stored text.
+                if (bad >= 0)
+                    possible[k] = false;
+                for (char &ch : c.value)
+                    ch = static_cast<char>(fold[static_cast<unsigned char>(ch)]);
+                textColumns.push_back(c.column);
+            }
+            conditions[k].push_back(std::move(c));
+        }
+    }
+    foldColumns(textColumns);
+    for (auto &set : conditions)
+        for (Condition &c : set)
+            if (std::find(textColumns.begin(), textColumns.end(), c.column) != textColumns.end())
+                c.folded = &folded_.at(c.column);
+
+    // Set by set, row by row: the copies are small and contiguous, so each
+    // set reads little; the first set met decides. A text condition leads:
+    // rows whose first byte differs are passed over at once.
+    auto meets = [](const Condition &c, int r) {
+        const quint32 from = c.folded->start[size_t(r)];
+        const quint32 size = c.folded->start[size_t(r) + 1] - from;
+        const unsigned char *d = c.folded->bytes.data() + from;
+        return size >= quint32(c.value.size()) &&
+               std::memcmp(d, c.value.constData(), size_t(c.value.size())) == 0;
+    };
+    for (size_t k = 0; k < sets.size(); ++k) {
+        if (!possible[k])
+            continue;
+        const auto &set = conditions[k];
+        const auto lead = std::find_if(set.begin(), set.end(),
+                                       [](const Condition &c) { return c.folded && !c.value.isEmpty(); });
+        const unsigned char *firsts = lead != set.end() ? lead->folded->first.data() : nullptr;
+        const unsigned char leadFirst = lead != set.end() ? static_cast<unsigned char>(lead->value[0]) : 0;
+        for (int r = 0; r < recordCount(); ++r) {
+            if (firsts && (firsts[r] != leadFirst || !meets(*lead, r)))
+                continue;
+            const bool all = std::all_of(set.begin(), set.end(), [&](const Condition &c) {
+                if (!c.folded)
+                    return text(r, c.column).startsWith(c.text, Qt::CaseInsensitive);
+                return c.value.isEmpty() || meets(c, r);
+            });
+            if (all)
+                return r;
+        }
+    }
+    return -1;
 }
 
 // ---------------------------------------------------------------- DataSource

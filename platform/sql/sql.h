@@ -116,6 +116,13 @@ enum class Locate {
     PrefixIgnoreCase,        // the field starts with the value, letter case ignored
 };
 
+// A condition on a fetched row: the field's text begins with the value,
+// letter case ignored (Polish letters included).
+struct Prefix {
+    QString field;
+    QString value;
+};
+
 // Field kinds as the layer reports them.
 enum class FieldKind { Text, Integer, Decimal, Float, Date, Time, Timestamp, Blob, Boolean, Other };
 
@@ -201,6 +208,15 @@ public:
     // true is returned, otherwise the current row stays as it was.
     bool locate(const QString &field, const QString &value, Locate mode = Locate::Exact);
 
+    // The first fetched row that meets every condition of the first set;
+    // when no row does, the first row that meets every condition of the
+    // second set; and so on. -1 when no set is met. The current row does not
+    // move. A text column is
+    // compared in a case-folded copy of its bytes, made at its first search
+    // and kept until the rows are dropped, so that searching as the user
+    // types reads only the columns searched. An unknown field name throws.
+    int findPrefix(const std::vector<std::vector<Prefix>> &sets) const;
+
     // The statement text last sent to the server (parameters as "?").
     const QString &preparedText() const { return preparedText_; }
 
@@ -266,6 +282,18 @@ private:
     // Fetched rows, packed: per column a null flag, a 32-bit length and the bytes.
     std::vector<char> arena_;
     std::vector<size_t> rowOffsets_;
+
+    // Case-folded copies of text columns for findPrefix, by column: the
+    // bytes of every fetched row one after another, and where each row's
+    // start (with one more entry for the end), and each row's first byte
+    // (0 for an empty text) for a quick first look.
+    struct FoldedColumn {
+        std::vector<quint32> start;
+        std::vector<unsigned char> bytes;
+        std::vector<unsigned char> first;
+    };
+    void foldColumns(const std::vector<int> &columns) const;
+    mutable std::map<int, FoldedColumn> folded_;
 
     int current_ = -1;
     bool eof_ = true;

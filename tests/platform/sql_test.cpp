@@ -311,6 +311,63 @@ TEST_F(Sql, NavigationAndLocate)
     EXPECT_THROW(s.fieldText(QStringLiteral("nope")), sql::Error);
 }
 
+// Several searches in one walk: the first set that any row meets decides.
+TEST_F(Sql, FindPrefixTable)
+{
+    const char *rows[][3] = {{"1/06", "ul. Ćmielowska", "A"}, {"2/06", "UL. ŹRÓDLANA", "B"}, {"12/06", "ul. Źródlana", "A"}};
+    for (const auto &row : rows) {
+        CaseRow r;
+        r.zo = QString::fromUtf8(row[0]);
+        r.adres = QString::fromUtf8(row[1]);
+        r.sygnatura1 = QString::fromUtf8(row[2]);
+        insertCase(r);
+    }
+    sql::Query &s = *DM->Sprawy;
+    s.setSql({QStringLiteral("select Lp, ZO, Adres, Sygnatura1 from Sprawy order by Lp")});
+    s.open();
+    s.fetchAll();
+    s.moveTo(1);
+    using Sets = std::vector<std::vector<sql::Prefix>>;
+    auto p = [](const char *field, const char *value) { return sql::Prefix{QString::fromLatin1(field), QString::fromUtf8(value)}; };
+    struct Case {
+        const char *what;
+        Sets sets;
+        int row;
+    };
+    const Case cases[] = {
+        {"letter case ignored, Polish letters included", {{p("adres", "ul. źr")}}, 1},
+        {"every condition of a set", {{p("ZO", "1"), p("Adres", "UL. ŹR")}}, 2},
+        {"the first set met wins over an earlier row of a later set", {{p("Sygnatura1", "B")}, {p("ZO", "1")}}, 1},
+        {"a later set when the first is met by no row", {{p("Sygnatura1", "C")}, {p("ZO", "12")}}, 2},
+        {"nothing met", {{p("ZO", "3")}, {p("Adres", "x")}}, -1},
+        {"prefix only", {{p("Adres", "Źródlana")}}, -1},
+        {"a value the code page lacks meets no row", {{p("Adres", "ul. Ω")}}, -1},
+        {"a number column compared as its text", {{p("Lp", "3")}}, 2},
+        {"an empty value meets every row", {{p("Adres", "")}}, 0},
+        {"no set", {}, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(s.findPrefix(c.sets), c.row);
+        EXPECT_EQ(s.currentRow(), 1);   // the current row does not move
+    }
+    EXPECT_THROW(s.findPrefix({{p("Nope", "x")}}), sql::Error);
+
+    // The searched copies follow the buffer: rows fetched after a search
+    // count, and a reopened query is searched in its new rows.
+    s.close();
+    s.open();   // the first row only
+    EXPECT_EQ(s.findPrefix({{p("ZO", "12")}}), -1);
+    s.fetchAll();
+    EXPECT_EQ(s.findPrefix({{p("ZO", "12")}}), 2);
+    exec(QStringLiteral("UPDATE Sprawy SET ZO = '99/06' WHERE ZO = '12/06'"));
+    s.close();
+    s.open();
+    s.fetchAll();
+    EXPECT_EQ(s.findPrefix({{p("ZO", "12")}}), -1);
+    EXPECT_EQ(s.findPrefix({{p("ZO", "99")}}), 2);
+}
+
 TEST_F(Sql, DatabaseErrorsCarryTheServerText)
 {
     DM->Query->setSql({QStringLiteral("select Nope from Sprawy")});

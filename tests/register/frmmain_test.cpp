@@ -3,6 +3,8 @@
 #include "about/Frminformacje.h"
 #include "app/Datamodule.h"
 #include "newcase/Frmnowa.h"
+#include "register/Frmsprawyfiltruj.h"
+#include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "reports/Frmlistaspraw.h"
@@ -986,6 +988,17 @@ TEST_F(Register, ShortcutsRunTheirCommands)
             QSignalSpy ran(main.get()->*c.command, &QAction::triggered);
             QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
             EXPECT_EQ(ran.count(), c.runs);
+            // The search and filter windows take the keyboard: close them
+            // and give it back to the main window.
+            if (SprawyWyszukaj || SprawyFiltruj) {
+                if (SprawyWyszukaj)
+                    SprawyWyszukaj->close();
+                if (SprawyFiltruj)
+                    SprawyFiltruj->close();
+                testsupport::pump();
+                ASSERT_TRUE(activeForKeys());
+                focus->setFocus();
+            }
         }
     }
     EXPECT_EQ(panel(1), QStringLiteral("Wyświetlanie: wszystkie sprawy"));

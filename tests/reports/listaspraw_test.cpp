@@ -177,14 +177,14 @@ TEST_F(ListReport, TitleBandTextsAndHeadingsAtTheirPositions)
     const Cell cells[] = {{0.0, 18.0, 19.3},    {17.7, 29.1, 19.3},  {28.8, 96.5, 19.3},  {94.5, 162.5, 19.3},
                           {162.2, 190.0, 19.3}, {11.9, 74.9, 26.5},  {74.6, 114.0, 26.5}, {113.8, 135.0, 26.5},
                           {134.7, 162.5, 26.5}, {162.2, 190.0, 26.5}};
-    for (const Cell &c : cells) {
+    for (const Cell &cell : cells) {
         bool found = false;
         for (const Item &i : p.items)
-            found |= i.kind == Item::Rect && std::abs(i.x - (kLeft + c.from)) < 1e-4 &&
-                     std::abs(i.w - (c.to - c.from)) < 1e-4 && std::abs(i.y - (kTop + c.top)) < 1e-4 &&
+            found |= i.kind == Item::Rect && std::abs(i.x - (kLeft + cell.from)) < 1e-4 &&
+                     std::abs(i.w - (cell.to - cell.from)) < 1e-4 && std::abs(i.y - (kTop + cell.top)) < 1e-4 &&
                      std::abs(i.h - 7.4) < 1e-4 && i.color == QColor(Qt::black).rgba() &&
                      i.fill == QColor(Qt::white).rgba();
-        EXPECT_TRUE(found) << c.from << "-" << c.to << " at " << c.top;
+        EXPECT_TRUE(found) << cell.from << "-" << cell.to << " at " << cell.top;
     }
 
     // The footer: the page number centred at the bottom.
@@ -381,8 +381,8 @@ TEST_F(ListReport, PdfOfTheListHoldsItsPolishTexts)
     c.pozwany = QStringLiteral("ŻÓŁW ĘĄŚŁŹŃ");
     insertCase(c);
     generate();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+    QTemporaryDir pdfDir;
+    const QString pdf = pdfDir.filePath(QStringLiteral("lista.pdf"));
     ASSERT_TRUE(writePdf(*Raport1->Pages, pdf));
     const QString text =
         testsupport::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});

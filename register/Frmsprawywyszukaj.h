@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+
+// Quick search: moves the current row of the register to the first case
+// whose case number, address or court file signature begins with what the
+// user types, after every key. Modeless; it never reloads the list.
+class TSprawyWyszukaj : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSprawyWyszukaj(QWidget *owner = nullptr);
+    ~TSprawyWyszukaj() override;
+
+    // Makes current, in the list last loaded, the first case that matches
+    // every box that holds text (the signature in Sygnatura1, then
+    // Sygnatura2, then Sygnatura3); the first row when none does; nothing
+    // when every box is empty.
+    void FindCase();
+
+    QLineEdit *eZO = nullptr;
+    QLineEdit *eSygnatura = nullptr;
+    QLineEdit *eAdres = nullptr;
+    QPushButton *BitBtn1 = nullptr;   // "OK"
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The window sees every key before its boxes do.
+    void FormKeyUp(QKeyEvent *event);
+    bool FormKeyPress(QKeyEvent *event);
+    void BitBtn1Click();
+    void FormClose();
+    void FormDestroy();
+
+    int lastPressedKey_ = 0;   // key code of the last key pressed in the window
+};
+
+extern TSprawyWyszukaj *SprawyWyszukaj;

@@ -1,0 +1,831 @@
+#include "register/Frmmain.h"
+#include "register/Frmsprawyfiltruj.h"
+#include "register/Frmsprawywyszukaj.h"
+
+#include "app/Datamodule.h"
+#include "widgets/Entrygrid.h"
+#include "platform/sql/sql.h"
+#include "platform/ui/clock.h"
+
+#include "support/dbfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+using testsupport::DbTest;
+using testsupport::Messages;
+
+namespace {
+
+class Filter : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ui::setNow(QDateTime(QDate(2006, 11, 27), QTime(10, 0)));
+        main = std::make_unique<TMain>();
+        Main = main.get();
+        main->ReloadOnActivate = false;
+        sql::setStatementObserver([this](const QString &text) { statements << text; });
+    }
+    void TearDown() override
+    {
+        sql::setStatementObserver({});
+        main.reset();
+        EXPECT_EQ(SprawyFiltruj, nullptr);
+        ui::setNow(QDateTime());
+        DbTest::TearDown();
+    }
+
+    sql::Query &list() { return *DM->Sprawy; }
+    QString currentZO() { return list().currentRow() < 0 ? QString() : list().fieldText(QStringLiteral("ZO")); }
+    QStringList shownZO()
+    {
+        QStringList out;
+        for (int r = 0; r < list().recordCount(); ++r)
+            out << list().text(r, list().fieldIndex(QStringLiteral("ZO")));
+        return out;
+    }
+    QString checks()
+    {
+        QString s;
+        for (QAction *a : {main->miWszystkieSprawy, main->miSprawyADM, main->miSprawyInne})
+            s += a->isChecked() ? QLatin1Char('x') : QLatin1Char('-');
+        return s;
+    }
+    QString panel() { return main->StatusPanelText(1); }
+
+    TSprawyFiltruj *open()
+    {
+        main->ActionFiltruj->trigger();
+        testsupport::pump();
+        return SprawyFiltruj;
+    }
+    void ok(TSprawyFiltruj *w)
+    {
+        QTest::mouseClick(w->BitBtn9, Qt::LeftButton);
+        testsupport::pump();
+    }
+    // Applies a filter set up by `fill` and returns the WHERE text.
+    QString apply(const std::function<void(TSprawyFiltruj *)> &fill)
+    {
+        TSprawyFiltruj *w = open();
+        if (!w)
+            return QStringLiteral("<no window>");
+        fill(w);
+        ok(w);
+        EXPECT_EQ(SprawyFiltruj, nullptr) << "the window stays open";
+        return main->WhereText;
+    }
+    void addParty(const char *table, const QString &caseLp, const QString &nazwa, const QString &nazwisko,
+                  const QString &imie)
+    {
+        static int lp = 0;
+        sql::Transaction t(DM->Baza);
+        t.setParams(TDM::TransactionParams());
+        sql::Query q(DM->Baza, &t);
+        q.setSql({QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) "
+                                 "VALUES (:Lp, :Sprawa, :Nazwa, :Nazwisko, :Imie)")
+                      .arg(QLatin1String(table))});
+        q.setParam(QStringLiteral("Lp"), QString::number(++lp));
+        q.setParam(QStringLiteral("Sprawa"), caseLp);
+        q.setParam(QStringLiteral("Nazwa"), nazwa);
+        q.setParam(QStringLiteral("Nazwisko"), nazwisko);
+        q.setParam(QStringLiteral("Imie"), imie);
+        q.execute();
+        t.commit();
+    }
+
+    // Six cases, ordered by ZOLp as listed; 2/06 and 4/06 are ADM cases,
+    // 3/06 and 4/06 are with the bailiff.
+    void insertFilterCases()
+    {
+        struct Row {
+            const char *zo, *rejon, *adres, *miejscowosc, *rodzaj, *s1, *s2, *s3, *komornik;
+        };
+        const Row rows[] = {
+            {"1/06", "", "ul. Długa 1", "Gdańsk", "Eksmisja", "I C 1/06", "", "", ""},
+            {"2/06", "5", "ul. Krótka 2", "Sopot", "Najem", "I C 2/06", "II Ca 7/06", "", ""},
+            {"3/06", "", "Al. Długa 3", "Gdynia", "Eksmisja", "", "", "III C 3/06", "2006-05-01"},
+            {"4/06", "12", "ul. Morska 4", "Gdańsk", "", "I C 4/06", "", "", "2006-06-01"},
+            {"5/06", "", "ul. długa 5", "", "Zapłata", "", "", "", ""},
+            {"15/06", "5", "pl. Długi 6", "Gdańsk", "Najem", "", "", "", ""},
+        };
+        for (const Row &r : rows) {
+            CaseRow c;
+            c.zo = QString::fromUtf8(r.zo);
+            c.rejon = QString::fromUtf8(r.rejon);
+            c.adres = QString::fromUtf8(r.adres);
+            c.miejscowosc = QString::fromUtf8(r.miejscowosc);
+            c.rodzaj = QString::fromUtf8(r.rodzaj);
+            c.sygnatura1 = QString::fromUtf8(r.s1);
+            c.sygnatura2 = QString::fromUtf8(r.s2);
+            c.sygnatura3 = QString::fromUtf8(r.s3);
+            c.dataKomornika = QString::fromUtf8(r.komornik);
+            lps << insertCase(c);
+        }
+        // Parties: a surname as plaintiff of one case and defendant of
+        // another; case 1/06 has two plaintiffs that match.
+        addParty("Powods", lps[0], {}, QStringLiteral("Kowalski"), QStringLiteral("Jan"));
+        addParty("Powods", lps[0], {}, QStringLiteral("Kowalska"), QStringLiteral("Anna"));
+        addParty("Pozwani", lps[0], QStringLiteral("Spółdzielnia Mieszkaniowa"), {}, {});
+        addParty("Powods", lps[2], QStringLiteral("Gmina Miasta Gdańska"), {}, {});
+        addParty("Pozwani", lps[2], {}, QStringLiteral("Nowak"), QStringLiteral("Jan"));
+        addParty("Pozwani", lps[4], {}, QStringLiteral("Kowalczyk"), QStringLiteral("Łucja"));
+        addParty("Powods", lps[5], {}, QStringLiteral("kowal"), QStringLiteral("Jerzy"));
+        exec({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data) VALUES (1, %1, '2006-12-24')").arg(lps[1]),
+              QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data) VALUES (2, %1, '2006-12-24')").arg(lps[3]),
+              QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data) VALUES (3, %1, '2006-12-27')").arg(lps[4])});
+    }
+
+    std::unique_ptr<TMain> main;
+    QStringList statements;
+    QStringList lps;
+};
+
+} // namespace
+
+TEST_F(Filter, WindowAsCreated)
+{
+    insertFilterCases();
+    main->LoadCaseList();
+    TSprawyFiltruj *w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Określ kryteria wyświetlania"));
+    EXPECT_EQ(w->size(), QSize(521, 406));
+    EXPECT_EQ(w->minimumSize(), QSize(521, 406));
+    EXPECT_EQ(w->maximumSize(), QSize(521, 406));
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(w->parent(), main.get());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(main->ReloadOnActivate);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_TRUE(w->eZO->hasFocus());
+
+    struct Radio {
+        QRadioButton *button;
+        const char *caption;
+        bool checked;
+    };
+    const Radio radios[] = {
+        {w->rbTypADM, "Tylko sprawy ADM", false},
+        {w->rbTypInne, "Tylko sprawy inne", false},
+        {w->rbTypWszystkie, "Wszystkie sprawy", true},   // the view in force
+        {w->rbEtapPrzekazane, "Przekazane do komornika", false},
+        {w->rbEtapNie, "Nie przekazane do komornika", false},
+        {w->rbEtapWszystkie, "Wszystkie sprawy", true},
+    };
+    for (const Radio &r : radios) {
+        EXPECT_EQ(r.button->text(), QString::fromUtf8(r.caption));
+        EXPECT_EQ(r.button->isChecked(), r.checked) << r.caption;
+    }
+    struct Field {
+        const char *name;
+        int maxLength;
+    };
+    const Field fields[] = {{"eZO", 8},        {"cbRodzaj", 30}, {"eNazwisko", 30}, {"eImie", 25},
+                            {"eNazwa", 50},    {"eAdres", 40},   {"eRejon", 2},     {"cbMiejscowosc", 20},
+                            {"eSygnatura", 20}};
+    QWidget *previous = nullptr;
+    for (const Field &f : fields) {
+        SCOPED_TRACE(f.name);
+        QWidget *widget = w->findChild<QWidget *>(QString::fromLatin1(f.name));
+        ASSERT_NE(widget, nullptr);
+        auto *edit = qobject_cast<QLineEdit *>(widget);
+        if (auto *box = qobject_cast<QComboBox *>(widget))
+            edit = box->lineEdit();
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->maxLength(), f.maxLength);
+        EXPECT_EQ(widget->font().pixelSize(), 13);
+        if (previous) {
+            // Tab order: each field follows the one before it.
+            QWidget *next = previous->nextInFocusChain();
+            while (next && (next->focusPolicy() == Qt::NoFocus || previous->isAncestorOf(next)))
+                next = next->nextInFocusChain();
+            EXPECT_TRUE(next == widget || widget->isAncestorOf(next));
+        }
+        previous = widget;
+    }
+    EXPECT_EQ(w->cbTermin->text(), QStringLiteral("Termin rozprawy:"));
+    EXPECT_EQ(w->BitBtn9->text(), QStringLiteral("OK"));
+    EXPECT_EQ(w->BitBtn10->text(), QStringLiteral("Anuluj"));
+    for (const char *name : {"rbTypADM", "rbTypInne", "rbTypWszystkie", "rbEtapPrzekazane", "rbEtapNie",
+                             "rbEtapWszystkie", "cbTermin", "dtTermin", "BitBtn9", "BitBtn10"})
+        EXPECT_NE(w->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+
+    // The value lists: kinds with the empty one, towns without it, each once,
+    // in the server's order; nothing selected.
+    auto entries = [](QComboBox *box) {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    };
+    EXPECT_EQ(entries(w->cbRodzaj), (QStringList{"", "Eksmisja", "Najem", "Zapłata"}));
+    EXPECT_EQ(entries(w->cbMiejscowosc), (QStringList{"Gdańsk", "Gdynia", "Sopot"}));
+    EXPECT_EQ(w->cbRodzaj->currentIndex(), -1);
+    EXPECT_EQ(w->cbRodzaj->currentText(), QString());
+    EXPECT_EQ(w->cbMiejscowosc->currentIndex(), -1);
+    EXPECT_TRUE(statements.contains(QStringLiteral("Select Distinct Rodzaj_Sprawy from Sprawy order by Rodzaj_Sprawy")));
+    EXPECT_TRUE(statements.contains(QStringLiteral("Select Distinct Miejscowosc from Sprawy order by Miejscowosc")));
+    EXPECT_FALSE(DM->Query->isOpen());
+    EXPECT_FALSE(DM->Query->prepared());
+
+    // The date: today, disabled until the box is ticked; long form.
+    EXPECT_FALSE(w->cbTermin->isChecked());
+    EXPECT_EQ(w->dtTermin->date(), QDate(2006, 11, 27));
+    EXPECT_FALSE(w->dtTermin->isEnabled());
+    EXPECT_TRUE(w->dtTermin->calendarPopup());
+    EXPECT_EQ(w->dtTermin->text(), QStringLiteral("27 listopada 2006"));
+    QTest::mouseClick(w->cbTermin, Qt::LeftButton, {}, QPoint(5, w->cbTermin->height() / 2));
+    EXPECT_TRUE(w->dtTermin->isEnabled());
+    QTest::mouseClick(w->cbTermin, Qt::LeftButton, {}, QPoint(5, w->cbTermin->height() / 2));
+    EXPECT_FALSE(w->dtTermin->isEnabled());
+
+    w->close();
+    testsupport::pump();
+}
+
+TEST_F(Filter, TypeFollowsTheViewInForce)
+{
+    insertFilterCases();
+    main->LoadCaseList();
+    const std::pair<QAction *TMain::*, QRadioButton *TSprawyFiltruj::*> views[] = {
+        {&TMain::ActionWyswietlanieADM, &TSprawyFiltruj::rbTypADM},
+        {&TMain::ActionWyswietlanieInne, &TSprawyFiltruj::rbTypInne},
+        {&TMain::ActionWyswietlanieWszystkie, &TSprawyFiltruj::rbTypWszystkie},
+    };
+    for (const auto &[action, radio] : views) {
+        (main.get()->*action)->trigger();
+        const QString where = main->WhereText;
+        TSprawyFiltruj *w = open();
+        EXPECT_TRUE((w->*radio)->isChecked());
+        EXPECT_EQ(main->SavedViewWhere, where);
+        QTest::mouseClick(w->BitBtn10, Qt::LeftButton);   // "Anuluj"
+        testsupport::pump();
+        EXPECT_EQ(SprawyFiltruj, nullptr);
+    }
+    EXPECT_EQ(main->SavedViewName, QStringLiteral("Wszystkie"));
+    EXPECT_FALSE(main->FilterActive);
+}
+
+// Each criterion alone, then together: the exact WHERE text and the cases
+// it lists.
+TEST_F(Filter, WhereTextTable)
+{
+    insertFilterCases();
+    main->LoadCaseList();
+    struct Case {
+        const char *what;
+        std::function<void(TSprawyFiltruj *)> fill;
+        const char *where;
+        QStringList shown;
+    };
+    auto kind = [](const char *text) {
+        return [=](TSprawyFiltruj *w) { w->cbRodzaj->setCurrentIndex(w->cbRodzaj->findText(QString::fromUtf8(text))); };
+    };
+    const Case cases[] = {
+        {"nothing", [](TSprawyFiltruj *) {}, "", {"1/06", "2/06", "3/06", "4/06", "5/06", "15/06"}},
+        {"ADM", [](TSprawyFiltruj *w) { w->rbTypADM->setChecked(true); }, "WHERE Rejon IS NOT NULL",
+         {"2/06", "4/06", "15/06"}},
+        {"other", [](TSprawyFiltruj *w) { w->rbTypInne->setChecked(true); }, "WHERE Rejon IS NULL",
+         {"1/06", "3/06", "5/06"}},
+        {"with the bailiff", [](TSprawyFiltruj *w) { w->rbEtapPrzekazane->setChecked(true); },
+         "WHERE Data_komornika IS NOT NULL", {"3/06", "4/06"}},
+        {"not with the bailiff", [](TSprawyFiltruj *w) { w->rbEtapNie->setChecked(true); },
+         "WHERE Data_komornika IS NULL", {"1/06", "2/06", "5/06", "15/06"}},
+        {"ADM and region 5",
+         [](TSprawyFiltruj *w) {
+             w->rbTypADM->setChecked(true);
+             w->eRejon->setText(QStringLiteral("5"));
+         },
+         "WHERE Rejon IS NOT NULL AND\nRejon = 5", {"2/06", "15/06"}},
+        {"region with a sign", [](TSprawyFiltruj *w) { w->eRejon->setText(QStringLiteral("+5")); },
+         "WHERE Rejon = +5", {"2/06", "15/06"}},
+        {"kind", kind("Najem"), "WHERE Rodzaj_Sprawy = 'Najem'", {"2/06", "15/06"}},
+        {"the empty kind chosen", kind(""), "WHERE Rodzaj_Sprawy = ''", {"4/06"}},
+        {"kind typed as an entry reads",
+         [](TSprawyFiltruj *w) { w->cbRodzaj->setEditText(QStringLiteral("Eksmisja")); },
+         "WHERE Rodzaj_Sprawy = 'Eksmisja'", {"1/06", "3/06"}},
+        {"kind typed in other letter case: the entry's text",
+         [](TSprawyFiltruj *w) { w->cbRodzaj->setEditText(QStringLiteral("eksmisja")); },
+         "WHERE Rodzaj_Sprawy = 'Eksmisja'", {"1/06", "3/06"}},
+        {"town",
+         [](TSprawyFiltruj *w) { w->cbMiejscowosc->setCurrentIndex(w->cbMiejscowosc->findText(QStringLiteral("Gdańsk"))); },
+         "WHERE Miejscowosc = 'Gdańsk'", {"1/06", "4/06", "15/06"}},
+        {"hearing date",
+         [](TSprawyFiltruj *w) {
+             w->cbTermin->setChecked(true);
+             w->dtTermin->setDate(QDate(2006, 12, 24));
+         },
+         "WHERE Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '2006-12-24')", {"2/06", "4/06"}},
+        {"hearing date not ticked",
+         [](TSprawyFiltruj *w) { w->dtTermin->setDate(QDate(2006, 12, 24)); }, "",
+         {"1/06", "2/06", "3/06", "4/06", "5/06", "15/06"}},
+        {"address anywhere, letter case significant", [](TSprawyFiltruj *w) { w->eAdres->setText(QStringLiteral("Długa")); },
+         "WHERE Adres like '%Długa%'", {"1/06", "3/06"}},
+        {"signature in any of the three",
+         [](TSprawyFiltruj *w) { w->eSygnatura->setText(QStringLiteral("C 3")); },
+         "WHERE ( Sygnatura1 like '%C 3%' OR Sygnatura2 like '%C 3%' OR Sygnatura3 like '%C 3%')", {"3/06"}},
+        {"signature in the second",
+         [](TSprawyFiltruj *w) { w->eSygnatura->setText(QStringLiteral("Ca")); },
+         "WHERE ( Sygnatura1 like '%Ca%' OR Sygnatura2 like '%Ca%' OR Sygnatura3 like '%Ca%')", {"2/06"}},
+        {"case number anywhere", [](TSprawyFiltruj *w) { w->eZO->setText(QStringLiteral("5/")); },
+         "WHERE ZO like '%5/%'", {"5/06", "15/06"}},
+        {"surname of a plaintiff of one case, a defendant of another, listed once",
+         [](TSprawyFiltruj *w) { w->eNazwisko->setText(QStringLiteral("Kowal")); },
+         "WHERE ( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like 'Kowal%') OR "
+         "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like 'Kowal%') )",
+         {"1/06", "5/06"}},
+        {"first name",
+         [](TSprawyFiltruj *w) { w->eImie->setText(QStringLiteral("Jan")); },
+         "WHERE ( Lp IN (SELECT Lp_Sprawy from Powods WHERE Imie like 'Jan%') OR "
+         "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Imie like 'Jan%') )",
+         {"1/06", "3/06"}},
+        {"company",
+         [](TSprawyFiltruj *w) { w->eNazwa->setText(QStringLiteral("Gmina")); },
+         "WHERE ( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwa like 'Gmina%') OR "
+         "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwa like 'Gmina%') )",
+         {"3/06"}},
+        {"every criterion, in its order",
+         [](TSprawyFiltruj *w) {
+             w->rbTypInne->setChecked(true);
+             w->rbEtapNie->setChecked(true);
+             w->eRejon->setText(QStringLiteral("7"));
+             w->cbRodzaj->setCurrentIndex(w->cbRodzaj->findText(QStringLiteral("Eksmisja")));
+             w->cbMiejscowosc->setCurrentIndex(w->cbMiejscowosc->findText(QStringLiteral("Gdańsk")));
+             w->cbTermin->setChecked(true);
+             w->dtTermin->setDate(QDate(2006, 12, 24));
+             w->eAdres->setText(QStringLiteral("a"));
+             w->eSygnatura->setText(QStringLiteral("b"));
+             w->eZO->setText(QStringLiteral("c"));
+             w->eNazwisko->setText(QStringLiteral("d"));
+             w->eImie->setText(QStringLiteral("e"));
+             w->eNazwa->setText(QStringLiteral("f"));
+         },
+         "WHERE Rejon IS NULL AND\n"
+         "Data_komornika IS NULL AND\n"
+         "Rejon = 7 AND\n"
+         "Rodzaj_Sprawy = 'Eksmisja' AND\n"
+         "Miejscowosc = 'Gdańsk' AND\n"
+         "Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '2006-12-24') AND\n"
+         "Adres like '%a%' AND\n"
+         "( Sygnatura1 like '%b%' OR Sygnatura2 like '%b%' OR Sygnatura3 like '%b%') AND\n"
+         "ZO like '%c%' AND\n"
+         "( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like 'd%') OR "
+         "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like 'd%') ) AND\n"
+         "( Lp IN (SELECT Lp_Sprawy from Powods WHERE Imie like 'e%') OR "
+         "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Imie like 'e%') ) AND\n"
+         "( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwa like 'f%') OR "
+         "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwa like 'f%') )",
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every filter starts from the view, with no filter in force.
+        if (main->FilterActive)
+            main->ActionKoniecFiltrowania->trigger();
+        list().moveTo(1);
+        statements.clear();
+        EXPECT_EQ(apply(c.fill), QString::fromUtf8(c.where));
+        EXPECT_EQ(shownZO(), c.shown);
+        // The statement sent: the eight lines with this WHERE text.
+        ASSERT_FALSE(statements.isEmpty());
+        EXPECT_TRUE(statements.last().contains(QStringLiteral("from Sprawy\n") + QString::fromUtf8(c.where) +
+                                               QStringLiteral("\norder by ZOLp")));
+        EXPECT_TRUE(main->FilterActive);
+        EXPECT_EQ(checks(), QStringLiteral("---"));
+        EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: filtrowane"));
+        EXPECT_TRUE(main->ActionKoniecFiltrowania->isEnabled());
+        EXPECT_TRUE(main->ToolButtons[6]->isEnabled());
+        EXPECT_TRUE(main->miWroc->isEnabled());
+        // The case current before stays current when the filter lists it.
+        if (c.shown.contains(QStringLiteral("2/06"))) {
+            EXPECT_EQ(currentZO(), QStringLiteral("2/06"));
+        } else if (!c.shown.isEmpty()) {
+            EXPECT_EQ(list().currentRow(), 0);
+        }
+        EXPECT_EQ(main->StatusPanelText(2), QStringLiteral("Pozycji: ") + QString::number(c.shown.size()));
+    }
+}
+
+// What the user types is matched as itself: quotes, wildcards, escape and
+// comment characters never break or widen the statement.
+TEST_F(Filter, HostileInputTable)
+{
+    const QStringList texts = {
+        QStringLiteral("O'Brien"),   QStringLiteral("50%"),   QStringLiteral("a_b"),     QStringLiteral("C:\\x"),
+        QStringLiteral("x;y"),       QStringLiteral("p--q"),  QStringLiteral("r*/s"),    QStringLiteral("t/*u"),
+        QStringLiteral("''"),        QStringLiteral("%"),     QStringLiteral("_"),       QStringLiteral("\\"),
+        QStringLiteral(":Lp"),       QStringLiteral("\\%"),   QStringLiteral("v\"w"),    QStringLiteral("aXb"),
+        QStringLiteral("500"),       QStringLiteral("C:x"),   QStringLiteral("pq"),      QStringLiteral("rs"),
+    };
+    // One case per text: the text sits inside its address, its signature
+    // and its case number, and starts the names of its plaintiff.
+    for (int i = 0; i < texts.size(); ++i) {
+        CaseRow c;
+        c.zo = QString(texts[i]).left(5) + QStringLiteral("/0") + QString::number(i % 10);
+        c.zolp = QString::number(i + 1);
+        c.adres = QStringLiteral("ul. ") + texts[i] + QStringLiteral(" 1");
+        c.sygnatura2 = QStringLiteral("I C ") + texts[i];
+        lps << insertCase(c);
+        addParty("Powods", lps.last(), texts[i] + QStringLiteral(" Sp."), texts[i] + QStringLiteral("ski"),
+                 texts[i]);
+    }
+    main->LoadCaseList();
+
+    struct Box {
+        const char *name;
+        QLineEdit *TSprawyFiltruj::*edit;
+        bool inside;   // contains (true) or begins with (false)
+        int maxLength;
+        std::function<QString(int)> stored;
+    };
+    const Box boxes[] = {
+        {"address", &TSprawyFiltruj::eAdres, true, 40, [&](int i) { return QStringLiteral("ul. ") + texts[i] + QStringLiteral(" 1"); }},
+        {"signature", &TSprawyFiltruj::eSygnatura, true, 20, [&](int i) { return QStringLiteral("I C ") + texts[i]; }},
+        {"case number", &TSprawyFiltruj::eZO, true, 8,
+         [&](int i) { return QString(texts[i]).left(5) + QStringLiteral("/0") + QString::number(i % 10); }},
+        {"surname", &TSprawyFiltruj::eNazwisko, false, 30, [&](int i) { return texts[i] + QStringLiteral("ski"); }},
+        {"first name", &TSprawyFiltruj::eImie, false, 25, [&](int i) { return texts[i]; }},
+        {"company", &TSprawyFiltruj::eNazwa, false, 50, [&](int i) { return texts[i] + QStringLiteral(" Sp."); }},
+    };
+    int matching = 0;
+    for (const Box &box : boxes) {
+        for (const QString &typed : texts) {
+            SCOPED_TRACE(std::string(box.name) + ": " + typed.toStdString());
+            if (typed.size() > box.maxLength)
+                continue;
+            QStringList expected;
+            for (int i = 0; i < texts.size(); ++i) {
+                const QString s = box.stored(i);
+                if (box.inside ? s.contains(typed) : s.startsWith(typed))
+                    expected << lps[i];
+            }
+            ASSERT_LT(expected.size(), texts.size());
+            matching += !expected.isEmpty();
+            if (main->FilterActive)
+                main->ActionKoniecFiltrowania->trigger();
+            apply([&](TSprawyFiltruj *w) { (w->*box.edit)->setText(typed); });
+            QStringList shown;
+            for (int r = 0; r < list().recordCount(); ++r)
+                shown << list().text(r, list().fieldIndex(QStringLiteral("Lp")));
+            EXPECT_EQ(shown, expected) << main->WhereText.toStdString();
+        }
+    }
+    EXPECT_GT(matching, 100);   // the table finds cases, not only nothing
+}
+
+TEST_F(Filter, KindAndTownEntriesWithApostrophes)
+{
+    CaseRow a;
+    a.zo = QStringLiteral("1/06");
+    a.rodzaj = QStringLiteral("Najem 'lokalu'");
+    a.miejscowosc = QStringLiteral("O'Hara");
+    insertCase(a);
+    CaseRow b;
+    b.zo = QStringLiteral("2/06");
+    insertCase(b);
+    main->LoadCaseList();
+    EXPECT_EQ(apply([](TSprawyFiltruj *w) {
+                  w->cbRodzaj->setCurrentIndex(w->cbRodzaj->findText(QStringLiteral("Najem 'lokalu'")));
+                  w->cbMiejscowosc->setCurrentIndex(w->cbMiejscowosc->findText(QStringLiteral("O'Hara")));
+              }),
+              QStringLiteral("WHERE Rodzaj_Sprawy = 'Najem ''lokalu''' AND\nMiejscowosc = 'O''Hara'"));
+    EXPECT_EQ(shownZO(), QStringList{QStringLiteral("1/06")});
+}
+
+// The three refusals, in the order region, kind, town; each leaves
+// everything as it was, with the focus on its field.
+TEST_F(Filter, RefusalsInOrderWithFocus)
+{
+    insertFilterCases();
+    main->ActionWyswietlanieADM->trigger();
+    list().moveTo(1);
+    TSprawyFiltruj *w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->eRejon->setText(QStringLiteral("a"));
+    w->cbRodzaj->setEditText(QStringLiteral("Najemm"));
+    w->cbMiejscowosc->setEditText(QStringLiteral("Gdańskk"));
+    const QString before = main->WhereText;
+    const QStringList listed = shownZO();
+    struct Step {
+        const char *message;
+        QWidget *focus;
+        std::function<void()> fix;
+    };
+    const Step steps[] = {
+        {"Podany rejon jest nieprawidłowy", w->eRejon, [w] { w->eRejon->setText(QStringLiteral("5")); }},
+        {"Rodzaj sprawy jest nieprawidłowy", w->cbRodzaj, [w] { w->cbRodzaj->setEditText(QStringLiteral("Najem")); }},
+        {"Miejscowość jest nieprawidłowa", w->cbMiejscowosc, [w] { w->cbMiejscowosc->setEditText(QString()); }},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.message);
+        statements.clear();
+        Messages::expect();
+        ok(w);
+        ASSERT_EQ(Messages::seen().size(), 1u);
+        EXPECT_EQ(Messages::last().text, QString::fromUtf8(s.message));
+        EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
+        EXPECT_EQ(Messages::last().icon, ui::Icon::Warning);
+        Messages::reset();
+        EXPECT_EQ(SprawyFiltruj, w);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(s.focus->hasFocus() || s.focus->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_TRUE(statements.isEmpty());
+        EXPECT_EQ(main->WhereText, before);
+        EXPECT_EQ(shownZO(), listed);
+        EXPECT_FALSE(main->FilterActive);
+        EXPECT_EQ(checks(), QStringLiteral("-x-"));
+        EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
+        s.fix();
+    }
+    ok(w);
+    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NOT NULL AND\nRejon = 5 AND\nRodzaj_Sprawy = 'Najem'"));
+}
+
+TEST_F(Filter, RegionTable)
+{
+    insertFilterCases();
+    main->LoadCaseList();
+    TSprawyFiltruj *w = open();
+    w->eRejon->setMaxLength(32);   // as if pasted past the box's limit
+    struct Case {
+        const char *text;
+        bool accepted;
+    };
+    const Case cases[] = {{"a", false},     {"1.5", false},  {" 5", false},    {"5 ", false},
+                          {"99999999999", false}, {"32768", false}, {"-", false},    {"+-5", false},
+                          {"--5", false},   {"5;", false},   {"0x5", false},   {"５", false},
+                          {"12", true},     {"-3", true},    {"32767", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        w->eRejon->setText(QString::fromUtf8(c.text));
+        if (!c.accepted) {
+            Messages::expect();
+            ok(w);
+            EXPECT_EQ(Messages::last().text, QStringLiteral("Podany rejon jest nieprawidłowy"));
+            Messages::reset();
+            EXPECT_EQ(SprawyFiltruj, w);
+        } else {
+            // Accepted: the statement runs; the window closes.
+            ok(w);
+            EXPECT_EQ(SprawyFiltruj, nullptr);
+            EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon = ") + QString::fromUtf8(c.text));
+            w = open();
+            w->eRejon->setMaxLength(32);
+        }
+    }
+    w->close();
+    testsupport::pump();
+}
+
+TEST_F(Filter, UnencodableTextIsRefusedBeforeAnyStatement)
+{
+    insertFilterCases();
+    main->LoadCaseList();
+    TSprawyFiltruj *w = open();
+    w->eNazwisko->setText(QStringLiteral("Kowal"));
+    w->eAdres->setText(QStringLiteral("ul. Ωmega"));
+    statements.clear();
+    Messages::expect();
+    ok(w);
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("\"Adres lokalu\"")));
+    EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("\"Ω\"")));
+    EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
+    EXPECT_TRUE(statements.isEmpty());
+    EXPECT_EQ(SprawyFiltruj, w);
+    EXPECT_FALSE(main->FilterActive);
+    EXPECT_EQ(main->WhereText, QString());
+    w->close();
+    testsupport::pump();
+}
+
+TEST_F(Filter, LoadFailureShowsTheErrorAndKeepsTheWindowOpen)
+{
+    insertFilterCases();
+    main->ActionWyswietlanieInne->trigger();
+    list().moveTo(1);
+    const QString current = currentZO();
+    TSprawyFiltruj *w = open();
+    w->eAdres->setText(QStringLiteral("Długa"));
+    sql::setStatementObserver([](const QString &text) {
+        if (text.contains(QStringLiteral("Adres like")))
+            throw sql::Error(QStringLiteral("connection lost"), 335544726);
+    });
+    Messages::expect();
+    ok(w);
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(Messages::last().text, QStringLiteral("connection lost"));
+    EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
+    EXPECT_EQ(SprawyFiltruj, w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->eAdres->text(), QStringLiteral("Długa"));
+    // The register shows the view it showed, with the same case current.
+    EXPECT_FALSE(main->FilterActive);
+    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NULL"));
+    EXPECT_TRUE(list().isOpen());
+    EXPECT_EQ(currentZO(), current);
+    EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy inne"));
+    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
+    sql::setStatementObserver({});
+    w->close();
+    testsupport::pump();
+}
+
+TEST_F(Filter, ReopeningRestoresEveryCriterionAndThePosition)
+{
+    insertFilterCases();
+    main->LoadCaseList();
+    TSprawyFiltruj *w = open();
+    w->move(123, 77);
+    w->rbTypADM->setChecked(true);
+    w->rbEtapPrzekazane->setChecked(true);
+    w->eZO->setText(QStringLiteral("4"));
+    w->cbRodzaj->setCurrentIndex(w->cbRodzaj->findText(QString()));
+    w->eNazwisko->setText(QStringLiteral("N"));
+    w->eImie->setText(QStringLiteral("I"));
+    w->eNazwa->setText(QStringLiteral("F"));
+    w->eAdres->setText(QStringLiteral("Morska"));
+    w->eRejon->setText(QStringLiteral("12"));
+    w->cbMiejscowosc->setCurrentIndex(w->cbMiejscowosc->findText(QStringLiteral("Gdańsk")));
+    w->eSygnatura->setText(QStringLiteral("4/06"));
+    w->cbTermin->setChecked(true);
+    w->cbTerminClick();
+    w->dtTermin->setDate(QDate(2006, 12, 24));
+    const TFilterCriteria chosen = w->Criteria();
+    ok(w);
+    EXPECT_EQ(main->FilterCriteria, chosen);
+    EXPECT_EQ(main->FilterCriteria.Left, 123);
+    EXPECT_EQ(main->FilterCriteria.Top, 77);
+    EXPECT_EQ(main->FilterCriteria.Rodzaj, QString());   // the empty entry: remembered as no kind
+
+    w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->pos(), QPoint(123, 77));
+    EXPECT_TRUE(w->rbTypADM->isChecked());
+    EXPECT_TRUE(w->rbEtapPrzekazane->isChecked());
+    EXPECT_EQ(w->eZO->text(), QStringLiteral("4"));
+    EXPECT_EQ(w->cbRodzaj->currentIndex(), -1);
+    EXPECT_EQ(w->eNazwisko->text(), QStringLiteral("N"));
+    EXPECT_EQ(w->eImie->text(), QStringLiteral("I"));
+    EXPECT_EQ(w->eNazwa->text(), QStringLiteral("F"));
+    EXPECT_EQ(w->eAdres->text(), QStringLiteral("Morska"));
+    EXPECT_EQ(w->eRejon->text(), QStringLiteral("12"));
+    EXPECT_EQ(w->cbMiejscowosc->currentText(), QStringLiteral("Gdańsk"));
+    EXPECT_EQ(w->cbMiejscowosc->currentIndex(), w->cbMiejscowosc->findText(QStringLiteral("Gdańsk")));
+    EXPECT_EQ(w->eSygnatura->text(), QStringLiteral("4/06"));
+    EXPECT_TRUE(w->cbTermin->isChecked());
+    EXPECT_TRUE(w->dtTermin->isEnabled());
+    EXPECT_EQ(w->dtTermin->date(), QDate(2006, 12, 24));
+    EXPECT_EQ(w->Criteria(), chosen);
+
+    // "OK" again replaces the filter; the saved view stays the one from
+    // before the first filter.
+    w->eAdres->clear();
+    w->cbTermin->setChecked(false);
+    w->cbTerminClick();
+    ok(w);
+    EXPECT_FALSE(main->FilterCriteria.TerminWybrany);
+    EXPECT_EQ(main->SavedViewName, QStringLiteral("Wszystkie"));
+    EXPECT_EQ(main->SavedViewWhere, QString());
+
+    // Cancelling remembers nothing.
+    w = open();
+    w->eZO->setText(QStringLiteral("zzz"));
+    w->move(10, 10);
+    QTest::keyClick(w->eZO, Qt::Key_Escape);
+    testsupport::pump();
+    EXPECT_EQ(SprawyFiltruj, nullptr);
+    EXPECT_EQ(main->FilterCriteria.ZO, QStringLiteral("4"));
+    EXPECT_EQ(main->FilterCriteria.Left, 123);
+    w = open();
+    EXPECT_EQ(w->eZO->text(), QStringLiteral("4"));
+    w->close();
+    testsupport::pump();
+    EXPECT_EQ(SprawyFiltruj, nullptr);
+}
+
+TEST_F(Filter, CancelAppliesNothing)
+{
+    insertFilterCases();
+    main->ActionWyswietlanieADM->trigger();
+    const std::pair<const char *, std::function<void(TSprawyFiltruj *)>> ways[] = {
+        {"Anuluj", [](TSprawyFiltruj *w) { QTest::mouseClick(w->BitBtn10, Qt::LeftButton); }},
+        {"Escape", [](TSprawyFiltruj *w) { QTest::keyClick(w->eNazwisko, Qt::Key_Escape); }},
+        {"close box", [](TSprawyFiltruj *w) { w->close(); }},
+    };
+    for (const auto &[name, close] : ways) {
+        SCOPED_TRACE(name);
+        QPointer<TSprawyFiltruj> w = open();
+        w->eNazwisko->setText(QStringLiteral("Kowal"));
+        statements.clear();
+        close(w);
+        testsupport::pump();
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(SprawyFiltruj, nullptr);
+        EXPECT_TRUE(statements.isEmpty());
+        EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NOT NULL"));
+        EXPECT_FALSE(main->FilterActive);
+        EXPECT_EQ(main->FilterCriteria, TFilterCriteria());
+        EXPECT_EQ(checks(), QStringLiteral("-x-"));
+    }
+}
+
+TEST_F(Filter, WrocReturnsToTheSavedViewWithTheSameCase)
+{
+    insertFilterCases();
+    main->ActionWyswietlanieADM->trigger();
+    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
+    EXPECT_FALSE(main->ToolButtons[6]->isEnabled());
+    apply([](TSprawyFiltruj *w) { w->eRejon->setText(QStringLiteral("5")); });
+    // The filter lists 2/06 and 15/06 (both ADM); make 15/06 current.
+    ASSERT_TRUE(list().locate(QStringLiteral("ZO"), QStringLiteral("15/06")));
+    statements.clear();
+    QTest::mouseClick(main->ToolButtons[6], Qt::LeftButton);   // "Wróć"
+    testsupport::pump();
+    EXPECT_FALSE(main->FilterActive);
+    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NOT NULL"));
+    EXPECT_EQ(shownZO(), (QStringList{"2/06", "4/06", "15/06"}));
+    EXPECT_EQ(currentZO(), QStringLiteral("15/06"));
+    EXPECT_EQ(checks(), QStringLiteral("-x-"));
+    EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy ADM"));
+    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
+    EXPECT_FALSE(main->miWroc->isEnabled());
+    EXPECT_EQ(statements.size(), 1);
+}
+
+TEST_F(Filter, ViewCommandDuringAFilterKeepsWrocForTheViewFromBefore)
+{
+    insertFilterCases();
+    main->ActionWyswietlanieInne->trigger();
+    apply([](TSprawyFiltruj *w) { w->eAdres->setText(QStringLiteral("Długa")); });
+    main->ActionWyswietlanieADM->trigger();   // F2 while the filter is in force
+    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NOT NULL"));
+    EXPECT_EQ(checks(), QStringLiteral("-x-"));
+    EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy ADM"));
+    EXPECT_TRUE(main->FilterActive);
+    EXPECT_TRUE(main->ActionKoniecFiltrowania->isEnabled());
+    // Reopening still shows the filter's criteria.
+    TSprawyFiltruj *w = open();
+    EXPECT_EQ(w->eAdres->text(), QStringLiteral("Długa"));
+    EXPECT_TRUE(w->rbTypInne->isChecked());
+    w->close();
+    testsupport::pump();
+    main->ActionKoniecFiltrowania->trigger();
+    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NULL"));
+    EXPECT_EQ(checks(), QStringLiteral("--x"));
+    EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy inne"));
+    EXPECT_FALSE(main->FilterActive);
+    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
+}
+
+// The statement text of the list holds the whole filter: a copy of it, run
+// on its own, lists the same cases.
+TEST_F(Filter, CopiedStatementListsTheSameCases)
+{
+    insertFilterCases();
+    main->LoadCaseList();
+    apply([](TSprawyFiltruj *w) {
+        w->eNazwisko->setText(QStringLiteral("Kowal"));
+        w->eAdres->setText(QStringLiteral("ługa"));
+    });
+    const QStringList copy = list().sql();
+    QStringList zo;
+    for (const QStringList &row : rows(copy.join(QLatin1Char('\n'))))
+        zo << row.value(1);
+    EXPECT_EQ(zo, shownZO());
+    EXPECT_TRUE(list().paramNames().isEmpty());
+}
+
+TEST_F(Filter, EndSearchAndFilterClosesBothWindowsAndEndsTheFilter)
+{
+    insertFilterCases();
+    main->ActionWyswietlanieADM->trigger();
+    apply([](TSprawyFiltruj *w) { w->eRejon->setText(QStringLiteral("12")); });
+    main->ActionWyszukaj->trigger();
+    open();
+    ASSERT_NE(SprawyWyszukaj, nullptr);
+    ASSERT_NE(SprawyFiltruj, nullptr);
+    main->EndSearchAndFilter();
+    EXPECT_EQ(SprawyWyszukaj, nullptr);
+    EXPECT_EQ(SprawyFiltruj, nullptr);
+    EXPECT_FALSE(main->FilterActive);
+    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NOT NULL"));
+    EXPECT_EQ(checks(), QStringLiteral("-x-"));
+    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
+    testsupport::pump();
+}
