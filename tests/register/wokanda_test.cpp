@@ -15,6 +15,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -285,6 +286,35 @@ TEST_F(Calendar, ReloadKeepsTheCurrentHearing)
     EXPECT_EQ(DM->qWokanda->currentRow(), 2);
     EXPECT_EQ(DM->qWokanda->fieldText(QStringLiteral("Lp")), lp);
     EXPECT_EQ(w.CurrentCaseLp(), a);
+}
+
+TEST_F(Calendar, DoubleClickOrEnterOpensTheCaseOfTheRowAndKeepsTheList)
+{
+    const QString a = addCase(QStringLiteral("1/26"));
+    const QString b = addCase(QStringLiteral("2/26"));
+    addHearing(a, kToday);
+    addHearing(b, kToday.addDays(1));
+    addHearing(a, kToday.addDays(2));
+    TWokanda &w = open();
+    w.show();
+    const QStringList before = shown();
+    QWidget *cells = w.Grid->viewport();
+    const QPoint second = w.Grid->visualRect(w.Grid->model()->index(1, 2)).center();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, second);
+    QTest::mouseDClick(cells, Qt::LeftButton, {}, second);
+    EXPECT_EQ(w.CurrentCaseLp(), b);
+    EXPECT_EQ(DM->qWokanda->currentRow(), 1);
+    EXPECT_EQ(shown(), before);
+    DM->qWokanda->moveTo(2);
+    QTest::keyClick(w.Grid, Qt::Key_Return);
+    EXPECT_EQ(w.CurrentCaseLp(), a);
+    EXPECT_EQ(DM->qWokanda->currentRow(), 2);
+    EXPECT_EQ(shown(), before);
+    // A double click on a title opens nothing and moves nothing.
+    QHeaderView *titles = w.Grid->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
+    QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
+    EXPECT_EQ(DM->qWokanda->currentRow(), 2);
 }
 
 TEST_F(Calendar, MainWindowOpensOneCalendar)
