@@ -202,7 +202,7 @@ TWokanda::TWokanda(QWidget *owner) : QMainWindow(owner, Qt::Window)
     connect(btnDrukuj, &QPushButton::clicked, this, run(&TWokanda::btnDrukujClick));
     connect(btnEksport, &QPushButton::clicked, this, run(&TWokanda::btnEksportClick));
 
-    resize(1000, 560);
+    resize(1090, 600);
     if (QScreen *screen = owner ? owner->screen() : nullptr)
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
     UpdateControls();
@@ -226,9 +226,9 @@ void TWokanda::SetupColumns()
         int width;
     };
     const Column columns[] = {
-        {"Data", "Data", 80},            {"Dzien", "Dzień", 95},   {"ZO", "ZO", 65},
-        {"Sygnatura", "Sygnatura", 110}, {"Powod", "Powód", 190}, {"Pozwany", "Pozwany", 190},
-        {"Adres", "Adres", 150},         {"Uwagi", "Uwagi", 150},
+        {"Data", "Data", 92},            {"Dzien", "Dzień", 100},  {"ZO", "ZO", 60},
+        {"Sygnatura", "Sygnatura", 110}, {"Powod", "Powód", 180}, {"Pozwany", "Pozwany", 180},
+        {"Adres", "Adres", 150},         {"Uwagi", "Uwagi", 160},
     };
     // In the list of cases without a hearing ahead the date is their last one.
     const QString dateTitle = NoFutureHearing() ? QStringLiteral("Ostatni termin") : QStringLiteral("Data");
@@ -241,7 +241,7 @@ void TWokanda::SetupColumns()
     for (size_t i = 0; i < std::size(columns); ++i) {
         const Column &c = columns[i];
         Grid->addColumn({QString::fromLatin1(c.field), i == 0 ? dateTitle : QString::fromUtf8(c.title),
-                         i < widths.size() ? std::max(widths[i], i == 0 ? 100 : 0) : c.width, Qt::AlignCenter});
+                         i < widths.size() ? std::max(widths[i], i == 0 ? 110 : 0) : c.width, Qt::AlignCenter});
     }
 }
 

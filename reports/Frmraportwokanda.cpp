@@ -5,6 +5,16 @@
 TRaportWokanda *RaportWokanda = nullptr;
 TRaportWokandaPodglad *RaportWokandaPodglad = nullptr;
 
+namespace {
+// The room between a cell's border and its text, in millimetres.
+constexpr double kPadding = 1.0;
+} // namespace
+
+QFont TRaportWokanda::ValueFont()
+{
+    return report::font(QStringLiteral("Arial"), 8);
+}
+
 const QStringList &TRaportWokanda::Fields()
 {
     static const QStringList fields = {QStringLiteral("DATA"),   QStringLiteral("DZIEN"),   QStringLiteral("ZO"),
@@ -27,14 +37,25 @@ TRaportWokanda::TRaportWokanda(const sql::Query &rows, const QStringList &titles
     title = QStringLiteral("Wokanda - Wokandor");
     Pages = new report::PageStore(this);
     Pages->title = title;
-    // A copy of the rows: printing does not move the window's current row.
+    // A copy of the rows (printing does not move the window's current row),
+    // each text shortened with "…" to what its cell holds.
     std::vector<int> columns;
     for (const QString &field : Fields())
         columns.push_back(rows.fieldIndex(field));
+    const QFont font = ValueFont();
+    const std::vector<double> &x = Edges();
     for (int r = 0; r < rows.recordCount(); ++r) {
         QStringList row;
-        for (int c : columns)
-            row << (c >= 0 ? rows.text(r, c) : QString());
+        for (size_t i = 0; i < columns.size(); ++i) {
+            QString text = columns[i] >= 0 ? rows.text(r, columns[i]) : QString();
+            const double room = x[i + 1] - x[i] - 2 * kPadding;
+            if (report::textWidth(font, text) > room) {
+                while (!text.isEmpty() && report::textWidth(font, text + QStringLiteral("…")) > room)
+                    text.chop(1);
+                text = text.trimmed() + QStringLiteral("…");
+            }
+            row << text;
+        }
         Rows.append(row);
     }
     Rows.moveTo(0);
@@ -53,7 +74,7 @@ void TRaportWokanda::BuildLayout(const QStringList &titles, const QString &range
     list = &Rows;
     const QFont arial = defaultFont;
     const QFont heading = report::font(QStringLiteral("Times New Roman"), 10, true);
-    const QFont value = report::font(QStringLiteral("Arial"), 8);
+    const QFont value = ValueFont();
     const double width = bandWidth();
     const std::vector<double> &x = Edges();
 
@@ -70,16 +91,13 @@ void TRaportWokanda::BuildLayout(const QStringList &titles, const QString &range
         titleBand.addLabel(x[i], 18.2, titles.value(int(i)), heading, Align::Center, x[i + 1] - x[i]);
     }
 
-    // One framed row per line of the list; each cell's white fill is drawn
-    // after the text to its left, so an overlong text ends at the border.
+    // One framed row per line of the list.
     constexpr double kRow = 5.6;
     detail.height = kRow;
     for (size_t i = 0; i + 1 < x.size(); ++i) {
         detail.addRect(x[i], 0, x[i + 1] - x[i], kRow);
-        detail.addField(x[i] + 1.0, 1.2, &Rows, Fields().at(int(i)), value);
+        detail.addField(x[i] + kPadding, 1.2, &Rows, Fields().at(int(i)), value);
     }
-    detail.addRect(x.back() + 0.2, 0, marginRight - 0.2, kRow, Qt::transparent, Qt::white)->name =
-        QStringLiteral("Margines");
 
     pageFooter.height = 5.3;
     pageFooter.addSystem(0, 0.5, report::System::PageNumber, arial, Align::Center, width)->name =

@@ -33,6 +33,8 @@ public:
     static const QStringList &Fields();
     // The left edge of each column and the right edge of the last, in millimetres.
     static const std::vector<double> &Edges();
+    // The font of the rows.
+    static QFont ValueFont();
 
     report::PageStore *Pages = nullptr;
     report::Table Rows;

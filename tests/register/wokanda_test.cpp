@@ -405,7 +405,10 @@ TEST_F(Calendar, PrintsTheListShownThroughThePreview)
 
 TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrder)
 {
-    const QString a = addCase(QStringLiteral("1/26"));
+    CaseRow longParty;
+    longParty.zo = QStringLiteral("1/26");
+    longParty.pozwany = QStringLiteral("Przedsiębiorstwo Gospodarki Mieszkaniowej, Wodociągi Miejskie sp. z o.o., Żółć Łukasz");
+    const QString a = insertCase(longParty);
     for (int i = 0; i < 120; ++i)
         addHearing(a, kToday.addDays(i % 14), QStringLiteral("n%1").arg(i));
     TWokanda &w = open();
@@ -419,8 +422,30 @@ TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrder)
     ASSERT_EQ(rows.size(), 120);
     for (int r = 0; r < 120; ++r)
         EXPECT_EQ(rows[r].section(QLatin1Char('|'), 0, 0), DM->qWokanda->text(r, DM->qWokanda->fieldIndex(QStringLiteral("Data"))));
-    for (int p = 0; p < store.count(); ++p)
-        EXPECT_TRUE(store.page(p).allTexts().contains(QString::number(p + 1)));
+    for (int p = 0; p < store.count(); ++p) {
+        const report::Page &page = store.page(p);
+        EXPECT_TRUE(page.allTexts().contains(QString::number(p + 1)));
+        // No text reaches beyond its cell: an overlong one is shortened.
+        const QFont font = TRaportWokanda::ValueFont();
+        for (const report::PlacedBand &band : page.bands) {
+            if (band.row < 0)
+                continue;
+            for (const report::Item &item : page.items) {
+                if (item.kind != report::Item::Text || item.y < band.top || item.y >= band.top + band.height)
+                    continue;
+                const double left = item.x - RaportWokanda->marginLeft;
+                const std::vector<double> &edges = TRaportWokanda::Edges();
+                const auto cell = std::upper_bound(edges.begin(), edges.end(), left + 0.01);
+                ASSERT_NE(cell, edges.end());
+                EXPECT_LE(left + report::textWidth(font, page.textOf(item)), *cell) << page.textOf(item).toStdString();
+            }
+        }
+    }
+    const QStringList cells = rows.first().split(QLatin1Char('|'));
+    const auto party = std::find_if(cells.begin(), cells.end(),
+                                    [](const QString &c) { return c.startsWith(QStringLiteral("Przedsiębiorstwo")); });
+    ASSERT_NE(party, cells.end());
+    EXPECT_TRUE(party->endsWith(QStringLiteral("…")));
 }
 
 // ---------------------------------------------------------------- export
