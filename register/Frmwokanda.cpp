@@ -483,14 +483,18 @@ void TWokanda::btnDrukujClick()
     const sql::Query *q = DM ? DM->qWokanda : nullptr;
     if (!q || !q->isOpen())
         return;
-    ui::BusyCursor busy;
     delete RaportWokanda;
     RaportWokanda = nullptr;
-    QStringList titles;
-    for (int c = 0; c < Grid->columnCount(); ++c)
-        titles << Grid->column(c).title;
-    const QString count = NoFutureHearing() ? QStringLiteral("Spraw:") : QStringLiteral("Terminów:");
-    RaportWokanda = new TRaportWokanda(*q, titles, StatusPanelText(1), count, this);
+    {
+        // Busy while the rows are copied; the preview and the wait for it to
+        // close run with the normal cursor.
+        ui::BusyCursor busy;
+        QStringList titles;
+        for (int c = 0; c < Grid->columnCount(); ++c)
+            titles << Grid->column(c).title;
+        const QString count = NoFutureHearing() ? QStringLiteral("Spraw:") : QStringLiteral("Terminów:");
+        RaportWokanda = new TRaportWokanda(*q, titles, StatusPanelText(1), count, this);
+    }
     RaportWokanda->Preview(this);
 }
 

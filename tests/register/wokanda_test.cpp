@@ -2,6 +2,7 @@
 
 #include "app/Datamodule.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
 #include "register/Frmmain.h"
 #include "reports/Frmraportwokanda.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -96,16 +96,8 @@ protected:
     // Runs `action` once the calendar's preview shows a completely generated printout.
     void whenPreviewReady(std::function<void()> action)
     {
-        auto *timer = new QTimer(Wokanda);
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-            if (!RaportWokandaPodglad || !RaportWokanda || !RaportWokanda->Pages->complete())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            action();
-        });
-        timer->start();
+        testsupport::whenReady(
+            Wokanda, [] { return RaportWokandaPodglad && RaportWokanda && RaportWokanda->Pages->complete(); }, action);
     }
     // The texts of every detail band of the printout, one line per band.
     QStringList printedRows()
@@ -383,6 +375,7 @@ TEST_F(Calendar, PrintsTheListShownThroughThePreview)
             EXPECT_EQ(RaportWokandaPodglad->windowTitle(), QStringLiteral("Wokanda"));
             EXPECT_EQ(RaportWokandaPodglad->parentWidget(), &w);
             EXPECT_TRUE(RaportWokandaPodglad->isVisible());
+            EXPECT_FALSE(ui::isBusyCursor());
             EXPECT_EQ(RaportWokandaPodglad->StatusPanelText(1), QStringLiteral("Strona: 1 z 1"));
             RaportWokandaPodglad->btnZamknij->click();
         });
