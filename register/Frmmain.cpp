@@ -538,10 +538,12 @@ void TMain::ActionRaport1ListaSprawExecute()
         return;
     }
     CurrentLp = CurrentRowLp();
-    ui::BusyCursor busy;
     delete Raport1;
     Raport1 = nullptr;
     try {
+        // Busy while the printout's rows are read; the preview and the wait
+        // for it to close run with the normal cursor.
+        ui::BusyCursor busy;
         // A register whose statement was never composed (no load yet) is
         // loaded first, so the printout copies the view in force.
         if (RebuildSql)
@@ -549,7 +551,6 @@ void TMain::ActionRaport1ListaSprawExecute()
         RebuildSql = false;
         Raport1 = new TRaport1(this);
     } catch (...) {
-        ui::setDefaultCursor();
         ui::error(QStringLiteral("Raportu nie udało się utworzyć"), this);
         return;
     }
