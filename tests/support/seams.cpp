@@ -5,10 +5,12 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QStringList>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
@@ -87,6 +89,7 @@ void Test::TearDown()
     ui::setDefaultCursor();
 }
 
+<<<<<<< HEAD
 void whenReady(QObject *owner, const std::function<bool()> &ready, const std::function<void()> &action)
 {
     auto *timer = new QTimer(owner);
@@ -99,6 +102,14 @@ void whenReady(QObject *owner, const std::function<bool()> &ready, const std::fu
         action();
     });
     timer->start();
+=======
+QStringList modelColumn(const QAbstractItemModel *model, int column)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, column).data().toString();
+    return out;
+>>>>>>> main
 }
 
 void pump(int ms)
