@@ -89,7 +89,6 @@ void Test::TearDown()
     ui::setDefaultCursor();
 }
 
-<<<<<<< HEAD
 void whenReady(QObject *owner, const std::function<bool()> &ready, const std::function<void()> &action)
 {
     auto *timer = new QTimer(owner);
@@ -102,14 +101,14 @@ void whenReady(QObject *owner, const std::function<bool()> &ready, const std::fu
         action();
     });
     timer->start();
-=======
+}
+
 QStringList modelColumn(const QAbstractItemModel *model, int column)
 {
     QStringList out;
     for (int r = 0; r < model->rowCount(); ++r)
         out << model->index(r, column).data().toString();
     return out;
->>>>>>> main
 }
 
 void pump(int ms)

@@ -17,7 +17,6 @@ class QAbstractItemModel;
 class QObject;
 class QWidget;
 
-
 // Readable QString values in test failures.
 void PrintTo(const QString &value, std::ostream *out);
 
