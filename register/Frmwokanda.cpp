@@ -8,6 +8,7 @@
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/messages.h"
+#include "register/Frmmain.h"
 #include "reports/Frmraportwokanda.h"
 
 #include <QCheckBox>
@@ -464,9 +465,13 @@ void TWokanda::OpenCaseDetails()
     const QString lp = CurrentCaseLp();
     if (lp.isEmpty())
         return;
-    // The case-details window of this case opens here, through the routine
-    // of the register's details command (its seven-transaction bracket).
+    // The register's own details routine: the seven area transactions
+    // committed and started, the window modal, committed on OK and rolled
+    // back otherwise, the register reloaded on the case.
+    if (Main)
+        Main->OpenCaseDetails(lp);
     LoadWokanda();
+    Grid->setFocus();
 }
 
 // ---------------------------------------------------------------- commands

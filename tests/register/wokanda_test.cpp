@@ -1,6 +1,7 @@
 #include "register/Frmwokanda.h"
 
 #include "app/Datamodule.h"
+#include "details/Frmszczegoly.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
@@ -307,6 +309,44 @@ TEST_F(Calendar, DoubleClickOrEnterOpensTheCaseOfTheRowAndKeepsTheList)
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
     QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
     EXPECT_EQ(DM->qWokanda->currentRow(), 2);
+}
+
+TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
+{
+    TMain main;
+    Main = &main;
+    const QString a = addCase(QStringLiteral("1/26"));
+    const QString b = addCase(QStringLiteral("2/26"));
+    addHearing(a, kToday);
+    addHearing(b, kToday.addDays(1));
+    TWokanda &w = open();
+    w.show();
+    const QStringList before = shown({0, 1, 2, 3, 4, 5, 6, 7});
+    QWidget *cells = w.Grid->viewport();
+    const QPoint second = w.Grid->visualRect(w.Grid->model()->index(1, 2)).center();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, second);
+    bool opened = false;
+    testsupport::withModal([&] { QTest::mouseDClick(cells, Qt::LeftButton, {}, second); },
+                           [&](QWidget *window) {
+                               auto *s = qobject_cast<TSzczegoly *>(window);
+                               ASSERT_NE(s, nullptr);
+                               opened = true;
+                               EXPECT_EQ(s->Lp, b);
+                               EXPECT_EQ(s->eZO->text(), QStringLiteral("2/26"));
+                               for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy,
+                                                           DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie})
+                                   EXPECT_TRUE(t->active());
+                               s->eZO->setText(QStringLiteral("9/26"));
+                               QTest::mouseClick(s->BitBtn10, Qt::LeftButton);
+                           });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown({0, 1, 2, 3, 4, 5, 6, 7}), before);
+    EXPECT_EQ(w.CurrentCaseLp(), b);
+    EXPECT_EQ(value(QStringLiteral("SELECT ZO FROM Sprawy WHERE Lp = ") + b), QStringLiteral("2/26"));
+    for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty,
+                                DM->tWynagrodzenie})
+        EXPECT_FALSE(t->active());
+    Main = nullptr;
 }
 
 TEST_F(Calendar, MainWindowOpensOneCalendar)
