@@ -945,6 +945,8 @@ void TMain::ActionImportBazyExecute()
 
         ui::setBusyCursor();
         EndSearchAndFilter();
+        // The hearing calendar shows rows of the register being replaced.
+        delete Wokanda;
         ui::setBusyCursor();
         DM->CloseQuery(DM->Sprawy);
         DM->CloseQuery(DM->Query);
