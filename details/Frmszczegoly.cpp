@@ -3,6 +3,9 @@
 #include "app/Application.h"
 #include "app/Datamodule.h"
 #include "cases/Statements.h"
+#include "details/Frmdaty.h"
+#include "details/Frmkwoty.h"
+#include "details/Frmosoba.h"
 #include "newcase/Frmnotatkidodaj.h"
 #include "newcase/Frmorzeczeniadodaj.h"
 #include "platform/sql/sql.h"
@@ -23,6 +26,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <functional>
 
 TSzczegoly *Szczegoly = nullptr;
 
@@ -326,6 +330,35 @@ int TSzczegoly::ShowPlaced(QDialog &window, DialogBounds &bounds)
     return result;
 }
 
+namespace {
+
+// Creates a sub-window under the busy cursor with its global reference
+// set, shows it where it last was, and frees it afterwards.
+template <class Window>
+void RunSubWindow(Window *&global, DialogBounds &bounds, const std::function<Window *()> &create,
+                  const std::function<void(Window &)> &closed = {})
+{
+    struct Release {
+        Window *&window;
+        ~Release()
+        {
+            delete window;
+            window = nullptr;
+        }
+    } release{global};
+    {
+        ui::BusyCursor busy;
+        delete global;
+        global = nullptr;
+        global = create();
+    }
+    TSzczegoly::ShowPlaced(*global, bounds);
+    if (closed)
+        closed(*global);
+}
+
+} // namespace
+
 void TSzczegoly::OpenPersonsWindow(Side side)
 {
     QLineEdit *display = side == Side::Powod ? ePowod : ePozwany;
@@ -333,26 +366,27 @@ void TSzczegoly::OpenPersonsWindow(Side side)
     const QString &initial = side == Side::Powod ? InitialPowod : InitialPozwany;
     DialogBounds &bounds = side == Side::Powod ? PowodBounds : PozwanyBounds;
     const QString kind = side == Side::Powod ? QStringLiteral("POWOD") : QStringLiteral("POZWANY");
-    // The persons window is created here, under the busy cursor, with
-    // (this, firma, Lp, kind) and given the display text and `initial`; it is
-    // shown through ShowPlaced(window, bounds), and afterwards, whatever its
-    // result, `display` takes its display text and `firma` its company flag.
-    // Until that window exists nothing opens.
-    Q_UNUSED(display);
-    Q_UNUSED(firma);
-    Q_UNUSED(initial);
-    Q_UNUSED(bounds);
-    Q_UNUSED(kind);
+    // Whatever its result, the window hands back the display text and the
+    // company flag.
+    RunSubWindow<TOsoba>(
+        Osoba, bounds,
+        [&] {
+            auto *w = new TOsoba(this, firma, Lp, kind);
+            w->SetDisplayText(display->text(), initial);
+            return w;
+        },
+        [&](TOsoba &w) {
+            display->setText(w.eWyswietlanie->text());
+            display->setCursorPosition(0);
+            firma = w.Firma();
+        });
 }
 
 void TSzczegoly::OpenDatedWindow(DatedKind kind)
 {
     DialogBounds &bounds = kind == DatedKind::Terminy ? TerminyBounds : HistoriaBounds;
     const QString name = kind == DatedKind::Terminy ? QStringLiteral("TERMINY") : QStringLiteral("HISTORIA");
-    // The dated-entries window is created here with (this, Lp, name) and
-    // shown through ShowPlaced(window, bounds). Until it exists nothing opens.
-    Q_UNUSED(bounds);
-    Q_UNUSED(name);
+    RunSubWindow<TDaty>(Daty, bounds, [&] { return new TDaty(this, Lp, name); });
     if (kind == DatedKind::Terminy)
         ReloadTerminy();
     else
@@ -363,10 +397,7 @@ void TSzczegoly::OpenAmountsWindow(AmountKind kind)
 {
     DialogBounds &bounds = kind == AmountKind::Koszty ? KosztBounds : WynagrodzenieBounds;
     const QString name = kind == AmountKind::Koszty ? QStringLiteral("KOSZTY") : QStringLiteral("WYNAGRODZENIE");
-    // The amounts window is created here with (this, Lp, name) and shown
-    // through ShowPlaced(window, bounds). Until it exists nothing opens.
-    Q_UNUSED(bounds);
-    Q_UNUSED(name);
+    RunSubWindow<TKwoty>(Kwoty, bounds, [&] { return new TKwoty(this, Lp, name); });
     if (kind == AmountKind::Koszty)
         ReloadKoszty();
     else
