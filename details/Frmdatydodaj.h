@@ -2,7 +2,7 @@
 
 #include "details/Rowdialog.h"
 
-// The dialog of one hearing date or file-history entry added.
+// Adds a hearing date or a file-history entry to the list of TDaty.
 class TDatyDodaj : public TDatedRowDialog {
     Q_OBJECT
 public:

@@ -3,5 +3,4 @@
 TDatyEdytuj::TDatyEdytuj(QWidget *owner, const QString &kind) : TDatedRowDialog(owner, Mode::Edit, kind, false)
 {
     setObjectName(QStringLiteral("DatyEdytuj"));
-
 }

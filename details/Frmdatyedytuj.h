@@ -2,7 +2,7 @@
 
 #include "details/Rowdialog.h"
 
-// The dialog of one hearing date or file-history entry changed.
+// Changes the current hearing date or file-history entry of TDaty.
 class TDatyEdytuj : public TDatedRowDialog {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 
 #include "details/Rowdialog.h"
 
-// The dialog of one cost or fee added.
+// Adds a cost or a fee to the list of TKwoty.
 class TKwotyDodaj : public TDatedRowDialog {
     Q_OBJECT
 public:

@@ -3,5 +3,4 @@
 TKwotyEdytuj::TKwotyEdytuj(QWidget *owner, const QString &kind) : TDatedRowDialog(owner, Mode::Edit, kind, true)
 {
     setObjectName(QStringLiteral("KwotyEdytuj"));
-
 }

@@ -2,7 +2,7 @@
 
 #include "details/Rowdialog.h"
 
-// The dialog of one cost or fee changed.
+// Changes the current cost or fee of TKwoty.
 class TKwotyEdytuj : public TDatedRowDialog {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 
 #include "details/Rowdialog.h"
 
-// The dialog of one party added.
+// Adds a plaintiff or a defendant to the list of TOsoba.
 class TOsobaDodaj : public TOsobaRowDialog {
     Q_OBJECT
 public:

@@ -2,7 +2,7 @@
 
 #include "details/Rowdialog.h"
 
-// The dialog of one party changed.
+// Changes the current plaintiff or defendant of TOsoba.
 class TOsobaEdytuj : public TOsobaRowDialog {
     Q_OBJECT
 public:

@@ -12,6 +12,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/messages.h"
+#include "widgets/Modal.h"
 #include "widgets/Names.h"
 #include "widgets/Velmogrid.h"
 
@@ -317,44 +318,26 @@ void TSzczegoly::FillFromRow(const CaseRecord &row)
 // ---------------------------------------------------------------------------
 // Sub-windows
 
-int TSzczegoly::ShowPlaced(QDialog &window, DialogBounds &bounds)
-{
-    if (bounds)
-        window.setGeometry(*bounds);
-    int result = QDialog::Rejected;
-    {
-        ui::CursorPause pause;
-        result = window.exec();
-    }
-    bounds = window.geometry();
-    return result;
-}
-
 namespace {
 
-// Creates a sub-window under the busy cursor with its global reference
-// set, shows it where it last was, and frees it afterwards.
+// A sub-window created under the busy cursor with its global reference set,
+// shown modally where it last was, and freed afterwards; where it was is
+// remembered whatever its result.
 template <class Window>
 void RunSubWindow(Window *&global, DialogBounds &bounds, const std::function<Window *()> &create,
                   const std::function<void(Window &)> &closed = {})
 {
-    struct Release {
-        Window *&window;
-        ~Release()
-        {
-            delete window;
-            window = nullptr;
-        }
-    } release{global};
-    {
-        ui::BusyCursor busy;
-        delete global;
-        global = nullptr;
-        global = create();
-    }
-    TSzczegoly::ShowPlaced(*global, bounds);
-    if (closed)
-        closed(*global);
+    RunModal<Window>(
+        global, create,
+        [&bounds](Window &w) {
+            if (bounds)
+                w.setGeometry(*bounds);
+        },
+        [&bounds, &closed](Window &w) {
+            bounds = w.geometry();
+            if (closed)
+                closed(w);
+        });
 }
 
 } // namespace

@@ -82,11 +82,18 @@ TDatedRowDialog::TDatedRowDialog(QWidget *owner, Mode mode, const QString &kind,
         form->addRow(QStringLiteral("Kwota:"), eKwota);
     }
     form->addRow(QStringLiteral("Uwagi:"), eNotka);
+    if (eKwota) {
+        setTabOrder(dtData, eKwota);
+        setTabOrder(eKwota, eNotka);
+    }
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addStretch(1);
     layout->addLayout(MakeButtons());
     SetObjectNames({{dtData, "dtData"}, {eKwota, "eKwota"}, {eNotka, "eNotka"}});
+    // The picker hands Tab and Enter over: to the next control and to "OK".
+    connect(dtData, &DatePicker::tabbed, this, [this](bool next) { focusNextPrevChild(next); });
+    connect(dtData, &DatePicker::enterPressed, BitBtn9, &QPushButton::click);
     setWindowTitle(Caption());
 }
 

@@ -17,6 +17,7 @@
 #include "widgets/Entrygrid.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -316,7 +317,10 @@ TEST_F(Lists, AmountKeyFilterTurnsACommaIntoAPointAndRefusesLetters)
     d.show();
     d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    d.eKwota->setFocus();
+    // Tab leaves the date picker for the next field.
+    d.dtData->setFocus();
+    QTest::keyClick(d.dtData, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), d.eKwota);
     Beeps::reset();
     QTest::keyClicks(d.eKwota, QStringLiteral("-12,5x"));
     EXPECT_EQ(d.eKwota->text(), QStringLiteral("-12.5"));
@@ -601,6 +605,38 @@ TEST_F(Lists, LockedRowFailsAndTheOtherPendingWorkStays)
     otherConnection.close();
     EXPECT_EQ(column(QStringLiteral("select Notka from Koszty order by Data")), QStringList({"stary", "nowy"}));
     EXPECT_EQ(count(QStringLiteral("Powods")), 2);
+}
+
+// A persons window whose key statement fails.
+class BrokenKeyOsoba : public TOsoba {
+public:
+    using TOsoba::TOsoba;
+
+protected:
+    QString Generator() const override { return QStringLiteral("G_Nie_Ma"); }
+};
+
+TEST_F(Lists, FailedKeyKeepsTheDialogOpenAndChangesNothing)
+{
+    const QString lp = insertCase({});
+    inDetails(lp, [&](TSzczegoly &s) {
+        BrokenKeyOsoba w(&s, false, lp, QStringLiteral("POWOD"));
+        w.SetDisplayText(QStringLiteral("Kowalski Jan"), QStringLiteral("Kowalski Jan"));
+        inDialog(w.ActionDodaj, [](TRowDialog &dialog) {
+            auto &d = static_cast<TOsobaRowDialog &>(dialog);
+            d.eNazwisko->setText(QStringLiteral("Nowy"));
+            Messages::expect();
+            QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+            ASSERT_EQ(Messages::seen().size(), 1u);
+            EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.eNazwisko->text(), QStringLiteral("Nowy"));
+            QTest::mouseClick(d.BitBtn10, Qt::LeftButton);
+        });
+        EXPECT_EQ(w.RowCount(), 0);
+        EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("Kowalski Jan"));
+    }, true);
+    EXPECT_EQ(count(QStringLiteral("Powods")), 0);
 }
 
 TEST_F(Lists, TextTheDatabaseCannotHoldIsRefusedBeforeWriting)
