@@ -71,8 +71,3 @@ QStringList TDaty::UpdateLines() const
     return {QStringLiteral("UPDATE ") + Table(), QStringLiteral("SET Data = :Data, Notka = :Notka"),
             QStringLiteral("WHERE Lp = :Lp")};
 }
-
-QStringList TDaty::DeleteLines() const
-{
-    return {QStringLiteral("DELETE from ") + Table() + QStringLiteral(" where Lp = :Lp")};
-}

@@ -9,7 +9,7 @@ public:
     TDaty(QWidget *owner, const QString &lp, const QString &kind);
 
     bool IsHistoria() const;   // the captions: anything else is hearing dates
-    QString Table() const;     // Terminy or Historia_akt
+    QString Table() const override;     // Terminy or Historia_akt
 
 protected:
     QString Caption() const override;
@@ -18,7 +18,6 @@ protected:
     QString Generator() const override;
     QStringList InsertLines() const override;
     QStringList UpdateLines() const override;
-    QStringList DeleteLines() const override;
 };
 
 extern TDaty *Daty;

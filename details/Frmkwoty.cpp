@@ -89,11 +89,6 @@ QStringList TKwoty::UpdateLines() const
             QStringLiteral("Notka = :Notka WHERE Lp = :Lp")};
 }
 
-QStringList TKwoty::DeleteLines() const
-{
-    return {QStringLiteral("DELETE from ") + Table() + QStringLiteral(" where Lp = :Lp")};
-}
-
 void TKwoty::AfterRefresh()
 {
     sql::Query *q = DM->qSzczegoly;

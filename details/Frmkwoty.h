@@ -12,7 +12,7 @@ public:
     QLabel *Panel2 = nullptr;   // "Suma: " and the sum of the amounts
 
     bool IsKoszty() const;      // the captions: anything else is fees
-    QString Table() const;      // Koszty or Wynagrodzenie
+    QString Table() const override;      // Koszty or Wynagrodzenie
 
     // How a row is drawn: negative amounts on silver, gray and bold when
     // selected; other rows in the grid's colours.
@@ -25,7 +25,6 @@ protected:
     QString Generator() const override;
     QStringList InsertLines() const override;
     QStringList UpdateLines() const override;
-    QStringList DeleteLines() const override;
     void AfterRefresh() override;
     QString CellText(const VelmoDrawCellEvent &event) const override;
     void CellLook(const VelmoDrawCellEvent &event, bool selected, QFont &font, QPainter &painter) override;

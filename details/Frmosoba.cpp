@@ -138,11 +138,6 @@ QStringList TOsoba::UpdateLines() const
             QStringLiteral("Imie = :Imie where Lp = :Lp")};
 }
 
-QStringList TOsoba::DeleteLines() const
-{
-    return {QStringLiteral("DELETE from ") + Table() + QStringLiteral(" where Lp = :Lp")};
-}
-
 QString TOsoba::UpdateSentence() const
 {
     return QStringLiteral("Wystąpił błąd podczas edycji wpisu w bazie.");

@@ -21,7 +21,7 @@ public:
     QString InitialText;              // the display text when the details window opened
 
     bool IsPowod() const;
-    QString Table() const;            // Powods or Pozwani
+    QString Table() const override;            // Powods or Pozwani
     bool Firma() const;
 
     // The details window's hand-over before showing.
@@ -38,7 +38,6 @@ protected:
     QString Generator() const override;
     QStringList InsertLines() const override;
     QStringList UpdateLines() const override;
-    QStringList DeleteLines() const override;
     QString UpdateSentence() const override;
     void DialogClosed(TRowDialog &dialog, int result) override;
     void Deleted(int position, bool failed) override;

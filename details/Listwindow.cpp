@@ -194,6 +194,11 @@ void TListWindow::FormActivate()
     Grid->setFocus();
 }
 
+QStringList TListWindow::DeleteLines() const
+{
+    return {QStringLiteral("DELETE from ") + Table() + QStringLiteral(" where Lp = :Lp")};
+}
+
 QString TListWindow::UpdateSentence() const
 {
     return QStringLiteral("Wystąpił błąd podczas edytowania wpisu w bazie.");

@@ -58,6 +58,8 @@ public:
     int CurrentRow() const;               // 0-based, -1 when none
     QString CurrentKey() const;           // Lp of the current row, empty when none
     QString CurrentField(const QString &field) const;
+    // The table of the window's rows.
+    virtual QString Table() const = 0;
 
     // Reopens the list in the area transaction, makes the row with
     // KeyToShow current (else the first) and shows the count.
@@ -89,7 +91,7 @@ protected:
     virtual QString Generator() const = 0;
     virtual QStringList InsertLines() const = 0;
     virtual QStringList UpdateLines() const = 0;
-    virtual QStringList DeleteLines() const = 0;
+    QStringList DeleteLines() const;
     virtual QString UpdateSentence() const;
 
     // Hooks after the reload of each flow (the dialog still exists).
