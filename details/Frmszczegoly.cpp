@@ -19,7 +19,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -133,14 +132,8 @@ void TSzczegoly::BuildControls()
     for (VelmoGrid *g : {dbgKoszty, dbgWynagrodzenie})
         g->setMinimumHeight(100);
 
-    BitBtn1 = new QPushButton(QStringLiteral("Zastosuj"), this);
-    BitBtn2 = new QPushButton(QStringLiteral("Drukuj..."), this);
-    for (QPushButton *b : {BitBtn1, BitBtn2}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-    }
-    ButtonBar()->insertWidget(1, BitBtn1);
-    ButtonBar()->insertWidget(2, BitBtn2);
+    BitBtn1 = AddBarButton(QStringLiteral("Zastosuj"));
+    BitBtn2 = AddBarButton(QStringLiteral("Drukuj..."));
     OnClick(BitBtn1, [this] { BitBtn1Click(); });
     OnClick(BitBtn2, [this] { BitBtn2Click(); });
     OnClick(BitBtn9, [this] { BitBtn9Click(); });

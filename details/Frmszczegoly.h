@@ -61,16 +61,9 @@ public:
     bool OrzeczeniaEdited = false; // an editor closed with OK: written at every apply
     bool NotatkiEdited = false;
 
-    // Where each sub-window was when it last closed (for the editors: at
-    // their last OK); it reopens there.
-    DialogBounds PowodBounds;
-    DialogBounds PozwanyBounds;
-    DialogBounds TerminyBounds;
-    DialogBounds HistoriaBounds;
-    DialogBounds KosztBounds;
-    DialogBounds WynagrodzenieBounds;
-    DialogBounds OrzeczeniaBounds;
-    DialogBounds NotatkiBounds;
+    // The remembered placements of the sub-windows are the shared layout's
+    // (PowodBounds ... NotatkiBounds): for the persons, dated-entries and
+    // amounts windows set whenever they close, for the editors at OK.
 
     // --- Controls of its own ---------------------------------------------
     VelmoGrid *dbgTerminy = nullptr;        // qTerminy

@@ -38,15 +38,6 @@ public:
     QByteArray NotatkiDoc;             // RTF
     bool NotatkiConfirmed = false;
 
-    // Where each entry dialog was at its last OK.
-    DialogBounds PowodBounds;
-    DialogBounds PozwanyBounds;
-    DialogBounds TerminyBounds;
-    DialogBounds HistoriaBounds;
-    DialogBounds KosztBounds;
-    DialogBounds WynagrodzenieBounds;
-    DialogBounds OrzeczeniaBounds;
-    DialogBounds NotatkiBounds;
 
     // The key drawn for the case by the last save attempt, empty if none.
     QString NewCaseLp;

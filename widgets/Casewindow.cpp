@@ -45,6 +45,14 @@ QTextEdit *preview(QWidget *parent)
     return re;
 }
 
+QPushButton *barButton(const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setAutoDefault(false);
+    b->setMinimumWidth(90);
+    return b;
+}
+
 QString characterAt(const QString &text, qsizetype at)
 {
     if (text[at].isHighSurrogate() && at + 1 < text.size())
@@ -193,14 +201,11 @@ void CaseWindow::BuildControls(const QString &changeCaption)
     // The bottom bar.
     bar_ = new QHBoxLayout;
     bar_->addStretch(1);
-    BitBtn9 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn10 = new QPushButton(QStringLiteral("Anuluj"), this);
-    for (QPushButton *b : {BitBtn9, BitBtn10}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-        bar_->addWidget(b);
-    }
     root->addLayout(bar_);
+    BitBtn9 = barButton(QStringLiteral("OK"), this);
+    BitBtn10 = barButton(QStringLiteral("Anuluj"), this);
+    bar_->addWidget(BitBtn9);
+    bar_->addWidget(BitBtn10);
     connect(BitBtn10, &QPushButton::clicked, this, &QDialog::reject);
 
     // The buttons beside the boxes.
@@ -217,6 +222,13 @@ void CaseWindow::BuildControls(const QString &changeCaption)
 void CaseWindow::OnClick(QPushButton *button, const std::function<void()> &command)
 {
     connect(button, &QPushButton::clicked, this, [command] { app::guarded(command); });
+}
+
+QPushButton *CaseWindow::AddBarButton(const QString &caption)
+{
+    QPushButton *b = barButton(caption, this);
+    bar_->insertWidget(bar_->indexOf(BitBtn9), b);
+    return b;
 }
 
 void CaseWindow::SetListContent(List list, QWidget *content)

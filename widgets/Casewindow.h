@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cases/Casefields.h"
+#include "cases/Entries.h"
 
 #include <QDialog>
 #include <QString>
@@ -70,6 +71,17 @@ public:
     QPushButton *BitBtn9 = nullptr;   // "OK"
     QPushButton *BitBtn10 = nullptr;  // "Anuluj"
 
+    // Where each sub-window was (for the new-case window: at its last OK);
+    // it reopens there. Lives as long as the window.
+    DialogBounds PowodBounds;
+    DialogBounds PozwanyBounds;
+    DialogBounds TerminyBounds;
+    DialogBounds HistoriaBounds;
+    DialogBounds KosztBounds;
+    DialogBounds WynagrodzenieBounds;
+    DialogBounds OrzeczeniaBounds;
+    DialogBounds NotatkiBounds;
+
     // The sort key derived from the case number by the last check that got
     // past the case-number checks.
     QString ZOLpText;
@@ -108,8 +120,9 @@ protected:
 
     // Puts the content of one of the four list boxes above its button.
     void SetListContent(List list, QWidget *content);
-    // The bottom bar; a window inserts its own buttons left of "OK".
-    QHBoxLayout *ButtonBar() const { return bar_; }
+    // A button of the bottom bar, left of "OK" (and of the window's buttons
+    // added before it).
+    QPushButton *AddBarButton(const QString &caption);
     // Gives every shared control its object name (the rulings pane is
     // named by the window) and sets the keyboard order; `extraButtons` are
     // those the window put before "OK".

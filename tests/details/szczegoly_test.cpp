@@ -166,8 +166,13 @@ TEST_F(Details, ScreenCaptionsNamesAndLimits)
     }
     const std::pair<const char *, const char *> buttons[] = {
         {"BitBtn1", "Zastosuj"}, {"BitBtn2", "Drukuj..."}, {"BitBtn9", "OK"}, {"BitBtn10", "Anuluj"}};
-    for (const auto &[name, caption] : buttons)
-        EXPECT_EQ(s.findChild<QPushButton *>(QLatin1String(name))->text(), QString::fromUtf8(caption));
+    int left = -1;
+    for (const auto &[name, caption] : buttons) {   // left to right
+        auto *b = s.findChild<QPushButton *>(QLatin1String(name));
+        EXPECT_EQ(b->text(), QString::fromUtf8(caption));
+        EXPECT_GT(b->x(), left) << name;
+        left = b->x();
+    }
     const std::pair<const char *, int> limits[] = {{"eZO", 8},     {"eWartosc", 12},    {"eAdres", 40},
                                                    {"eRejon", 2},  {"eSygnatura1", 20}, {"eSygnatura2", 20},
                                                    {"eSygnatura3", 20}};
@@ -639,6 +644,33 @@ TEST_F(Details, LockedRowFailsAtOnceAndALaterApplySucceeds)
     EXPECT_EQ(rows(QStringLiteral("select Adres, Sygnatura3 from Sprawy where Lp = ") + lp),
               QList<QStringList>({{"ul. Nowa 3", ""}}));   // the window's fields are written whole
     other.close();
+}
+
+TEST_F(Details, SubWindowReopensWhereItWasAndClosingReleasesTheQueries)
+{
+    TSzczegoly &s = open(insertCase({}));
+    DialogBounds bounds;
+    QRect moved;
+    QDialog sub(&s);
+    testsupport::withModal([&] { TSzczegoly::ShowPlaced(sub, bounds); },
+                           [&](QWidget *window) {
+                               window->setGeometry(window->geometry().translated(13, 9));
+                               moved = window->geometry();
+                               static_cast<QDialog *>(window)->reject();
+                           });
+    ASSERT_TRUE(bounds.has_value());
+    EXPECT_EQ(*bounds, moved);
+    testsupport::withModal([&] { TSzczegoly::ShowPlaced(sub, bounds); },
+                           [&](QWidget *window) {
+                               EXPECT_EQ(window->geometry(), moved);
+                               static_cast<QDialog *>(window)->accept();
+                           });
+
+    EXPECT_TRUE(DM->qTerminy->isOpen());
+    s.reject();
+    for (sql::Query *q : {DM->qTerminy, DM->qHistoria, DM->qKoszty, DM->qWynagrodzenie, DM->qSzczegoly})
+        EXPECT_FALSE(q->isOpen());
+    EXPECT_TRUE(s.OrzeczeniaDoc.isEmpty());
 }
 
 // ---------------------------------------------------------------------------
