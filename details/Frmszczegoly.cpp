@@ -12,7 +12,6 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/messages.h"
-#include "widgets/Modal.h"
 #include "widgets/Names.h"
 #include "widgets/Velmogrid.h"
 
@@ -27,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 TSzczegoly *Szczegoly = nullptr;
 
@@ -311,26 +311,40 @@ void TSzczegoly::FillFromRow(const CaseRecord &row)
 // ---------------------------------------------------------------------------
 // Sub-windows
 
+int TSzczegoly::ShowPlaced(QDialog &window, DialogBounds &bounds)
+{
+    if (bounds)
+        window.setGeometry(*bounds);
+    int result = QDialog::Rejected;
+    {
+        ui::CursorPause pause;
+        result = window.exec();
+    }
+    bounds = window.geometry();
+    return result;
+}
+
 namespace {
 
-// A sub-window created under the busy cursor with its global reference set,
-// shown modally where it last was, and freed afterwards; where it was is
-// remembered whatever its result.
+// A sub-window created under the busy cursor with its global reference set
+// while it exists, shown where it last was, and freed afterwards.
 template <class Window>
 void RunSubWindow(Window *&global, DialogBounds &bounds, const std::function<Window *()> &create,
                   const std::function<void(Window &)> &closed = {})
 {
-    RunModal<Window>(
-        global, create,
-        [&bounds](Window &w) {
-            if (bounds)
-                w.setGeometry(*bounds);
-        },
-        [&bounds, &closed](Window &w) {
-            bounds = w.geometry();
-            if (closed)
-                closed(w);
-        });
+    std::unique_ptr<Window> window;
+    {
+        ui::BusyCursor busy;
+        window.reset(create());
+    }
+    struct Clear {
+        Window *&reference;
+        ~Clear() { reference = nullptr; }
+    } clear{global};
+    global = window.get();
+    TSzczegoly::ShowPlaced(*window, bounds);
+    if (closed)
+        closed(*window);
 }
 
 } // namespace
