@@ -312,22 +312,5 @@ void TListWindow::UsunExecute()
 
 void TListWindow::DrawCell(VelmoDrawCellEvent &e)
 {
-    QPainter *p = e.painter;
-    QFont font = p->font();
-    font.setPointSize(10);
-    // The focus flag aside, exactly the selected state.
-    const bool selected = (e.state & ~VelmoCellStates(VelmoCellState::Focused)) == VelmoCellState::Selected;
-    font.setBold(selected);
-    CellLook(e, selected, font, *p);
-    p->setFont(font);
-    p->fillRect(e.rect, p->brush());
-    const QString text = CellText(e);
-    const QRect inner = e.rect.adjusted(5, 0, -5, 0);
-    const QFontMetrics metrics(font, p->device());
-    const int x = std::max(0, (inner.width() - metrics.horizontalAdvance(text)) / 2);
-    const int y = std::max(0, (inner.height() - metrics.height()) / 2);
-    p->save();
-    p->setClipRect(inner, Qt::IntersectClip);
-    p->drawText(QPoint(inner.left() + x, inner.top() + y + metrics.ascent()), text);
-    p->restore();
+    VelmoDrawCentredCell(e, CellText(e), [this, &e](bool selected, QFont &font) { CellLook(e, selected, font, *e.painter); });
 }
