@@ -22,7 +22,6 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -91,16 +90,8 @@ protected:
     // Runs `action` once the list preview shows a completely generated report.
     void whenPreviewReady(std::function<void()> action)
     {
-        auto *timer = new QTimer(main.get());
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-            if (!ListaSpraw || !Raport1 || !Raport1->Pages->complete())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            action();
-        });
-        timer->start();
+        testsupport::whenReady(
+            main.get(), [] { return ListaSpraw && Raport1 && Raport1->Pages->complete(); }, action);
     }
 
     // The ZO texts of the detail bands of every page, in order.
