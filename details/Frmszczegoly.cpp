@@ -3,6 +3,9 @@
 #include "app/Application.h"
 #include "app/Datamodule.h"
 #include "cases/Statements.h"
+#include "details/Frmdaty.h"
+#include "details/Frmkwoty.h"
+#include "details/Frmosoba.h"
 #include "newcase/Frmnotatkidodaj.h"
 #include "newcase/Frmorzeczeniadodaj.h"
 #include "platform/sql/sql.h"
@@ -22,6 +25,8 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 TSzczegoly *Szczegoly = nullptr;
 
@@ -319,6 +324,31 @@ int TSzczegoly::ShowPlaced(QDialog &window, DialogBounds &bounds)
     return result;
 }
 
+namespace {
+
+// A sub-window created under the busy cursor with its global reference set
+// while it exists, shown where it last was, and freed afterwards.
+template <class Window>
+void RunSubWindow(Window *&global, DialogBounds &bounds, const std::function<Window *()> &create,
+                  const std::function<void(Window &)> &closed = {})
+{
+    std::unique_ptr<Window> window;
+    {
+        ui::BusyCursor busy;
+        window.reset(create());
+    }
+    struct Clear {
+        Window *&reference;
+        ~Clear() { reference = nullptr; }
+    } clear{global};
+    global = window.get();
+    TSzczegoly::ShowPlaced(*window, bounds);
+    if (closed)
+        closed(*window);
+}
+
+} // namespace
+
 void TSzczegoly::OpenPersonsWindow(Side side)
 {
     QLineEdit *display = side == Side::Powod ? ePowod : ePozwany;
@@ -326,26 +356,27 @@ void TSzczegoly::OpenPersonsWindow(Side side)
     const QString &initial = side == Side::Powod ? InitialPowod : InitialPozwany;
     DialogBounds &bounds = side == Side::Powod ? PowodBounds : PozwanyBounds;
     const QString kind = side == Side::Powod ? QStringLiteral("POWOD") : QStringLiteral("POZWANY");
-    // The persons window is created here, under the busy cursor, with
-    // (this, firma, Lp, kind) and given the display text and `initial`; it is
-    // shown through ShowPlaced(window, bounds), and afterwards, whatever its
-    // result, `display` takes its display text and `firma` its company flag.
-    // Until that window exists nothing opens.
-    Q_UNUSED(display);
-    Q_UNUSED(firma);
-    Q_UNUSED(initial);
-    Q_UNUSED(bounds);
-    Q_UNUSED(kind);
+    // Whatever its result, the window hands back the display text and the
+    // company flag.
+    RunSubWindow<TOsoba>(
+        Osoba, bounds,
+        [&] {
+            auto *w = new TOsoba(this, firma, Lp, kind);
+            w->SetDisplayText(display->text(), initial);
+            return w;
+        },
+        [&](TOsoba &w) {
+            display->setText(w.eWyswietlanie->text());
+            display->setCursorPosition(0);
+            firma = w.Firma();
+        });
 }
 
 void TSzczegoly::OpenDatedWindow(DatedKind kind)
 {
     DialogBounds &bounds = kind == DatedKind::Terminy ? TerminyBounds : HistoriaBounds;
     const QString name = kind == DatedKind::Terminy ? QStringLiteral("TERMINY") : QStringLiteral("HISTORIA");
-    // The dated-entries window is created here with (this, Lp, name) and
-    // shown through ShowPlaced(window, bounds). Until it exists nothing opens.
-    Q_UNUSED(bounds);
-    Q_UNUSED(name);
+    RunSubWindow<TDaty>(Daty, bounds, [&] { return new TDaty(this, Lp, name); });
     if (kind == DatedKind::Terminy)
         ReloadTerminy();
     else
@@ -356,10 +387,7 @@ void TSzczegoly::OpenAmountsWindow(AmountKind kind)
 {
     DialogBounds &bounds = kind == AmountKind::Koszty ? KosztBounds : WynagrodzenieBounds;
     const QString name = kind == AmountKind::Koszty ? QStringLiteral("KOSZTY") : QStringLiteral("WYNAGRODZENIE");
-    // The amounts window is created here with (this, Lp, name) and shown
-    // through ShowPlaced(window, bounds). Until it exists nothing opens.
-    Q_UNUSED(bounds);
-    Q_UNUSED(name);
+    RunSubWindow<TKwoty>(Kwoty, bounds, [&] { return new TKwoty(this, Lp, name); });
     if (kind == AmountKind::Koszty)
         ReloadKoszty();
     else

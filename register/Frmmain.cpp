@@ -563,30 +563,12 @@ void TMain::GridTitleClick(int column)
 
 QPoint TMain::CellTextOrigin(const QRect &cell, int textWidth, int textHeight)
 {
-    const QRect inner = cell.adjusted(5, 0, -5, 0);
-    // Integer division truncates toward zero; a text larger than the cell
-    // starts at the inner rectangle's edge.
-    const int x = std::max(0, (inner.width() - textWidth) / 2);
-    const int y = std::max(0, (inner.height() - textHeight) / 2);
-    return {inner.left() + x, inner.top() + y};
+    return VelmoCentredTextOrigin(cell, textWidth, textHeight);
 }
 
 void TMain::GridDrawColumnCell(VelmoDrawCellEvent &e)
 {
-    QPainter *p = e.painter;
-    QFont font = p->font();
-    font.setPointSize(10);
-    if ((e.state & ~VelmoCellStates(VelmoCellState::Focused)) == VelmoCellStates(VelmoCellState::Selected))
-        font.setBold(true);
-    p->setFont(font);
-    const QFontMetrics metrics(font, p->device());
-    const QRect inner = e.rect.adjusted(5, 0, -5, 0);
-    const QPoint at = CellTextOrigin(e.rect, metrics.horizontalAdvance(e.text), metrics.height());
-    p->fillRect(e.rect, p->brush());
-    p->save();
-    p->setClipRect(inner, Qt::IntersectClip);
-    p->drawText(QPoint(at.x(), at.y() + metrics.ascent()), e.text);
-    p->restore();
+    VelmoDrawCentredCell(e, e.text);
 }
 
 void TMain::GridMouseWheel(VelmoWheelEvent &e)

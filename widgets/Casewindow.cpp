@@ -397,17 +397,23 @@ std::vector<CaseWindow::TextSource> CaseWindow::CaseFieldTexts() const
 
 bool CaseWindow::RefuseUnencodable(const std::vector<TextSource> &sources)
 {
-    for (const TextSource &s : sources) {
-        const qsizetype at = text::firstUnencodable(s.text);
-        if (at < 0)
-            continue;
-        ui::warning(QStringLiteral("Pole \"%1\" zawiera znak \"%2\", którego nie można zapisać w bazie danych "
-                                   "(teksty są w niej przechowywane w kodowaniu Windows-1250).\n"
-                                   "Usuń ten znak lub zastąp go innym.")
-                        .arg(s.field, characterAt(s.text, at)),
-                    this);
-        s.focus->setFocus();
-        return true;
-    }
+    for (const TextSource &s : sources)
+        if (RefuseUnencodableText(s.text, s.field, s.focus, this))
+            return true;
     return false;
+}
+
+bool RefuseUnencodableText(const QString &text, const QString &field, QWidget *focus, QWidget *parent)
+{
+    const qsizetype at = text::firstUnencodable(text);
+    if (at < 0)
+        return false;
+    ui::warning(QStringLiteral("Pole \"%1\" zawiera znak \"%2\", którego nie można zapisać w bazie danych "
+                               "(teksty są w niej przechowywane w kodowaniu Windows-1250).\n"
+                               "Usuń ten znak lub zastąp go innym.")
+                    .arg(field, characterAt(text, at)),
+                parent);
+    if (focus)
+        focus->setFocus();
+    return true;
 }

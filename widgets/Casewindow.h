@@ -159,3 +159,8 @@ private:
     QHBoxLayout *bar_ = nullptr;
     bool centred_ = false;
 };
+
+// Refuses a text that the database cannot hold (Windows-1250) with a warning
+// naming the field and the character, and puts the focus on `focus`; true
+// when it was refused.
+bool RefuseUnencodableText(const QString &text, const QString &field, QWidget *focus, QWidget *parent);

@@ -13,6 +13,40 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+
+// ---------------------------------------------------------------- cell drawing
+
+QPoint VelmoCentredTextOrigin(const QRect &cell, int textWidth, int textHeight)
+{
+    const QRect inner = cell.adjusted(5, 0, -5, 0);
+    // Integer division truncates toward zero; a text larger than the cell
+    // starts at the inner rectangle's edge.
+    const int x = std::max(0, (inner.width() - textWidth) / 2);
+    const int y = std::max(0, (inner.height() - textHeight) / 2);
+    return {inner.left() + x, inner.top() + y};
+}
+
+void VelmoDrawCentredCell(const VelmoDrawCellEvent &e, const QString &text,
+                          const std::function<void(bool selected, QFont &font)> &look)
+{
+    QPainter *p = e.painter;
+    QFont font = p->font();
+    font.setPointSize(10);
+    const bool selected = (e.state & ~VelmoCellStates(VelmoCellState::Focused)) == VelmoCellStates(VelmoCellState::Selected);
+    font.setBold(selected);
+    if (look)
+        look(selected, font);
+    p->setFont(font);
+    const QFontMetrics metrics(font, p->device());
+    const QPoint at = VelmoCentredTextOrigin(e.rect, metrics.horizontalAdvance(text), metrics.height());
+    p->fillRect(e.rect, p->brush());
+    p->save();
+    p->setClipRect(e.rect.adjusted(5, 0, -5, 0), Qt::IntersectClip);
+    p->drawText(QPoint(at.x(), at.y() + metrics.ascent()), text);
+    p->restore();
+}
+
 // ---------------------------------------------------------------- wheel rule
 
 void VelmoGridWheel(VelmoGrid *grid, VelmoWheelEvent &event)

@@ -64,6 +64,17 @@ struct VelmoWheelEvent {
 // then a repaint. Always sets handled.
 void VelmoGridWheel(VelmoGrid *grid, VelmoWheelEvent &event);
 
+// Where a cell's text starts: centred in the cell narrowed by 5 pixels on
+// each side, but never left of or above that inner rectangle.
+QPoint VelmoCentredTextOrigin(const QRect &cell, int textWidth, int textHeight);
+
+// The drawing of the lists' cells: 10-point text, bold on the selected row
+// (the focus aside), the cell filled with the painter's brush and the text
+// centred in the narrowed cell and clipped to it. `look` may change the font
+// and the painter's brush first.
+void VelmoDrawCentredCell(const VelmoDrawCellEvent &event, const QString &text,
+                          const std::function<void(bool selected, QFont &font)> &look = {});
+
 // The table model over the buffered rows of the data source's query. It
 // reads each cell from the query when the view asks for it; nothing is
 // copied per row.

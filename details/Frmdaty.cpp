@@ -1,0 +1,73 @@
+#include "Frmdaty.h"
+
+#include "app/Datamodule.h"
+#include "details/Frmdatydodaj.h"
+#include "details/Frmdatyedytuj.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+TDaty *Daty = nullptr;
+
+TDaty::TDaty(QWidget *owner, const QString &lp, const QString &kind) : TListWindow(owner, QStringLiteral("Daty"), lp, kind)
+{
+    setObjectName(QStringLiteral("Daty"));
+    resize(542, 379);
+    QFont bar = StatusBar1->font();
+    bar.setFamily(QStringLiteral("Tahoma"));
+    bar.setPixelSize(13);
+    bar.setBold(true);
+    StatusBar1->setFont(bar);
+    Panel0->setFixedWidth(150);
+    Panel1->setMinimumWidth(50);
+    Init(DM->qDaty, DM->dsDaty, Kind.toUpper() == QLatin1String("HISTORIA") ? DM->tHistoria : DM->tTerminy,
+         {QStringLiteral("Select Lp, Data, Notka from ") + Table(), QStringLiteral("Where Lp_sprawy = :Lp_sprawy"),
+          QStringLiteral("Order by Data")},
+         {{QStringLiteral("Data"), QStringLiteral("Data"), 170, Qt::AlignCenter},
+          {QStringLiteral("Notka"), QStringLiteral("Uwagi"), 330, Qt::AlignCenter}});
+}
+
+bool TDaty::IsHistoria() const
+{
+    return Kind.toUpper() == QLatin1String("HISTORIA");
+}
+
+QString TDaty::Table() const
+{
+    return IsHistoria() ? QStringLiteral("Historia_akt") : QStringLiteral("Terminy");
+}
+
+QString TDaty::Caption() const
+{
+    return IsHistoria() ? QStringLiteral("Historia akt") : QStringLiteral("Terminy rozpraw");
+}
+
+TRowDialog *TDaty::CreateDialog(TRowDialog::Mode mode)
+{
+    if (mode == TRowDialog::Mode::Add)
+        return new TDatyDodaj(this, CaseLp, Kind);
+    return new TDatyEdytuj(this, Kind);
+}
+
+void TDaty::FillDialog(TRowDialog &dialog)
+{
+    static_cast<TDatedRowDialog &>(dialog).SetRow(CurrentField(QStringLiteral("Data")), QString(),
+                                                  CurrentField(QStringLiteral("Notka")));
+}
+
+QString TDaty::Generator() const
+{
+    return IsHistoria() ? QStringLiteral("G_Historia_akt") : QStringLiteral("G_Terminy");
+}
+
+QStringList TDaty::InsertLines() const
+{
+    return {QStringLiteral("INSERT INTO ") + Table(), QStringLiteral("(Lp, Lp_sprawy, Data, Notka)"),
+            QStringLiteral("VALUES(:Lp, :Lp_sprawy, :Data, :Notka)")};
+}
+
+QStringList TDaty::UpdateLines() const
+{
+    return {QStringLiteral("UPDATE ") + Table(), QStringLiteral("SET Data = :Data, Notka = :Notka"),
+            QStringLiteral("WHERE Lp = :Lp")};
+}

@@ -1,0 +1,127 @@
+#include "Frmkwoty.h"
+
+#include "app/Datamodule.h"
+#include "cases/Entries.h"
+#include "cases/Statements.h"
+#include "details/Frmkwotydodaj.h"
+#include "details/Frmkwotyedytuj.h"
+#include "platform/sql/sql.h"
+#include "platform/ui/formats.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStatusBar>
+
+TKwoty *Kwoty = nullptr;
+
+TKwoty::TKwoty(QWidget *owner, const QString &lp, const QString &kind)
+    : TListWindow(owner, QStringLiteral("Kwoty"), lp, kind)
+{
+    setObjectName(QStringLiteral("Kwoty"));
+    resize(564, 405);
+    QFont bar = StatusBar1->font();
+    bar.setFamily(QStringLiteral("Tahoma"));
+    bar.setPixelSize(13);
+    StatusBar1->setFont(bar);
+    Panel0->setFixedWidth(230);
+    Panel1->setFixedWidth(110);
+    // The sum is drawn bold from the panel's top-left corner.
+    Panel2 = new QLabel(StatusBar1);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    QFont bold = bar;
+    bold.setBold(true);
+    Panel2->setFont(bold);
+    Panel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Panel2->setMinimumWidth(50);
+    StatusBar1->addWidget(Panel2, 1);
+    const bool koszty = Kind.toUpper() == QLatin1String("KOSZTY");
+    Init(DM->qKwoty, DM->dsKwoty, koszty ? DM->tKoszty : DM->tWynagrodzenie,
+         {QStringLiteral("Select Lp, Kwota, Data, Notka from ") + Table(),
+          QStringLiteral("Where Lp_sprawy = :Lp_sprawy"), QStringLiteral("Order by Data")},
+         {{QStringLiteral("Data"), QStringLiteral("Data"), 100, Qt::AlignCenter},
+          {QStringLiteral("Kwota"), QStringLiteral("Kwota"), 100, Qt::AlignCenter},
+          {QStringLiteral("Notka"), QStringLiteral("Uwagi"), 320, Qt::AlignCenter}});
+}
+
+bool TKwoty::IsKoszty() const
+{
+    return Kind.toUpper() == QLatin1String("KOSZTY");
+}
+
+QString TKwoty::Table() const
+{
+    return IsKoszty() ? QStringLiteral("Koszty") : QStringLiteral("Wynagrodzenie");
+}
+
+QString TKwoty::Caption() const
+{
+    return IsKoszty() ? QStringLiteral("Koszt prowadzenia sprawy") : QStringLiteral("Wynagrodzenie radcy prawnego");
+}
+
+TRowDialog *TKwoty::CreateDialog(TRowDialog::Mode mode)
+{
+    if (mode == TRowDialog::Mode::Add)
+        return new TKwotyDodaj(this, CaseLp, Kind);
+    return new TKwotyEdytuj(this, Kind);
+}
+
+void TKwoty::FillDialog(TRowDialog &dialog)
+{
+    static_cast<TDatedRowDialog &>(dialog).SetRow(CurrentField(QStringLiteral("Data")),
+                                                  CurrentField(QStringLiteral("Kwota")),
+                                                  CurrentField(QStringLiteral("Notka")));
+}
+
+QString TKwoty::Generator() const
+{
+    return IsKoszty() ? QStringLiteral("G_Koszty") : QStringLiteral("G_Wynagrodzenie");
+}
+
+QStringList TKwoty::InsertLines() const
+{
+    return {QStringLiteral("INSERT INTO ") + Table(), QStringLiteral("(Lp, Lp_sprawy, Kwota, Data, Notka)"),
+            QStringLiteral("VALUES(:Lp, :Lp_sprawy, :Kwota, :Data, :Notka)")};
+}
+
+QStringList TKwoty::UpdateLines() const
+{
+    return {QStringLiteral("UPDATE ") + Table(), QStringLiteral("SET Kwota = :Kwota, Data = :Data,"),
+            QStringLiteral("Notka = :Notka WHERE Lp = :Lp")};
+}
+
+void TKwoty::AfterRefresh()
+{
+    sql::Query *q = DM->qSzczegoly;
+    cases::SetStatement(q, Area,
+                        {QStringLiteral("SELECT Sum(Kwota) AS Suma from ") + Table(),
+                         QStringLiteral("WHERE Lp_Sprawy = :Lp_Sprawy")});
+    q->setParam(QStringLiteral("Lp_Sprawy"), CaseLp);
+    q->open();
+    const QString sum = q->eof() ? QString() : q->fieldText(QStringLiteral("Suma"));
+    DM->CloseQuery(q);
+    Panel2->setText(QStringLiteral("Suma: ") + (sum.isEmpty() ? QStringLiteral("0") : NormalizeAmountText(sum)));
+}
+
+QString TKwoty::CellText(const VelmoDrawCellEvent &e) const
+{
+    // Columns by position: Data, Kwota, Notka (their order cannot change).
+    return e.column == 1 && !e.text.isEmpty() ? NormalizeAmountText(e.text) : e.text;
+}
+
+bool TKwoty::NegativeLook(const QString &kwota, bool selected, QColor &background)
+{
+    double value = 0;
+    if (!ui::parseNumber(kwota, value) || value >= 0)
+        return false;
+    background = selected ? QColor(128, 128, 128) : QColor(192, 192, 192);
+    return true;
+}
+
+void TKwoty::CellLook(const VelmoDrawCellEvent &e, bool selected, QFont &, QPainter &painter)
+{
+    const int kwota = List->fieldIndex(QStringLiteral("Kwota"));
+    QColor background;
+    if (kwota >= 0 && e.row >= 0 && e.row < List->recordCount()
+        && NegativeLook(List->text(e.row, kwota), selected, background))
+        painter.setBrush(background);
+}

@@ -1,0 +1,7 @@
+#include "Frmkwotydodaj.h"
+
+TKwotyDodaj::TKwotyDodaj(QWidget *owner, const QString &lp, const QString &kind) : TDatedRowDialog(owner, Mode::Add, kind, true)
+{
+    setObjectName(QStringLiteral("KwotyDodaj"));
+    CaseLp = lp;
+}

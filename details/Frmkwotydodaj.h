@@ -1,0 +1,11 @@
+#pragma once
+
+#include "details/Rowdialog.h"
+
+// Adds a cost or a fee to the list of TKwoty.
+class TKwotyDodaj : public TDatedRowDialog {
+    Q_OBJECT
+public:
+    TKwotyDodaj(QWidget *owner, const QString &lp, const QString &kind);
+    QString CaseLp;   // the case the new row belongs to
+};

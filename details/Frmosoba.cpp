@@ -1,0 +1,182 @@
+#include "Frmosoba.h"
+
+#include "app/Datamodule.h"
+#include "cases/Displaytext.h"
+#include "details/Frmosobadodaj.h"
+#include "details/Frmosobaedytuj.h"
+#include "platform/sql/sql.h"
+#include "platform/ui/messages.h"
+#include "widgets/Names.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+
+TOsoba *Osoba = nullptr;
+
+TOsoba::TOsoba(QWidget *owner, bool firma, const QString &lp, const QString &kind)
+    : TListWindow(owner, QStringLiteral("Osoba"), lp, kind)
+{
+    setObjectName(QStringLiteral("Osoba"));
+    resize(560, 400);
+    QFont bar = StatusBar1->font();
+    bar.setPointSize(10);
+    bar.setBold(true);
+    StatusBar1->setFont(bar);
+    Panel0->setFixedWidth(100);
+    Panel1->setMinimumWidth(50);
+
+    GroupBox2 = new QGroupBox(this);
+    cbFirma = new QCheckBox(QStringLiteral("Firma"), GroupBox2);
+    cbFirma->setChecked(firma);
+    (new QHBoxLayout(GroupBox2))->addWidget(cbFirma);
+    GroupBox1 = new QGroupBox(QStringLiteral("Wyświetlanie"), this);
+    eWyswietlanie = new QLineEdit(GroupBox1);
+    QFont font = eWyswietlanie->font();
+    font.setPointSize(10);
+    eWyswietlanie->setFont(font);
+    (new QHBoxLayout(GroupBox1))->addWidget(eWyswietlanie);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(4, 0, 4, 0);
+    row->addWidget(GroupBox2);
+    row->addWidget(GroupBox1, 1);
+    TopLayout()->addLayout(row);
+    connect(cbFirma, &QCheckBox::clicked, this, &TOsoba::cbFirmaClick);
+    SetObjectNames({{GroupBox1, "GroupBox1"}, {eWyswietlanie, "eWyswietlanie"}, {GroupBox2, "GroupBox2"},
+                    {cbFirma, "cbFirma"}});
+
+    // The parties in the order they were added, which is the order of their
+    // pieces in the display text.
+    Init(DM->qOsoba, DM->dsOsoba, IsPowod() ? DM->tPowod : DM->tPozwany,
+         {QStringLiteral("Select Lp, Nazwa, Nazwisko, Imie from ") + Table(),
+          QStringLiteral("where Lp_sprawy = :Lp_sprawy"), QStringLiteral("order by Lp")},
+         {{QStringLiteral("Nazwa"), QStringLiteral("Nazwa"), 268, Qt::AlignCenter},
+          {QStringLiteral("Nazwisko"), QStringLiteral("Nazwisko"), firma ? 134 : 268, Qt::AlignCenter},
+          {QStringLiteral("Imie"), QStringLiteral("Imię"), firma ? 134 : 268, Qt::AlignCenter}});
+    Grid->setColumnHidden(0, !firma);
+}
+
+bool TOsoba::IsPowod() const
+{
+    return Kind.toUpper() == QLatin1String("POWOD");
+}
+
+QString TOsoba::Table() const
+{
+    return IsPowod() ? QStringLiteral("Powods") : QStringLiteral("Pozwani");
+}
+
+bool TOsoba::Firma() const
+{
+    return cbFirma->isChecked();
+}
+
+QString TOsoba::Caption() const
+{
+    return IsPowod() ? QStringLiteral("Powod") : QStringLiteral("Pozwany");
+}
+
+void TOsoba::SetDisplayText(const QString &current, const QString &initial)
+{
+    eWyswietlanie->setText(current);
+    eWyswietlanie->setCursorPosition(0);
+    InitialText = initial;
+}
+
+void TOsoba::cbFirmaClick()
+{
+    const bool hidden = Grid->isColumnHidden(0);
+    if (!Firma() && !hidden) {
+        const int half = Grid->columnWidth(0) / 2;
+        Grid->setColumnWidth(1, Grid->columnWidth(1) + half);
+        Grid->setColumnWidth(2, Grid->columnWidth(2) + half);
+        Grid->setColumnHidden(0, true);
+    } else if (Firma() && hidden) {
+        Grid->setColumnHidden(0, false);
+        const int half1 = Grid->columnWidth(1) / 2;
+        const int half2 = Grid->columnWidth(2) / 2;
+        Grid->setColumnWidth(1, Grid->columnWidth(1) - half1);
+        Grid->setColumnWidth(2, Grid->columnWidth(2) - half2);
+        Grid->setColumnWidth(0, half1 + half2);
+    }
+}
+
+TRowDialog *TOsoba::CreateDialog(TRowDialog::Mode mode)
+{
+    if (mode == TRowDialog::Mode::Add)
+        return new TOsobaDodaj(this, Kind, Firma());
+    return new TOsobaEdytuj(this, Kind, Firma());
+}
+
+void TOsoba::FillDialog(TRowDialog &dialog)
+{
+    // The company name is filled in person mode too, so that it is written
+    // back unchanged and stays part of the piece.
+    auto &d = static_cast<TOsobaRowDialog &>(dialog);
+    d.eFirma->setText(CurrentField(QStringLiteral("Nazwa")));
+    d.eNazwisko->setText(CurrentField(QStringLiteral("Nazwisko")));
+    d.eImie->setText(CurrentField(QStringLiteral("Imie")));
+}
+
+QString TOsoba::Generator() const
+{
+    return IsPowod() ? QStringLiteral("G_Powods") : QStringLiteral("G_Pozwani");
+}
+
+QStringList TOsoba::InsertLines() const
+{
+    return {QStringLiteral("INSERT INTO ") + Table(), QStringLiteral("(Lp, Lp_sprawy, Nazwa, Nazwisko, Imie)"),
+            QStringLiteral("VALUES(:Lp, :Lp_sprawy, :Nazwa, :Nazwisko, :Imie)")};
+}
+
+QStringList TOsoba::UpdateLines() const
+{
+    return {QStringLiteral("UPDATE ") + Table(), QStringLiteral("SET Nazwa = :Nazwa, Nazwisko = :Nazwisko,"),
+            QStringLiteral("Imie = :Imie where Lp = :Lp")};
+}
+
+QString TOsoba::UpdateSentence() const
+{
+    return QStringLiteral("Wystąpił błąd podczas edycji wpisu w bazie.");
+}
+
+void TOsoba::Mismatch()
+{
+    ui::warning(QStringLiteral("Nie potrafię poprawić wyświetlania"), this);
+}
+
+void TOsoba::DialogClosed(TRowDialog &dialog, int result)
+{
+    if (dialog.Failed) {
+        eWyswietlanie->setText(InitialText);
+        return;
+    }
+    if (result != QDialog::Accepted)
+        return;
+    const QString piece = static_cast<TOsobaRowDialog &>(dialog).Piece();
+    const QString text = eWyswietlanie->text();
+    if (dialog.DialogMode == TRowDialog::Mode::Add) {
+        eWyswietlanie->setText(cases::AppendDisplayPiece(text, piece));
+        return;
+    }
+    if (const std::optional<QString> changed =
+            cases::ReplaceDisplayPiece(text, piece, List->currentRow() + 1, RowCount()))
+        eWyswietlanie->setText(*changed);
+    else
+        Mismatch();
+}
+
+void TOsoba::Deleted(int position, bool failed)
+{
+    if (failed) {
+        eWyswietlanie->setText(InitialText);
+        return;
+    }
+    if (const std::optional<QString> changed = cases::RemoveDisplayPiece(eWyswietlanie->text(), position, RowCount()))
+        eWyswietlanie->setText(*changed);
+    else
+        Mismatch();
+}

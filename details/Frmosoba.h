@@ -1,0 +1,49 @@
+#pragma once
+
+#include "details/Listwindow.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+
+// The plaintiffs ("POWOD") or the defendants ("POZWANY") of a case. Besides
+// the rows it keeps the side's display text and company flag in step; the
+// details window takes both back when the window closes.
+class TOsoba : public TListWindow {
+    Q_OBJECT
+public:
+    TOsoba(QWidget *owner, bool firma, const QString &lp, const QString &kind);
+
+    QGroupBox *GroupBox1 = nullptr;   // "Wyświetlanie"
+    QLineEdit *eWyswietlanie = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QCheckBox *cbFirma = nullptr;     // "Firma": company mode
+    QString InitialText;              // the display text when the details window opened
+
+    bool IsPowod() const;
+    QString Table() const override;            // Powods or Pozwani
+    bool Firma() const;
+
+    // The details window's hand-over before showing.
+    void SetDisplayText(const QString &current, const QString &initial);
+
+    // "Firma" clicked: the company column shown or hidden, its width taken
+    // from or given to the other two.
+    void cbFirmaClick();
+
+protected:
+    QString Caption() const override;
+    TRowDialog *CreateDialog(TRowDialog::Mode mode) override;
+    void FillDialog(TRowDialog &dialog) override;
+    QString Generator() const override;
+    QStringList InsertLines() const override;
+    QStringList UpdateLines() const override;
+    QString UpdateSentence() const override;
+    void DialogClosed(TRowDialog &dialog, int result) override;
+    void Deleted(int position, bool failed) override;
+
+private:
+    void Mismatch();
+};
+
+extern TOsoba *Osoba;

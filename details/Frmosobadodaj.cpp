@@ -1,0 +1,11 @@
+#include "Frmosobadodaj.h"
+
+#include <QLineEdit>
+
+TOsobaDodaj::TOsobaDodaj(QWidget *owner, const QString &kind, bool firma) : TOsobaRowDialog(owner, Mode::Add, kind, firma)
+{
+    setObjectName(QStringLiteral("OsobaDodaj"));
+    // In person mode a new party has no company name.
+    if (!firma)
+        eFirma->clear();
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "details/Rowdialog.h"
+
+// Adds a plaintiff or a defendant to the list of TOsoba.
+class TOsobaDodaj : public TOsobaRowDialog {
+    Q_OBJECT
+public:
+    TOsobaDodaj(QWidget *owner, const QString &kind, bool firma);
+};

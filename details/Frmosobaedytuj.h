@@ -1,0 +1,10 @@
+#pragma once
+
+#include "details/Rowdialog.h"
+
+// Changes the current plaintiff or defendant of TOsoba.
+class TOsobaEdytuj : public TOsobaRowDialog {
+    Q_OBJECT
+public:
+    TOsobaEdytuj(QWidget *owner, const QString &kind, bool firma);
+};

@@ -1,0 +1,316 @@
+#include "Listwindow.h"
+
+#include "app/Application.h"
+#include "app/Datamodule.h"
+#include "cases/Statements.h"
+#include "platform/sql/sql.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/messages.h"
+#include "widgets/Names.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
+
+TListWindow::TListWindow(QWidget *owner, const QString &prefix, const QString &lp, const QString &kind)
+    : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
+      Kind(kind), CaseLp(lp)
+{
+    setModal(true);
+    Build(prefix);
+}
+
+void TListWindow::Build(const QString &prefix)
+{
+    auto action = [this, &prefix](const QString &text, const char *key, const QString &name, void (TListWindow::*run)()) {
+        auto *a = new QAction(text, this);
+        a->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        a->setObjectName(QStringLiteral("Action") + prefix + name);
+        connect(a, &QAction::triggered, this, [this, run] { app::guarded([&] { (this->*run)(); }); });
+        addAction(a);
+        return a;
+    };
+    ActionDodaj = action(QStringLiteral("&Dodaj pozycję"), "Ctrl+D", QStringLiteral("Dodaj"), &TListWindow::DodajExecute);
+    ActionEdytuj = action(QStringLiteral("&Edytuj pozycję"), "Ctrl+E", QStringLiteral("Edytuj"), &TListWindow::EdytujExecute);
+    ActionUsun = action(QStringLiteral("&Usuń pozycję"), "Ctrl+U", QStringLiteral("Usun"), &TListWindow::UsunExecute);
+    ActionZamknij = action(QStringLiteral("&Zamknij okno"), "Ctrl+Z", QStringLiteral("Zamknij"), &TListWindow::ZamknijExecute);
+
+    MainMenu1 = new QMenuBar(this);
+    Akcja = MainMenu1->addMenu(QStringLiteral("&Akcja"));
+    Akcja->addAction(ActionDodaj);
+    Akcja->addAction(ActionEdytuj);
+    Akcja->addAction(ActionUsun);
+    Akcja->addSeparator();
+    Akcja->addAction(ActionZamknij);
+
+    ToolBar1 = new QToolBar(this);
+    auto button = [this](const QString &text, QAction *run) {
+        auto *b = new QToolButton(ToolBar1);
+        b->setText(text);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &QToolButton::clicked, run, &QAction::trigger);
+        ToolBar1->addWidget(b);
+        return b;
+    };
+    ToolButton1 = button(QStringLiteral("Zamknij"), ActionZamknij);
+    ToolButton2 = button(QStringLiteral("Dodaj"), ActionDodaj);
+    ToolButton3 = button(QStringLiteral("Edytuj"), ActionEdytuj);
+    ToolButton4 = button(QStringLiteral("Usuń"), ActionUsun);
+
+    Grid = new VelmoGrid(this);
+    QFont gridFont = Grid->font();
+    gridFont.setPointSize(12);
+    Grid->setFont(gridFont);
+    QFont titles = gridFont;
+    titles.setPointSize(11);
+    titles.setBold(true);
+    Grid->setTitleFont(titles);
+    Grid->setDefaultDrawing(false);
+    Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { DrawCell(e); };
+    Grid->onMouseWheel = [this](VelmoWheelEvent &e) { VelmoGridWheel(Grid, e); };
+    connect(Grid, &VelmoGrid::dblClick, ActionEdytuj, &QAction::trigger);
+    // A column dragged elsewhere goes back at once: the order never changes.
+    QHeaderView *header = Grid->horizontalHeader();
+    header->setSectionsMovable(true);
+    connect(header, &QHeaderView::sectionMoved, this, [this, header](int, int from, int to) {
+        if (snapping_)
+            return;
+        snapping_ = true;
+        header->moveSection(to, from);
+        snapping_ = false;
+    });
+
+    DBNavigator1 = new VelmoNavigator(this);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    Panel0 = new QLabel(StatusBar1);
+    Panel0->setAlignment(Qt::AlignCenter);
+    Panel1 = new QLabel(StatusBar1);
+    StatusBar1->addWidget(Panel0);
+    StatusBar1->addWidget(Panel1);
+
+    top_ = new QVBoxLayout;
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->setMenuBar(MainMenu1);
+    layout->addWidget(ToolBar1);
+    layout->addLayout(top_);
+    layout->addWidget(Grid, 1);
+    layout->addWidget(DBNavigator1, 0, Qt::AlignLeft);
+    layout->addWidget(StatusBar1);
+
+    SetObjectNames({{MainMenu1, "MainMenu1"}, {Akcja, "Akcja"}, {ToolBar1, "ToolBar1"}, {ToolButton1, "ToolButton1"},
+                    {ToolButton2, "ToolButton2"}, {ToolButton3, "ToolButton3"}, {ToolButton4, "ToolButton4"},
+                    {Grid, "Grid"}, {DBNavigator1, "DBNavigator1"}, {StatusBar1, "StatusBar1"}});
+}
+
+void TListWindow::Init(sql::Query *list, sql::DataSource *source, sql::Transaction *area, const QStringList &select,
+                       const QList<VelmoColumn> &columns)
+{
+    List = list;
+    Area = area;
+    DM->CloseQuery(List);
+    List->clearSql();
+    List->setTransaction(Area);
+    List->setSql(select);
+    List->setParam(QStringLiteral("Lp_sprawy"), CaseLp);
+    Grid->setDataSource(source);
+    DBNavigator1->setDataSource(source);
+    Grid->clearColumns();
+    for (const VelmoColumn &c : columns)
+        Grid->addColumn(c);
+    setWindowTitle(Caption());
+    Panel0->setText(Caption());
+    RefreshList();
+}
+
+int TListWindow::RowCount() const
+{
+    return List && List->isOpen() ? List->recordCount() : 0;
+}
+
+int TListWindow::CurrentRow() const
+{
+    return RowCount() > 0 ? List->currentRow() : -1;
+}
+
+QString TListWindow::CurrentField(const QString &field) const
+{
+    if (RowCount() == 0 || List->currentRow() < 0)
+        return {};
+    return List->fieldText(field);
+}
+
+QString TListWindow::CurrentKey() const
+{
+    return CurrentField(QStringLiteral("Lp"));
+}
+
+void TListWindow::RefreshList()
+{
+    ui::BusyCursor busy;
+    DM->CloseQuery(List);
+    List->prepare();
+    List->open();
+    List->fetchAll();
+    List->first();
+    const int lp = List->fieldIndex(QStringLiteral("Lp"));
+    for (int row = 0; row < List->recordCount(); ++row) {
+        if (List->text(row, lp) == KeyToShow) {
+            List->moveTo(row);
+            break;
+        }
+    }
+    Grid->viewport()->update();
+    Panel1->setText(QStringLiteral("Pozycji: ") + QString::number(List->recordCount()));
+    AfterRefresh();
+}
+
+bool TListWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(event);
+}
+
+void TListWindow::FormActivate()
+{
+    setWindowTitle(Caption());
+    Panel0->setText(Caption());
+    Grid->setFocus();
+}
+
+QStringList TListWindow::DeleteLines() const
+{
+    return {QStringLiteral("DELETE from ") + Table() + QStringLiteral(" where Lp = :Lp")};
+}
+
+QString TListWindow::UpdateSentence() const
+{
+    return QStringLiteral("Wystąpił błąd podczas edytowania wpisu w bazie.");
+}
+
+void TListWindow::ZamknijExecute()
+{
+    accept();
+}
+
+TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
+{
+    ui::BusyCursor busy;
+    sql::Query *q = DM->qSzczegoly;
+    const bool add = dialog.DialogMode == TRowDialog::Mode::Add;
+    cases::TextParams params;
+    if (add) {
+        try {
+            dialog.Key = cases::NextKey(q, Area, Generator());
+            DM->CloseQuery(q);
+        } catch (const std::exception &e) {
+            // Nothing was inserted: the dialog stays open with what was typed.
+            try {
+                DM->CloseQuery(q);
+            } catch (const std::exception &) {
+            }
+            ui::error(app::ExceptionText(e), &dialog);
+            return TRowDialog::Outcome::Stay;
+        }
+        params = {{QStringLiteral("Lp"), dialog.Key}, {QStringLiteral("Lp_sprawy"), CaseLp}};
+    }
+    params += dialog.Values();
+    if (!add)
+        params.append({QStringLiteral("Lp"), dialog.Key});
+    // The database undoes a failed statement by itself; the transaction and
+    // the user's earlier changes in it stay.
+    const std::optional<QString> failure =
+        cases::RunStatement(q, Area, add ? InsertLines() : UpdateLines(), params,
+                            add ? QStringLiteral("Wystąpił błąd podczas dodawania wpisu do bazy.") : UpdateSentence());
+    DM->CloseQuery(q);
+    if (!failure)
+        return TRowDialog::Outcome::Stored;
+    ui::error(*failure, &dialog);
+    return TRowDialog::Outcome::Failed;
+}
+
+int TListWindow::RunDialog(TRowDialog::Mode mode)
+{
+    std::unique_ptr<TRowDialog> dialog;
+    {
+        ui::BusyCursor busy;
+        dialog.reset(CreateDialog(mode));
+        if (mode == TRowDialog::Mode::Edit) {
+            dialog->Key = CurrentKey();
+            FillDialog(*dialog);
+        }
+        dialog->Store = [this](TRowDialog &d) { return StoreRow(d); };
+    }
+    int result = QDialog::Rejected;
+    {
+        ui::CursorPause pause;
+        result = dialog->exec();
+    }
+    KeyToShow = result == QDialog::Accepted ? dialog->Key : CurrentKey();
+    RefreshList();
+    DialogClosed(*dialog, result);
+    Grid->setFocus();
+    return result;
+}
+
+void TListWindow::DodajExecute()
+{
+    RunDialog(TRowDialog::Mode::Add);
+}
+
+void TListWindow::EdytujExecute()
+{
+    if (RowCount() == 0) {
+        ui::warning(QStringLiteral("Brak pozycji w tabeli"), this);
+        return;
+    }
+    RunDialog(TRowDialog::Mode::Edit);
+}
+
+void TListWindow::UsunExecute()
+{
+    if (RowCount() == 0) {
+        ui::warning(QStringLiteral("Brak pozycji w tabeli"), this);
+        return;
+    }
+    if (ui::showMessage({QStringLiteral("Czy na pewno chcesz usunąć pozycję?"), QStringLiteral("Uwaga"),
+                         ui::Icon::Question, ui::Yes | ui::No, this})
+        != ui::Yes)
+        return;
+    const int position = List->currentRow() + 1;
+    const QString key = CurrentKey();
+    std::optional<QString> failure;
+    {
+        ui::BusyCursor busy;
+        failure = cases::RunStatement(DM->qSzczegoly, Area, DeleteLines(), {{QStringLiteral("Lp"), key}},
+                                      QStringLiteral("Wystąpił błąd podczas usuwania wybranej pozycji."));
+        DM->CloseQuery(DM->qSzczegoly);
+    }
+    if (failure)
+        ui::error(*failure, this);
+    KeyToShow = key;
+    RefreshList();
+    Deleted(position, failure.has_value());
+    Grid->setFocus();
+}
+
+void TListWindow::DrawCell(VelmoDrawCellEvent &e)
+{
+    VelmoDrawCentredCell(e, CellText(e), [this, &e](bool selected, QFont &font) { CellLook(e, selected, font, *e.painter); });
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "details/Rowdialog.h"
+#include "widgets/Velmogrid.h"
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QFont;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace sql {
+class DataSource;
+class Query;
+class Transaction;
+}
+
+// What the persons, dated-entries and amounts windows of the details window
+// have in common: the "&Akcja" menu and the tool bar with their four
+// actions, the list of the case's rows with its navigator, the reload that
+// makes the row to show current, the cell drawing, and the add, edit and
+// delete flows. Every statement runs in the window's area transaction and
+// nothing is committed here: the details window applies or discards it all.
+class TListWindow : public QDialog {
+    Q_OBJECT
+public:
+    const QString Kind;          // as given; compared in upper case
+    const QString CaseLp;        // the case key
+    QString KeyToShow = QStringLiteral("0");   // Lp made current by the next reload
+
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *Akcja = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *ToolButton1 = nullptr;   // "Zamknij"
+    QToolButton *ToolButton2 = nullptr;   // "Dodaj"
+    QToolButton *ToolButton3 = nullptr;   // "Edytuj"
+    QToolButton *ToolButton4 = nullptr;   // "Usuń"
+    QAction *ActionZamknij = nullptr;     // object names carry the window's prefix,
+    QAction *ActionDodaj = nullptr;       // e.g. ActionDatyDodaj
+    QAction *ActionEdytuj = nullptr;
+    QAction *ActionUsun = nullptr;
+    VelmoGrid *Grid = nullptr;
+    VelmoNavigator *DBNavigator1 = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *Panel0 = nullptr;             // the window's caption
+    QLabel *Panel1 = nullptr;             // "Pozycji: " and the row count
+
+    int RowCount() const;
+    int CurrentRow() const;               // 0-based, -1 when none
+    QString CurrentKey() const;           // Lp of the current row, empty when none
+    QString CurrentField(const QString &field) const;
+    // The table of the window's rows.
+    virtual QString Table() const = 0;
+
+    // Reopens the list in the area transaction, makes the row with
+    // KeyToShow current (else the first) and shows the count.
+    void RefreshList();
+
+    void ZamknijExecute();   // closes with the OK result
+    void DodajExecute();
+    void EdytujExecute();
+    void UsunExecute();
+
+protected:
+    // prefix: "Daty", "Kwoty", "Osoba"; the window is built by Init.
+    TListWindow(QWidget *owner, const QString &prefix, const QString &lp, const QString &kind);
+    // Binds the list query to the area transaction with its statement and
+    // the case key, sets the columns and loads the rows.
+    void Init(sql::Query *list, sql::DataSource *source, sql::Transaction *area, const QStringList &select,
+              const QList<VelmoColumn> &columns);
+    // Where a window puts its own controls above the list.
+    QVBoxLayout *TopLayout() const { return top_; }
+
+    sql::Query *List = nullptr;
+    sql::Transaction *Area = nullptr;
+
+    // What each window gives: its caption, its dialogs and its statements.
+    virtual QString Caption() const = 0;
+    virtual TRowDialog *CreateDialog(TRowDialog::Mode mode) = 0;
+    // Fills an edit dialog from the current row.
+    virtual void FillDialog(TRowDialog &dialog) = 0;
+    virtual QString Generator() const = 0;
+    virtual QStringList InsertLines() const = 0;
+    virtual QStringList UpdateLines() const = 0;
+    QStringList DeleteLines() const;
+    virtual QString UpdateSentence() const;
+
+    // Hooks after the reload of each flow (the dialog still exists).
+    virtual void AfterRefresh() {}
+    virtual void DialogClosed(TRowDialog &, int /*result*/) {}
+    virtual void Deleted(int /*position*/, bool /*failed*/) {}
+    // The cell's text and look; the font is 10-point, bold on the selected row.
+    virtual QString CellText(const VelmoDrawCellEvent &event) const { return event.text; }
+    virtual void CellLook(const VelmoDrawCellEvent &, bool /*selected*/, QFont &, QPainter &) {}
+
+    // Draws a new key (adding) and writes the dialog's row. A failed key
+    // keeps the dialog open; a failed statement is reported and the
+    // transaction kept with its earlier changes.
+    TRowDialog::Outcome StoreRow(TRowDialog &dialog);
+
+    bool event(QEvent *event) override;
+
+private:
+    void Build(const QString &prefix);
+    int RunDialog(TRowDialog::Mode mode);
+    void DrawCell(VelmoDrawCellEvent &event);
+    void FormActivate();
+
+    QVBoxLayout *top_ = nullptr;
+    bool snapping_ = false;
+};

@@ -1,0 +1,693 @@
+// The persons, dated-entries and amounts windows opened from a real details
+// window: their flows, the amount check and sum, the display text of the
+// parties, the failures, and the bracket of the details window around them.
+
+#include "details/Frmdaty.h"
+#include "details/Frmkwoty.h"
+#include "details/Frmkwotydodaj.h"
+#include "details/Frmosoba.h"
+#include "details/Frmszczegoly.h"
+
+#include "app/Datamodule.h"
+#include "platform/sql/sql.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/formats.h"
+#include "register/Frmmain.h"
+#include "support/dbfixture.h"
+#include "widgets/Entrygrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using testsupport::Beeps;
+using testsupport::Messages;
+
+namespace {
+
+class Lists : public testsupport::DbTest {
+public:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ui::setNow(QDateTime(QDate(2006, 11, 27), QTime(9, 30)));
+    }
+    void TearDown() override
+    {
+        main.reset();
+        Main = nullptr;
+        DbTest::TearDown();
+    }
+
+    // The details window of the case, opened by the register inside its
+    // bracket of transactions; closed afterwards with "OK" or "Anuluj".
+    void inDetails(const QString &lp, const std::function<void(TSzczegoly &)> &body, bool ok = false)
+    {
+        if (!main) {
+            main = std::make_unique<TMain>();
+            Main = main.get();
+            main->LoadCaseList();
+        }
+        testsupport::withModal([&] { main->OpenCaseDetails(lp); },
+                               [&](QWidget *m) {
+                                   auto *s = qobject_cast<TSzczegoly *>(m);
+                                   EXPECT_NE(s, nullptr);
+                                   if (!s) {
+                                       m->close();
+                                       return;
+                                   }
+                                   body(*s);
+                                   if (s->isVisible())
+                                       QTest::mouseClick(ok ? s->BitBtn9 : s->BitBtn10, Qt::LeftButton);
+                               });
+    }
+
+    // A sub-window opened by a "Więcej" handler; closed with "Zamknij".
+    template <class W>
+    static void inWindow(const std::function<void()> &more, const std::function<void(W &)> &inside)
+    {
+        testsupport::withModal(more, [&](QWidget *m) {
+            auto *w = qobject_cast<W *>(m);
+            EXPECT_NE(w, nullptr);
+            if (w)
+                inside(*w);
+            if (m->isVisible())
+                (w ? w->ActionZamknij->trigger() : void(m->close()));
+        });
+    }
+
+    // A row dialog opened by the action; `inside` presses its buttons.
+    static void inDialog(QAction *action, const std::function<void(TRowDialog &)> &inside)
+    {
+        testsupport::withModal([&] { action->trigger(); },
+                               [&](QWidget *m) {
+                                   auto *d = qobject_cast<TRowDialog *>(m);
+                                   EXPECT_NE(d, nullptr);
+                                   if (d)
+                                       inside(*d);
+                                   if (m->isVisible())
+                                       m->close();
+                               });
+    }
+
+    static void typeRow(TRowDialog &dialog, const QString &date, const QString &kwota, const QString &notka)
+    {
+        auto &d = static_cast<TDatedRowDialog &>(dialog);
+        d.dtData->setDate(ui::parseDate(date));
+        if (d.eKwota)
+            d.eKwota->setText(kwota);
+        d.eNotka->setText(notka);
+    }
+
+    // Adds a dated or amount row with OK.
+    static void addRow(TListWindow &w, const QString &date, const QString &notka, const QString &kwota = {})
+    {
+        inDialog(w.ActionDodaj, [&](TRowDialog &d) {
+            EXPECT_EQ(d.DialogMode, TRowDialog::Mode::Add);
+            typeRow(d, date, kwota, notka);
+            QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+        });
+    }
+
+    static void addParty(TOsoba &w, const QString &firma, const QString &nazwisko, const QString &imie)
+    {
+        inDialog(w.ActionDodaj, [&](TRowDialog &dialog) {
+            auto &d = static_cast<TOsobaRowDialog &>(dialog);
+            d.eFirma->setText(firma);
+            d.eNazwisko->setText(nazwisko);
+            d.eImie->setText(imie);
+            QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+        });
+    }
+
+    std::unique_ptr<TMain> main;
+};
+
+QString notes(const TListWindow &w)
+{
+    QStringList out;
+    const auto *q = w.Grid->query();
+    for (int r = 0; r < q->recordCount(); ++r)
+        out << q->text(r, q->fieldIndex(QStringLiteral("Notka")));
+    return out.join(QLatin1Char(','));
+}
+
+// ---------------------------------------------------------------------------
+// The flows, the same in every dated and amounts window
+
+struct Kind {
+    const char *name;        // as the window is given it
+    bool amounts;
+    const char *table;
+    const char *caption;
+};
+
+void runFlows(TListWindow &w, const Kind &kind)
+{
+    using L = Lists;
+    const QString amount = kind.amounts ? QStringLiteral("1") : QString();
+    EXPECT_EQ(w.windowTitle(), QString::fromUtf8(kind.caption));
+    EXPECT_EQ(w.Panel0->text(), QString::fromUtf8(kind.caption));
+    EXPECT_EQ(w.RowCount(), 0);
+    EXPECT_EQ(w.Panel1->text(), QStringLiteral("Pozycji: 0"));
+
+    // Edit and delete on the empty list only warn.
+    for (QAction *a : {w.ActionEdytuj, w.ActionUsun}) {
+        Messages::reset();
+        Messages::expect();
+        a->trigger();
+        ASSERT_EQ(Messages::seen().size(), 1u) << kind.name;
+        EXPECT_EQ(Messages::last().text, QStringLiteral("Brak pozycji w tabeli"));
+        EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
+    }
+
+    // Added rows become current wherever their date sorts them.
+    L::addRow(w, QStringLiteral("2006-12-10"), QStringLiteral("b"), amount);
+    L::addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("a"), amount);
+    EXPECT_EQ(w.CurrentRow(), 0) << kind.name;
+    EXPECT_EQ(w.CurrentField(QStringLiteral("Notka")), QStringLiteral("a"));
+    L::addRow(w, QStringLiteral("2006-12-20"), QStringLiteral("c"), amount);
+    EXPECT_EQ(w.CurrentRow(), 2);
+    EXPECT_EQ(notes(w), QStringLiteral("a,b,c"));
+    EXPECT_EQ(w.Panel1->text(), QStringLiteral("Pozycji: 3"));
+
+    // Cancelling keeps the current row.
+    w.DBNavigator1->move(VelmoNavigator::Prior);
+    L::inDialog(w.ActionDodaj, [](TRowDialog &d) { QTest::mouseClick(d.BitBtn10, Qt::LeftButton); });
+    EXPECT_EQ(w.CurrentRow(), 1);
+    EXPECT_EQ(w.RowCount(), 3);
+
+    // The edit dialog shows the row; the changed row stays current.
+    L::inDialog(w.ActionEdytuj, [&](TRowDialog &dialog) {
+        auto &d = static_cast<TDatedRowDialog &>(dialog);
+        EXPECT_EQ(ui::dateText(d.dtData->date()), QStringLiteral("2006-12-10"));
+        EXPECT_EQ(d.eNotka->text(), QStringLiteral("b"));
+        if (d.eKwota) {
+            EXPECT_EQ(d.eKwota->text(), QStringLiteral("1.00"));
+        }
+        d.dtData->setDate(QDate(2006, 11, 1));
+        d.eNotka->setText(QStringLiteral("B"));
+        QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+    });
+    EXPECT_EQ(notes(w), QStringLiteral("B,a,c"));
+    EXPECT_EQ(w.CurrentRow(), 0);
+
+    // Deleting asks first; afterwards the first row is current.
+    w.DBNavigator1->move(VelmoNavigator::Last);
+    Messages::reset();
+    Messages::expect(ui::No);
+    w.ActionUsun->trigger();
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Czy na pewno chcesz usunąć pozycję?"));
+    EXPECT_EQ(Messages::last().icon, ui::Icon::Question);
+    EXPECT_EQ(w.RowCount(), 3);
+    Messages::expect(ui::Yes);
+    w.ActionUsun->trigger();
+    EXPECT_EQ(notes(w), QStringLiteral("B,a"));
+    EXPECT_EQ(w.CurrentRow(), 0);
+    EXPECT_EQ(w.Panel1->text(), QStringLiteral("Pozycji: 2"));
+}
+
+TEST_F(Lists, FlowsOfEveryKindThroughTheDetailsWindow)
+{
+    const QString lp = insertCase({});
+    const Kind kinds[] = {
+        {"TERMINY", false, "Terminy", "Terminy rozpraw"},
+        {"HISTORIA", false, "Historia_akt", "Historia akt"},
+        {"KOSZTY", true, "Koszty", "Koszt prowadzenia sprawy"},
+        {"WYNAGRODZENIE", true, "Wynagrodzenie", "Wynagrodzenie radcy prawnego"},
+    };
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TDaty>([&] { s.btnTerminyClick(); }, [&](TDaty &w) { runFlows(w, kinds[0]); });
+        inWindow<TDaty>([&] { s.btnHistoriaClick(); }, [&](TDaty &w) { runFlows(w, kinds[1]); });
+        inWindow<TKwoty>([&] { s.btnKosztClick(); }, [&](TKwoty &w) { runFlows(w, kinds[2]); });
+        inWindow<TKwoty>([&] { s.btnWynagrodzenieClick(); }, [&](TKwoty &w) { runFlows(w, kinds[3]); });
+        // The details window's lists show the pending rows.
+        EXPECT_EQ(s.dbgTerminy->model()->rowCount(), 2);
+        EXPECT_EQ(s.dbgHistoria->model()->rowCount(), 2);
+        EXPECT_EQ(s.dbgKoszty->model()->rowCount(), 2);
+        EXPECT_EQ(s.dbgWynagrodzenie->model()->rowCount(), 2);
+        for (const Kind &k : kinds)
+            EXPECT_EQ(count(QString::fromLatin1(k.table)), 0) << "nothing committed while open";
+    }, true);
+    for (const Kind &k : kinds)
+        EXPECT_EQ(column(QStringLiteral("select Notka from %1 order by Data").arg(QString::fromLatin1(k.table))),
+                  QStringList({"B", "a"}))
+            << k.table;
+    EXPECT_EQ(Daty, nullptr);
+    EXPECT_EQ(Kwoty, nullptr);
+}
+
+TEST_F(Lists, LowerCaseKindsWorkLikeUpperCase)
+{
+    const QString lp = insertCase({});
+    inDetails(lp, [&](TSzczegoly &s) {
+        TDaty d(&s, lp, QStringLiteral("historia"));
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Historia akt"));
+        addRow(d, QStringLiteral("2006-12-01"), QStringLiteral("akta"));
+        EXPECT_EQ(d.RowCount(), 1);
+        TKwoty k(&s, lp, QStringLiteral("koszty"));
+        EXPECT_EQ(k.windowTitle(), QStringLiteral("Koszt prowadzenia sprawy"));
+        addRow(k, QStringLiteral("2006-12-01"), QStringLiteral("opłata"), QStringLiteral("30"));
+        EXPECT_EQ(k.RowCount(), 1);
+        TOsoba o(&s, false, lp, QStringLiteral("pozwany"));
+        EXPECT_EQ(o.windowTitle(), QStringLiteral("Pozwany"));
+        addParty(o, {}, QStringLiteral("Nowak"), QStringLiteral("Anna"));
+        EXPECT_EQ(o.RowCount(), 1);
+    }, true);
+    EXPECT_EQ(count(QStringLiteral("Historia_akt")), 1);
+    EXPECT_EQ(count(QStringLiteral("Koszty")), 1);
+    EXPECT_EQ(count(QStringLiteral("Pozwani")), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Amounts
+
+TEST_F(Lists, CheckAmountTable)
+{
+    struct Case {
+        QString typed;
+        const char *message;   // null: accepted
+        QString completed;
+    };
+    const QString invalid = QStringLiteral("Pola \"Kwota\" zawiera niepoprawną wartość");
+    const Case cases[] = {
+        {"12.5", nullptr, "12.50"},     {"100", nullptr, "100.00"},         {"-50", nullptr, "-50.00"},
+        {"0.05", nullptr, "0.05"},      {"999999999.99", nullptr, "999999999.99"},
+        {"12.345", "invalid", {}},     {".5", "invalid", {}},              {"7.", "invalid", {}},
+        {"", "invalid", {}},           {"abc", "invalid", {}},             {"1-2", "invalid", {}},
+        {"1000000000", "range", {}},
+    };
+    for (const Case &c : cases) {
+        TKwotyDodaj d(nullptr, QStringLiteral("1"), QStringLiteral("KOSZTY"));
+        d.eKwota->setText(c.typed);
+        Messages::reset();
+        if (c.message)
+            Messages::expect();
+        const bool passed = d.CheckAmount();
+        EXPECT_EQ(passed, c.message == nullptr) << c.typed.toStdString();
+        if (c.message) {
+            ASSERT_EQ(Messages::seen().size(), 1u) << c.typed.toStdString();
+            EXPECT_EQ(Messages::last().text, QString::fromLatin1(c.message) == QLatin1String("range")
+                                                 ? QStringLiteral("Przekroczono zakres w polu \"Kwota\"")
+                                                 : invalid)
+                << c.typed.toStdString();
+            EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
+            EXPECT_EQ(d.eKwota->text(), c.typed);
+        } else {
+            EXPECT_EQ(d.eKwota->text(), c.completed);
+        }
+    }
+}
+
+TEST_F(Lists, AmountKeyFilterTurnsACommaIntoAPointAndRefusesLetters)
+{
+    TKwotyDodaj d(nullptr, QStringLiteral("1"), QStringLiteral("WYNAGRODZENIE"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Wynagrodzenie radcy: Dodaj pozycję"));
+    EXPECT_EQ(d.size(), QSize(292, 200));
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    // Tab leaves the date picker for the next field.
+    d.dtData->setFocus();
+    QTest::keyClick(d.dtData, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), d.eKwota);
+    Beeps::reset();
+    QTest::keyClicks(d.eKwota, QStringLiteral("-12,5x"));
+    EXPECT_EQ(d.eKwota->text(), QStringLiteral("-12.5"));
+    EXPECT_EQ(Beeps::count(), 1);
+    EXPECT_EQ(d.eKwota->maxLength(), 12);
+    EXPECT_EQ(d.eNotka->maxLength(), 30);
+}
+
+TEST_F(Lists, SumPanelAndNegativeRows)
+{
+    const QString lp = insertCase({});
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TKwoty>([&] { s.btnWynagrodzenieClick(); }, [&](TKwoty &w) {
+            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: 0"));
+            addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("zaliczka"), QStringLiteral("10.5"));
+            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: 10.50"));
+            addRow(w, QStringLiteral("2006-12-02"), QStringLiteral("reszta"), QStringLiteral("2"));
+            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: 12.50"));
+            inDialog(w.ActionEdytuj, [](TRowDialog &dialog) {
+                auto &d = static_cast<TDatedRowDialog &>(dialog);
+                EXPECT_EQ(d.eKwota->text(), QStringLiteral("2.00"));
+                d.eKwota->setText(QStringLiteral("-50"));
+                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+            });
+            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: -39.50"));
+
+            // The negative row (current) is gray; made not current, silver.
+            auto pixel = [&](int row) {
+                w.Grid->viewport()->repaint();
+                const QRect cell = w.Grid->visualRect(w.Grid->model()->index(row, 0));
+                return w.Grid->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.center().y());
+            };
+            EXPECT_EQ(w.CurrentRow(), 1);
+            EXPECT_EQ(pixel(1), QColor(128, 128, 128));
+            w.DBNavigator1->move(VelmoNavigator::First);
+            EXPECT_EQ(pixel(1), QColor(192, 192, 192));
+            EXPECT_NE(pixel(0), QColor(192, 192, 192));
+
+            Messages::expect(ui::Yes);
+            w.ActionUsun->trigger();
+            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: -50.00"));
+        });
+    });
+    EXPECT_EQ(count(QStringLiteral("Wynagrodzenie")), 0);
+}
+
+TEST_F(Lists, NegativeLookTable)
+{
+    struct Case {
+        QString kwota;
+        bool selected;
+        bool negative;
+        QColor background;
+    };
+    const Case cases[] = {
+        {"-50.00", false, true, QColor(192, 192, 192)},
+        {"-0.01", true, true, QColor(128, 128, 128)},
+        {"0.00", false, false, {}},
+        {"12.50", true, false, {}},
+    };
+    for (const Case &c : cases) {
+        QColor background;
+        EXPECT_EQ(TKwoty::NegativeLook(c.kwota, c.selected, background), c.negative) << c.kwota.toStdString();
+        if (c.negative) {
+            EXPECT_EQ(background, c.background) << c.kwota.toStdString();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Persons
+
+TEST_F(Lists, FirmaSwitchMovesTheColumnWidths)
+{
+    const QString lp = insertCase({});
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [&](TOsoba &w) {
+            auto widths = [&] {
+                return QList<int>{w.Grid->isColumnHidden(0) ? -1 : w.Grid->columnWidth(0), w.Grid->columnWidth(1),
+                                  w.Grid->columnWidth(2)};
+            };
+            EXPECT_EQ(widths(), QList<int>({-1, 268, 268}));
+            QTest::mouseClick(w.cbFirma, Qt::LeftButton);
+            EXPECT_EQ(widths(), QList<int>({268, 134, 134}));
+            QTest::mouseClick(w.cbFirma, Qt::LeftButton);
+            EXPECT_EQ(widths(), QList<int>({-1, 268, 268}));
+            QTest::mouseClick(w.cbFirma, Qt::LeftButton);
+            EXPECT_EQ(widths(), QList<int>({268, 134, 134}));
+            // A reload keeps them.
+            addParty(w, QStringLiteral("Firma"), {}, {});
+            EXPECT_EQ(widths(), QList<int>({268, 134, 134}));
+        });
+        EXPECT_TRUE(s.PowodFirma);
+    });
+}
+
+TEST_F(Lists, PartiesKeepTheDisplayTextInStep)
+{
+    const QString lp = insertCase({.powod = QStringLiteral("A, B, C")});
+    for (const char *n : {"A", "B", "C"})
+        exec(QStringLiteral("insert into Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) "
+                            "values (gen_id(G_Powods, 1), %1, '', '%2', '')")
+                 .arg(lp, QString::fromLatin1(n)));
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [&](TOsoba &w) {
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("Powod"));
+            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("A, B, C"));
+            EXPECT_EQ(w.RowCount(), 3);
+
+            // "OK" with nothing typed is refused; the dialog is sized for person mode.
+            inDialog(w.ActionDodaj, [](TRowDialog &dialog) {
+                auto &d = static_cast<TOsobaRowDialog &>(dialog);
+                EXPECT_EQ(d.windowTitle(), QStringLiteral("Powód: Dodaj pozycję"));
+                EXPECT_EQ(d.height(), 167);
+                EXPECT_FALSE(d.eFirma->isVisible());
+                Messages::expect();
+                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+                EXPECT_EQ(Messages::last().text, QStringLiteral("Należy uzupełnić przynajmniej jedno pole"));
+                EXPECT_TRUE(d.isVisible());
+                QTest::mouseClick(d.BitBtn10, Qt::LeftButton);
+            });
+
+            // Change the 2nd: its piece replaced, the row current.
+            w.DBNavigator1->move(VelmoNavigator::Next);
+            inDialog(w.ActionEdytuj, [](TRowDialog &dialog) {
+                auto &d = static_cast<TOsobaRowDialog &>(dialog);
+                EXPECT_EQ(d.windowTitle(), QStringLiteral("Powód: Edytuj pozycję"));
+                EXPECT_EQ(d.eNazwisko->text(), QStringLiteral("B"));
+                d.eNazwisko->setText(QStringLiteral("X"));
+                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+            });
+            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("A, X, C"));
+            EXPECT_EQ(w.CurrentRow(), 1);
+
+            // Remove the 1st: its piece gone, the first row current.
+            w.DBNavigator1->move(VelmoNavigator::First);
+            Messages::expect(ui::Yes);
+            w.ActionUsun->trigger();
+            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("X, C"));
+
+            // A company name with a comma: appended, then the commas no longer match.
+            QTest::mouseClick(w.cbFirma, Qt::LeftButton);
+            inDialog(w.ActionDodaj, [](TRowDialog &dialog) {
+                auto &d = static_cast<TOsobaRowDialog &>(dialog);
+                EXPECT_EQ(d.height(), 202);
+                EXPECT_TRUE(d.eFirma->isVisible());
+                d.eFirma->setText(QStringLiteral("Budex, S.A."));
+                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+            });
+            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("X, C, Budex, S.A."));
+            EXPECT_EQ(w.CurrentRow(), 2);
+            Messages::reset();
+            Messages::expect(ui::Yes);
+            Messages::expect();
+            w.ActionUsun->trigger();
+            EXPECT_EQ(Messages::last().text, QStringLiteral("Nie potrafię poprawić wyświetlania"));
+            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("X, C, Budex, S.A."));
+            EXPECT_EQ(w.RowCount(), 2);
+            w.eWyswietlanie->setText(QStringLiteral("X, C"));
+        });
+        // The details window takes back the text and the flag.
+        EXPECT_EQ(s.ePowod->text(), QStringLiteral("X, C"));
+        EXPECT_TRUE(s.PowodFirma);
+    }, true);
+    EXPECT_EQ(rows(QStringLiteral("select Powod, PowodFirma from Sprawy where Lp = ") + lp),
+              QList<QStringList>({{"X, C", "T"}}));
+    EXPECT_EQ(column(QStringLiteral("select Nazwisko from Powods order by Lp")), QStringList({"X", "C"}));
+}
+
+// ---------------------------------------------------------------------------
+// The bracket and the failures
+
+TEST_F(Lists, BracketDropsOrKeepsTheSubWindowsWork)
+{
+    const QString lp = insertCase({});
+    for (const bool ok : {false, true}) {
+        inDetails(lp, [&](TSzczegoly &s) {
+            inWindow<TDaty>([&] { s.btnTerminyClick(); },
+                            [](TDaty &w) { addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("sala 5")); });
+            inWindow<TKwoty>([&] { s.btnKosztClick(); }, [](TKwoty &w) {
+                addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("wpis"), QStringLiteral("-50"));
+            });
+            inWindow<TOsoba>([&] { s.BtnPowodClick(); },
+                             [](TOsoba &w) { addParty(w, {}, QStringLiteral("Nowy"), QStringLiteral("Piotr")); });
+            EXPECT_EQ(s.ePowod->text(), QStringLiteral("Kowalski Jan, Nowy Piotr"));
+            EXPECT_EQ(s.dbgTerminy->model()->rowCount(), 1);
+            EXPECT_EQ(s.dbgKoszty->model()->rowCount(), 1);
+        }, ok);
+        EXPECT_EQ(count(QStringLiteral("Terminy")), ok ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("Koszty")), ok ? 1 : 0);
+        EXPECT_EQ(count(QStringLiteral("Powods")), ok ? 1 : 0);
+        EXPECT_EQ(value(QStringLiteral("select Powod from Sprawy where Lp = ") + lp),
+                  ok ? QStringLiteral("Kowalski Jan, Nowy Piotr") : QStringLiteral("Kowalski Jan"));
+    }
+    EXPECT_EQ(value(QStringLiteral("select cast(Kwota as varchar(24)) from Koszty")), QStringLiteral("-50.00"));
+}
+
+TEST_F(Lists, FailedThirdInsertKeepsTheFirstTwo)
+{
+    const QString lp = insertCase({});
+    const QString other = insertCase({.zo = QStringLiteral("2/06")});
+    // The third key drawn is already taken by another case's hearing date.
+    const long long next = value(QStringLiteral("select gen_id(G_Terminy, 0) from rdb$database")).toLongLong();
+    exec(QStringLiteral("insert into Terminy (Lp, Lp_Sprawy, Data) values (%1, %2, '2006-01-01')")
+             .arg(next + 3)
+             .arg(other));
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TDaty>([&] { s.btnTerminyClick(); }, [](TDaty &w) {
+            addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("1"));
+            addRow(w, QStringLiteral("2006-12-02"), QStringLiteral("2"));
+            Messages::reset();
+            Messages::expect();
+            addRow(w, QStringLiteral("2006-12-03"), QStringLiteral("3"));
+            ASSERT_EQ(Messages::seen().size(), 1u);
+            EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas dodawania wpisu do bazy.\n")));
+            EXPECT_GT(Messages::last().text.size(), 50);
+            EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
+            EXPECT_EQ(notes(w), QStringLiteral("1,2"));
+            // The fourth works.
+            addRow(w, QStringLiteral("2006-12-04"), QStringLiteral("4"));
+            EXPECT_EQ(notes(w), QStringLiteral("1,2,4"));
+        });
+    }, true);
+    EXPECT_EQ(column(QStringLiteral("select Notka from Terminy where Lp_Sprawy = %1 order by Data").arg(lp)),
+              QStringList({"1", "2", "4"}));
+}
+
+TEST_F(Lists, LockedRowFailsAndTheOtherPendingWorkStays)
+{
+    const QString lp = insertCase({.powod = QStringLiteral("Kowalski Jan")});
+    exec(QStringLiteral("insert into Koszty (Lp, Lp_Sprawy, Kwota, Data, Notka) values (gen_id(G_Koszty, 1), %1, 5, "
+                        "'2006-01-01', 'stary')")
+             .arg(lp));
+    exec(QStringLiteral("insert into Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) values (gen_id(G_Powods, 1), %1, "
+                        "'', 'Kowalski', 'Jan')")
+             .arg(lp));
+    sql::Connection otherConnection;
+    otherConnection.setDatabaseName(DM->Baza->databaseName());
+    otherConnection.setParams(TDM::ConnectionParams());
+    otherConnection.open();
+    sql::Transaction t(&otherConnection);
+    t.setParams(TDM::TransactionParams());
+    t.start();
+    sql::Query q(&otherConnection, &t);
+    q.setSql({QStringLiteral("update Koszty set Notka = 'obcy'")});
+    q.execute();
+    q.setSql({QStringLiteral("update Powods set Imie = 'Obcy'")});
+    q.execute();
+
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TKwoty>([&] { s.btnKosztClick(); }, [](TKwoty &w) {
+            addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("nowy"), QStringLiteral("7"));
+            w.DBNavigator1->move(VelmoNavigator::First);
+            Messages::reset();
+            Messages::expect();
+            inDialog(w.ActionEdytuj, [](TRowDialog &d) {
+                static_cast<TDatedRowDialog &>(d).eNotka->setText(QStringLiteral("zmiana"));
+                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+                EXPECT_FALSE(d.isVisible());
+                EXPECT_EQ(d.result(), QDialog::Rejected);
+            });
+            ASSERT_EQ(Messages::seen().size(), 1u);
+            EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas edytowania wpisu w bazie.\n")));
+            EXPECT_EQ(notes(w), QStringLiteral("stary,nowy"));
+            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: 12.00"));
+        });
+        // The persons window: the display text returns to the initial one.
+        inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [](TOsoba &w) {
+            addParty(w, {}, QStringLiteral("Nowy"), QStringLiteral("Piotr"));
+            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("Kowalski Jan, Nowy Piotr"));
+            Messages::reset();
+            Messages::expect(ui::Yes);
+            Messages::expect();
+            w.DBNavigator1->move(VelmoNavigator::First);
+            w.ActionUsun->trigger();
+            EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas usuwania wybranej pozycji.\n")));
+            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("Kowalski Jan"));
+            EXPECT_EQ(w.RowCount(), 2);
+        });
+    }, true);
+    t.rollback();
+    otherConnection.close();
+    EXPECT_EQ(column(QStringLiteral("select Notka from Koszty order by Data")), QStringList({"stary", "nowy"}));
+    EXPECT_EQ(count(QStringLiteral("Powods")), 2);
+}
+
+// A persons window whose key statement fails.
+class BrokenKeyOsoba : public TOsoba {
+public:
+    using TOsoba::TOsoba;
+
+protected:
+    QString Generator() const override { return QStringLiteral("G_Nie_Ma"); }
+};
+
+TEST_F(Lists, FailedKeyKeepsTheDialogOpenAndChangesNothing)
+{
+    const QString lp = insertCase({});
+    inDetails(lp, [&](TSzczegoly &s) {
+        BrokenKeyOsoba w(&s, false, lp, QStringLiteral("POWOD"));
+        w.SetDisplayText(QStringLiteral("Kowalski Jan"), QStringLiteral("Kowalski Jan"));
+        inDialog(w.ActionDodaj, [](TRowDialog &dialog) {
+            auto &d = static_cast<TOsobaRowDialog &>(dialog);
+            d.eNazwisko->setText(QStringLiteral("Nowy"));
+            Messages::expect();
+            QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+            ASSERT_EQ(Messages::seen().size(), 1u);
+            EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_EQ(d.eNazwisko->text(), QStringLiteral("Nowy"));
+            QTest::mouseClick(d.BitBtn10, Qt::LeftButton);
+        });
+        EXPECT_EQ(w.RowCount(), 0);
+        EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("Kowalski Jan"));
+    }, true);
+    EXPECT_EQ(count(QStringLiteral("Powods")), 0);
+}
+
+TEST_F(Lists, TextTheDatabaseCannotHoldIsRefusedBeforeWriting)
+{
+    const QString lp = insertCase({});
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TDaty>([&] { s.btnTerminyClick(); }, [](TDaty &w) {
+            inDialog(w.ActionDodaj, [](TRowDialog &dialog) {
+                auto &d = static_cast<TDatedRowDialog &>(dialog);
+                d.eNotka->setText(QStringLiteral("sala ✓"));
+                Messages::expect();
+                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("Windows-1250")));
+                QTest::mouseClick(d.BitBtn10, Qt::LeftButton);
+            });
+            EXPECT_EQ(w.RowCount(), 0);
+        });
+    }, true);
+    EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
+}
+
+TEST_F(Lists, ScreenNamesShortcutsAndSnapBack)
+{
+    const QString lp = insertCase({});
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TDaty>([&] { s.btnTerminyClick(); }, [](TDaty &w) {
+            EXPECT_EQ(w.ActionDodaj->objectName(), QStringLiteral("ActionDatyDodaj"));
+            EXPECT_EQ(w.ActionUsun->objectName(), QStringLiteral("ActionDatyUsun"));
+            EXPECT_EQ(w.ActionZamknij->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+            EXPECT_EQ(w.ActionEdytuj->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+            EXPECT_EQ(w.size(), QSize(542, 379));
+            QStringList menu;
+            for (QAction *a : w.Akcja->actions())
+                menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            EXPECT_EQ(menu, QStringList({"&Dodaj pozycję", "&Edytuj pozycję", "&Usuń pozycję", "-", "&Zamknij okno"}));
+            EXPECT_EQ(w.ToolButton4->text(), QStringLiteral("Usuń"));
+            QHeaderView *h = w.Grid->horizontalHeader();
+            h->moveSection(1, 0);
+            EXPECT_EQ(h->visualIndex(0), 0);
+            EXPECT_EQ(h->visualIndex(1), 1);
+        });
+        inWindow<TOsoba>([&] { s.btnPozwanyClick(); }, [](TOsoba &w) {
+            EXPECT_EQ(w.ActionEdytuj->objectName(), QStringLiteral("ActionOsobaEdytuj"));
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("Pozwany"));
+        });
+        inWindow<TKwoty>([&] { s.btnKosztClick(); }, [](TKwoty &w) {
+            EXPECT_EQ(w.ActionUsun->objectName(), QStringLiteral("ActionKwotyUsun"));
+            EXPECT_EQ(w.size(), QSize(564, 405));
+        });
+    });
+}
+
+} // namespace
