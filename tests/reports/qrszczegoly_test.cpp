@@ -63,6 +63,23 @@ protected:
         DbTest::TearDown();
     }
 
+    // A case with every field of its own filled.
+    static CaseRow filledCase()
+    {
+        CaseRow c;
+        c.zo = QStringLiteral("123/06");
+        c.rejon = QStringLiteral("12");
+        c.adres = QStringLiteral("ul. Źródlana 5/7");
+        c.miejscowosc = QStringLiteral("Łódź");
+        c.rodzaj = QStringLiteral("Zapłata");
+        c.wartosc = QStringLiteral("1500.00");
+        c.sygnatura1 = QStringLiteral("I C 100/06");
+        c.sygnatura2 = QStringLiteral("II Ca 20/06");
+        c.sygnatura3 = QStringLiteral("Km 3/06");
+        c.dataKomornika = QStringLiteral("2006-11-14");
+        return c;
+    }
+
     QString newCase(const CaseRow &row = {})
     {
         lp = insertCase(row);
@@ -279,18 +296,7 @@ TEST_F(DetailsReport, HearingDatesBesideHistoryFollowTheLongerList)
 
 TEST_F(DetailsReport, TitleAndCaseBandsAtTheirPositionsAndFonts)
 {
-    CaseRow c;
-    c.zo = QStringLiteral("123/06");
-    c.rejon = QStringLiteral("12");
-    c.adres = QStringLiteral("ul. Źródlana 5/7");
-    c.miejscowosc = QStringLiteral("Łódź");
-    c.rodzaj = QStringLiteral("Zapłata");
-    c.wartosc = QStringLiteral("1500.00");
-    c.sygnatura1 = QStringLiteral("I C 100/06");
-    c.sygnatura2 = QStringLiteral("II Ca 20/06");
-    c.sygnatura3 = QStringLiteral("Km 3/06");
-    c.dataKomornika = QStringLiteral("2006-11-14");
-    newCase(c);
+    newCase(filledCase());
     TqrSzczegoly &r = generate();
     EXPECT_EQ(r.Raport2->title, QStringLiteral("Szczegóły sprawy - Wokandor"));
     EXPECT_EQ(r.Lp, lp);
@@ -677,17 +683,8 @@ TEST_F(DetailsReport, RulingsThatAreNotRtfPrintAsPlainText)
 
 TEST_F(DetailsReport, PdfOfAFullCaseHoldsEveryValue)
 {
-    CaseRow c;
-    c.zo = QStringLiteral("77/06");
-    c.rejon = QStringLiteral("4");
-    c.adres = QStringLiteral("ul. Żółkiewskiego 12");
-    c.miejscowosc = QStringLiteral("Gdańsk");
-    c.rodzaj = QStringLiteral("Eksmisja");
+    CaseRow c = filledCase();
     c.wartosc = QStringLiteral("2500.50");
-    c.sygnatura1 = QStringLiteral("I C 555/06");
-    c.sygnatura2 = QStringLiteral("II Ca 66/06");
-    c.sygnatura3 = QStringLiteral("KM 7/06");
-    c.dataKomornika = QStringLiteral("2006-12-01");
     c.powodFirma = QStringLiteral("T");
     newCase(c);
     parties(QStringLiteral("Powods"), QStringLiteral("G_Powods"),
@@ -703,9 +700,9 @@ TEST_F(DetailsReport, PdfOfAFullCaseHoldsEveryValue)
           "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Zadzwoni\\'e6 do s\\'b9du\\par}");
     generate();
     const QString text = pdfText();
-    const QStringList values = {"Wokandor: Szczegóły sprawy", "2006-11-27 14:05:33", "77/06", "Eksmisja", "2500.5",
-                                "ul. Żółkiewskiego 12", "4", "Gdańsk", "Przekazano do komornika:", "2006-12-01",
-                                "I C 555/06", "II Ca 66/06", "KM 7/06", "Spółdzielnia Mieszkaniowa Świt", "Źrebiec",
+    const QStringList values = {"Wokandor: Szczegóły sprawy", "2006-11-27 14:05:33", "123/06", "Zapłata", "2500.5",
+                                "ul. Źródlana 5/7", "12", "Łódź", "Przekazano do komornika:", "2006-11-14",
+                                "I C 100/06", "II Ca 20/06", "Km 3/06", "Spółdzielnia Mieszkaniowa Świt", "Źrebiec",
                                 "Łukasz", "Wężyk", "Bożena", "T1", "T2", "H1", "H2", "H3", "2006-03-01", "320",
                                 "Opłata sądowa", "1200.4", "Zastępstwo procesowe", "Zasłódż oddalony",
                                 "Zadzwonić do sądu", "Miejscowość:", "Wynagrodzenie radcy prawnego:"};
