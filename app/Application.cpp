@@ -22,13 +22,16 @@ bool Application::notify(QObject *receiver, QEvent *event)
 
 namespace app {
 
+QString ApplicationTitle()
+{
+    const QString title = QApplication::applicationDisplayName();
+    return title.isEmpty() ? QStringLiteral("Wokandor") : title;
+}
+
 void ShowException(const QString &message)
 {
     ui::setDefaultCursor();
-    QString caption = QApplication::applicationDisplayName();
-    if (caption.isEmpty())
-        caption = QStringLiteral("Wokandor");
-    ui::showMessage({message, caption, ui::Icon::Error, ui::Ok, nullptr});
+    ui::showMessage({message, ApplicationTitle(), ui::Icon::Error, ui::Ok, nullptr});
 }
 
 void ShowException(std::exception_ptr error)

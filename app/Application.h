@@ -15,6 +15,9 @@ public:
 
 namespace app {
 
+// The application's title, the caption of its plain message boxes.
+QString ApplicationTitle();
+
 // The text an error shows the user: the database's own text for a database
 // error, the error's description otherwise.
 QString ExceptionText(const std::exception &error);

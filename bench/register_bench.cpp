@@ -1,6 +1,7 @@
 // The register's case list end to end: the statement, fetching every row,
 // the grid's model taking them, and re-selecting the current case; and the
-// same after a click on a column title that sorts by an unindexed column.
+// same after a click on a column title that sorts by an unindexed column;
+// and the export of the whole database file.
 //
 // The database is the one named by WOKANDOR_BENCH_DB (the 100,000-case demo
 // database); it is only read. Without it, a temporary database with
@@ -12,6 +13,8 @@
 #include "register/Frmsprawywyszukaj.h"
 
 #include "platform/sql/sql.h"
+#include "platform/ui/filedialogs.h"
+#include "platform/ui/messages.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -178,11 +181,33 @@ void BM_FilterSurname(benchmark::State &state)
     QApplication::processEvents();
 }
 
+// The export command without its dialog: the file named as if chosen in
+// it, the copy taken with the register open, flushed and renamed into place.
+void BM_Export(benchmark::State &state)
+{
+    TMain *main = fixture().main.get();
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("kopia.gdb"));
+    QString shown;
+    ui::setMessageHandler([&shown](const ui::Message &m) {
+        shown = m.text;
+        return ui::Ok;
+    });
+    for (auto _ : state) {
+        ui::queueFileAnswer(target);
+        main->ActionEksportBazyExecute();
+    }
+    ui::setMessageHandler({});
+    if (shown != QStringLiteral("Baza została wyeksportowana"))
+        state.SkipWithError(qPrintable(shown));
+}
+
 BENCHMARK(BM_LoadCaseList)->Name("load_case_list_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TitleClickResort)->Name("resort_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FindCase)->Name("find_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FindCaseFirst)->Name("find_case_first_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FilterSurname)->Name("filter_surname_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Export)->Name("export_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -2,12 +2,16 @@
 
 #include "about/Frminformacje.h"
 #include "app/Application.h"
+#include "app/Databasefile.h"
 #include "app/Datamodule.h"
 #include "newcase/Frmnowa.h"
+#include "platform/fs/files.h"
+#include "platform/sql/filecopy.h"
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/filedialogs.h"
 #include "platform/ui/messages.h"
 #include "reports/Frmlistaspraw.h"
 #include "widgets/Modal.h"
@@ -15,6 +19,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
@@ -31,6 +38,8 @@
 #include <QVBoxLayout>
 
 TMain *Main = nullptr;
+
+std::function<void(const char *step)> TMain::ImportStepHook;
 
 namespace {
 
@@ -71,6 +80,80 @@ const QString kViewAll = QStringLiteral("Wyświetlanie: wszystkie sprawy");
 const QString kViewAdm = QStringLiteral("Wyświetlanie: sprawy ADM");
 const QString kViewOther = QStringLiteral("Wyświetlanie: sprawy inne");
 const QString kViewFiltered = QStringLiteral("Wyświetlanie: filtrowane");
+
+const QString kImportFailed = QStringLiteral("Baza nie została poprawnie zaimportowana");
+// The second line of that message for a file the engine cannot read.
+const QString kOlderEngine =
+    QStringLiteral("Plik zapisała starsza wersja serwera bazy danych, której ten program nie otwiera.");
+const QString kNewerEngine =
+    QStringLiteral("Plik zapisała nowsza wersja serwera bazy danych, której ten program nie otwiera.");
+
+// Whether the file at `path` (a copy of the file the user chose, `chosen`)
+// can replace the register: it opens with the engine as a database of this
+// program, and the rows of every table read. `engineLine` gets the second
+// line of the failure message for a file the engine cannot read at all.
+app::DatabaseCheck checkImportedFile(const QString &path, const QString &chosen, QString &engineLine)
+{
+    sql::Connection c;
+    c.setDatabaseName(path);
+    c.setParams(TDM::ConnectionParams());
+    try {
+        c.open();
+    } catch (const sql::Error &e) {
+        static const QRegularExpression version(QStringLiteral("found (\\d+)\\.\\d+, support (\\d+)"));
+        const QRegularExpressionMatch m = version.match(e.message());
+        if (m.hasMatch())
+            engineLine = m.captured(1).toInt() < m.captured(2).toInt() ? kOlderEngine : kNewerEngine;
+        return app::DescribeOpenFailure(chosen, e);
+    }
+    app::DatabaseCheck check;
+    const QString difference = app::SchemaDifference(c);
+    if (!difference.isEmpty()) {
+        check = app::DescribeSchemaDifference(chosen, difference);
+    } else {
+        // A file cut short keeps its description; its rows do not read.
+        try {
+            sql::Transaction t(&c);
+            t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+            sql::Query q(&c, &t);
+            for (const char *table : {"Sprawy", "Terminy", "Historia_akt", "Koszty", "Wynagrodzenie", "Powods",
+                                      "Pozwani", "Szczegoly"}) {
+                q.setSql({QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)});
+                q.open();
+                q.close();
+            }
+            q.unprepare();
+            t.commit();
+        } catch (const sql::Error &e) {
+            check = app::DescribeOpenFailure(chosen, e);
+        }
+    }
+    try {
+        c.close();
+    } catch (const sql::Error &) {
+        // The check's transaction has ended; the connection goes with the object.
+    }
+    return check;
+}
+
+// Leftovers of an import that ended with the program: temporary copies
+// beside the database (its name, a dot and eight letters or digits).
+void removeImportLeftovers(const QString &databasePath)
+{
+    const QFileInfo db(databasePath);
+    const QRegularExpression name(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape(db.fileName()) + QStringLiteral("\\.[a-z0-9]{8}")));
+    const QStringList entries = db.absoluteDir().entryList(QDir::Files | QDir::Hidden);
+    for (const QString &entry : entries)
+        if (name.match(entry).hasMatch())
+            fs::removeFile(db.absoluteDir().filePath(entry));
+}
+
+void importStep(const char *step)
+{
+    if (TMain::ImportStepHook)
+        TMain::ImportStepHook(step);
+}
 
 } // namespace
 
@@ -643,14 +726,194 @@ void TMain::EndSearchAndFilter()
         ActionKoniecFiltrowaniaExecute();
 }
 
+std::optional<QString> TMain::chooseDatabaseFile(bool forExport)
+{
+    ui::FileDialog dialog;
+    dialog.caption = forExport ? QStringLiteral("Zapisz bazę jako:") : QStringLiteral("Wybierz bazę do zaimportowania:");
+    dialog.directory = DM->DatabasePath;
+    dialog.filter = QStringLiteral("Plik bazy danych (*.gdb)");
+    dialog.defaultSuffix = QStringLiteral("gdb");
+    dialog.parent = this;
+    // A dialog that rejects its parameters is shown once more with their
+    // older form; a second rejection ends the command.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::optional<QString> chosen = forExport ? ui::saveFileName(dialog) : ui::openFileName(dialog);
+        if (chosen && !chosen->isEmpty())
+            return chosen;
+        const unsigned code = ui::fileDialogError();
+        if (code == 1 && !dialog.olderStructure) {
+            dialog.olderStructure = true;
+            continue;
+        }
+        if (code != 0 && code != 1) {
+            const QString name = ui::fileDialogErrorName(code);
+            ui::showMessage({name.isEmpty() ? QStringLiteral("Błąd") : name, app::ApplicationTitle(), ui::Icon::None,
+                             ui::Ok, this});
+        }
+        break;
+    }
+    return std::nullopt;
+}
+
 void TMain::ActionEksportBazyExecute()
 {
-    // Export of the database file comes with its own command.
+    const std::optional<QString> target = chooseDatabaseFile(true);
+    if (!target)
+        return;
+    if (fs::sameFile(*target, DM->DatabasePath) || fs::sameFile(*target, QCoreApplication::applicationFilePath())) {
+        ui::error(QStringLiteral("Nie można zamienić pliku"), this);
+        return;
+    }
+    // An existing target reached through a symbolic link is replaced where
+    // the link points; the link stays.
+    const QFileInfo info(*target);
+    const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : *target;
+    try {
+        ui::BusyCursor busy;
+        sql::exportDatabase(*DM->Baza, path);
+    } catch (const std::exception &) {
+        ui::setDefaultCursor();
+        ui::error(QStringLiteral("Baza nie została poprawnie wyeksportowana"), this);
+        return;
+    }
+    ui::information(QStringLiteral("Baza została wyeksportowana"), this);
+}
+
+void TMain::reopenRegister()
+{
+    DM->Baza->open();
+    ui::setBusyCursor();
+    LoadCaseList();
+    Grid->setFocus();
+    ui::setDefaultCursor();
 }
 
 void TMain::ActionImportBazyExecute()
 {
-    // Import of a database file comes with its own command.
+    const std::optional<QString> chosen = chooseDatabaseFile(false);
+    if (!chosen) {
+        ui::setDefaultCursor();
+        Grid->setFocus();
+        return;
+    }
+    ui::setDefaultCursor();
+    const QString database = DM->DatabasePath;
+    if (fs::sameFile(*chosen, database)) {
+        ui::error(QStringLiteral("Wybrano aktualną bazę danych"), this);
+        return;
+    }
+    if (ui::showMessage({QStringLiteral("Obecna baza zostanie stracona. Czy kontynuować?"), QStringLiteral("Uwaga"),
+                         ui::Icon::Question, ui::Yes | ui::No, this})
+        != ui::Yes)
+        return;
+
+    const QString safetyCopy = QFileInfo(database).absoluteDir().filePath(QStringLiteral("temp.gdb"));
+    QString staged;
+    bool replaced = false;
+    auto failed = [this](const QString &secondLine = QString(), const app::DatabaseCheck &check = {}) {
+        ui::setDefaultCursor();
+        ui::showMessage({secondLine.isEmpty() ? kImportFailed : kImportFailed + QLatin1Char('\n') + secondLine,
+                         QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, this, check.reason, check.details});
+    };
+    try {
+        ui::setBusyCursor();
+        // The chosen file is copied beside the database and checked there,
+        // before anything of the register is touched; the copy is what
+        // replaces the database, so the check holds for what goes in.
+        removeImportLeftovers(database);
+        staged = fs::createTemporaryBeside(database);
+        try {
+            fs::copyFile(*chosen, staged);
+        } catch (const fs::Error &) {
+            fs::removeFile(staged);
+            failed();
+            return;
+        }
+        QString engineLine;
+        const app::DatabaseCheck check = checkImportedFile(staged, *chosen, engineLine);
+        if (!check.ok()) {
+            fs::removeFile(staged);
+            failed(engineLine, check);
+            return;
+        }
+        importStep("checked");
+
+        ui::setBusyCursor();
+        EndSearchAndFilter();
+        ui::setBusyCursor();
+        DM->CloseQuery(DM->Sprawy);
+        DM->CloseQuery(DM->Query);
+        DM->Disconnect();
+        ui::setBusyCursor();
+        importStep("disconnected");
+
+        // The safety copy, then the checked file renamed over the database
+        // in one step: the path always holds a whole register.
+        try {
+            fs::copyFile(database, safetyCopy);
+            importStep("safety-copy");
+            fs::replaceFile(staged, database);
+            staged.clear();
+            replaced = true;
+            importStep("replaced");
+        } catch (const fs::Error &) {
+            // The register was not touched: it opens again as it was.
+            fs::removeFile(safetyCopy);
+            if (!staged.isEmpty())
+                fs::removeFile(staged);
+            reopenRegister();
+            failed();
+            return;
+        }
+
+        try {
+            reopenRegister();
+            importStep("reopened");
+            fs::removeFile(safetyCopy);
+        } catch (const std::exception &) {
+            // Back to the safety copy, renamed over the database in one step.
+            DM->Disconnect();
+            ui::setDefaultCursor();
+            fs::replaceFile(safetyCopy, database);
+            if (!DM->Connect()) {
+                close();
+                return;
+            }
+            LoadCaseList();
+            Grid->setFocus();
+            ui::setDefaultCursor();
+            fs::removeFile(safetyCopy);
+            failed();
+            return;
+        }
+        ui::setDefaultCursor();
+        ui::showMessage({QStringLiteral("Baza została zaimportowana"), QStringLiteral("Informacja"),
+                         ui::Icon::Information, ui::Ok, this});
+    } catch (const std::exception &) {
+        if (!staged.isEmpty())
+            fs::removeFile(staged);
+        // Whatever stopped the import, the register from before it comes
+        // back when it was replaced, and the program goes on with it.
+        if (replaced && QFileInfo::exists(safetyCopy)) {
+            try {
+                DM->Disconnect();
+                fs::replaceFile(safetyCopy, database);
+            } catch (const std::exception &) {
+                // The database path still holds a whole register, the new one.
+            }
+        }
+        if (!DM->Baza->connected()) {
+            try {
+                reopenRegister();
+            } catch (const std::exception &) {
+                ui::setDefaultCursor();
+            }
+        }
+        failed();
+        return;
+    }
+    ui::setDefaultCursor();
+    Grid->setFocus();
 }
 
 void TMain::ActionInformacjeExecute()

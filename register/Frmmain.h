@@ -8,6 +8,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -134,6 +136,11 @@ public:
     // The tool bar buttons, left to right.
     std::array<QToolButton *, 7> ToolButtons{};
 
+    // Test seam: called by the import between its steps on the files
+    // ("checked", "disconnected", "safety-copy", "replaced", "reopened"),
+    // so that a test can stop the process there. Empty in the program.
+    static std::function<void(const char *step)> ImportStepHook;
+
 protected:
     bool event(QEvent *event) override;
 
@@ -146,6 +153,12 @@ private:
     void buildStatusBar();
     void bindList();
     void setView(const QString &where, QAction *checkedItem, const QString &panelText);
+    // Shows the export (save) or import (open) dialog of database files and
+    // handles a dialog that ended without a file; the chosen path, if any.
+    std::optional<QString> chooseDatabaseFile(bool forExport);
+    // The connection reopened on the database path and the list loaded;
+    // throws what failed.
+    void reopenRegister();
     void checkView(QAction *checkedItem);   // null: no view item carries the check mark
 
     std::array<QLabel *, 3> panels_{};

@@ -8,19 +8,36 @@ namespace ui {
 
 namespace {
 
-std::deque<std::optional<QString>> &answers()
+struct Answer {
+    std::optional<QString> fileName;
+    unsigned error = 0;
+};
+
+std::deque<Answer> &answers()
 {
-    static std::deque<std::optional<QString>> a;
+    static std::deque<Answer> a;
     return a;
+}
+
+unsigned lastError = 0;
+
+FileDialog &last()
+{
+    static FileDialog d;
+    return d;
 }
 
 std::optional<QString> run(const FileDialog &d, QFileDialog::AcceptMode mode)
 {
+    last() = d;
+    lastError = 0;
     if (!answers().empty()) {
-        auto a = answers().front();
+        Answer a = answers().front();
         answers().pop_front();
-        return a;
+        lastError = a.error;
+        return a.fileName;
     }
+    // Qt's dialogs end only with a file or a cancel.
     QFileDialog dlg(d.parent, d.caption, d.directory, d.filter);
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -43,9 +60,41 @@ std::optional<QString> saveFileName(const FileDialog &d)
     return run(d, QFileDialog::AcceptSave);
 }
 
+unsigned fileDialogError()
+{
+    return lastError;
+}
+
+QString fileDialogErrorName(unsigned code)
+{
+    switch (code) {
+    case 2: return QStringLiteral("CDERR_INITIALIZATION");
+    case 3: return QStringLiteral("CDERR_NOTEMPLATE");
+    case 4: return QStringLiteral("CDERR_NOHINSTANCE");
+    case 5: return QStringLiteral("CDERR_LOADSTRFAILURE");
+    case 6: return QStringLiteral("CDERR_FINDRESFAILURE");
+    case 7: return QStringLiteral("CDERR_LOADRESFAILURE");
+    case 8: return QStringLiteral("CDERR_LOCKRESFAILURE");
+    case 9: return QStringLiteral("CDERR_MEMALLOCFAILURE");
+    case 10: return QStringLiteral("CDERR_MEMLOCKFAILURE");
+    case 11: return QStringLiteral("CDERR_NOHOOK");
+    case 12: return QStringLiteral("CDERR_REGISTERMSGFAIL");
+    case 12289: return QStringLiteral("FNERR_SUBCLASSFAILURE");
+    case 12290: return QStringLiteral("FNERR_INVALIDFILENAME");
+    case 12291: return QStringLiteral("FNERR_BUFFERTOOSMALL");
+    case 65535: return QStringLiteral("CDERR_DIALOGFAILURE");
+    default: return {};
+    }
+}
+
 void queueFileAnswer(std::optional<QString> answer)
 {
-    answers().push_back(std::move(answer));
+    answers().push_back({std::move(answer), 0});
+}
+
+void queueFileFailure(unsigned code)
+{
+    answers().push_back({std::nullopt, code});
 }
 
 void clearFileAnswers()
@@ -56,6 +105,11 @@ void clearFileAnswers()
 int pendingFileAnswers()
 {
     return int(answers().size());
+}
+
+const FileDialog &lastFileDialog()
+{
+    return last();
 }
 
 } // namespace ui

@@ -7,6 +7,7 @@
 #include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/filedialogs.h"
 #include "reports/Frmlistaspraw.h"
 
 #include "support/dbfixture.h"
@@ -73,14 +74,7 @@ protected:
     sql::Query &list() { return *DM->Sprawy; }
 
     // The ZO column of the grid, top to bottom.
-    QStringList shownZO()
-    {
-        QStringList out;
-        QAbstractItemModel *m = main->Grid->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            out << m->index(r, 0).data().toString();
-        return out;
-    }
+    QStringList shownZO() { return testsupport::modelColumn(main->Grid->model()); }
     QString currentZO() { return list().currentRow() < 0 ? QString() : list().fieldText(QStringLiteral("ZO")); }
     void makeCurrent(const QString &zo)
     {
@@ -901,6 +895,8 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
         if (command != main->ActionZakoncz && command != main->ActionInformacje && command != main->ActionNowa) {
             if (command == main->ActionSzczegoly)
                 Messages::expect();
+            if (command == main->ActionEksportBazy || command == main->ActionImportBazy)
+                ui::queueFileAnswer(std::nullopt);   // the file dialog is cancelled
             if (command == main->ActionRaport1ListaSpraw)
                 closePreviewWhenShown();
             if (command->isEnabled())
@@ -986,6 +982,8 @@ TEST_F(Register, ShortcutsRunTheirCommands)
         for (const Case &c : cases) {
             SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " in " + focus->metaObject()->className());
             QSignalSpy ran(main.get()->*c.command, &QAction::triggered);
+            if (c.command == &TMain::ActionEksportBazy || c.command == &TMain::ActionImportBazy)
+                ui::queueFileAnswer(std::nullopt);   // the file dialog is cancelled
             QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
             EXPECT_EQ(ran.count(), c.runs);
             // The search and filter windows take the keyboard: close them

@@ -5,10 +5,12 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QStringList>
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
@@ -85,6 +87,14 @@ void Test::TearDown()
     ui::clearFileAnswers();
     ui::setNow({});
     ui::setDefaultCursor();
+}
+
+QStringList modelColumn(const QAbstractItemModel *model, int column)
+{
+    QStringList out;
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, column).data().toString();
+    return out;
 }
 
 void pump(int ms)

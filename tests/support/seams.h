@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <deque>
 #include <ostream>
 #include <functional>
 #include <vector>
 
+class QAbstractItemModel;
 class QWidget;
+
 
 // Readable QString values in test failures.
 void PrintTo(const QString &value, std::ostream *out);
@@ -58,6 +62,9 @@ bool withModal(const std::function<void()> &command, const std::function<void(QW
 
 // Closes every modal window (and its nested ones) still open.
 void closeModalWindows();
+
+// The texts of one column of a model, top to bottom (what a grid shows).
+QStringList modelColumn(const QAbstractItemModel *model, int column = 0);
 
 // Processes events for a short while.
 void pump(int ms = 0);

@@ -1,0 +1,200 @@
+#include "files.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs {
+
+namespace {
+
+void (*copyHook)(qint64) = nullptr;
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+[[noreturn]] void fail(const QString &what, const QString &path, int error)
+{
+    throw Error(QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path),
+                                                QString::fromLocal8Bit(std::strerror(error))));
+}
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+    // Closes now and reports whether the close succeeded (a delayed write
+    // error can show only here).
+    int close()
+    {
+        const int rc = ::close(fd_);
+        fd_ = -1;
+        return rc;
+    }
+
+private:
+    int fd_;
+};
+
+void syncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    Descriptor dir(::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0)
+        fail(QStringLiteral("Nie można otworzyć folderu"), folder, errno);
+    if (::fsync(dir.get()) != 0)
+        fail(QStringLiteral("Nie można zapisać na dysku folderu"), folder, errno);
+}
+
+// Writes every byte of `in` to `out`, inside the kernel when it can.
+void copyBytes(int in, int out, const QString &target)
+{
+    // Large blocks: the kernel copies them without a round trip each; the
+    // progress hook still sees the copy advance on a large file.
+    constexpr size_t kBlock = size_t(64) << 20;
+    qint64 copied = 0;
+    bool kernelCopy = true;
+    std::unique_ptr<char[]> buffer;
+    for (;;) {
+        ssize_t n = -1;
+        if (kernelCopy) {
+            n = ::copy_file_range(in, nullptr, out, nullptr, kBlock, 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                kernelCopy = false;
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                fail(QStringLiteral("Nie można zapisać pliku"), target, errno);
+        } else {
+            if (!buffer)
+                buffer = std::make_unique<char[]>(kBlock);
+            n = ::read(in, buffer.get(), kBlock);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                fail(QStringLiteral("Nie można odczytać pliku kopiowanego do"), target, errno);
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::write(out, buffer.get() + done, size_t(n - done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w < 0)
+                    fail(QStringLiteral("Nie można zapisać pliku"), target, errno);
+                done += w;
+            }
+        }
+        if (n == 0)
+            return;
+        copied += n;
+        if (copyHook)
+            copyHook(copied);
+    }
+}
+
+} // namespace
+
+Error::Error(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QDir::cleanPath(QFileInfo(a).absoluteFilePath());
+    const QString cb = QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+    if (ca.compare(cb, Qt::CaseInsensitive) == 0)
+        return true;
+    struct stat sa {}, sb {};
+    if (::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // A file that does not exist yet: compare the folders it would land in.
+    const QString fa = QFileInfo(ca).absoluteDir().canonicalPath();
+    const QString fb = QFileInfo(cb).absoluteDir().canonicalPath();
+    return !fa.isEmpty() && !fb.isEmpty()
+           && (fa + QLatin1Char('/') + QFileInfo(ca).fileName())
+                      .compare(fb + QLatin1Char('/') + QFileInfo(cb).fileName(), Qt::CaseInsensitive)
+                  == 0;
+}
+
+void copyFile(const QString &source, const QString &target, bool flush)
+{
+    if (sameFile(source, target))
+        throw Error(QStringLiteral("Plik %1 nie może zostać skopiowany sam na siebie")
+                        .arg(QDir::toNativeSeparators(source)));
+    Descriptor in(::open(native(source).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        fail(QStringLiteral("Nie można otworzyć pliku"), source, errno);
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0)
+        fail(QStringLiteral("Nie można odczytać pliku"), source, errno);
+    if (!S_ISREG(st.st_mode))
+        throw Error(QStringLiteral("%1 nie jest zwykłym plikiem").arg(QDir::toNativeSeparators(source)));
+    ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    Descriptor out(::open(native(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660));
+    if (out.get() < 0)
+        fail(QStringLiteral("Nie można utworzyć pliku"), target, errno);
+    copyBytes(in.get(), out.get(), target);
+    if (flush && ::fsync(out.get()) != 0)
+        fail(QStringLiteral("Nie można zapisać na dysku pliku"), target, errno);
+    if (out.close() != 0)
+        fail(QStringLiteral("Nie można zamknąć pliku"), target, errno);
+}
+
+QString createTemporaryBeside(const QString &target)
+{
+    const QFileInfo info(target);
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = info.absolutePath() + QLatin1Char('/') + info.fileName() + QLatin1Char('.');
+        for (int i = 0; i < 8; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        const int fd = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            fail(QStringLiteral("Nie można utworzyć pliku w folderze"), info.absolutePath(), errno);
+    }
+    fail(QStringLiteral("Nie można utworzyć pliku w folderze"), info.absolutePath(), EEXIST);
+}
+
+void replaceFile(const QString &from, const QString &to)
+{
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        fail(QStringLiteral("Nie można zastąpić pliku"), to, errno);
+    syncFolderOf(to);
+}
+
+bool removeFile(const QString &path)
+{
+    if (::unlink(native(path).constData()) == 0 || errno == ENOENT)
+        return true;
+    return false;
+}
+
+void setCopyProgressHook(void (*hook)(qint64))
+{
+    copyHook = hook;
+}
+
+} // namespace fs

@@ -1,0 +1,130 @@
+#include "filecopy.h"
+
+#include "platform/fs/files.h"
+#include "sql.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstring>
+#include <exception>
+#include <unistd.h>
+
+namespace sql {
+
+namespace {
+
+// The header page of a Firebird 3 database: page type at byte 0 (1 for the
+// header), the on-disk structure version at byte 18 (its high bit marks a
+// Firebird file), the header flags at byte 42, whose bits 0x0C00 hold the
+// backup state (0: normal, 0x0400: frozen, 0x0800: merging).
+constexpr int kPageTypeOffset = 0;
+constexpr char kHeaderPageType = 1;
+constexpr int kOdsOffset = 18;
+constexpr quint16 kFirebirdOds = 0x8000;
+constexpr int kFlagsOffset = 42;
+constexpr quint16 kBackupStateMask = 0x0C00;
+
+void run(Connection &connection, const QString &statement)
+{
+    Transaction t(&connection);
+    Query q(&connection, &t);
+    q.setSql({statement});
+    q.execute();
+    q.unprepare();
+    t.commit();
+}
+
+int backupState(Connection &connection)
+{
+    Transaction t(&connection);
+    t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    Query q(&connection, &t);
+    q.setSql({QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")});
+    q.open();
+    const int state = q.fieldText(QStringLiteral("MON$BACKUP_STATE")).toInt();
+    q.close();
+    q.unprepare();
+    t.commit();
+    return state;
+}
+
+// Ends the frozen state however the copy ended.
+class FrozenFile {
+public:
+    explicit FrozenFile(Connection &connection) : connection_(connection)
+    {
+        try {
+            run(connection_, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        } catch (const Error &) {
+            // A freeze left over by a program that ended during a copy is
+            // ended first; the engine refuses a second one.
+            if (backupState(connection_) == 0)
+                throw;
+            run(connection_, QStringLiteral("ALTER DATABASE END BACKUP"));
+            run(connection_, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        }
+    }
+    ~FrozenFile() noexcept(false)
+    {
+        if (std::uncaught_exceptions() > 0) {
+            try {
+                run(connection_, QStringLiteral("ALTER DATABASE END BACKUP"));
+            } catch (...) {
+                // The first failure is the one reported.
+            }
+        } else {
+            run(connection_, QStringLiteral("ALTER DATABASE END BACKUP"));
+        }
+    }
+    FrozenFile(const FrozenFile &) = delete;
+    FrozenFile &operator=(const FrozenFile &) = delete;
+
+private:
+    Connection &connection_;
+};
+
+} // namespace
+
+void clearBackupMark(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        throw Error(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    const QByteArray header = f.read(kFlagsOffset + 2);
+    if (header.size() < kFlagsOffset + 2 || header[kPageTypeOffset] != kHeaderPageType)
+        throw Error(QStringLiteral("Plik %1 nie jest bazą danych").arg(QDir::toNativeSeparators(path)));
+    quint16 ods = 0;
+    quint16 flags = 0;
+    std::memcpy(&ods, header.constData() + kOdsOffset, sizeof ods);
+    std::memcpy(&flags, header.constData() + kFlagsOffset, sizeof flags);
+    if (!(ods & kFirebirdOds))
+        throw Error(QStringLiteral("Plik %1 nie jest bazą danych serwera Firebird").arg(QDir::toNativeSeparators(path)));
+    if (flags & kBackupStateMask) {
+        flags = quint16(flags & ~kBackupStateMask);
+        if (!f.seek(kFlagsOffset) || f.write(reinterpret_cast<const char *>(&flags), sizeof flags) != sizeof flags)
+            throw Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    }
+    if (!f.flush() || ::fsync(f.handle()) != 0)
+        throw Error(QStringLiteral("Nie można zapisać na dysku pliku %1").arg(QDir::toNativeSeparators(path)));
+    f.close();
+}
+
+void exportDatabase(Connection &connection, const QString &target)
+{
+    const QString temporary = fs::createTemporaryBeside(target);
+    try {
+        {
+            FrozenFile frozen(connection);
+            fs::copyFile(connection.databaseName(), temporary, false);
+        }
+        // One flush for the bytes and the cleared mark.
+        clearBackupMark(temporary);
+        fs::replaceFile(temporary, target);
+    } catch (...) {
+        fs::removeFile(temporary);
+        throw;
+    }
+}
+
+} // namespace sql

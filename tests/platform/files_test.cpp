@@ -1,0 +1,152 @@
+// Whole-file operations on real files in a temporary folder.
+
+#include "platform/fs/files.h"
+#include "platform/sql/filecopy.h"
+#include "platform/sql/sql.h"
+
+#include "support/seams.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Files : public testsupport::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::Test::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.path();
+        file = folder + QStringLiteral("/Baza.gdb");
+        write(file, "baza");
+        ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("pod")));
+    }
+    void TearDown() override
+    {
+        fs::setCopyProgressHook(nullptr);
+        testsupport::Test::TearDown();
+    }
+    QTemporaryDir dir;
+    QString folder;
+    QString file;
+};
+
+TEST_F(Files, SameFileTable)
+{
+    ASSERT_TRUE(QFile::link(file, folder + QStringLiteral("/dowiazanie.gdb")));
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + QStringLiteral("/twarde.gdb")).constData()), 0);
+    write(folder + QStringLiteral("/inna.gdb"), "baza");
+    const struct {
+        QString other;
+        bool same;
+    } cases[] = {
+        {file, true},
+        {folder + QStringLiteral("/BAZA.GDB"), true},               // letter case ignored, even when missing
+        {folder + QStringLiteral("/dowiazanie.gdb"), true},         // symbolic link
+        {folder + QStringLiteral("/twarde.gdb"), true},             // hard link
+        {folder + QStringLiteral("/pod/../Baza.gdb"), true},        // ".."
+        {QDir::current().relativeFilePath(file), true},             // relative path
+        {folder + QStringLiteral("/pod/../BAZA.gdb"), true},
+        {folder + QStringLiteral("/inna.gdb"), false},              // same bytes, another file
+        {folder + QStringLiteral("/pod/Baza.gdb"), false},
+        {folder + QStringLiteral("/nowa.gdb"), false},
+        {QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.other.toStdString());
+        EXPECT_EQ(fs::sameFile(file, c.other), c.same);
+        EXPECT_EQ(fs::sameFile(c.other, file), c.same);
+    }
+}
+
+TEST_F(Files, CopyWritesEveryByteAndReplacesAnExistingFile)
+{
+    QByteArray big(20 << 20, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 31 % 251);
+    write(file, big);
+    const QString target = folder + QStringLiteral("/pod/kopia.gdb");
+    write(target, "stara");
+    fs::copyFile(file, target);
+    EXPECT_EQ(read(target), big);
+}
+
+TEST_F(Files, CopyOntoItselfIsRefusedAndTheFileKept)
+{
+    ASSERT_TRUE(QFile::link(file, folder + QStringLiteral("/dowiazanie.gdb")));
+    EXPECT_THROW(fs::copyFile(file, folder + QStringLiteral("/dowiazanie.gdb")), fs::Error);
+    EXPECT_THROW(fs::copyFile(file, folder + QStringLiteral("/BAZA.gdb")), fs::Error);
+    EXPECT_EQ(read(file), QByteArray("baza"));
+}
+
+TEST_F(Files, CopyOfAMissingFileOrAFolderFails)
+{
+    EXPECT_THROW(fs::copyFile(folder + QStringLiteral("/brak.gdb"), folder + QStringLiteral("/x.gdb")), fs::Error);
+    EXPECT_THROW(fs::copyFile(folder + QStringLiteral("/pod"), folder + QStringLiteral("/x.gdb")), fs::Error);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/x.gdb")));
+}
+
+TEST_F(Files, TemporaryNamesBesideATargetAreNewFilesEachTime)
+{
+    const QString a = fs::createTemporaryBeside(file);
+    const QString b = fs::createTemporaryBeside(file);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.startsWith(file + QLatin1Char('.')));
+    EXPECT_EQ(QFileInfo(a).size(), 0);
+    EXPECT_EQ(read(file), QByteArray("baza"));
+    EXPECT_THROW(fs::createTemporaryBeside(folder + QStringLiteral("/brak/x.gdb")), fs::Error);
+}
+
+TEST_F(Files, ReplaceRenamesOverTheTargetAndRemoveToleratesAMissingFile)
+{
+    const QString temporary = fs::createTemporaryBeside(file);
+    write(temporary, "nowa");
+    fs::replaceFile(temporary, file);
+    EXPECT_EQ(read(file), QByteArray("nowa"));
+    EXPECT_FALSE(QFile::exists(temporary));
+    EXPECT_THROW(fs::replaceFile(temporary, file), fs::Error);
+    EXPECT_EQ(read(file), QByteArray("nowa"));
+    EXPECT_TRUE(fs::removeFile(file));
+    EXPECT_TRUE(fs::removeFile(file));
+}
+
+TEST_F(Files, BackupMarkIsClearedOnlyInADatabaseHeader)
+{
+    write(file, "To nie jest baza danych, tylko tekst o długości ponad 44 bajtów.");
+    EXPECT_THROW(sql::clearBackupMark(file), sql::Error);
+    EXPECT_THROW(sql::clearBackupMark(folder + QStringLiteral("/brak.gdb")), sql::Error);
+    // A header page of a frozen Firebird file: page type 1, the structure
+    // version with its high bit, and the frozen state among other flags.
+    QByteArray header(8192, '\0');
+    header[0] = 1;
+    header[18] = 12;
+    header[19] = char(0x80);
+    header[42] = 0x12;
+    header[43] = 0x04;
+    write(file, header);
+    sql::clearBackupMark(file);
+    QByteArray expected = header;
+    expected[43] = 0;
+    EXPECT_EQ(read(file), expected);
+    sql::clearBackupMark(file);   // no mark: the bytes stay
+    EXPECT_EQ(read(file), expected);
+}
+
+} // namespace
