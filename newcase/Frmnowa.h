@@ -3,19 +3,13 @@
 #include "cases/Casefields.h"
 #include "cases/Entries.h"
 #include "newcase/Summarygrid.h"
+#include "widgets/Casewindow.h"
 
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
 #include <QVector>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class QSplitter;
 class QTextEdit;
 
 // The new-case window: collects one case with all its dependent records and
@@ -24,7 +18,7 @@ class QTextEdit;
 // The state members and the controls are public: the main window reads
 // NewCaseLp after the window has closed, and the tests fill the lists the
 // entry dialogs would hand back.
-class TNowa : public QDialog {
+class TNowa : public CaseWindow {
     Q_OBJECT
 public:
     explicit TNowa(QWidget *owner = nullptr);
@@ -44,58 +38,16 @@ public:
     QByteArray NotatkiDoc;             // RTF
     bool NotatkiConfirmed = false;
 
-    // Where each entry dialog was at its last OK.
-    DialogBounds PowodBounds;
-    DialogBounds PozwanyBounds;
-    DialogBounds TerminyBounds;
-    DialogBounds HistoriaBounds;
-    DialogBounds KosztBounds;
-    DialogBounds WynagrodzenieBounds;
-    DialogBounds OrzeczeniaBounds;
-    DialogBounds NotatkiBounds;
 
-    // Sort key derived from the case number by the last validation that got
-    // past the case-number checks.
-    QString ZOLpText;
     // The key drawn for the case by the last save attempt, empty if none.
     QString NewCaseLp;
 
-    // --- Controls ----------------------------------------------------------
-    QSplitter *Splitter = nullptr;
-    QGroupBox *gbPowod = nullptr;
-    QGroupBox *gbPozwany = nullptr;
-    QLineEdit *ePowod = nullptr;
-    QPushButton *BtnPowod = nullptr;
-    QLineEdit *ePozwany = nullptr;
-    QPushButton *btnPozwany = nullptr;
-
-    QLineEdit *eZO = nullptr;
-    QComboBox *cbRodzaj = nullptr;
-    QLineEdit *eWartosc = nullptr;
-    QLineEdit *eAdres = nullptr;
-    QLineEdit *eRejon = nullptr;
-    QComboBox *cbMiejscowosc = nullptr;
-    QCheckBox *cbKomornik = nullptr;
-    QDateEdit *dtDataKomornika = nullptr;
-    QLineEdit *eSygnatura1 = nullptr;
-    QLineEdit *eSygnatura2 = nullptr;
-    QLineEdit *eSygnatura3 = nullptr;
-
+    // --- Controls of its own (the rest are the shared layout's) ------------
     SummaryGrid *sgTerminy = nullptr;
-    QPushButton *btnTerminy = nullptr;
     SummaryGrid *sgKoszt = nullptr;
-    QPushButton *btnKoszt = nullptr;
     SummaryGrid *sgWynagrodzenie = nullptr;
-    QPushButton *btnWynagrodzenie = nullptr;
-    QTextEdit *reOrzeczenie = nullptr;
-    QPushButton *btnOrzeczenia = nullptr;
-    QTextEdit *reNotatki = nullptr;
-    QPushButton *btnNotatki = nullptr;
     SummaryGrid *sgHistoria = nullptr;
-    QPushButton *btnHistoria = nullptr;
-
-    QPushButton *BitBtn9 = nullptr;   // "OK"
-    QPushButton *BitBtn10 = nullptr;  // "Anuluj"
+    QTextEdit *reOrzeczenie = nullptr;  // this window's name of the rulings pane
 
     // --- Operations --------------------------------------------------------
     // The nine checks of the case fields; on failure the message has been
@@ -111,14 +63,14 @@ public:
     void BitBtn9Click();
 
     // "Zmień" of each box (and the double-click on its edit or grid).
-    void BtnPowodClick();
-    void btnPozwanyClick();
-    void btnTerminyClick();
-    void btnHistoriaClick();
-    void btnKosztClick();
-    void btnWynagrodzenieClick();
-    void btnOrzeczeniaClick();
-    void btnNotatkiClick();
+    void BtnPowodClick() override;
+    void btnPozwanyClick() override;
+    void btnTerminyClick() override;
+    void btnHistoriaClick() override;
+    void btnKosztClick() override;
+    void btnWynagrodzenieClick() override;
+    void btnOrzeczeniaClick() override;
+    void btnNotatkiClick() override;
 
     // Shows the lists and documents in the summary grids and preview boxes.
     void ShowTerminy();
@@ -131,21 +83,10 @@ public:
     // The shape rule of a case number (cases::ComputeZOLp).
     static bool ComputeZOLp(const QString &zo, QString &zolp);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void BuildControls();
     void FormCreate();
-    void FillSuggestions(QComboBox *box, const QString &statement, const QString &column, bool withEmpty);
-    // The control that shows a field of the case-field check.
-    QWidget *FieldControl(cases::CaseField field) const;
     bool RefuseUnencodable();
-    void cbKomornikClick();
-
-    bool centred_ = false;
 };
 
 extern TNowa *Nowa;

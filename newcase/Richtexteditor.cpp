@@ -258,3 +258,22 @@ void TRichTextEditor::ToggleColour()
     }
     cursor.endEditBlock();
 }
+
+void ShowDocument(QTextEdit *pane, const QByteArray &document)
+{
+    // Read into a document of its own and then shown: read straight into the
+    // pane, every piece would lay the pane out again (ten times slower for a
+    // document of a few hundred kilobytes).
+    auto *shown = new QTextDocument(pane);
+    shown->setUndoRedoEnabled(false);
+    shown->setDefaultFont(pane->font());
+    rtf::read(document, *shown);
+    // The pane frees its own first document itself; one shown here before
+    // is freed here.
+    QTextDocument *previous = pane->document();
+    const bool ours = previous->parent() == pane;
+    pane->setDocument(shown);
+    if (ours)
+        delete previous;
+    pane->moveCursor(QTextCursor::Start);
+}

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "cases/Entries.h"
+#include "platform/ui/cursor.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QRect>
+
+#include <memory>
 
 class QGroupBox;
 class QPushButton;
@@ -62,3 +67,30 @@ private:
     void ChangeSize(double delta);
     void ToggleColour();
 };
+
+// Opens a rulings or notes editor on a document: when `load` is set the
+// editor is loaded from it and, when bounds are remembered, placed there.
+// Only on OK the document is replaced by the editor's whole content (RTF)
+// and the bounds are remembered; returns whether it closed with OK.
+template <class Editor>
+bool EditDocument(QWidget *owner, QByteArray &document, bool load, DialogBounds &bounds)
+{
+    std::unique_ptr<Editor> editor;
+    {
+        ui::BusyCursor busy;
+        editor = std::make_unique<Editor>(owner);
+        if (load) {
+            editor->LoadFromRtf(document);
+            if (bounds)
+                editor->SetBounds(*bounds);
+        }
+    }
+    if (editor->exec() != QDialog::Accepted)
+        return false;
+    document = editor->SaveToRtf();
+    bounds = editor->Bounds();
+    return true;
+}
+
+// A read-only pane shows a document as the editor formatted it, from its start.
+void ShowDocument(QTextEdit *pane, const QByteArray &document);

@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/Databasefile.h"
 #include "app/Datamodule.h"
+#include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
 #include "platform/sql/filecopy.h"
@@ -636,9 +637,72 @@ void TMain::ActionSzczegolyExecute()
         ui::warning(QStringLiteral("Brak spraw w tabeli"), this);
         return;
     }
-    // The case-details window opens here on the current case: the seven area
-    // transactions are committed and restarted, TSzczegoly is filled from the
-    // current row and shown modally, and the list is reloaded when it closes.
+    OpenCaseDetails(CurrentRowLp());
+}
+
+namespace {
+
+// The area transactions of the details window, in the order they are
+// committed, started and rolled back.
+std::array<sql::Transaction *, 7> detailsTransactions()
+{
+    return {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie};
+}
+
+void endDetailsTransactions(bool commit)
+{
+    for (sql::Transaction *t : detailsTransactions())
+        if (t->active())
+            commit ? t->commit() : t->rollback();
+}
+
+} // namespace
+
+int TMain::OpenCaseDetails(const QString &lp)
+{
+    int result = QDialog::Rejected;
+    {
+        ui::BusyCursor busy;
+        // Work left in the areas by an earlier window never mixes with this one.
+        endDetailsTransactions(true);
+        for (sql::Transaction *t : detailsTransactions())
+            t->start();
+    }
+    CurrentLp = lp;
+    try {
+        std::optional<CaseRecord> row;
+        {
+            ui::BusyCursor busy;
+            row = TSzczegoly::ReadCaseRow(lp);
+        }
+        if (!row) {
+            endDetailsTransactions(false);
+            ui::warning(QStringLiteral("Wybrana sprawa nie istnieje już w bazie danych."), this);
+            LoadCaseList();
+            Grid->setFocus();
+            ui::setDefaultCursor();
+            return result;
+        }
+        delete Szczegoly;   // every opening builds a fresh window
+        result = RunModal<TSzczegoly>(
+            Szczegoly, [this, &lp, &row] { return new TSzczegoly(this, lp, *row); },
+            [&row](TSzczegoly &w) { w.FillFromRow(*row); });
+    } catch (const std::exception &e) {
+        ui::setDefaultCursor();
+        ui::error(app::ExceptionText(e), this);
+        try {
+            endDetailsTransactions(false);
+        } catch (const std::exception &) {
+            // The first error is the one the user needs to see.
+        }
+        ui::setDefaultCursor();
+        return QDialog::Rejected;
+    }
+    endDetailsTransactions(result == QDialog::Accepted);
+    LoadCaseList();
+    Grid->setFocus();
+    ui::setDefaultCursor();
+    return result;
 }
 
 void TMain::ActionWyszukajExecute()

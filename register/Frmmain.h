@@ -48,6 +48,16 @@ public:
     // set), makes CurrentLp current and shows the count. Catches nothing.
     void LoadCaseList();
 
+    // The details of one case, the way every command that opens them does:
+    // the seven area transactions are committed when active and started, the
+    // case's row is read by its key, the details window is built, filled and
+    // shown modally; afterwards the seven are committed on OK and rolled
+    // back otherwise, and the list is reloaded with the case current. A case
+    // that no longer exists is reported, and the list reloaded. An error
+    // while the window is built, filled or shown is reported and the seven
+    // are rolled back. Returns the window's modal result.
+    int OpenCaseDetails(const QString &lp);
+
     // After a filter is applied: no view carries the check mark, the status
     // reads "Wyświetlanie: filtrowane" and "Wróć" is enabled.
     void ShowFiltered();

@@ -4,6 +4,7 @@
 #include "platform/ui/messages.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -88,8 +89,9 @@ private:
     void release();
 
     Kind kind_;
-    report::Report *report_;
-    report::PageStore *store_;
+    // The report may go before its window (its owner freeing both).
+    QPointer<report::Report> report_;
+    QPointer<report::PageStore> store_;
     QLabel *panels_[2] = {};
     std::unique_ptr<QPrinter> printer_;   // the choices of the last print dialog
 };

@@ -191,9 +191,10 @@ VelmoGridDelegate::VelmoGridDelegate(VelmoGrid *grid) : QStyledItemDelegate(grid
 void VelmoGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     // The selected row keeps the active highlight whether or not the grid
-    // has the focus.
+    // has the focus, unless the grid shows it only while focused.
     const QPalette &palette = grid_->palette();
-    const bool selected = option.state & QStyle::State_Selected;
+    const bool selected = (option.state & QStyle::State_Selected)
+                          && (grid_->selectionWithoutFocus_ || grid_->hasFocus());
     const QBrush brush = palette.brush(QPalette::Active, selected ? QPalette::Highlight : QPalette::Base);
     const QColor ink = palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
 
@@ -387,6 +388,20 @@ void VelmoGrid::updateRowHeight()
     const int height = fontMetrics().height() + 4;
     verticalHeader()->setMinimumSectionSize(height);
     verticalHeader()->setDefaultSectionSize(height);
+}
+
+void VelmoGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    if (!selectionWithoutFocus_)
+        viewport()->update();
+}
+
+void VelmoGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    if (!selectionWithoutFocus_)
+        viewport()->update();
 }
 
 void VelmoGrid::changeEvent(QEvent *event)

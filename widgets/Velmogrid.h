@@ -139,6 +139,11 @@ public:
     void setDefaultDrawing(bool on) { defaultDrawing_ = on; viewport()->update(); }
     bool defaultDrawing() const { return defaultDrawing_; }
 
+    // On (the default): the selected row stays shown while the grid has no
+    // focus. Off: it is shown only while the grid has the focus.
+    void setSelectionWithoutFocus(bool on) { selectionWithoutFocus_ = on; viewport()->update(); }
+    bool selectionWithoutFocus() const { return selectionWithoutFocus_; }
+
     // The owner's handlers.
     std::function<void(VelmoDrawCellEvent &)> onDrawColumnCell;
     std::function<void(VelmoWheelEvent &)> onMouseWheel;
@@ -163,6 +168,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     friend class VelmoGridDelegate;
@@ -174,6 +181,7 @@ private:
     VelmoGridModel *model_;
     bool indicator_ = true;
     bool defaultDrawing_ = true;
+    bool selectionWithoutFocus_ = true;
     bool syncing_ = false;
     bool titleDoubleClicked_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "about/Frminformacje.h"
 #include "app/Datamodule.h"
+#include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -623,8 +625,16 @@ TEST_F(Register, DoubleClickOnACellRunsDetailsOnATitleOnlySorts)
     VelmoGrid *grid = main->Grid;
 
     const QPoint cell = grid->visualRect(grid->model()->index(2, 3)).center();
-    doubleClick(grid->viewport(), cell);
+    QString opened;
+    testsupport::withModal([&] { doubleClick(grid->viewport(), cell); },
+                           [&](QWidget *w) {
+                               auto *s = qobject_cast<TSzczegoly *>(w);
+                               ASSERT_NE(s, nullptr);
+                               opened = s->eZO->text();
+                               s->reject();
+                           });
     EXPECT_EQ(details.count(), 1);
+    EXPECT_EQ(opened, QStringLiteral("7/05"));
     EXPECT_EQ(list().currentRow(), 2);
     EXPECT_TRUE(main->CellClicked);
 
@@ -984,7 +994,18 @@ TEST_F(Register, ShortcutsRunTheirCommands)
             QSignalSpy ran(main.get()->*c.command, &QAction::triggered);
             if (c.command == &TMain::ActionEksportBazy || c.command == &TMain::ActionImportBazy)
                 ui::queueFileAnswer(std::nullopt);   // the file dialog is cancelled
-            QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
+            if (c.command == &TMain::ActionSzczegoly) {
+                // The details of the current case open as a modal window.
+                testsupport::withModal([&] { QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers()); },
+                                       [](QWidget *w) {
+                                           EXPECT_NE(qobject_cast<TSzczegoly *>(w), nullptr);
+                                           static_cast<QDialog *>(w)->reject();
+                                       });
+                ASSERT_TRUE(activeForKeys());
+                focus->setFocus();
+            } else {
+                QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers());
+            }
             EXPECT_EQ(ran.count(), c.runs);
             // The search and filter windows take the keyboard: close them
             // and give it back to the main window.

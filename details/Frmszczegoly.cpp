@@ -1,0 +1,609 @@
+#include "Frmszczegoly.h"
+
+#include "app/Application.h"
+#include "app/Datamodule.h"
+#include "cases/Statements.h"
+#include "newcase/Frmnotatkidodaj.h"
+#include "newcase/Frmorzeczeniadodaj.h"
+#include "platform/sql/sql.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/messages.h"
+#include "reports/Frmqrszczegoly.h"
+#include "widgets/Names.h"
+#include "widgets/Velmogrid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <algorithm>
+
+TSzczegoly *Szczegoly = nullptr;
+
+namespace {
+
+const QString kInconsistent = QStringLiteral("Wystąpiła niespójność w danych - skontaktuj się z producentem\n");
+
+// Selects the first item equal (letter case significant) to the text, an
+// empty item for an empty text included; false, with nothing selected, when
+// none is.
+bool selectExact(QComboBox *box, const QString &text)
+{
+    box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (box->currentIndex() >= 0)
+        return true;
+    box->clearEditText();
+    return false;
+}
+
+} // namespace
+
+CaseRecord CaseRecord::FromQuery(const sql::Query &q)
+{
+    auto text = [&q](const char *field) { return q.fieldText(QString::fromLatin1(field)); };
+    CaseRecord r;
+    r.Lp = text("Lp");
+    r.ZO = text("ZO");
+    r.Rejon = text("Rejon");
+    r.Powod = text("Powod");
+    r.Pozwany = text("Pozwany");
+    r.Adres = text("Adres");
+    r.Miejscowosc = text("Miejscowosc");
+    r.Rodzaj_Sprawy = text("Rodzaj_Sprawy");
+    r.Sygnatura1 = text("Sygnatura1");
+    r.Sygnatura2 = text("Sygnatura2");
+    r.Sygnatura3 = text("Sygnatura3");
+    r.PowodFirma = text("PowodFirma");
+    r.PozwanyFirma = text("PozwanyFirma");
+    r.Data_komornika = text("Data_komornika");
+    r.Wartosc_Sprawy = text("Wartosc_Sprawy");
+    return r;
+}
+
+std::optional<CaseRecord> TSzczegoly::ReadCaseRow(const QString &lp)
+{
+    sql::Query *q = DM->qSzczegoly;
+    cases::SetStatement(q, DM->tSzczegoly,
+                        {QStringLiteral("Select Lp, ZO, Rejon, Powod, Pozwany, Adres, Miejscowosc,"),
+                         QStringLiteral("Rodzaj_Sprawy, Sygnatura1, Sygnatura2, Sygnatura3,"),
+                         QStringLiteral("PowodFirma, PozwanyFirma, Data_komornika, Wartosc_Sprawy"),
+                         QStringLiteral("from Sprawy where Lp = :Lp")});
+    q->setParam(QStringLiteral("Lp"), lp);
+    q->open();
+    std::optional<CaseRecord> row;
+    if (!q->eof())
+        row = CaseRecord::FromQuery(*q);
+    DM->CloseQuery(q);
+    return row;
+}
+
+// ---------------------------------------------------------------------------
+// The window
+
+TSzczegoly::TSzczegoly(QWidget *owner, const QString &lp, const CaseRecord &row)
+    : CaseWindow(owner, QStringLiteral("Szczegóły"), QStringLiteral("Więcej")), Lp(lp)
+{
+    BuildControls();
+    FormCreate(row);
+}
+
+TSzczegoly::~TSzczegoly()
+{
+    if (Szczegoly == this)
+        Szczegoly = nullptr;
+}
+
+void TSzczegoly::BuildControls()
+{
+    auto list = [this](sql::DataSource *source, void (TSzczegoly::*more)(), bool amounts) {
+        auto *g = new VelmoGrid(this);
+        g->setIndicator(false);
+        g->setDataSource(source);
+        g->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        g->setSelectionWithoutFocus(false);
+        QFont title = g->font();
+        title.setBold(true);
+        g->setTitleFont(title);
+        g->setFocusPolicy(Qt::StrongFocus);
+        g->setDefaultDrawing(false);
+        g->onDrawColumnCell = [this, amounts](VelmoDrawCellEvent &e) { DrawListCell(e, amounts); };
+        g->onMouseWheel = [g](VelmoWheelEvent &e) { VelmoGridWheel(g, e); };
+        connect(g, &VelmoGrid::dblClick, this, [this, more] { app::guarded([&] { (this->*more)(); }); });
+        return g;
+    };
+    dbgTerminy = list(DM->dsTerminy, &TSzczegoly::btnTerminyClick, false);
+    dbgHistoria = list(DM->dsHistoria, &TSzczegoly::btnHistoriaClick, false);
+    dbgKoszty = list(DM->dsKoszty, &TSzczegoly::btnKosztClick, true);
+    dbgWynagrodzenie = list(DM->dsWynagrodzenie, &TSzczegoly::btnWynagrodzenieClick, true);
+    SetListContent(List::Terminy, dbgTerminy);
+    SetListContent(List::Historia, dbgHistoria);
+    SetListContent(List::Koszt, dbgKoszty);
+    SetListContent(List::Wynagrodzenie, dbgWynagrodzenie);
+    for (VelmoGrid *g : {dbgKoszty, dbgWynagrodzenie})
+        g->setMinimumHeight(100);
+
+    BitBtn1 = AddBarButton(QStringLiteral("Zastosuj"));
+    BitBtn2 = AddBarButton(QStringLiteral("Drukuj..."));
+    OnClick(BitBtn1, [this] { BitBtn1Click(); });
+    OnClick(BitBtn2, [this] { BitBtn2Click(); });
+    OnClick(BitBtn9, [this] { BitBtn9Click(); });
+
+    SetNamesAndOrder(QStringLiteral("Szczegoly"), {BitBtn1, BitBtn2}, "reOrzeczenia");
+    SetObjectNames({{dbgTerminy, "dbgTerminy"}, {dbgHistoria, "dbgHistoria"}, {dbgKoszty, "dbgKoszty"},
+                    {dbgWynagrodzenie, "dbgWynagrodzenie"}, {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"}});
+}
+
+void TSzczegoly::FormCreate(const CaseRecord &row)
+{
+    // Dates and numbers are read and written in the fixed forms of ui/formats
+    // (2006-11-14, "." as decimal separator) whatever the locale.
+    ui::BusyCursor busy;
+    FillSuggestions(cbRodzaj, DM->qSzczegoly, DM->tSzczegoly,
+                    QStringLiteral("Select Distinct Rodzaj_Sprawy from Sprawy order by Rodzaj_Sprawy"),
+                    QStringLiteral("Rodzaj_Sprawy"), true);
+    FillSuggestions(cbMiejscowosc, DM->qSzczegoly, DM->tSzczegoly,
+                    QStringLiteral("Select Distinct Miejscowosc from Sprawy order by Miejscowosc"),
+                    QStringLiteral("Miejscowosc"), false);
+
+    // Only an exact "T" marks companies.
+    PowodFirma = row.PowodFirma == QLatin1String("T");
+    PozwanyFirma = row.PozwanyFirma == QLatin1String("T");
+
+    if (!row.Data_komornika.isEmpty()) {
+        cbKomornik->setChecked(true);
+        dtDataKomornika->setEnabled(true);
+        dtDataKomornika->setDate(ui::parseDate(row.Data_komornika));
+    }
+    eWartosc->setText(row.Wartosc_Sprawy.isEmpty() ? QString() : NormalizeAmountText(row.Wartosc_Sprawy));
+
+    LoadDocument(QStringLiteral("Orzeczenia"), OrzeczeniaDoc, reOrzeczenia);
+    LoadDocument(QStringLiteral("Notatki"), NotatkiDoc, reNotatki);
+
+    auto centred = [](const char *field, const char *title, int width) {
+        return VelmoColumn{QString::fromLatin1(field), QString::fromUtf8(title), width, Qt::AlignCenter};
+    };
+    SetupList(dbgTerminy, DM->qTerminy, QStringLiteral("Select Data, Notka from Terminy"),
+              {centred("Data", "Data", 70), centred("Notka", "Uwagi", 124)});
+    SetupList(dbgHistoria, DM->qHistoria, QStringLiteral("Select Data, Notka from Historia_akt"),
+              {centred("Data", "Data", 70), centred("Notka", "Uwagi", 130)});
+    SetupList(dbgKoszty, DM->qKoszty, QStringLiteral("Select Kwota, Data, Notka from Koszty"),
+              {centred("Data", "Data", 70), centred("Kwota", "Kwota", 55), centred("Notka", "Uwagi", 75)});
+    SetupList(dbgWynagrodzenie, DM->qWynagrodzenie, QStringLiteral("Select Kwota, Data, Notka from Wynagrodzenie"),
+              {centred("Data", "Data", 70), centred("Kwota", "Kwota", 55), centred("Notka", "Uwagi", 73)});
+}
+
+void TSzczegoly::LoadDocument(const QString &field, QByteArray &document, QTextEdit *pane)
+{
+    sql::Query *q = DM->qSzczegoly;
+    cases::SetStatement(q, DM->tSzczegoly,
+                        {QStringLiteral("Select ") + field, QStringLiteral("from Szczegoly where Lp_Sprawy = :Lp_sprawy")});
+    q->setParam(QStringLiteral("Lp_sprawy"), Lp);
+    q->open();
+    // No row (a case without its details row) reads as NULL.
+    if (q->eof() || q->isNull(field))
+        document.clear();
+    else
+        document = q->fieldBytes(field);
+    DM->CloseQuery(q);
+    ShowDocument(pane, document);
+}
+
+void TSzczegoly::SetupList(VelmoGrid *grid, sql::Query *query, const QString &select,
+                           const QList<VelmoColumn> &columns)
+{
+    // The query keeps the area transaction the data module gave it, so the
+    // list shows what the sub-windows changed and did not commit yet.
+    DM->CloseQuery(query);
+    query->clearSql();
+    query->addSql(select);
+    query->addSql(QStringLiteral("where Lp_Sprawy = :Lp_sprawy order by Data"));
+    query->setParam(QStringLiteral("Lp_sprawy"), Lp);
+    ReloadList(grid);
+    grid->clearColumns();
+    for (const VelmoColumn &c : columns)
+        grid->addColumn(c);
+}
+
+void TSzczegoly::ReloadList(VelmoGrid *grid)
+{
+    ui::BusyCursor busy;
+    sql::Query *q = grid->query();
+    DM->CloseQuery(q);
+    q->prepare();
+    q->open();
+    q->fetchAll();
+    q->first();
+    grid->repaint();
+}
+
+void TSzczegoly::ReloadTerminy()
+{
+    ReloadList(dbgTerminy);
+}
+
+void TSzczegoly::ReloadHistoria()
+{
+    ReloadList(dbgHistoria);
+}
+
+void TSzczegoly::ReloadKoszty()
+{
+    ReloadList(dbgKoszty);
+}
+
+void TSzczegoly::ReloadWynagrodzenie()
+{
+    ReloadList(dbgWynagrodzenie);
+}
+
+QString TSzczegoly::ListCellText(const QString &field, const QString &text, bool amounts)
+{
+    const bool amount = amounts && field.compare(QLatin1String("Kwota"), Qt::CaseInsensitive) == 0;
+    return amount && !text.isEmpty() ? NormalizeAmountText(text) : text;
+}
+
+QPoint TSzczegoly::ListCellOrigin(const QString &field, const QRect &cell, const QSize &text, bool amounts)
+{
+    // Integer division truncates toward zero; a text larger than the cell
+    // starts at its edge.
+    const int y = std::max(0, (cell.height() - text.height()) / 2);
+    int x = 2;  // the notes: left-aligned, as the grid draws them
+    if (field.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
+        x = std::max(0, (cell.width() - text.width()) / 2);
+    else if (amounts && field.compare(QLatin1String("Kwota"), Qt::CaseInsensitive) == 0)
+        x = std::max(0, cell.width() - text.width() - 2);
+    return {cell.left() + x, cell.top() + y};
+}
+
+void TSzczegoly::DrawListCell(VelmoDrawCellEvent &e, bool amounts)
+{
+    QPainter *p = e.painter;
+    QFont font = p->font();
+    font.setPointSize(8);
+    p->setFont(font);
+    p->fillRect(e.rect, p->brush());
+    const QFontMetrics metrics(font, p->device());
+    const QString field = e.columnDef ? e.columnDef->field : QString();
+    const QString text = ListCellText(field, e.text, amounts);
+    const QPoint at =
+        ListCellOrigin(field, e.rect, QSize(metrics.horizontalAdvance(text), metrics.height()), amounts);
+    p->save();
+    p->setClipRect(e.rect, Qt::IntersectClip);
+    p->drawText(QPoint(at.x(), at.y() + metrics.ascent()), text);
+    p->restore();
+}
+
+void TSzczegoly::FillFromRow(const CaseRecord &row)
+{
+    ePowod->setText(row.Powod);
+    ePowod->setCursorPosition(0);
+    InitialPowod = ePowod->text();
+    ePozwany->setText(row.Pozwany);
+    ePozwany->setCursorPosition(0);
+    InitialPozwany = ePozwany->text();
+    eZO->setText(row.ZO);
+    eRejon->setText(row.Rejon);
+    eAdres->setText(row.Adres);
+    eSygnatura1->setText(row.Sygnatura1);
+    eSygnatura2->setText(row.Sygnatura2);
+    eSygnatura3->setText(row.Sygnatura3);
+    if (!selectExact(cbRodzaj, row.Rodzaj_Sprawy))
+        ui::error(kInconsistent + QStringLiteral("ERROR: RODZAJ SPRAWY NIEDOSTĘPNY"), this);
+    cbMiejscowosc->setCurrentIndex(-1);
+    cbMiejscowosc->clearEditText();
+    if (!row.Miejscowosc.isEmpty() && !selectExact(cbMiejscowosc, row.Miejscowosc))
+        ui::error(kInconsistent + QStringLiteral("ERROR: MIEJSCOWOŚĆ NIEDOSTĘPNA"), this);
+    // A long kind or town shows from its start.
+    for (QComboBox *box : {cbRodzaj, cbMiejscowosc})
+        box->lineEdit()->setCursorPosition(0);
+}
+
+// ---------------------------------------------------------------------------
+// Sub-windows
+
+int TSzczegoly::ShowPlaced(QDialog &window, DialogBounds &bounds)
+{
+    if (bounds)
+        window.setGeometry(*bounds);
+    int result = QDialog::Rejected;
+    {
+        ui::CursorPause pause;
+        result = window.exec();
+    }
+    bounds = window.geometry();
+    return result;
+}
+
+void TSzczegoly::OpenPersonsWindow(Side side)
+{
+    QLineEdit *display = side == Side::Powod ? ePowod : ePozwany;
+    bool &firma = side == Side::Powod ? PowodFirma : PozwanyFirma;
+    const QString &initial = side == Side::Powod ? InitialPowod : InitialPozwany;
+    DialogBounds &bounds = side == Side::Powod ? PowodBounds : PozwanyBounds;
+    const QString kind = side == Side::Powod ? QStringLiteral("POWOD") : QStringLiteral("POZWANY");
+    // The persons window is created here, under the busy cursor, with
+    // (this, firma, Lp, kind) and given the display text and `initial`; it is
+    // shown through ShowPlaced(window, bounds), and afterwards, whatever its
+    // result, `display` takes its display text and `firma` its company flag.
+    // Until that window exists nothing opens.
+    Q_UNUSED(display);
+    Q_UNUSED(firma);
+    Q_UNUSED(initial);
+    Q_UNUSED(bounds);
+    Q_UNUSED(kind);
+}
+
+void TSzczegoly::OpenDatedWindow(DatedKind kind)
+{
+    DialogBounds &bounds = kind == DatedKind::Terminy ? TerminyBounds : HistoriaBounds;
+    const QString name = kind == DatedKind::Terminy ? QStringLiteral("TERMINY") : QStringLiteral("HISTORIA");
+    // The dated-entries window is created here with (this, Lp, name) and
+    // shown through ShowPlaced(window, bounds). Until it exists nothing opens.
+    Q_UNUSED(bounds);
+    Q_UNUSED(name);
+    if (kind == DatedKind::Terminy)
+        ReloadTerminy();
+    else
+        ReloadHistoria();
+}
+
+void TSzczegoly::OpenAmountsWindow(AmountKind kind)
+{
+    DialogBounds &bounds = kind == AmountKind::Koszty ? KosztBounds : WynagrodzenieBounds;
+    const QString name = kind == AmountKind::Koszty ? QStringLiteral("KOSZTY") : QStringLiteral("WYNAGRODZENIE");
+    // The amounts window is created here with (this, Lp, name) and shown
+    // through ShowPlaced(window, bounds). Until it exists nothing opens.
+    Q_UNUSED(bounds);
+    Q_UNUSED(name);
+    if (kind == AmountKind::Koszty)
+        ReloadKoszty();
+    else
+        ReloadWynagrodzenie();
+}
+
+void TSzczegoly::BtnPowodClick()
+{
+    OpenPersonsWindow(Side::Powod);
+}
+
+void TSzczegoly::btnPozwanyClick()
+{
+    OpenPersonsWindow(Side::Pozwany);
+}
+
+void TSzczegoly::btnTerminyClick()
+{
+    OpenDatedWindow(DatedKind::Terminy);
+}
+
+void TSzczegoly::btnHistoriaClick()
+{
+    OpenDatedWindow(DatedKind::Historia);
+}
+
+void TSzczegoly::btnKosztClick()
+{
+    OpenAmountsWindow(AmountKind::Koszty);
+}
+
+void TSzczegoly::btnWynagrodzenieClick()
+{
+    OpenAmountsWindow(AmountKind::Wynagrodzenie);
+}
+
+// The editors always start from the document as loaded or last edited; an
+// editor closed other than with OK changes nothing.
+void TSzczegoly::btnOrzeczeniaClick()
+{
+    if (!EditDocument<TOrzeczeniaDodaj>(this, OrzeczeniaDoc, true, OrzeczeniaBounds))
+        return;
+    ShowDocument(reOrzeczenia, OrzeczeniaDoc);
+    OrzeczeniaEdited = true;
+}
+
+void TSzczegoly::btnNotatkiClick()
+{
+    if (!EditDocument<TNotatkiDodaj>(this, NotatkiDoc, true, NotatkiBounds))
+        return;
+    ShowDocument(reNotatki, NotatkiDoc);
+    NotatkiEdited = true;
+}
+
+// ---------------------------------------------------------------------------
+// Applying
+
+bool TSzczegoly::CheckCaseFields()
+{
+    cases::CaseFields fields;
+    fields.ZO = eZO->text();
+    fields.Rodzaj = cbRodzaj->currentText();
+    fields.Wartosc = eWartosc->text();
+    fields.Rejon = eRejon->text();
+    // Only another case's number is refused: the first case found with the
+    // number is compared with this one.
+    const QString lp = Lp;
+    return RunCaseCheck(
+        fields,
+        [lp](const QString &zo) {
+            sql::Query *q = DM->qSzczegoly;
+            DM->CloseQuery(q);
+            q->setSql({QStringLiteral("Select Lp from Sprawy where ZO = :ZO")});
+            q->setParam(QStringLiteral("ZO"), zo);
+            q->open();
+            const bool taken = !q->eof() && q->fieldText(QStringLiteral("Lp")) != lp;
+            DM->CloseQuery(q);
+            return taken;
+        },
+        3, 9);
+}
+
+bool TSzczegoly::ReportWriteFailure(const QString &text)
+{
+    // The box shows the default cursor itself.
+    DM->CloseQuery(DM->qSzczegoly);
+    if (DM->tSzczegoly->active())
+        DM->tSzczegoly->rollback();
+    ui::error(text, this);
+    return false;
+}
+
+bool TSzczegoly::WriteDocument(const QString &field, const QByteArray &document, const QString &sentence)
+{
+    sql::Query *q = DM->qSzczegoly;
+    cases::SetStatement(q, DM->tSzczegoly,
+                        {QStringLiteral("Update Szczegoly SET"), field + QStringLiteral(" = :") + field,
+                         QStringLiteral("WHERE Lp_Sprawy = :Lp_Sprawy")});
+    q->setParamBlob(field, document);
+    if (std::optional<QString> failure = cases::Execute(q, {{QStringLiteral("Lp_Sprawy"), Lp}}, sentence))
+        return ReportWriteFailure(*failure);
+    if (q->rowsAffected() > 0)
+        return true;
+    // A case without its details row (one brought in from elsewhere) gets
+    // one, so that what the user edited is not lost.
+    cases::SetStatement(q, DM->tSzczegoly,
+                        {QStringLiteral("INSERT INTO Szczegoly"), QStringLiteral("(Lp_Sprawy, ") + field + u')',
+                         QStringLiteral("VALUES (:Lp_Sprawy, :") + field + u')'});
+    q->setParamBlob(field, document);
+    if (std::optional<QString> failure = cases::Execute(q, {{QStringLiteral("Lp_Sprawy"), Lp}}, sentence))
+        return ReportWriteFailure(*failure);
+    return true;
+}
+
+bool TSzczegoly::WriteCase()
+{
+    if (OrzeczeniaEdited
+        && !WriteDocument(QStringLiteral("Orzeczenia"), OrzeczeniaDoc,
+                          QStringLiteral("Wystąpił błąd podczas zapisywania orzeczenia w bazie.")))
+        return false;
+    if (NotatkiEdited
+        && !WriteDocument(QStringLiteral("Notatki"), NotatkiDoc,
+                          QStringLiteral("Wystąpił błąd podczas zapisywania notatek w bazie.")))
+        return false;
+
+    const QString sentence = QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.");
+    sql::Query *q = DM->qSzczegoly;
+    const cases::TextParams params = {
+        {QStringLiteral("ZO"), eZO->text()},
+        {QStringLiteral("ZOLp"), ZOLpText},
+        {QStringLiteral("Rejon"), eRejon->text()},
+        {QStringLiteral("Powod"), ePowod->text()},
+        {QStringLiteral("Pozwany"), ePozwany->text()},
+        {QStringLiteral("Adres"), eAdres->text()},
+        {QStringLiteral("Miejscowosc"), cbMiejscowosc->currentText()},
+        {QStringLiteral("Rodzaj_Sprawy"), cbRodzaj->currentText()},
+        {QStringLiteral("Wartosc_Sprawy"), eWartosc->text()},
+        {QStringLiteral("Sygnatura1"), eSygnatura1->text()},
+        {QStringLiteral("Sygnatura2"), eSygnatura2->text()},
+        {QStringLiteral("Sygnatura3"), eSygnatura3->text()},
+        {QStringLiteral("Data_komornika"),
+         cbKomornik->isChecked() ? ui::dateText(dtDataKomornika->date()) : QString()},
+        {QStringLiteral("PowodFirma"), PowodFirma ? QStringLiteral("T") : QStringLiteral("N")},
+        {QStringLiteral("PozwanyFirma"), PozwanyFirma ? QStringLiteral("T") : QStringLiteral("N")},
+        {QStringLiteral("Lp"), Lp},
+    };
+    if (std::optional<QString> failure = cases::RunStatement(
+            q, DM->tSzczegoly,
+            {QStringLiteral("Update Sprawy SET"), QStringLiteral("ZO = :ZO, ZOLp = :ZOLp, Rejon = :Rejon, Powod = :Powod,"),
+             QStringLiteral("Pozwany = :Pozwany, Adres = :Adres,"),
+             QStringLiteral("Miejscowosc = :Miejscowosc, Rodzaj_Sprawy = :Rodzaj_Sprawy,"),
+             QStringLiteral("Wartosc_sprawy = :Wartosc_sprawy,"),
+             QStringLiteral("Sygnatura1 = :Sygnatura1, Sygnatura2 = :Sygnatura2,"),
+             QStringLiteral("Sygnatura3 = :Sygnatura3, PowodFirma = :PowodFirma,"),
+             QStringLiteral("PozwanyFirma = :PozwanyFirma, Data_komornika = :Data_komornika"),
+             QStringLiteral("Where Lp = :Lp")},
+            params, sentence))
+        return ReportWriteFailure(*failure);
+    // The case was deleted through another connection since the window
+    // opened: nothing was written, and saying so beats a silent success.
+    if (q->rowsAffected() == 0)
+        return ReportWriteFailure(cases::FailureText(sentence, QStringLiteral("Sprawa nie istnieje już w bazie danych.")));
+    return true;
+}
+
+bool TSzczegoly::ApplyChanges()
+{
+    ui::BusyCursor busy;
+    if (!CheckCaseFields())
+        return false;
+    // Text the database cannot hold is refused before anything is written.
+    if (RefuseUnencodable(CaseFieldTexts()))
+        return false;
+    sql::Transaction *t = DM->tSzczegoly;
+    try {
+        if (t->active())
+            t->commit();
+        t->start();
+        DM->CloseQuery(DM->qSzczegoly);
+        DM->qSzczegoly->setTransaction(t);
+        if (!WriteCase()) {
+            DM->CloseQuery(DM->qSzczegoly);
+            if (t->active())
+                t->rollback();
+            return false;
+        }
+        DM->CloseQuery(DM->qSzczegoly);
+        if (t->active())
+            t->commit();
+        for (sql::Transaction *area :
+             {DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie})
+            if (area->active())
+                area->commit();
+        return true;
+    } catch (const std::exception &e) {
+        try {
+            DM->CloseQuery(DM->qSzczegoly);
+            if (t->active())
+                t->rollback();
+        } catch (const std::exception &) {
+            // The first error is the one the user needs to see.
+        }
+        ui::error(cases::FailureText(QStringLiteral("Zapisanie danych nie powiodło się."), app::ExceptionText(e)), this);
+        return false;
+    }
+}
+
+void TSzczegoly::BitBtn1Click()
+{
+    if (!ApplyChanges())
+        return;
+    ReloadTerminy();
+    ReloadKoszty();
+    ReloadWynagrodzenie();
+    ReloadHistoria();
+}
+
+void TSzczegoly::BitBtn2Click()
+{
+    // The case as last applied, in a preview owned by this window.
+    TqrSzczegoly::PrintCase(this, Lp);
+}
+
+void TSzczegoly::BitBtn9Click()
+{
+    if (ApplyChanges())
+        accept();
+    else
+        setResult(0);
+}
+
+void TSzczegoly::done(int result)
+{
+    FormClose();
+    QDialog::done(result);
+}
+
+void TSzczegoly::FormClose()
+{
+    ui::BusyCursor busy;
+    for (sql::Query *q : {DM->qTerminy, DM->qHistoria, DM->qKoszty, DM->qWynagrodzenie, DM->qOsoba, DM->qDaty,
+                          DM->qKwoty, DM->qSzczegoly})
+        DM->CloseQuery(q);
+    OrzeczeniaDoc.clear();
+    NotatkiDoc.clear();
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "cases/Entries.h"
+#include "widgets/Casewindow.h"
+#include "widgets/Velmogrid.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class QDialog;
+
+namespace sql {
+class Query;
+}
+
+// The columns of one case as the details window is opened on them.
+struct CaseRecord {
+    QString Lp, ZO, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_Sprawy;
+    QString Sygnatura1, Sygnatura2, Sygnatura3;
+    QString PowodFirma, PozwanyFirma;
+    QString Data_komornika;   // year-month-day; empty when NULL
+    QString Wartosc_Sprawy;   // empty when NULL
+
+    // The current row of a query that selects these columns.
+    static CaseRecord FromQuery(const sql::Query &query);
+};
+
+// The case-details window: one existing case shown whole, its fields
+// changed and written back with "Zastosuj" or "OK". Everything changed in
+// the windows it opens lives in the seven area transactions of the data
+// module, which the opener starts and ends (TMain::OpenCaseDetails).
+class TSzczegoly : public CaseWindow {
+    Q_OBJECT
+public:
+    // Built for the case with key `lp`; the loading sequence (FormCreate)
+    // runs during construction and reads the company flags, the bailiff date
+    // and the claim value from `row`. A database error ends the construction.
+    TSzczegoly(QWidget *owner, const QString &lp, const CaseRecord &row);
+    ~TSzczegoly() override;
+
+    // The case's columns read by its key in tSzczegoly; nothing when no
+    // case has that key.
+    static std::optional<CaseRecord> ReadCaseRow(const QString &lp);
+
+    // The opener's hand-over: the party texts (kept as the initial display
+    // texts), the case fields, and the kind and town selected in their lists
+    // (each missing one is reported as an inconsistency, and the window
+    // opens with nothing selected there).
+    void FillFromRow(const CaseRecord &row);
+
+    // --- State -----------------------------------------------------------
+    QString Lp;                    // the case key
+    QString InitialPowod;          // the parties' display texts at opening
+    QString InitialPozwany;
+    bool PowodFirma = false;       // the plaintiffs are companies
+    bool PozwanyFirma = false;
+    QByteArray OrzeczeniaDoc;      // RTF, as last loaded or edited
+    QByteArray NotatkiDoc;
+    bool OrzeczeniaEdited = false; // an editor closed with OK: written at every apply
+    bool NotatkiEdited = false;
+
+    // The remembered placements of the sub-windows are the shared layout's
+    // (PowodBounds ... NotatkiBounds): for the persons, dated-entries and
+    // amounts windows set whenever they close, for the editors at OK.
+
+    // --- Controls of its own ---------------------------------------------
+    VelmoGrid *dbgTerminy = nullptr;        // qTerminy
+    VelmoGrid *dbgHistoria = nullptr;       // qHistoria
+    VelmoGrid *dbgKoszty = nullptr;         // qKoszty
+    VelmoGrid *dbgWynagrodzenie = nullptr;  // qWynagrodzenie
+    QPushButton *BitBtn1 = nullptr;         // "Zastosuj"
+    QPushButton *BitBtn2 = nullptr;         // "Drukuj..."
+
+    // --- The four list reloads, also for the sub-windows -------------------
+    // Each reopens its query (in its area transaction, so pending changes
+    // show) with the first row current, and repaints its list.
+    void ReloadTerminy();
+    void ReloadHistoria();
+    void ReloadKoszty();
+    void ReloadWynagrodzenie();
+
+    // --- Applying ----------------------------------------------------------
+    // Steps 3 to 9 of the case-field check; the case's own number passes.
+    bool CheckCaseFields();
+    // Check, write the case row (and edited rich texts) in tSzczegoly and
+    // commit the seven transactions; false after a refusal or a reported
+    // failure, with every field as the user left it.
+    bool ApplyChanges();
+    // The rulings and notes (when edited) and the case row; a failure is
+    // reported, tSzczegoly rolled back, and false returned.
+    bool WriteCase();
+
+    void BitBtn1Click();   // "Zastosuj": apply and stay
+    void BitBtn2Click();   // "Drukuj...": the printed details of the case
+    void BitBtn9Click();   // "OK": apply and close
+
+    // "Więcej" of each box (and the double click on its edit or list).
+    void BtnPowodClick() override;
+    void btnPozwanyClick() override;
+    void btnTerminyClick() override;
+    void btnHistoriaClick() override;
+    void btnKosztClick() override;
+    void btnWynagrodzenieClick() override;
+    void btnOrzeczeniaClick() override;
+    void btnNotatkiClick() override;
+
+    // Releases the queries and the documents; runs at every closing.
+    void FormClose();
+
+    // Shows a sub-window modally where it was when it last closed, and
+    // afterwards remembers where it is, whatever its result.
+    static int ShowPlaced(QDialog &window, DialogBounds &bounds);
+
+    // The sub-windows of the persons, dated entries and amounts; each is the
+    // one place where its window is opened.
+    enum class Side { Powod, Pozwany };
+    enum class DatedKind { Terminy, Historia };
+    enum class AmountKind { Koszty, Wynagrodzenie };
+    void OpenPersonsWindow(Side side);
+    void OpenDatedWindow(DatedKind kind);
+    void OpenAmountsWindow(AmountKind kind);
+
+    void done(int result) override;
+
+    // How a cell of the four lists is drawn: its text (amounts of the costs
+    // and fees with two decimals) and where that text starts in the cell
+    // (dates centred, amounts right-aligned 2 pixels inside, notes at the
+    // left), never left of or above the cell.
+    static QString ListCellText(const QString &field, const QString &text, bool amounts);
+    static QPoint ListCellOrigin(const QString &field, const QRect &cell, const QSize &text, bool amounts);
+
+private:
+    void BuildControls();
+    void FormCreate(const CaseRecord &row);
+    void LoadDocument(const QString &field, QByteArray &document, QTextEdit *pane);
+    void SetupList(VelmoGrid *grid, sql::Query *query, const QString &select, const QList<VelmoColumn> &columns);
+    void ReloadList(VelmoGrid *grid);
+    void DrawListCell(VelmoDrawCellEvent &event, bool amounts);
+    bool WriteDocument(const QString &field, const QByteArray &document, const QString &sentence);
+    bool ReportWriteFailure(const QString &text);
+};
+
+extern TSzczegoly *Szczegoly;

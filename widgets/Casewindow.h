@@ -1,0 +1,161 @@
+#pragma once
+
+#include "cases/Casefields.h"
+#include "cases/Entries.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QHBoxLayout;
+class QLineEdit;
+class QPushButton;
+class QSplitter;
+class QTextEdit;
+
+namespace sql {
+class Query;
+class Transaction;
+}
+
+// The one layout of the two windows that show a whole case: the new-case
+// window and the case-details window. Both are built here, control by
+// control, so that they cannot drift apart; a window adds only what is its
+// own: the contents of the four lists, the buttons of the bottom bar left of
+// "OK" and "Anuluj", and what its buttons do.
+//
+// The controls are public: the openers fill them and the tests read them.
+class CaseWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The four boxes of dependent records whose contents the window gives.
+    enum class List { Terminy, Historia, Koszt, Wynagrodzenie };
+
+    // --- Controls ----------------------------------------------------------
+    QSplitter *Splitter = nullptr;
+    QGroupBox *gbPowod = nullptr;
+    QGroupBox *gbPozwany = nullptr;
+    QLineEdit *ePowod = nullptr;
+    QPushButton *BtnPowod = nullptr;
+    QLineEdit *ePozwany = nullptr;
+    QPushButton *btnPozwany = nullptr;
+
+    QLineEdit *eZO = nullptr;
+    QComboBox *cbRodzaj = nullptr;
+    QLineEdit *eWartosc = nullptr;
+    QLineEdit *eAdres = nullptr;
+    QLineEdit *eRejon = nullptr;
+    QComboBox *cbMiejscowosc = nullptr;
+    QCheckBox *cbKomornik = nullptr;
+    QDateEdit *dtDataKomornika = nullptr;
+    QLineEdit *eSygnatura1 = nullptr;
+    QLineEdit *eSygnatura2 = nullptr;
+    QLineEdit *eSygnatura3 = nullptr;
+
+    QPushButton *btnTerminy = nullptr;
+    QPushButton *btnKoszt = nullptr;
+    QPushButton *btnWynagrodzenie = nullptr;
+    QTextEdit *reOrzeczenia = nullptr;  // the rulings pane
+    QPushButton *btnOrzeczenia = nullptr;
+    QTextEdit *reNotatki = nullptr;
+    QPushButton *btnNotatki = nullptr;
+    QPushButton *btnHistoria = nullptr;
+
+    QPushButton *BitBtn9 = nullptr;   // "OK"
+    QPushButton *BitBtn10 = nullptr;  // "Anuluj"
+
+    // Where each sub-window was (for the new-case window: at its last OK);
+    // it reopens there. Lives as long as the window.
+    DialogBounds PowodBounds;
+    DialogBounds PozwanyBounds;
+    DialogBounds TerminyBounds;
+    DialogBounds HistoriaBounds;
+    DialogBounds KosztBounds;
+    DialogBounds WynagrodzenieBounds;
+    DialogBounds OrzeczeniaBounds;
+    DialogBounds NotatkiBounds;
+
+    // The sort key derived from the case number by the last check that got
+    // past the case-number checks.
+    QString ZOLpText;
+
+    // --- The buttons beside the boxes (and the double click on a party edit
+    // or a list); each window opens its own sub-windows. ---------------------
+    virtual void BtnPowodClick() = 0;
+    virtual void btnPozwanyClick() = 0;
+    virtual void btnTerminyClick() = 0;
+    virtual void btnHistoriaClick() = 0;
+    virtual void btnKosztClick() = 0;
+    virtual void btnWynagrodzenieClick() = 0;
+    virtual void btnOrzeczeniaClick() = 0;
+    virtual void btnNotatkiClick() = 0;
+
+    // The control that shows a field of the case-field check.
+    QWidget *FieldControl(cases::CaseField field) const;
+
+    // Fills a suggestion list from a distinct-values statement run on the
+    // query in the transaction; the box starts with nothing selected and no
+    // text. An empty value is added only when withEmpty is set.
+    static void FillSuggestions(QComboBox *box, sql::Query *query, sql::Transaction *transaction,
+                                const QString &statement, const QString &column, bool withEmpty);
+
+    // The bailiff box: ticking enables the date picker, unticking disables it.
+    void cbKomornikClick();
+
+protected:
+    // caption: the window's title; changeCaption: the caption of the buttons
+    // beside the boxes ("Zmień" or "Więcej").
+    CaseWindow(QWidget *owner, const QString &caption, const QString &changeCaption);
+
+    // Runs the command when the button is clicked; what the command does not
+    // catch reaches the standard error display.
+    void OnClick(QPushButton *button, const std::function<void()> &command);
+
+    // Puts the content of one of the four list boxes above its button.
+    void SetListContent(List list, QWidget *content);
+    // A button of the bottom bar, left of "OK" (and of the window's buttons
+    // added before it).
+    QPushButton *AddBarButton(const QString &caption);
+    // Gives every shared control its object name (the rulings pane is
+    // named by the window) and sets the keyboard order; `extraButtons` are
+    // those the window put before "OK".
+    void SetNamesAndOrder(const QString &windowName, const QList<QWidget *> &extraButtons,
+                          const char *rulingsPaneName);
+
+    // Runs the case-field check over the window's fields: shows the refusal,
+    // moves the focus and returns false; keeps the sort key and writes
+    // "WPS" back with two decimals once its checks passed.
+    bool RunCaseCheck(const cases::CaseFields &fields, const cases::CaseNumberTaken &taken, int firstStep,
+                      int lastStep);
+
+    // A text of the window that the database cannot hold (Windows-1250):
+    // where it is shown and where the focus goes.
+    struct TextSource {
+        QString text;
+        QString field;
+        QWidget *focus;
+    };
+    // The case fields of the window as such sources.
+    std::vector<TextSource> CaseFieldTexts() const;
+    // Refuses the first text that the database cannot hold, with a warning
+    // naming the field and the character; true when one was refused.
+    bool RefuseUnencodable(const std::vector<TextSource> &sources);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void BuildControls(const QString &changeCaption);
+
+    QGroupBox *listBoxes_[4] = {};
+    QHBoxLayout *bar_ = nullptr;
+    bool centred_ = false;
+};
