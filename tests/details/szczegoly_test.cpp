@@ -14,6 +14,7 @@
 #include "reports/Frmqrszczegoly.h"
 #include "reports/Frmqrszczegolypodglad.h"
 #include "support/dbfixture.h"
+#include "support/previewchecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -245,21 +245,15 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
     // returns once it has closed. Whether the hearing date was printed.
     auto print = [&] {
         bool seen = false;
-        auto *timer = new QTimer(&s);
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, timer, [&, timer] {
-            if (!qrSzczegolyPodglad || !qrSzczegoly || !qrSzczegoly->Pages->complete())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            seen = true;
-            EXPECT_EQ(qrSzczegolyPodglad->parentWidget(), &s);
-            EXPECT_EQ(qrSzczegoly->parentWidget(), &s);
-            EXPECT_EQ(qrSzczegoly->Lp, lp);
-            EXPECT_FALSE(ui::isBusyCursor());
-            qrSzczegolyPodglad->btnZamknij->click();
-        });
-        timer->start();
+        testsupport::whenReady(
+            &s, [] { return qrSzczegolyPodglad && qrSzczegoly && qrSzczegoly->Pages->complete(); },
+            [&] {
+                seen = true;
+                testsupport::expectOpenPreview(qrSzczegolyPodglad, QStringLiteral("qrSzczegolyPodglad"), false, &s);
+                EXPECT_EQ(qrSzczegoly->parentWidget(), &s);
+                EXPECT_EQ(qrSzczegoly->Lp, lp);
+                qrSzczegolyPodglad->btnZamknij->click();
+            });
         QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
         EXPECT_TRUE(seen);
         EXPECT_EQ(qrSzczegolyPodglad, nullptr);

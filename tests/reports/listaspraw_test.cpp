@@ -14,6 +14,7 @@
 #include "reports/Datamodulereports.h"
 
 #include "support/dbfixture.h"
+#include "support/previewchecks.h"
 
 #include <QApplication>
 #include <QImage>
@@ -91,16 +92,8 @@ protected:
     // Runs `action` once the list preview shows a completely generated report.
     void whenPreviewReady(std::function<void()> action)
     {
-        auto *timer = new QTimer(main.get());
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-            if (!ListaSpraw || !Raport1 || !Raport1->Pages->complete())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            action();
-        });
-        timer->start();
+        testsupport::whenReady(
+            main.get(), [] { return ListaSpraw && Raport1 && Raport1->Pages->complete(); }, std::move(action));
     }
 
     // The ZO texts of the detail bands of every page, in order.
@@ -413,15 +406,7 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
     bool seen = false;
     whenPreviewReady([&] {
         seen = true;
-        ASSERT_NE(ListaSpraw, nullptr);
-        EXPECT_EQ(ListaSpraw->windowTitle(), QStringLiteral("Lista spraw"));
-        EXPECT_TRUE(ListaSpraw->isVisible());
-        EXPECT_TRUE(ListaSpraw->windowState() & Qt::WindowMaximized);
-        EXPECT_TRUE(ListaSpraw->windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(ListaSpraw->parentWidget(), main.get());
-        EXPECT_FALSE(ui::isBusyCursor());
-        EXPECT_EQ(ListaSpraw->StatusPanelText(0), QStringLiteral("100%"));
-        EXPECT_EQ(ListaSpraw->StatusPanelText(1), QStringLiteral("Strona: 1 z 1"));
+        testsupport::expectOpenPreview(ListaSpraw, QStringLiteral("Lista spraw"), true, main.get());
         // A second print command while the preview is open keeps this printout.
         TRaport1 *shown = Raport1;
         main->ActionRaport1ListaSpraw->trigger();

@@ -14,6 +14,7 @@
 #include "reports/Datamodulereports.h"
 
 #include "support/dbfixture.h"
+#include "support/previewchecks.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPointer>
@@ -230,16 +231,9 @@ protected:
     // Runs `action` once the case-details preview shows a complete report.
     void whenPreviewReady(std::function<void()> action)
     {
-        auto *timer = new QTimer(owner.get());
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
-            if (!qrSzczegolyPodglad || !qrSzczegoly || !qrSzczegoly->Pages->complete())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            action();
-        });
-        timer->start();
+        testsupport::whenReady(
+            owner.get(), [] { return qrSzczegolyPodglad && qrSzczegoly && qrSzczegoly->Pages->complete(); },
+            std::move(action));
     }
 
     std::unique_ptr<QWidget> owner;
@@ -721,15 +715,7 @@ TEST_F(DetailsReport, PrintCommandShowsThePreviewAndWaitsUntilItCloses)
     bool seen = false;
     whenPreviewReady([&] {
         seen = true;
-        ASSERT_NE(qrSzczegolyPodglad, nullptr);
-        EXPECT_EQ(qrSzczegolyPodglad->windowTitle(), QStringLiteral("qrSzczegolyPodglad"));
-        EXPECT_TRUE(qrSzczegolyPodglad->isVisible());
-        EXPECT_TRUE(qrSzczegolyPodglad->windowState() & Qt::WindowMaximized);
-        EXPECT_FALSE(qrSzczegolyPodglad->windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(qrSzczegolyPodglad->parentWidget(), owner.get());
-        EXPECT_FALSE(ui::isBusyCursor());
-        EXPECT_EQ(qrSzczegolyPodglad->StatusPanelText(0), QStringLiteral("100%"));
-        EXPECT_EQ(qrSzczegolyPodglad->StatusPanelText(1), QStringLiteral("Strona: 1 z 1"));
+        testsupport::expectOpenPreview(qrSzczegolyPodglad, QStringLiteral("qrSzczegolyPodglad"), false, owner.get());
         // The container is owned by the details window and never shown.
         ASSERT_NE(qrSzczegoly, nullptr);
         EXPECT_EQ(qrSzczegoly->parentWidget(), owner.get());
