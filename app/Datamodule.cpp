@@ -67,6 +67,7 @@ TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
     qDaty = query(Transaction1);
     qKwoty = query(tKoszty);
     Query = query(Transaction1);
+    qWokanda = query(Transaction1);
 
     dsSprawy = new sql::DataSource(Sprawy, this);
     dsTerminy = new sql::DataSource(qTerminy, this);
@@ -76,6 +77,7 @@ TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
     dsOsoba = new sql::DataSource(qOsoba, this);
     dsDaty = new sql::DataSource(qDaty, this);
     dsKwoty = new sql::DataSource(qKwoty, this);
+    dsWokanda = new sql::DataSource(qWokanda, this);
 
     if (Baza->connected())
         Disconnect();

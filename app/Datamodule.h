@@ -61,6 +61,8 @@ public:
     sql::Query *qDaty;
     sql::Query *qKwoty;
     sql::Query *Query;
+    // The hearing calendar (TWokanda), in the default transaction.
+    sql::Query *qWokanda;
 
     sql::DataSource *dsSprawy;
     sql::DataSource *dsTerminy;
@@ -70,6 +72,7 @@ public:
     sql::DataSource *dsOsoba;
     sql::DataSource *dsDaty;
     sql::DataSource *dsKwoty;
+    sql::DataSource *dsWokanda;
 
 private:
     void DataModuleCreate();

@@ -396,6 +396,31 @@ int main(int argc, char **argv)
             s.execute();
         }
 
+        // Hearings in the weeks around the day the generator runs, for the
+        // newest cases (at most 2,000 of them), so that the hearing calendar
+        // shows the coming weeks on a fresh demo database; some of these
+        // cases get only hearings already past. A generator of their own
+        // leaves the rest of the data the same for a given seed.
+        {
+            std::mt19937 near(seed ^ 0x5A5A5A5Au);
+            const QDate today = QDate::currentDate();
+            const int recent = std::min(cases * 15 / 100, 2000);
+            for (int n = cases - recent; n < cases; ++n) {
+                const int count = 1 + int(near() % 2);
+                for (int i = 0; i < count; ++i) {
+                    QDate d = today.addDays(-14 + int(near() % 57));
+                    // Courts sit on working days.
+                    if (d.dayOfWeek() > 5)
+                        d = d.addDays(8 - d.dayOfWeek());
+                    qTerminy->setParam(QStringLiteral("Lp"), QString::number(++keyTerminy));
+                    qTerminy->setParam(QStringLiteral("Lp_Sprawy"), QString::number(n + 1));
+                    qTerminy->setParam(QStringLiteral("Data"), d.toString(QStringLiteral("yyyy-MM-dd")));
+                    qTerminy->setParam(QStringLiteral("Notka"), kTermNotes[int(near() % unsigned(kTermNotes.size()))]);
+                    qTerminy->execute();
+                }
+            }
+        }
+
         // The generators continue after the keys used here.
         sql::Query g(&db, &t);
         const std::pair<const char *, long long> gens[] = {

@@ -42,6 +42,7 @@ CREATE TABLE Terminy (
     CONSTRAINT PK_Terminy PRIMARY KEY (Lp)
 );
 CREATE INDEX IX_Terminy_Lp_Sprawy ON Terminy (Lp_Sprawy);
+CREATE INDEX IX_Terminy_Data ON Terminy (Data);
 
 CREATE TABLE Historia_akt (
     Lp        INTEGER NOT NULL,

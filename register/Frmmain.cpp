@@ -14,6 +14,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/messages.h"
+#include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
@@ -166,6 +167,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionRaport1ListaSpraw = makeAction("ActionRaport1ListaSpraw", {}, &TMain::ActionRaport1ListaSprawExecute);
     ActionNowa = makeAction("ActionNowa", QKeySequence(Qt::CTRL | Qt::Key_N), &TMain::ActionNowaExecute);
     ActionSzczegoly = makeAction("ActionSzczegoly", QKeySequence(Qt::CTRL | Qt::Key_S), &TMain::ActionSzczegolyExecute);
+    ActionWokanda = makeAction("ActionWokanda", QKeySequence(Qt::CTRL | Qt::Key_T), &TMain::ActionWokandaExecute);
     ActionWyszukaj = makeAction("ActionWyszukaj", {}, &TMain::ActionWyszukajExecute);
     ActionFiltruj = makeAction("ActionFiltruj", QKeySequence(Qt::CTRL | Qt::Key_F), &TMain::ActionFiltrujExecute);
     ActionKoniecFiltrowania =
@@ -275,6 +277,8 @@ void TMain::buildMenu()
     MenuSprawy->addSeparator();
     miNowaSprawa = makeMenuItem(MenuSprawy, QStringLiteral("&Nowa sprawa"), ActionNowa);
     miSzczegoly = makeMenuItem(MenuSprawy, QStringLiteral("Szczegóły"), ActionSzczegoly);
+    miWokanda = makeMenuItem(MenuSprawy, QStringLiteral("&Wokanda..."), ActionWokanda);
+    miWokanda->setObjectName(QStringLiteral("miWokanda"));
 
     MenuWyszukiwanie = menuBar()->addMenu(QStringLiteral("&Wyszukiwanie"));
     miWyszukaj = makeMenuItem(MenuWyszukiwanie, QStringLiteral("Wy&szukaj"), ActionWyszukaj, true);
@@ -337,6 +341,8 @@ void TMain::buildToolBar()
         makeToolButton(QStringLiteral("Filtruj"), ActionFiltruj),
         makeToolButton(QStringLiteral("Wróć"), ActionKoniecFiltrowania),
     };
+    btnWokanda = makeToolButton(QStringLiteral("Wokanda"), ActionWokanda);
+    btnWokanda->setObjectName(QStringLiteral("btnWokanda"));
 }
 
 void TMain::buildStatusBar()
@@ -705,6 +711,23 @@ int TMain::OpenCaseDetails(const QString &lp)
     return result;
 }
 
+void TMain::ActionWokandaExecute()
+{
+    // One calendar window: the command brings an open one to the front.
+    if (!Wokanda) {
+        {
+            ui::BusyCursor busy;
+            Wokanda = new TWokanda(this);
+        }
+        Wokanda->show();
+        Wokanda->LoadWokanda();
+    } else {
+        Wokanda->showNormal();
+    }
+    Wokanda->raise();
+    Wokanda->activateWindow();
+}
+
 void TMain::ActionWyszukajExecute()
 {
     ReloadOnActivate = false;
@@ -904,6 +927,8 @@ void TMain::ActionImportBazyExecute()
 
         ui::setBusyCursor();
         EndSearchAndFilter();
+        // The hearing calendar shows rows of the register being replaced.
+        delete Wokanda;
         ui::setBusyCursor();
         DM->CloseQuery(DM->Sprawy);
         DM->CloseQuery(DM->Query);

@@ -92,6 +92,7 @@ public:
     void ActionRaport1ListaSprawExecute();
     void ActionNowaExecute();
     void ActionSzczegolyExecute();
+    void ActionWokandaExecute();
     void ActionWyszukajExecute();
     void ActionFiltrujExecute();
     void ActionKoniecFiltrowaniaExecute();
@@ -112,6 +113,7 @@ public:
     QAction *ActionRaport1ListaSpraw = nullptr;
     QAction *ActionNowa = nullptr;
     QAction *ActionSzczegoly = nullptr;
+    QAction *ActionWokanda = nullptr;
     QAction *ActionWyszukaj = nullptr;
     QAction *ActionFiltruj = nullptr;
     QAction *ActionKoniecFiltrowania = nullptr;
@@ -132,6 +134,7 @@ public:
     QAction *miWydrukListySpraw = nullptr;
     QAction *miNowaSprawa = nullptr;
     QAction *miSzczegoly = nullptr;
+    QAction *miWokanda = nullptr;
     QAction *miWyszukaj = nullptr;
     QAction *miFiltruj = nullptr;
     QAction *miWroc = nullptr;
@@ -145,6 +148,8 @@ public:
 
     // The tool bar buttons, left to right.
     std::array<QToolButton *, 7> ToolButtons{};
+    // The hearing calendar's button, after "Wróć".
+    QToolButton *btnWokanda = nullptr;
 
     // Test seam: called by the import between its steps on the files
     // ("checked", "disconnected", "safety-copy", "replaced", "reopened"),

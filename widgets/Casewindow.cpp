@@ -67,7 +67,18 @@ CaseWindow::CaseWindow(QWidget *owner, const QString &caption, const QString &ch
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(760, 555);
+    // Labels, captions and lists in the 8-point dialog font; what the user
+    // types (edits and value lists) in 10 points.
+    QFont small(QStringLiteral("MS Sans Serif"));
+    small.setPointSize(8);
+    setFont(small);
     BuildControls(changeCaption);
+    QFont typed(QStringLiteral("MS Sans Serif"));
+    typed.setPixelSize(13);
+    const QList<QWidget *> typedControls{eZO,         cbRodzaj,    eWartosc,    eAdres,  eRejon,  cbMiejscowosc,
+                                         eSygnatura1, eSygnatura2, eSygnatura3, ePowod, ePozwany};
+    for (QWidget *w : typedControls)
+        w->setFont(typed);
 }
 
 void CaseWindow::BuildControls(const QString &changeCaption)

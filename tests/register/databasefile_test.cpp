@@ -4,6 +4,7 @@
 #include "register/Frmmain.h"
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
+#include "register/Frmwokanda.h"
 
 #include "app/Application.h"
 #include "app/Datamodule.h"
@@ -639,12 +640,15 @@ protected:
     QString other;
 };
 
-TEST_F(ImportWithWindows, ImportEndsTheFilterAndClosesTheSearchWindowThenShowsTheViewFromBefore)
+TEST_F(ImportWithWindows, ImportEndsTheFilterAndClosesTheSearchWindowAndCalendarThenShowsTheViewFromBefore)
 {
     filterAndSearch();
+    main->ActionWokandaExecute();
+    ASSERT_NE(Wokanda, nullptr);
     importFrom(other);
     testsupport::pump();
     EXPECT_EQ(Messages::last().text, QStringLiteral("Baza została zaimportowana"));
+    EXPECT_EQ(Wokanda, nullptr);
     EXPECT_EQ(SprawyWyszukaj, nullptr);
     EXPECT_EQ(SprawyFiltruj, nullptr);
     EXPECT_FALSE(main->FilterActive);

@@ -23,7 +23,6 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gmock/gmock.h>
@@ -93,7 +92,7 @@ protected:
     void whenPreviewReady(std::function<void()> action)
     {
         testsupport::whenReady(
-            main.get(), [] { return ListaSpraw && Raport1 && Raport1->Pages->complete(); }, std::move(action));
+            main.get(), [] { return ListaSpraw && Raport1 && Raport1->Pages->complete(); }, action);
     }
 
     // The ZO texts of the detail bands of every page, in order.

@@ -1,34 +1,14 @@
 #pragma once
 
-// What the tests of both print commands check on an open preview.
+// What the tests of both print commands check on an open preview (they
+// wait for it with whenReady of the seams).
 
 #include "platform/ui/cursor.h"
 #include "reports/Preview.h"
 
-#include <QObject>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace testsupport {
-
-// Runs `action` (once) as soon as `ready` holds, checked every 10 ms while
-// the user interface runs; the timer belongs to `parent`.
-inline void whenReady(QObject *parent, std::function<bool()> ready, std::function<void()> action)
-{
-    auto *timer = new QTimer(parent);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, action] {
-        if (!ready())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action();
-    });
-    timer->start();
-}
 
 // A preview opened by a print command on a one-page report: caption,
 // maximised, above other windows or not, owned by the command's window,

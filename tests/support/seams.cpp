@@ -89,6 +89,20 @@ void Test::TearDown()
     ui::setDefaultCursor();
 }
 
+void whenReady(QObject *owner, const std::function<bool()> &ready, const std::function<void()> &action)
+{
+    auto *timer = new QTimer(owner);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, action] {
+        if (!ready())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start();
+}
+
 QStringList modelColumn(const QAbstractItemModel *model, int column)
 {
     QStringList out;

@@ -14,8 +14,8 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QObject;
 class QWidget;
-
 
 // Readable QString values in test failures.
 void PrintTo(const QString &value, std::ostream *out);
@@ -59,6 +59,11 @@ protected:
 // modal window appears within the timeout. Returns whether the action ran.
 bool withModal(const std::function<void()> &command, const std::function<void(QWidget *)> &action,
                int timeoutMs = 5000);
+
+// Runs `action` once, from the event loop, as soon as `ready` holds (checked
+// every 10 ms while `owner` exists): for a command that keeps the user
+// interface running until a window it opened has closed.
+void whenReady(QObject *owner, const std::function<bool()> &ready, const std::function<void()> &action);
 
 // Closes every modal window (and its nested ones) still open.
 void closeModalWindows();

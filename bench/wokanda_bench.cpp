@@ -1,0 +1,84 @@
+// The hearing calendar on the 100,000-case demo database: loading one year
+// of hearings (the statement, every row, the grid taking them, the status).
+//
+// The database is the one named by WOKANDOR_BENCH_DB (scripts/bench makes
+// it with demodata); it is only read. Without it, a demo database is made
+// for the run.
+
+#include "app/Datamodule.h"
+#include "register/Frmwokanda.h"
+
+#include "platform/ui/clock.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Fixture {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<TWokanda> window;
+    bool ready = false;
+};
+
+Fixture f_;
+
+Fixture &fixture()
+{
+    Fixture &f = f_;
+    if (f.ready)
+        return f;
+    QString path = qEnvironmentVariable("WOKANDOR_BENCH_DB");
+    if (path.isEmpty()) {
+        f.dir = std::make_unique<QTemporaryDir>();
+        path = f.dir->filePath(QStringLiteral("bench.gdb"));
+        std::fprintf(stderr, "WOKANDOR_BENCH_DB not set: writing a 100000-case demo database to %s\n", qPrintable(path));
+        QProcess::execute(QStringLiteral(WOKANDOR_DEMODATA), {QStringLiteral("--cases"), QStringLiteral("100000"), path});
+    }
+    DM = new TDM(nullptr, path);
+    f.window = std::make_unique<TWokanda>();
+    Wokanda = f.window.get();
+    f.window->show();
+    QApplication::processEvents();
+    f.ready = true;
+    return f;
+}
+
+void BM_WokandaYear(benchmark::State &state)
+{
+    TWokanda *w = fixture().window.get();
+    // The year around today: the months behind and the months ahead.
+    const QDate today = ui::today();
+    w->SetRange(today.addMonths(-6), today.addMonths(6).addDays(-1));
+    for (auto _ : state)
+        w->LoadWokanda();
+    state.counters["rows"] = DM->qWokanda->recordCount();
+    if (DM->qWokanda->recordCount() == 0)
+        state.SkipWithError("no hearings in the year");
+}
+
+BENCHMARK(BM_WokandaYear)->Name("wokanda_year_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    f_.window.reset();
+    delete DM;
+    DM = nullptr;
+    return 0;
+}

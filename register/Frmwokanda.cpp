@@ -1,0 +1,577 @@
+#include "Frmwokanda.h"
+
+#include "app/Application.h"
+#include "app/Datamodule.h"
+#include "platform/sql/sql.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/filedialogs.h"
+#include "platform/ui/formats.h"
+#include "platform/ui/messages.h"
+#include "register/Frmmain.h"
+#include "reports/Frmraportwokanda.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QVBoxLayout>
+
+TWokanda *Wokanda = nullptr;
+
+namespace {
+
+// The Polish name of the weekday of a date column, NULL for a NULL date.
+QString weekdayOf(const QString &column)
+{
+    return QStringLiteral("trim(decode(extract(weekday from %1), 0, 'niedziela', 1, 'poniedziałek', 2, 'wtorek', "
+                          "3, 'środa', 4, 'czwartek', 5, 'piątek', 6, 'sobota')) as Dzien,")
+        .arg(column);
+}
+
+// The first signature of a case that is not empty.
+const QString kSygnatura = QStringLiteral(
+    "coalesce(nullif(trim(S.Sygnatura1), ''), nullif(trim(S.Sygnatura2), ''), trim(S.Sygnatura3)) as Sygnatura,");
+
+// The hearings of a range of days, by date and then by case number.
+QStringList hearingsStatement()
+{
+    return {
+        QStringLiteral("Select T.Lp, T.Lp_Sprawy, T.Data,"),
+        weekdayOf(QStringLiteral("T.Data")),
+        QStringLiteral("S.ZO,"),
+        kSygnatura,
+        QStringLiteral("S.Powod, S.Pozwany, S.Adres, S.Miejscowosc, T.Notka as Uwagi"),
+        QStringLiteral("from Terminy T join Sprawy S on S.Lp = T.Lp_Sprawy"),
+        QStringLiteral("where T.Data between :Od and :Do"),
+        QStringLiteral("order by T.Data, S.ZOLp, S.ZO, T.Lp"),
+    };
+}
+
+// The cases not handed to a bailiff that have no hearing from :Dzis on, with
+// their last hearing (its date and note; none when the case never had one),
+// those that never had one first, then the oldest.
+QStringList noFutureHearingStatement()
+{
+    return {
+        QStringLiteral("Select cast(null as integer) as Lp, W.Lp_Sprawy, W.Data,"),
+        weekdayOf(QStringLiteral("W.Data")),
+        QStringLiteral("W.ZO, W.Sygnatura, W.Powod, W.Pozwany, W.Adres, W.Miejscowosc,"),
+        QStringLiteral("(select first 1 T.Notka from Terminy T where T.Lp_Sprawy = W.Lp_Sprawy and T.Data = W.Data"),
+        QStringLiteral("order by T.Lp desc) as Uwagi"),
+        QStringLiteral("from (select S.Lp as Lp_Sprawy, S.ZO, S.ZOLp,"),
+        kSygnatura,
+        QStringLiteral("S.Powod, S.Pozwany, S.Adres, S.Miejscowosc,"),
+        QStringLiteral("(select max(T.Data) from Terminy T where T.Lp_Sprawy = S.Lp) as Data"),
+        QStringLiteral("from Sprawy S"),
+        QStringLiteral("where S.Data_komornika is null"),
+        QStringLiteral("and not exists (select 1 from Terminy T where T.Lp_Sprawy = S.Lp and T.Data >= :Dzis)) W"),
+        QStringLiteral("order by W.Data nulls first, W.ZOLp, W.ZO, W.Lp_Sprawy"),
+    };
+}
+
+QDateEdit *makeDatePicker(QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setCalendarPopup(true);
+    // Month and day names of the calendar in Polish; the text stays year-month-day.
+    picker->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The list follows a typed date when it is complete, not at every digit.
+    picker->setKeyboardTracking(false);
+    return picker;
+}
+
+} // namespace
+
+TWokanda::TWokanda(QWidget *owner) : QMainWindow(owner, Qt::Window)
+{
+    setObjectName(QStringLiteral("Wokanda"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Wokanda"));
+
+    auto *centre = new QWidget(this);
+    auto *layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(6, 6, 6, 0);
+    layout->setSpacing(6);
+
+    // The range and its quick choices.
+    auto *top = new QHBoxLayout;
+    top->setSpacing(6);
+    auto *lbOd = new QLabel(QStringLiteral("Od:"), centre);
+    lbOd->setObjectName(QStringLiteral("lbOd"));
+    dtOd = makeDatePicker(centre);
+    dtOd->setObjectName(QStringLiteral("dtOd"));
+    lbOd->setBuddy(dtOd);
+    auto *lbDo = new QLabel(QStringLiteral("Do:"), centre);
+    lbDo->setObjectName(QStringLiteral("lbDo"));
+    dtDo = makeDatePicker(centre);
+    dtDo->setObjectName(QStringLiteral("dtDo"));
+    lbDo->setBuddy(dtDo);
+    auto button = [centre](const QString &caption, const char *name) {
+        auto *b = new QPushButton(caption, centre);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnDzis = button(QStringLiteral("Dziś"), "btnDzis");
+    btnTenTydzien = button(QStringLiteral("Ten tydzień"), "btnTenTydzien");
+    btnNastepnyTydzien = button(QStringLiteral("Następny tydzień"), "btnNastepnyTydzien");
+    btnTenMiesiac = button(QStringLiteral("Ten miesiąc"), "btnTenMiesiac");
+    top->addWidget(lbOd);
+    top->addWidget(dtOd);
+    top->addSpacing(6);
+    top->addWidget(lbDo);
+    top->addWidget(dtDo);
+    top->addSpacing(12);
+    for (QPushButton *b : {btnDzis, btnTenTydzien, btnNastepnyTydzien, btnTenMiesiac})
+        top->addWidget(b);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    // The other list, and the commands on the list.
+    auto *second = new QHBoxLayout;
+    cbBezTerminu = new QCheckBox(QStringLiteral("Sprawy bez wyznaczonego terminu"), centre);
+    cbBezTerminu->setObjectName(QStringLiteral("cbBezTerminu"));
+    btnDrukuj = button(QStringLiteral("Drukuj..."), "btnDrukuj");
+    btnEksport = button(QStringLiteral("Eksport do kalendarza..."), "btnEksport");
+    second->addWidget(cbBezTerminu);
+    second->addStretch(1);
+    second->addWidget(btnDrukuj);
+    second->addWidget(btnEksport);
+    layout->addLayout(second);
+
+    Grid = new VelmoGrid(centre);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setIndicator(false);
+    QFont cells = Grid->font();
+    cells.setPointSize(10);
+    Grid->setFont(cells);
+    QFont titles = cells;
+    titles.setBold(true);
+    Grid->setTitleFont(titles);
+    Grid->setDefaultDrawing(false);
+    Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); };
+    Grid->onMouseWheel = [this](VelmoWheelEvent &e) { GridMouseWheel(e); };
+    Grid->installEventFilter(this);
+    connect(Grid, &VelmoGrid::mouseDown, this, [this] { cellClicked_ = false; });
+    connect(Grid, &VelmoGrid::cellClick, this, [this] { cellClicked_ = true; });
+    connect(Grid, &VelmoGrid::dblClick, this, [this] { app::guarded([this] { GridDblClick(); }); });
+    layout->addWidget(Grid, 1);
+    setCentralWidget(centre);
+    SetupColumns();
+
+    // The count and the range.
+    QStatusBar *bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(true);
+    const int widths[2] = {140, 320};
+    for (int i = 0; i < 2; ++i) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setContentsMargins(2, 0, 2, 0);
+        panel->setMinimumWidth(widths[i]);
+        bar->addWidget(panel, i == 1 ? 1 : 0);
+        panels_[size_t(i)] = panel;
+    }
+
+    // Today and the next 13 days.
+    const QDate today = ui::today();
+    {
+        QSignalBlocker a(dtOd), b(dtDo);
+        dtOd->setDate(today);
+        dtDo->setDate(today.addDays(13));
+    }
+    auto run = [this](void (TWokanda::*handler)()) { return [this, handler] { app::guarded([&] { (this->*handler)(); }); }; };
+    connect(dtOd, &QDateEdit::dateChanged, this, run(&TWokanda::dtOdChange));
+    connect(dtDo, &QDateEdit::dateChanged, this, run(&TWokanda::dtDoChange));
+    connect(btnDzis, &QPushButton::clicked, this, run(&TWokanda::btnDzisClick));
+    connect(btnTenTydzien, &QPushButton::clicked, this, run(&TWokanda::btnTenTydzienClick));
+    connect(btnNastepnyTydzien, &QPushButton::clicked, this, run(&TWokanda::btnNastepnyTydzienClick));
+    connect(btnTenMiesiac, &QPushButton::clicked, this, run(&TWokanda::btnTenMiesiacClick));
+    connect(cbBezTerminu, &QCheckBox::clicked, this, run(&TWokanda::cbBezTerminuClick));
+    connect(btnDrukuj, &QPushButton::clicked, this, run(&TWokanda::btnDrukujClick));
+    connect(btnEksport, &QPushButton::clicked, this, run(&TWokanda::btnEksportClick));
+
+    resize(1090, 600);
+    if (QScreen *screen = owner ? owner->screen() : nullptr)
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    UpdateControls();
+    Grid->setFocus();
+}
+
+TWokanda::~TWokanda()
+{
+    // The list's rows go with the window.
+    if (DM)
+        DM->CloseQuery(DM->qWokanda);
+    if (Wokanda == this)
+        Wokanda = nullptr;
+}
+
+void TWokanda::SetupColumns()
+{
+    struct Column {
+        const char *field;
+        const char *title;
+        int width;
+    };
+    const Column columns[] = {
+        {"Data", "Data", 92},            {"Dzien", "Dzień", 100},  {"ZO", "ZO", 60},
+        {"Sygnatura", "Sygnatura", 110}, {"Powod", "Powód", 180}, {"Pozwany", "Pozwany", 180},
+        {"Adres", "Adres", 150},         {"Uwagi", "Uwagi", 160},
+    };
+    // In the list of cases without a hearing ahead the date is their last one.
+    const QString dateTitle = NoFutureHearing() ? QStringLiteral("Ostatni termin") : QStringLiteral("Data");
+    if (Grid->columnCount() > 0 && Grid->column(0).title == dateTitle)
+        return;
+    std::vector<int> widths;
+    for (int c = 0; c < Grid->columnCount(); ++c)
+        widths.push_back(Grid->columnWidth(c));
+    Grid->clearColumns();
+    for (size_t i = 0; i < std::size(columns); ++i) {
+        const Column &c = columns[i];
+        Grid->addColumn({QString::fromLatin1(c.field), i == 0 ? dateTitle : QString::fromUtf8(c.title),
+                         i < widths.size() ? std::max(widths[i], i == 0 ? 110 : 0) : c.width, Qt::AlignCenter});
+    }
+}
+
+// ---------------------------------------------------------------- the list
+
+QDate TWokanda::DateFrom() const
+{
+    return std::min(dtOd->date(), dtDo->date());
+}
+
+QDate TWokanda::DateTo() const
+{
+    return std::max(dtOd->date(), dtDo->date());
+}
+
+bool TWokanda::NoFutureHearing() const
+{
+    return cbBezTerminu->isChecked();
+}
+
+void TWokanda::SetRange(const QDate &from, const QDate &to)
+{
+    {
+        QSignalBlocker a(dtOd), b(dtDo);
+        dtOd->setDate(std::min(from, to));
+        dtDo->setDate(std::max(from, to));
+    }
+    LoadWokanda();
+}
+
+int TWokanda::fieldOf(const char *name) const
+{
+    const sql::Query *q = DM ? DM->qWokanda : nullptr;
+    return q && q->isOpen() ? q->fieldIndex(QString::fromLatin1(name)) : -1;
+}
+
+void TWokanda::LoadWokanda()
+{
+    if (!DM)
+        return;
+    ui::BusyCursor busy;
+    sql::Query *q = DM->qWokanda;
+    const bool noFuture = NoFutureHearing();
+    // The row to keep: the hearing, or in the other list the case.
+    const char *keyField = noFuture ? "Lp_Sprawy" : "Lp";
+    const int keyColumn = fieldOf(keyField);
+    const QString key = keyColumn >= 0 && q->currentRow() >= 0 ? q->text(q->currentRow(), keyColumn) : QString();
+
+    if (Grid->dataSource() != DM->dsWokanda)
+        Grid->setDataSource(DM->dsWokanda);
+    DM->CloseQuery(q);
+    q->setTransaction(DM->Transaction1);
+    const QDate today = ui::today();
+    if (noFuture) {
+        q->setSql(noFutureHearingStatement());
+        q->setParam(QStringLiteral("Dzis"), ui::dateText(today));
+    } else {
+        // "Od:" after "Do:" is taken the other way round (DateFrom, DateTo);
+        // the pickers keep what the user chose, so that a range is moved
+        // later by changing "Od:" first.
+        q->setSql(hearingsStatement());
+        q->setParam(QStringLiteral("Od"), ui::dateText(DateFrom()));
+        q->setParam(QStringLiteral("Do"), ui::dateText(DateTo()));
+    }
+    q->prepare();
+    q->open();
+    q->fetchAll();
+    if (!key.isEmpty())
+        q->locate(QString::fromLatin1(keyField), key, sql::Locate::Exact);
+    Grid->viewport()->update();
+
+    const int n = q->recordCount();
+    if (noFuture) {
+        panels_[0]->setText(QStringLiteral("Spraw: ") + QString::number(n));
+        panels_[1]->setText(QStringLiteral("Bez wyznaczonego terminu od ") + ui::dateText(today));
+    } else {
+        panels_[0]->setText(QStringLiteral("Terminów: ") + QString::number(n));
+        panels_[1]->setText(QStringLiteral("Od ") + ui::dateText(DateFrom()) + QStringLiteral(" do ") +
+                            ui::dateText(DateTo()));
+    }
+    UpdateControls();
+}
+
+void TWokanda::UpdateControls()
+{
+    const bool hearings = !NoFutureHearing();
+    for (QWidget *w : std::initializer_list<QWidget *>{dtOd, dtDo, btnDzis, btnTenTydzien, btnNastepnyTydzien,
+                                                        btnTenMiesiac, btnEksport})
+        w->setEnabled(hearings);
+    SetupColumns();
+}
+
+QString TWokanda::CurrentCaseLp() const
+{
+    const sql::Query *q = DM ? DM->qWokanda : nullptr;
+    const int column = fieldOf("Lp_Sprawy");
+    if (!q || column < 0 || q->currentRow() < 0 || q->currentRow() >= q->recordCount())
+        return {};
+    return q->text(q->currentRow(), column);
+}
+
+bool TWokanda::RowIsToday(int row) const
+{
+    const int column = fieldOf("Data");
+    return !NoFutureHearing() && column >= 0 && ui::parseDate(DM->qWokanda->text(row, column)) == ui::today();
+}
+
+bool TWokanda::RowIsPast(int row) const
+{
+    const int column = fieldOf("Data");
+    if (NoFutureHearing() || column < 0)
+        return false;
+    const QDate date = ui::parseDate(DM->qWokanda->text(row, column));
+    return date.isValid() && date < ui::today();
+}
+
+QString TWokanda::StatusPanelText(int panel) const
+{
+    return panel >= 0 && panel < 2 ? panels_[size_t(panel)]->text() : QString();
+}
+
+// ---------------------------------------------------------------- the range
+
+std::pair<QDate, QDate> TWokanda::WeekOf(const QDate &day)
+{
+    const QDate monday = day.addDays(1 - day.dayOfWeek());
+    return {monday, monday.addDays(6)};
+}
+
+std::pair<QDate, QDate> TWokanda::MonthOf(const QDate &day)
+{
+    const QDate first(day.year(), day.month(), 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
+void TWokanda::dtOdChange()
+{
+    LoadWokanda();
+}
+
+void TWokanda::dtDoChange()
+{
+    LoadWokanda();
+}
+
+void TWokanda::btnDzisClick()
+{
+    SetRange(ui::today(), ui::today());
+}
+
+void TWokanda::btnTenTydzienClick()
+{
+    const auto [from, to] = WeekOf(ui::today());
+    SetRange(from, to);
+}
+
+void TWokanda::btnNastepnyTydzienClick()
+{
+    const auto [from, to] = WeekOf(ui::today().addDays(7));
+    SetRange(from, to);
+}
+
+void TWokanda::btnTenMiesiacClick()
+{
+    const auto [from, to] = MonthOf(ui::today());
+    SetRange(from, to);
+}
+
+void TWokanda::cbBezTerminuClick()
+{
+    UpdateControls();
+    LoadWokanda();
+    Grid->setFocus();
+}
+
+// ---------------------------------------------------------------- the grid
+
+void TWokanda::GridDrawColumnCell(VelmoDrawCellEvent &e)
+{
+    QPainter *p = e.painter;
+    if (RowIsToday(e.row)) {
+        QFont font = p->font();
+        font.setBold(true);
+        p->setFont(font);
+    } else if (RowIsPast(e.row) && !(e.state & VelmoCellState::Selected)) {
+        p->setPen(QColor(128, 128, 128));
+    }
+    p->fillRect(e.rect, p->brush());
+    const QRect inner = e.rect.adjusted(3, 0, -3, 0);
+    p->setClipRect(inner, Qt::IntersectClip);
+    p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.text);
+}
+
+void TWokanda::GridMouseWheel(VelmoWheelEvent &e)
+{
+    VelmoGridWheel(Grid, e);
+}
+
+void TWokanda::GridDblClick()
+{
+    // A double click on a title opens nothing.
+    if (cellClicked_)
+        OpenCaseDetails();
+}
+
+bool TWokanda::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            app::guarded([this] { OpenCaseDetails(); });
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TWokanda::OpenCaseDetails()
+{
+    const QString lp = CurrentCaseLp();
+    if (lp.isEmpty())
+        return;
+    // The register's own details routine: the seven area transactions
+    // committed and started, the window modal, committed on OK and rolled
+    // back otherwise, the register reloaded on the case.
+    if (Main)
+        Main->OpenCaseDetails(lp);
+    LoadWokanda();
+    Grid->setFocus();
+}
+
+// ---------------------------------------------------------------- commands
+
+void TWokanda::btnDrukujClick()
+{
+    // The printout shown in an open preview is not replaced under it: the
+    // command brings that preview to the front instead.
+    if (RaportWokandaPodglad) {
+        RaportWokandaPodglad->raise();
+        RaportWokandaPodglad->activateWindow();
+        return;
+    }
+    const sql::Query *q = DM ? DM->qWokanda : nullptr;
+    if (!q || !q->isOpen())
+        return;
+    delete RaportWokanda;
+    RaportWokanda = nullptr;
+    {
+        // Busy while the rows are copied; the preview and the wait for it to
+        // close run with the normal cursor.
+        ui::BusyCursor busy;
+        QStringList titles;
+        for (int c = 0; c < Grid->columnCount(); ++c)
+            titles << Grid->column(c).title;
+        const QString count = NoFutureHearing() ? QStringLiteral("Spraw:") : QStringLiteral("Terminów:");
+        RaportWokanda = new TRaportWokanda(*q, titles, StatusPanelText(1), count, this);
+    }
+    RaportWokanda->Preview(this);
+}
+
+ical::Calendar TWokanda::HearingCalendar() const
+{
+    ical::Calendar calendar;
+    calendar.productId = QStringLiteral("-//Wokandor//Wokanda//PL");
+    calendar.name = QStringLiteral("Wokanda");
+    calendar.stamp = ui::now();
+    const sql::Query *q = DM ? DM->qWokanda : nullptr;
+    if (!q || !q->isOpen() || NoFutureHearing())
+        return calendar;
+    const int lp = fieldOf("Lp"), date = fieldOf("Data"), zo = fieldOf("ZO"), sygnatura = fieldOf("Sygnatura"),
+              powod = fieldOf("Powod"), pozwany = fieldOf("Pozwany"), adres = fieldOf("Adres"),
+              miejscowosc = fieldOf("Miejscowosc"), uwagi = fieldOf("Uwagi");
+    calendar.events.reserve(size_t(q->recordCount()));
+    for (int row = 0; row < q->recordCount(); ++row) {
+        ical::Event e;
+        e.uid = QStringLiteral("termin-") + q->text(row, lp) + QStringLiteral("@wokandor");
+        e.date = ui::parseDate(q->text(row, date));
+        e.summary = QStringLiteral("Rozprawa ") + q->text(row, zo);
+        const QString signature = q->text(row, sygnatura);
+        if (!signature.isEmpty())
+            e.summary += QStringLiteral(" – ") + signature;
+        QStringList description;
+        const std::pair<const char *, int> parts[] = {
+            {"Powód: ", powod}, {"Pozwany: ", pozwany}, {"Adres: ", adres}, {"Uwagi: ", uwagi}};
+        for (const auto &[label, column] : parts) {
+            const QString value = q->text(row, column);
+            if (!value.isEmpty())
+                description << QString::fromUtf8(label) + value;
+        }
+        e.description = description.join(QLatin1Char('\n'));
+        e.location = q->text(row, miejscowosc);
+        calendar.events.push_back(std::move(e));
+    }
+    return calendar;
+}
+
+void TWokanda::btnEksportClick()
+{
+    if (NoFutureHearing())
+        return;
+    const std::optional<QString> path = ui::saveFileName(
+        {QStringLiteral("Eksport do kalendarza"), QDir::home().filePath(QStringLiteral("wokanda.ics")),
+         QStringLiteral("Kalendarz iCalendar (*.ics)"), QStringLiteral("ics"), this});
+    if (!path || path->isEmpty())
+        return;
+    size_t events = 0;
+    QString reason;
+    {
+        ui::BusyCursor busy;
+        const ical::Calendar calendar = HearingCalendar();
+        events = calendar.events.size();
+        const QByteArray bytes = ical::write(calendar);
+        // Written beside the target and renamed over it when complete, so a
+        // failure leaves nothing behind and an older file as it was.
+        QSaveFile file(*path);
+        bool ok = file.open(QIODevice::WriteOnly);
+        ok = ok && file.write(bytes) == bytes.size();
+        ok = ok && file.commit();
+        if (!ok) {
+            reason = file.errorString();
+            file.cancelWriting();
+            if (reason.isEmpty())
+                reason = QStringLiteral("?");
+        }
+    }
+    if (!reason.isEmpty()) {
+        ui::showMessage({QStringLiteral("Nie udało się zapisać pliku"), QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok,
+                         this, QDir::toNativeSeparators(*path), reason});
+        return;
+    }
+    ui::information(QStringLiteral("Zapisano terminów: ") + QString::number(events), this);
+}

@@ -1,0 +1,614 @@
+#include "register/Frmwokanda.h"
+
+#include "app/Datamodule.h"
+#include "details/Frmszczegoly.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/filedialogs.h"
+#include "register/Frmmain.h"
+#include "reports/Frmraportwokanda.h"
+
+#include "support/dbfixture.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QToolBar>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using testsupport::DbTest;
+using testsupport::Messages;
+
+namespace {
+
+// Wednesday, 11 March 2026.
+const QDate kToday(2026, 3, 11);
+
+class Calendar : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ui::setNow(QDateTime(kToday, QTime(9, 30)));
+    }
+    void TearDown() override
+    {
+        delete Wokanda;
+        DbTest::TearDown();
+    }
+
+    // A case with the given number; the other fields as the fixture has them.
+    QString addCase(const QString &zo, const QString &bailiff = QString(), const QString &s1 = QStringLiteral("I C 1/26"),
+                    const QString &s2 = QString())
+    {
+        CaseRow r;
+        r.zo = zo;
+        r.dataKomornika = bailiff;
+        r.sygnatura1 = s1;
+        r.sygnatura2 = s2;
+        return insertCase(r);
+    }
+    void addHearing(const QString &caseLp, const QDate &date, const QString &note = QString())
+    {
+        QString quoted = note;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        exec(QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (GEN_ID(G_TERMINY, 1), %1, '%2', '%3')")
+                 .arg(caseLp, date.toString(Qt::ISODate), quoted));
+    }
+
+    TWokanda &open()
+    {
+        if (!Wokanda) {
+            Wokanda = new TWokanda;
+            Wokanda->LoadWokanda();
+        }
+        return *Wokanda;
+    }
+
+    // The rows of the grid, each as its shown columns joined by "|".
+    QStringList shown(const QList<int> &columns = {0, 2})
+    {
+        QStringList out;
+        QAbstractItemModel *m = Wokanda->Grid->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c : columns)
+                cells << m->index(r, c).data().toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QString panel(int i) { return Wokanda->StatusPanelText(i); }
+
+    // Runs `action` once the calendar's preview shows a completely generated printout.
+    void whenPreviewReady(std::function<void()> action)
+    {
+        testsupport::whenReady(
+            Wokanda, [] { return RaportWokandaPodglad && RaportWokanda && RaportWokanda->Pages->complete(); }, action);
+    }
+    // The texts of every detail band of the printout, one line per band.
+    QStringList printedRows()
+    {
+        QStringList out;
+        const report::PageStore &store = *RaportWokanda->Pages;
+        for (int i = 0; i < store.count(); ++i) {
+            const report::Page &page = store.page(i);
+            for (const report::PlacedBand &band : page.bands) {
+                if (band.row < 0)
+                    continue;
+                QStringList cells;
+                for (const report::Item &item : page.items)
+                    if (item.kind == report::Item::Text && item.y >= band.top && item.y < band.top + band.height)
+                        cells << page.textOf(item);
+                out << cells.join(QLatin1Char('|'));
+            }
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(Calendar, OpensOnTheNextTwoWeeks)
+{
+    TWokanda &w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Wokanda"));
+    EXPECT_EQ(w.dtOd->date(), kToday);
+    EXPECT_EQ(w.dtDo->date(), kToday.addDays(13));
+    EXPECT_FALSE(w.cbBezTerminu->isChecked());
+    QStringList titles;
+    for (int c = 0; c < w.Grid->columnCount(); ++c)
+        titles << w.Grid->column(c).title;
+    EXPECT_EQ(titles, (QStringList{"Data", "Dzień", "ZO", "Sygnatura", "Powód", "Pozwany", "Adres", "Uwagi"}));
+    EXPECT_EQ(panel(0), QStringLiteral("Terminów: 0"));
+    EXPECT_EQ(panel(1), QStringLiteral("Od 2026-03-11 do 2026-03-24"));
+    EXPECT_EQ(w.Grid->model()->rowCount(), 0);
+    QAbstractItemModelTester tester(w.Grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+}
+
+TEST_F(Calendar, RangeListsEveryHearingByDateThenCaseNumber)
+{
+    const QString a = addCase(QStringLiteral("10/26"));
+    const QString b = addCase(QStringLiteral("3/26"));
+    const QString c = addCase(QStringLiteral("7/25"));
+    addHearing(a, QDate(2026, 3, 11));    // first day of the range
+    addHearing(a, QDate(2026, 3, 10));    // the day before
+    addHearing(b, QDate(2026, 3, 11));    // same day: 3/26 before 10/26
+    addHearing(c, QDate(2026, 3, 12));    // three hearings of one case
+    addHearing(c, QDate(2026, 3, 17));
+    addHearing(c, QDate(2026, 3, 24));    // last day of the range
+    addHearing(b, QDate(2026, 3, 25));    // the day after
+
+    const struct {
+        QDate from, to;
+        QStringList rows;
+        const char *count;
+    } cases[] = {
+        {QDate(2026, 3, 11), QDate(2026, 3, 24),
+         {"2026-03-11|3/26", "2026-03-11|10/26", "2026-03-12|7/25", "2026-03-17|7/25", "2026-03-24|7/25"},
+         "Terminów: 5"},
+        {QDate(2026, 3, 11), QDate(2026, 3, 11), {"2026-03-11|3/26", "2026-03-11|10/26"}, "Terminów: 2"},
+        {QDate(2026, 3, 24), QDate(2026, 3, 10),   // Od after Do: taken the other way round
+         {"2026-03-10|10/26", "2026-03-11|3/26", "2026-03-11|10/26", "2026-03-12|7/25", "2026-03-17|7/25",
+          "2026-03-24|7/25"},
+         "Terminów: 6"},
+        {QDate(2026, 3, 18), QDate(2026, 3, 23), {}, "Terminów: 0"},
+    };
+    TWokanda &w = open();
+    for (const auto &t : cases) {
+        SCOPED_TRACE((t.from.toString(Qt::ISODate) + QLatin1Char(' ') + t.to.toString(Qt::ISODate)).toStdString());
+        w.dtOd->setDate(t.from);   // each change loads the list
+        w.dtDo->setDate(t.to);
+        EXPECT_EQ(shown(), t.rows);
+        EXPECT_EQ(panel(0), QString::fromUtf8(t.count));
+        // The pickers keep what was chosen.
+        EXPECT_EQ(w.dtOd->date(), t.from);
+        EXPECT_EQ(w.dtDo->date(), t.to);
+        EXPECT_EQ(panel(1), QStringLiteral("Od ") + w.DateFrom().toString(Qt::ISODate) + QStringLiteral(" do ") +
+                                w.DateTo().toString(Qt::ISODate));
+    }
+}
+
+TEST_F(Calendar, RowShowsWeekdaySignatureAndNoteAndTodayBoldPastGray)
+{
+    const QString a = addCase(QStringLiteral("1/26"), QString(), QString(), QStringLiteral("II C 7/26"));
+    const QString b = addCase(QStringLiteral("2/26"), QString(), QStringLiteral("   "), QString());
+    addHearing(a, QDate(2026, 3, 9), QStringLiteral("sala 214"));
+    addHearing(b, kToday, QStringLiteral("ogłoszenie wyroku"));
+    addHearing(a, QDate(2026, 3, 15));
+    TWokanda &w = open();
+    w.SetRange(QDate(2026, 3, 9), QDate(2026, 3, 15));
+    EXPECT_EQ(shown({0, 1, 2, 3, 4, 5, 6, 7}),
+              (QStringList{"2026-03-09|poniedziałek|1/26|II C 7/26|Kowalski Jan|Nowak Anna|ul. Długa 1|sala 214",
+                           "2026-03-11|środa|2/26||Kowalski Jan|Nowak Anna|ul. Długa 1|ogłoszenie wyroku",
+                           "2026-03-15|niedziela|1/26|II C 7/26|Kowalski Jan|Nowak Anna|ul. Długa 1|"}));
+    EXPECT_TRUE(w.RowIsPast(0));
+    EXPECT_FALSE(w.RowIsToday(0));
+    EXPECT_TRUE(w.RowIsToday(1));
+    EXPECT_FALSE(w.RowIsPast(1));
+    EXPECT_FALSE(w.RowIsToday(2));
+    EXPECT_FALSE(w.RowIsPast(2));
+}
+
+TEST_F(Calendar, QuickRangesAroundToday)
+{
+    TWokanda &w = open();
+    const struct {
+        QPushButton *button;
+        QDate from, to;
+    } cases[] = {
+        {w.btnDzis, kToday, kToday},
+        {w.btnTenTydzien, QDate(2026, 3, 9), QDate(2026, 3, 15)},
+        {w.btnNastepnyTydzien, QDate(2026, 3, 16), QDate(2026, 3, 22)},
+        {w.btnTenMiesiac, QDate(2026, 3, 1), QDate(2026, 3, 31)},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.button->text().toStdString());
+        t.button->click();
+        EXPECT_EQ(w.dtOd->date(), t.from);
+        EXPECT_EQ(w.dtDo->date(), t.to);
+        EXPECT_EQ(panel(1), QStringLiteral("Od ") + t.from.toString(Qt::ISODate) + QStringLiteral(" do ") +
+                                t.to.toString(Qt::ISODate));
+    }
+    // A Sunday belongs to the week that began on the Monday before it.
+    EXPECT_EQ(TWokanda::WeekOf(QDate(2026, 3, 15)), std::make_pair(QDate(2026, 3, 9), QDate(2026, 3, 15)));
+    EXPECT_EQ(TWokanda::MonthOf(QDate(2024, 2, 10)), std::make_pair(QDate(2024, 2, 1), QDate(2024, 2, 29)));
+}
+
+TEST_F(Calendar, CasesWithoutAHearingAhead)
+{
+    const QString tomorrow = addCase(QStringLiteral("1/26"));
+    const QString past = addCase(QStringLiteral("2/26"));
+    const QString bailiff = addCase(QStringLiteral("3/26"), QStringLiteral("2026-01-05"));
+    const QString none = addCase(QStringLiteral("4/26"));
+    const QString today = addCase(QStringLiteral("5/26"));
+    const QString older = addCase(QStringLiteral("6/26"));
+    addHearing(tomorrow, kToday.addDays(-30));
+    addHearing(tomorrow, kToday.addDays(1));
+    addHearing(past, QDate(2026, 1, 20), QStringLiteral("pierwsza"));
+    addHearing(past, QDate(2026, 2, 20), QStringLiteral("odroczona"));
+    addHearing(bailiff, QDate(2025, 12, 1));
+    addHearing(today, kToday);
+    addHearing(older, QDate(2025, 6, 2));
+
+    TWokanda &w = open();
+    w.cbBezTerminu->click();
+    EXPECT_TRUE(w.NoFutureHearing());
+    EXPECT_EQ(w.Grid->column(0).title, QStringLiteral("Ostatni termin"));
+    // No hearing at all first, then the oldest last hearing.
+    EXPECT_EQ(shown({0, 1, 2, 7}), (QStringList{"||4/26|", "2025-06-02|poniedziałek|6/26|",
+                                                "2026-02-20|piątek|2/26|odroczona"}));
+    EXPECT_EQ(panel(0), QStringLiteral("Spraw: 3"));
+    EXPECT_EQ(panel(1), QStringLiteral("Bez wyznaczonego terminu od 2026-03-11"));
+    EXPECT_FALSE(w.dtOd->isEnabled());
+    EXPECT_FALSE(w.btnEksport->isEnabled());
+    EXPECT_FALSE(w.RowIsPast(1));
+
+    // Back to the hearings of the range.
+    w.cbBezTerminu->click();
+    EXPECT_EQ(w.Grid->column(0).title, QStringLiteral("Data"));
+    EXPECT_EQ(shown(), (QStringList{"2026-03-11|5/26", "2026-03-12|1/26"}));
+    EXPECT_TRUE(w.btnEksport->isEnabled());
+}
+
+TEST_F(Calendar, ReloadKeepsTheCurrentHearing)
+{
+    const QString a = addCase(QStringLiteral("1/26"));
+    addHearing(a, kToday);
+    addHearing(a, kToday.addDays(1));
+    addHearing(a, kToday.addDays(2));
+    TWokanda &w = open();
+    DM->qWokanda->moveTo(1);
+    const QString lp = DM->qWokanda->fieldText(QStringLiteral("Lp"));
+    addHearing(a, kToday);   // a row before it
+    w.LoadWokanda();
+    EXPECT_EQ(DM->qWokanda->currentRow(), 2);
+    EXPECT_EQ(DM->qWokanda->fieldText(QStringLiteral("Lp")), lp);
+    EXPECT_EQ(w.CurrentCaseLp(), a);
+}
+
+TEST_F(Calendar, DoubleClickOrEnterOpensTheCaseOfTheRowAndKeepsTheList)
+{
+    const QString a = addCase(QStringLiteral("1/26"));
+    const QString b = addCase(QStringLiteral("2/26"));
+    addHearing(a, kToday);
+    addHearing(b, kToday.addDays(1));
+    addHearing(a, kToday.addDays(2));
+    TWokanda &w = open();
+    w.show();
+    const QStringList before = shown();
+    QWidget *cells = w.Grid->viewport();
+    const QPoint second = w.Grid->visualRect(w.Grid->model()->index(1, 2)).center();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, second);
+    QTest::mouseDClick(cells, Qt::LeftButton, {}, second);
+    EXPECT_EQ(w.CurrentCaseLp(), b);
+    EXPECT_EQ(DM->qWokanda->currentRow(), 1);
+    EXPECT_EQ(shown(), before);
+    DM->qWokanda->moveTo(2);
+    QTest::keyClick(w.Grid, Qt::Key_Return);
+    EXPECT_EQ(w.CurrentCaseLp(), a);
+    EXPECT_EQ(DM->qWokanda->currentRow(), 2);
+    EXPECT_EQ(shown(), before);
+    // A double click on a title opens nothing and moves nothing.
+    QHeaderView *titles = w.Grid->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
+    QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
+    EXPECT_EQ(DM->qWokanda->currentRow(), 2);
+}
+
+TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
+{
+    TMain main;
+    Main = &main;
+    const QString a = addCase(QStringLiteral("1/26"));
+    const QString b = addCase(QStringLiteral("2/26"));
+    addHearing(a, kToday);
+    addHearing(b, kToday.addDays(1));
+    TWokanda &w = open();
+    w.show();
+    const QStringList before = shown({0, 1, 2, 3, 4, 5, 6, 7});
+    QWidget *cells = w.Grid->viewport();
+    const QPoint second = w.Grid->visualRect(w.Grid->model()->index(1, 2)).center();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, second);
+    bool opened = false;
+    testsupport::withModal([&] { QTest::mouseDClick(cells, Qt::LeftButton, {}, second); },
+                           [&](QWidget *window) {
+                               auto *s = qobject_cast<TSzczegoly *>(window);
+                               ASSERT_NE(s, nullptr);
+                               opened = true;
+                               EXPECT_EQ(s->Lp, b);
+                               EXPECT_EQ(s->eZO->text(), QStringLiteral("2/26"));
+                               for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy,
+                                                           DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie})
+                                   EXPECT_TRUE(t->active());
+                               s->eZO->setText(QStringLiteral("9/26"));
+                               QTest::mouseClick(s->BitBtn10, Qt::LeftButton);
+                           });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown({0, 1, 2, 3, 4, 5, 6, 7}), before);
+    EXPECT_EQ(w.CurrentCaseLp(), b);
+    EXPECT_EQ(value(QStringLiteral("SELECT ZO FROM Sprawy WHERE Lp = ") + b), QStringLiteral("2/26"));
+    for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty,
+                                DM->tWynagrodzenie})
+        EXPECT_FALSE(t->active());
+    Main = nullptr;
+}
+
+TEST_F(Calendar, MainWindowOpensOneCalendar)
+{
+    TMain main;
+    Main = &main;
+    EXPECT_EQ(main.ActionWokanda->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    EXPECT_EQ(main.miWokanda->text().section(QLatin1Char('\t'), 0, 0), QStringLiteral("&Wokanda..."));
+    EXPECT_EQ(main.MenuSprawy->actions().last(), main.miWokanda);
+    EXPECT_EQ(main.btnWokanda->text(), QStringLiteral("Wokanda"));
+    EXPECT_EQ(main.btnWokanda->size(), QSize(75, 22));
+    // After "Wróć" on the tool bar.
+    const QList<QAction *> bar = main.ToolBar->actions();
+    ASSERT_GE(bar.size(), 2);
+    EXPECT_EQ(main.ToolBar->widgetForAction(bar.last()), main.btnWokanda);
+    EXPECT_EQ(main.ToolBar->widgetForAction(bar[bar.size() - 2]), main.ToolButtons[6]);
+
+    main.btnWokanda->click();
+    ASSERT_NE(Wokanda, nullptr);
+    TWokanda *first = Wokanda;
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(first->parentWidget(), &main);
+    EXPECT_TRUE(DM->qWokanda->isOpen());
+    main.ActionWokanda->trigger();
+    EXPECT_EQ(Wokanda, first);
+    EXPECT_EQ(main.findChildren<TWokanda *>().size(), 1);
+
+    // Closing destroys it; the next command opens a new one.
+    first->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Wokanda, nullptr);
+    main.ActionWokanda->trigger();
+    EXPECT_NE(Wokanda, nullptr);
+    delete Wokanda;
+    Main = nullptr;
+}
+
+// ---------------------------------------------------------------- printing
+
+TEST_F(Calendar, PrintsTheListShownThroughThePreview)
+{
+    const QString a = addCase(QStringLiteral("12/26"));
+    const QString b = addCase(QStringLiteral("4/26"));
+    addHearing(a, kToday, QStringLiteral("sala 5"));
+    addHearing(b, kToday.addDays(2));
+    addHearing(b, QDate(2026, 1, 7), QStringLiteral("pierwsza"));
+    TWokanda &w = open();
+    const struct {
+        bool noFuture;
+        QStringList heading;
+        QStringList rows;
+    } cases[] = {
+        {false,
+         {"Wokandor: Wokanda", "Od 2026-03-11 do 2026-03-24", "Terminów:", "2"},
+         {"2026-03-11|środa|12/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1|sala 5",
+          "2026-03-13|piątek|4/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1"}},
+        {true, {"Wokandor: Wokanda", "Bez wyznaczonego terminu od 2026-03-11", "Spraw:", "0", "Ostatni termin"}, {}},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.noFuture ? "bez terminu" : "terminy");
+        if (w.NoFutureHearing() != t.noFuture)
+            w.cbBezTerminu->click();
+        bool seen = false;
+        whenPreviewReady([&] {
+            seen = true;
+            EXPECT_EQ(RaportWokandaPodglad->windowTitle(), QStringLiteral("Wokanda"));
+            EXPECT_EQ(RaportWokandaPodglad->parentWidget(), &w);
+            EXPECT_TRUE(RaportWokandaPodglad->isVisible());
+            EXPECT_FALSE(ui::isBusyCursor());
+            EXPECT_EQ(RaportWokandaPodglad->StatusPanelText(1), QStringLiteral("Strona: 1 z 1"));
+            RaportWokandaPodglad->btnZamknij->click();
+        });
+        w.btnDrukuj->click();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(RaportWokandaPodglad, nullptr);
+        ASSERT_NE(RaportWokanda, nullptr);
+        EXPECT_EQ(RaportWokanda->paperWidth, 210);
+        EXPECT_EQ(RaportWokanda->paperHeight, 297);
+        const QStringList texts = RaportWokanda->Pages->page(0).allTexts();
+        for (const QString &text : t.heading)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString();
+        for (const char *title : {"Dzień", "ZO", "Sygnatura", "Powód", "Pozwany", "Adres", "Uwagi"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
+        EXPECT_EQ(printedRows(), t.rows);
+        // The window's own row stays where it was.
+        EXPECT_EQ(DM->qWokanda->currentRow(), DM->qWokanda->recordCount() > 0 ? 0 : -1);
+    }
+}
+
+TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrder)
+{
+    CaseRow longParty;
+    longParty.zo = QStringLiteral("1/26");
+    longParty.pozwany = QStringLiteral("Przedsiębiorstwo Gospodarki Mieszkaniowej, Wodociągi Miejskie sp. z o.o., Żółć Łukasz");
+    const QString a = insertCase(longParty);
+    for (int i = 0; i < 120; ++i)
+        addHearing(a, kToday.addDays(i % 14), QStringLiteral("n%1").arg(i));
+    TWokanda &w = open();
+    ASSERT_EQ(panel(0), QStringLiteral("Terminów: 120"));
+    whenPreviewReady([] { RaportWokandaPodglad->close(); });
+    w.btnDrukuj->click();
+    ASSERT_NE(RaportWokanda, nullptr);
+    const report::PageStore &store = *RaportWokanda->Pages;
+    ASSERT_GE(store.count(), 3);
+    const QStringList rows = printedRows();
+    ASSERT_EQ(rows.size(), 120);
+    for (int r = 0; r < 120; ++r)
+        EXPECT_EQ(rows[r].section(QLatin1Char('|'), 0, 0), DM->qWokanda->text(r, DM->qWokanda->fieldIndex(QStringLiteral("Data"))));
+    for (int p = 0; p < store.count(); ++p) {
+        const report::Page &page = store.page(p);
+        EXPECT_TRUE(page.allTexts().contains(QString::number(p + 1)));
+        // No text reaches beyond its cell: an overlong one is shortened.
+        const QFont font = TRaportWokanda::ValueFont();
+        for (const report::PlacedBand &band : page.bands) {
+            if (band.row < 0)
+                continue;
+            for (const report::Item &item : page.items) {
+                if (item.kind != report::Item::Text || item.y < band.top || item.y >= band.top + band.height)
+                    continue;
+                const double left = item.x - RaportWokanda->marginLeft;
+                const std::vector<double> &edges = TRaportWokanda::Edges();
+                const auto cell = std::upper_bound(edges.begin(), edges.end(), left + 0.01);
+                ASSERT_NE(cell, edges.end());
+                EXPECT_LE(left + report::textWidth(font, page.textOf(item)), *cell) << page.textOf(item).toStdString();
+            }
+        }
+    }
+    const QStringList cells = rows.first().split(QLatin1Char('|'));
+    const auto party = std::find_if(cells.begin(), cells.end(),
+                                    [](const QString &c) { return c.startsWith(QStringLiteral("Przedsiębiorstwo")); });
+    ASSERT_NE(party, cells.end());
+    EXPECT_TRUE(party->endsWith(QStringLiteral("…")));
+}
+
+// ---------------------------------------------------------------- export
+
+namespace {
+
+// Reads an iCalendar file with Python's icalendar package and returns its
+// events, each with its UID, start and end date, summary, description and
+// location as the parser understood them.
+QJsonArray parsedEvents(const QString &path)
+{
+    const QString script = QStringLiteral(R"(
+import json, sys
+from icalendar import Calendar
+cal = Calendar.from_ical(open(sys.argv[1], 'rb').read())
+out = []
+for e in cal.walk('VEVENT'):
+    out.append({'uid': str(e['UID']), 'start': e.decoded('DTSTART').isoformat(),
+                'end': e.decoded('DTEND').isoformat(), 'summary': str(e['SUMMARY']),
+                'description': str(e.get('DESCRIPTION', '')), 'location': str(e.get('LOCATION', ''))})
+print(json.dumps({'version': str(cal['VERSION']), 'events': out}))
+)");
+    QProcess python;
+    // Debian's own interpreter, which the python3-icalendar package serves.
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject root = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    EXPECT_EQ(root.value(QStringLiteral("version")).toString(), QStringLiteral("2.0"));
+    return root.value(QStringLiteral("events")).toArray();
+}
+
+} // namespace
+
+TEST_F(Calendar, ExportIsReadByACalendarParser)
+{
+    CaseRow r;
+    r.zo = QStringLiteral("12/26");
+    r.sygnatura1 = QStringLiteral("I C 345/26");
+    r.powod = QStringLiteral("Spółdzielnia Mieszkaniowa \"Śródmieście\", Żółć Łukasz");
+    r.pozwany = QStringLiteral("Woźniak Jadwiga");
+    r.adres = QStringLiteral("ul. Źródlana 5/7");
+    r.miejscowosc = QStringLiteral("Gdańsk");
+    const QString a = insertCase(r);
+    r.zo = QStringLiteral("3/26");
+    r.sygnatura1.clear();
+    r.miejscowosc.clear();
+    const QString b = insertCase(r);
+    addHearing(a, kToday, QStringLiteral("sala 1, piętro; a\\b"));
+    addHearing(b, kToday.addDays(5));
+    addHearing(a, kToday.addDays(40));   // outside the range
+
+    QTemporaryDir out;
+    const QString first = out.filePath(QStringLiteral("wokanda.ics"));
+    const QString second = out.filePath(QStringLiteral("again.ics"));
+    TWokanda &w = open();
+    for (const QString &target : {first, second}) {
+        ui::queueFileAnswer(target);
+        Messages::expect();
+        w.btnEksport->click();
+        ASSERT_EQ(Messages::last().text, QStringLiteral("Zapisano terminów: 2"));
+        ASSERT_TRUE(QFile::exists(target));
+    }
+
+    QFile file(first);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // CRLF line ends, no physical line longer than 75 octets, and the long
+    // description folded rather than cut.
+    EXPECT_TRUE(bytes.endsWith("END:VCALENDAR\r\n"));
+    EXPECT_EQ(bytes.count("\r\n"), bytes.count('\n'));
+    for (const QByteArray &line : bytes.split('\n'))
+        EXPECT_LE(line.size() - (line.endsWith('\r') ? 1 : 0), 75) << line.toStdString();
+    EXPECT_TRUE(bytes.contains("\r\n "));
+    EXPECT_TRUE(QByteArray(bytes).replace("\r\n ", "").contains("Uwagi: sala 1\\, piętro\\; a\\\\b"));
+
+    const QJsonArray events = parsedEvents(first);
+    ASSERT_EQ(events.size(), 2);
+    const QJsonObject e1 = events[0].toObject(), e2 = events[1].toObject();
+    EXPECT_EQ(e1[QStringLiteral("start")].toString(), QStringLiteral("2026-03-11"));
+    EXPECT_EQ(e1[QStringLiteral("end")].toString(), QStringLiteral("2026-03-12"));
+    EXPECT_EQ(e1[QStringLiteral("summary")].toString(), QStringLiteral("Rozprawa 12/26 – I C 345/26"));
+    EXPECT_EQ(e1[QStringLiteral("description")].toString(),
+              QStringLiteral("Powód: Spółdzielnia Mieszkaniowa \"Śródmieście\", Żółć Łukasz\nPozwany: Woźniak Jadwiga\n"
+                             "Adres: ul. Źródlana 5/7\nUwagi: sala 1, piętro; a\\b"));
+    EXPECT_EQ(e1[QStringLiteral("location")].toString(), QStringLiteral("Gdańsk"));
+    EXPECT_EQ(e2[QStringLiteral("start")].toString(), QStringLiteral("2026-03-16"));
+    EXPECT_EQ(e2[QStringLiteral("summary")].toString(), QStringLiteral("Rozprawa 3/26"));
+    EXPECT_EQ(e2[QStringLiteral("location")].toString(), QString());
+    EXPECT_NE(e1[QStringLiteral("uid")].toString(), e2[QStringLiteral("uid")].toString());
+
+    // A second export gives every hearing the same UID.
+    const QJsonArray again = parsedEvents(second);
+    ASSERT_EQ(again.size(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(again[i].toObject()[QStringLiteral("uid")].toString(),
+                  events[i].toObject()[QStringLiteral("uid")].toString());
+    EXPECT_EQ(e1[QStringLiteral("uid")].toString(),
+              QStringLiteral("termin-") + value(QStringLiteral("SELECT MIN(Lp) FROM Terminy")) + QStringLiteral("@wokandor"));
+}
+
+TEST_F(Calendar, ExportThatCannotBeWrittenLeavesNothing)
+{
+    const QString a = addCase(QStringLiteral("1/26"));
+    addHearing(a, kToday);
+    QTemporaryDir out;
+    QDir(out.path()).mkdir(QStringLiteral("folder.ics"));
+    const QString older = out.filePath(QStringLiteral("older.ics"));
+    {
+        QFile f(older);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older");
+    }
+    const QString targets[] = {out.filePath(QStringLiteral("folder.ics")),
+                               out.filePath(QStringLiteral("missing/wokanda.ics"))};
+    TWokanda &w = open();
+    for (const QString &target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        ui::queueFileAnswer(target);
+        Messages::expect();
+        w.btnEksport->click();
+        EXPECT_EQ(Messages::last().text, QStringLiteral("Nie udało się zapisać pliku"));
+        EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
+        EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  (QStringList{"folder.ics", "older.ics"}));
+        EXPECT_TRUE(QDir(out.filePath(QStringLiteral("folder.ics"))).isEmpty());
+    }
+    // Cancelling the dialog writes nothing and shows nothing.
+    ui::queueFileAnswer(std::nullopt);
+    w.btnEksport->click();
+    EXPECT_EQ(ui::pendingFileAnswers(), 0);
+}
