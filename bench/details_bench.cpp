@@ -3,10 +3,16 @@
 // construction with the loading sequence, the opener's filling and the first
 // paint of the whole window.
 //
+// The printed details of the same case (50 plaintiffs and 50 defendants as
+// well): from the creation of the report's container (its nine statements,
+// every row) to its last page.
+//
 // The case lives in a temporary database made for the run.
 
 #include "app/Datamodule.h"
 #include "details/Frmszczegoly.h"
+#include "reports/Datamodulereports.h"
+#include "reports/Frmqrszczegoly.h"
 
 #include "platform/rtf/rtf.h"
 #include "platform/sql/sql.h"
@@ -82,6 +88,12 @@ void fillDatabase(const QString &path)
     const QDate start(2006, 1, 2);
     for (int i = 1; i <= 50; ++i) {
         const QString lp = QString::number(i);
+        run(QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (:P0, 1, :P1, "
+                           "'Kowalski', 'Jan')"),
+            {lp, QStringLiteral("Spółdzielnia Mieszkaniowa nr %1").arg(i)});
+        run(QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (:P0, 1, '', :P1, "
+                           "'Piotr')"),
+            {lp, QStringLiteral("Nowak-%1").arg(i)});
         run(QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (:P0, 1, :P1, :P2)"),
             {lp, start.addDays(7 * i).toString(Qt::ISODate), QStringLiteral("sala %1").arg(i)});
         run(QStringLiteral("INSERT INTO Historia_akt (Lp, Lp_Sprawy, Data, Notka) VALUES (:P0, 1, :P1, :P2)"),
@@ -128,7 +140,30 @@ void BM_DetailsOpen(benchmark::State &state)
     DM = nullptr;
 }
 
+void BM_ReportDetails(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("details.gdb"));
+    fillDatabase(path);
+    DM = new TDM(nullptr, path);
+    DMRep = new TDMRep(DM);
+    int pages = 0;
+    for (auto _ : state) {
+        delete qrSzczegoly;
+        qrSzczegoly = new TqrSzczegoly(nullptr, QStringLiteral("1"));
+        qrSzczegoly->Raport2->generate(*qrSzczegoly->Pages);
+        pages = qrSzczegoly->Pages->count();
+    }
+    state.counters["pages"] = pages;
+    delete qrSzczegoly;
+    delete DMRep;
+    DMRep = nullptr;
+    delete DM;
+    DM = nullptr;
+}
+
 BENCHMARK(BM_DetailsOpen)->Name("details_open")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReportDetails)->Name("report_details")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/formats.h"
 #include "platform/ui/messages.h"
+#include "reports/Frmqrszczegoly.h"
 #include "widgets/Names.h"
 #include "widgets/Velmogrid.h"
 
@@ -607,7 +608,8 @@ void TSzczegoly::BitBtn1Click()
 
 void TSzczegoly::BitBtn2Click()
 {
-    // The printed details of the case come with the reports.
+    // The case as last applied, in a preview owned by this window.
+    TqrSzczegoly::PrintCase(this, Lp);
 }
 
 void TSzczegoly::BitBtn9Click()

@@ -596,33 +596,15 @@ void TMain::GridDblClick()
 
 void TMain::ActionRaport1ListaSprawExecute()
 {
-    // The printout shown in an open preview is not replaced under it: the
-    // command brings that preview to the front instead.
-    if (ListaSpraw) {
-        ListaSpraw->raise();
-        ListaSpraw->activateWindow();
-        return;
-    }
-    CurrentLp = CurrentRowLp();
-    delete Raport1;
-    Raport1 = nullptr;
-    try {
-        // Busy while the printout's rows are read; the preview and the wait
-        // for it to close run with the normal cursor.
-        ui::BusyCursor busy;
+    RunPrintCommand<TRaport1>(Raport1, ListaSpraw, this, [this] {
+        CurrentLp = CurrentRowLp();
         // A register whose statement was never composed (no load yet) is
         // loaded first, so the printout copies the view in force.
         if (RebuildSql)
             LoadCaseList();
         RebuildSql = false;
-        Raport1 = new TRaport1(this);
-    } catch (...) {
-        ui::error(QStringLiteral("Raportu nie udało się utworzyć"), this);
-        return;
-    }
-    connect(Raport1, &report::Report::previewRequested, this,
-            [this] { TListaSpraw::ShowPreview(Raport1, Raport1->Pages, this); });
-    Raport1->Preview();
+        return new TRaport1(this);
+    });
 }
 
 void TMain::ActionNowaExecute()

@@ -27,6 +27,9 @@ TRaport1::TRaport1(QObject *owner) : report::Report(owner), Sprawy(DMRep->Sprawy
     q->first();
 
     BuildLayout();
+    // The preview event opens the list preview, owned by the report's owner.
+    connect(this, &report::Report::previewRequested, this,
+            [this] { TListaSpraw::ShowPreview(this, Pages, qobject_cast<QWidget *>(parent())); });
 }
 
 TRaport1::~TRaport1()

@@ -6,7 +6,8 @@
 
 // The printed list of cases: the register as the main window shows it (its
 // view, filter and order), read through the report data module. Creation
-// loads the rows and throws when the statement cannot be opened.
+// loads the rows and throws when the statement cannot be opened; its
+// preview opens in the list preview window, owned by the report's owner.
 class TRaport1 : public report::Report {
     Q_OBJECT
 public:

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "platform/ui/cursor.h"
+#include "platform/ui/messages.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -84,8 +89,9 @@ private:
     void release();
 
     Kind kind_;
-    report::Report *report_;
-    report::PageStore *store_;
+    // The report may go before its window (its owner freeing both).
+    QPointer<report::Report> report_;
+    QPointer<report::PageStore> store_;
     QLabel *panels_[2] = {};
     std::unique_ptr<QPrinter> printer_;   // the choices of the last print dialog
 };
@@ -119,3 +125,34 @@ protected:
     }
 };
 
+
+// The print command of a report kept in `report` (at most one). While the
+// preview of the previous printout is still open (`open`), that preview is
+// brought to the front and nothing else happens: a report is never freed
+// under its preview. Otherwise, under the busy cursor, the previous report
+// is freed and `create` makes the new one; when either fails the command
+// shows "Raportu nie udało się utworzyć" and ends. Then the report is
+// previewed (the cursor normal from the preview's opening on) and the
+// command returns when its preview has closed.
+template <class R>
+void RunPrintCommand(R *&report, ReportPreview *open, QWidget *parent, const std::function<R *()> &create)
+{
+    if (open) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
+    {
+        ui::BusyCursor busy;
+        try {
+            delete report;
+            report = nullptr;
+            report = create();
+        } catch (...) {
+            ui::error(QStringLiteral("Raportu nie udało się utworzyć"), parent);
+            return;
+        }
+    }
+    // The preview shows the normal cursor from its opening on.
+    report->Preview();
+}

@@ -169,7 +169,13 @@ public:
             if (e->visible)
                 growth = std::max(growth, e->neededHeight(*this) - e->height);
         const double height = band.height + growth;
-        if (y_ + height > bottom() + kEpsilon && !empty_) {
+        // A band that does not fit goes to the next page, unless it would not
+        // fit on a whole page either: then it starts here (once its own
+        // height fits) and continues over the following pages, rather than
+        // leaving the rest of this page blank.
+        const bool tallerThanAPage = height > bottom() - report_.marginTop + kEpsilon;
+        const bool breakFirst = !tallerThanAPage || y_ + band.height > bottom() + kEpsilon;
+        if (y_ + height > bottom() + kEpsilon && !empty_ && breakFirst) {
             finishPage();
             newPage();
         }
@@ -599,7 +605,14 @@ void PageStore::paint(QPainter &painter, int index, QPointF origin, double scale
             painter.translate(0, -item.offset * kUnitsPerMm);
             QAbstractTextDocumentLayout::PaintContext ctx;
             ctx.palette.setColor(QPalette::Text, Qt::black);
-            ctx.clip = QRectF(0, item.offset * kUnitsPerMm, item.w * kUnitsPerMm, item.h * kUnitsPerMm);
+            // Lines that only touch the slice's edges (the lines beside a
+            // page break) are left to the neighbouring slice: the layout
+            // draws every line that meets its clip, edges included, and a
+            // line drawn outside the painter's clip still lands in a PDF's
+            // text.
+            constexpr double kEdge = 0.5;   // 1/200 mm
+            ctx.clip = QRectF(0, item.offset * kUnitsPerMm + kEdge, item.w * kUnitsPerMm,
+                              std::max(item.h * kUnitsPerMm - 2 * kEdge, 0.0));
             doc->documentLayout()->draw(&painter, ctx);
             painter.restore();
             currentFont = -1;

@@ -11,17 +11,22 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
 #include "register/Frmmain.h"
+#include "reports/Frmqrszczegoly.h"
+#include "reports/Frmqrszczegolypodglad.h"
 #include "support/dbfixture.h"
+#include "support/previewchecks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolButton>
 
 #include <memory>
 
@@ -228,12 +233,43 @@ TEST_F(Details, ClaimValueKeyFilterAndBailiffBox)
     EXPECT_FALSE(s.dtDataKomornika->isEnabled());
 }
 
-TEST_F(Details, PrintButtonDoesNothingYet)
+TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
 {
-    TSzczegoly &s = open(insertCase({}));
-    QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
-    EXPECT_TRUE(s.isVisible());
+    const QString lp = insertCase({});
+    TSzczegoly &s = open(lp);
+    // A hearing date added in the window's area transaction, not yet applied.
+    addHearing(lp, QStringLiteral("2006-12-01"));
+    s.ReloadTerminy();
+    ASSERT_EQ(s.dbgTerminy->model()->rowCount(), 1);
+    // "Drukuj...": the preview opens owned by the window; the command
+    // returns once it has closed. Whether the hearing date was printed.
+    auto print = [&] {
+        bool seen = false;
+        testsupport::whenReady(
+            &s, [] { return qrSzczegolyPodglad && qrSzczegoly && qrSzczegoly->Pages->complete(); },
+            [&] {
+                seen = true;
+                testsupport::expectOpenPreview(qrSzczegolyPodglad, QStringLiteral("qrSzczegolyPodglad"), false, &s);
+                EXPECT_EQ(qrSzczegoly->parentWidget(), &s);
+                EXPECT_EQ(qrSzczegoly->Lp, lp);
+                qrSzczegolyPodglad->btnZamknij->click();
+            });
+        QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(qrSzczegolyPodglad, nullptr);
+        EXPECT_TRUE(s.isVisible());
+        return qrSzczegoly && qrSzczegoly->Pages->count() > 0 &&
+               qrSzczegoly->Pages->page(0).allTexts().contains(QStringLiteral("2006-12-01"));
+    };
+    EXPECT_FALSE(print());
+    QTest::mouseClick(s.BitBtn1, Qt::LeftButton);   // "Zastosuj"
+    QPointer<TqrSzczegoly> previous = qrSzczegoly;
+    EXPECT_TRUE(print());
+    EXPECT_TRUE(previous.isNull());   // each print frees the previous printout
     EXPECT_TRUE(Messages::seen().empty());
+    // The printout goes with the window.
+    w.reset();
+    EXPECT_EQ(qrSzczegoly, nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,10 +8,13 @@
 #include "support/seams.h"
 
 #include <QImage>
+
 #include <QPainter>
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 using namespace report;
 using testsupport::Test;
@@ -280,6 +283,40 @@ TEST_F(Engine, RichTextGrowsItsBandOverPagesOrIsClipped)
         if (i.kind == Item::Rich && i.x == 10 + 4.2f) {
             EXPECT_LT(i.y + i.h, 297 - 10 - 5 + 1e-4);
         }
+    }
+}
+
+TEST_F(Engine, GrowingBandThatFitsNoPageStartsWhereItIsAndOneThatFitsAPageMovesOn)
+{
+    // After a title of 230 mm, 37 mm of page 1 are left.
+    struct Case {
+        int lines;
+        int firstPage;   // where the growing band starts
+    };
+    for (const Case &c : {Case{20, 1}, Case{120, 0}}) {
+        SCOPED_TRACE(c.lines);
+        QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
+        for (int i = 1; i <= c.lines; ++i)
+            rtf += "Wiersz " + QByteArray::number(i) + "\\par ";
+        rtf += "}";
+        Report rep;
+        rep.titleBand.height = 230;
+        rep.pageFooter.height = 5;
+        rep.detail.name = QStringLiteral("rich");
+        rep.detail.height = 16.1;
+        rep.detail.addRichText(4.2, 2.1, 87.3, 12.2, nullptr, QString(), true)->rtf = rtf;
+        PageStore pages;
+        ASSERT_TRUE(rep.generate(pages));
+        int first = -1;
+        for (int p = 0; p < pages.count() && first < 0; ++p)
+            if (bandsNamed(pages.page(p), QStringLiteral("rich")) > 0)
+                first = p;
+        EXPECT_EQ(first, c.firstPage);
+        ASSERT_GE(first, 0);
+        const auto &placed = pages.page(first).bands;
+        const PlacedBand &start = *std::find_if(placed.begin(), placed.end(),
+                                                [](const PlacedBand &b) { return b.name == QStringLiteral("rich"); });
+        EXPECT_NEAR(start.top, c.firstPage == 0 ? 15 + 230 : 15, 1e-6);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "reports/Datamodulereports.h"
 
 #include "support/dbfixture.h"
+#include "support/previewchecks.h"
 
 #include <QApplication>
 #include <QImage>
@@ -404,15 +405,7 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
     bool seen = false;
     whenPreviewReady([&] {
         seen = true;
-        ASSERT_NE(ListaSpraw, nullptr);
-        EXPECT_EQ(ListaSpraw->windowTitle(), QStringLiteral("Lista spraw"));
-        EXPECT_TRUE(ListaSpraw->isVisible());
-        EXPECT_TRUE(ListaSpraw->windowState() & Qt::WindowMaximized);
-        EXPECT_TRUE(ListaSpraw->windowFlags() & Qt::WindowStaysOnTopHint);
-        EXPECT_EQ(ListaSpraw->parentWidget(), main.get());
-        EXPECT_FALSE(ui::isBusyCursor());
-        EXPECT_EQ(ListaSpraw->StatusPanelText(0), QStringLiteral("100%"));
-        EXPECT_EQ(ListaSpraw->StatusPanelText(1), QStringLiteral("Strona: 1 z 1"));
+        testsupport::expectOpenPreview(ListaSpraw, QStringLiteral("Lista spraw"), true, main.get());
         // A second print command while the preview is open keeps this printout.
         TRaport1 *shown = Raport1;
         main->ActionRaport1ListaSpraw->trigger();

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/report/querylist.h"
+#include "platform/report/report.h"
+#include "reports/Preview.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace sql {
+class Query;
+}
+
+// The printed details of one case: a container that is never shown, owned
+// by the case-details window, holding the report `Raport2` over the nine
+// queries of the report data module. Creation loads the case's rows (as
+// last committed) and throws when a statement cannot be opened. At most one
+// exists.
+class TqrSzczegoly : public QWidget {
+    Q_OBJECT
+public:
+    TqrSzczegoly(QWidget *owner, const QString &lp);
+    ~TqrSzczegoly() override;
+
+    // The print command of the case-details window: frees the previous
+    // container, creates a new one for the case, shows its preview (owned
+    // by `owner`) and returns when the preview has closed. A failure shows
+    // "Raportu nie udało się utworzyć". While a preview of the previous
+    // printout is still open, that preview is brought to the front instead.
+    static void PrintCase(QWidget *owner, const QString &lp);
+
+    // Generates the pages into the case-details preview (through the
+    // preview event) and returns when that window has closed.
+    void Preview();
+
+    const QString Lp;                    // the case key, as text
+    report::Report *Raport2 = nullptr;
+    report::PageStore *Pages = nullptr;  // the generated pages
+
+    // The list that drives the hearing-dates / file-history band, and the
+    // one stepped along beside it.
+    report::QueryList *Driving = nullptr;
+    report::QueryList *Secondary = nullptr;
+
+protected:
+    // The details window closing closes the preview it owns too, so the
+    // print command waiting for it returns.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void BuildLayout();
+    void PartyRows(report::SubDetail &section, report::QueryList &list, const QString &name, const QString &caption,
+                   bool company);
+    void AmountRows(report::SubDetail &section, report::QueryList &list, const QString &name, const QString &caption);
+    report::Band &SectionHeader(report::SubDetail &section, const QString &name, double height);
+    void SecondaryShown(bool shown);
+
+    report::QueryList Sprawy, Powods, Pozwani, Terminy, Historia, Koszty, Wynagrodzenia, Notatki, Orzeczenia;
+    report::Text *SecondaryFields[2] = {};
+};
+
+extern TqrSzczegoly *qrSzczegoly;
