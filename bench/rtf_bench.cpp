@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QTextDocument>
 
+#include "benchmain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -79,13 +81,7 @@ BENCHMARK(BM_WriteRtf1MB)->Name("rtf_write_1mb")->Unit(benchmark::kMillisecond)-
 int main(int argc, char **argv)
 {
     // Text documents need the font database of a GUI application; no window is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::OffscreenUnlessChosen();
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }
