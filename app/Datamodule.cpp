@@ -38,6 +38,7 @@ TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
     connection_ = std::make_unique<sql::Connection>();
     Baza = connection_.get();
     Baza->setParams(ConnectionParams());
+    Baza->setCachePages(CachePages);
 
     auto transaction = [this]() {
         transactions_.push_back(std::make_unique<sql::Transaction>(Baza));

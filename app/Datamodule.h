@@ -31,6 +31,13 @@ public:
     // WIN1250 character set.
     static const QStringList &ConnectionParams();
 
+    // The page cache of the register's connection, in pages (96 MiB of the
+    // register's 8 KiB pages). The register stays open all day and reloads
+    // its list again and again; the engine's default cache (2,048 pages)
+    // would read most pages of a large register from the file at every
+    // reload. A size stored in the file's header (gfix -buffers) is kept.
+    static constexpr int CachePages = 12288;
+
     // The parameter lines every transaction of the program carries:
     // read_committed, rec_version, nowait.
     static const QStringList &TransactionParams();

@@ -233,6 +233,8 @@ void Connection::open()
     dpb += char(isc_dpb_sql_dialect);
     dpb += char(1);
     dpb += char(3);
+    if (cachePages_ > 0)
+        add(char(isc_dpb_config), QByteArray("DefaultDbCachePages = ") + QByteArray::number(cachePages_));
 
     const QByteArray name = QFileInfo(databaseName_).isRelative() && !databaseName_.contains(QLatin1Char(':'))
                                 ? QFileInfo(databaseName_).absoluteFilePath().toUtf8()
@@ -264,6 +266,34 @@ void Connection::close()
     // still in use and nothing may treat it as closed.
     check(status);
     handle_ = 0;
+}
+
+int Connection::databaseInfo(char item)
+{
+    if (!connected())
+        throw Error(QStringLiteral("Brak połączenia z bazą danych"));
+    const char items[] = {item, char(isc_info_end)};
+    char result[32] = {};
+    ISC_STATUS_ARRAY status;
+    isc_db_handle h = handle_;
+    isc_database_info(status, &h, short(sizeof items), items, short(sizeof result), result);
+    check(status);
+    if (result[0] != item)
+        return 0;
+    const short length = short(isc_vax_integer(result + 1, 2));
+    if (length <= 0 || length > 4)
+        return 0;
+    return int(isc_vax_integer(result + 3, length));
+}
+
+int Connection::cachePages()
+{
+    return databaseInfo(char(isc_info_num_buffers));
+}
+
+int Connection::storedCachePages()
+{
+    return databaseInfo(char(isc_info_set_page_buffers));
 }
 
 void Connection::createDatabase(const QString &path, const QString &script, bool forcedWrites,

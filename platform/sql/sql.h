@@ -51,12 +51,21 @@ public:
     // Parameter lines such as "user_name=SYSDBA", "password=...", "lc_ctype=WIN1250".
     void setParams(const QStringList &lines) { params_ = lines; }
     const QStringList &params() const { return params_; }
+    // The page cache (in pages) asked for when this connection is the first
+    // of the process to open the file; 0 leaves it to the file's header and
+    // the engine's default. Nothing is written to the file.
+    void setCachePages(int pages) { cachePages_ = pages; }
 
     void open();
     // Closes the connection. Queries on it are closed and transactions still
     // active are rolled back first: the server refuses to detach otherwise.
     void close();
     bool connected() const { return handle_ != 0; }
+
+    // The pages of the cache this process keeps for the file, and the cache
+    // size stored in the file's header (0: none).
+    int cachePages();
+    int storedCachePages();
 
     // Creates a new database file and runs the statements of a script in it
     // (separated by ";", comments allowed). Refuses to touch an existing file.
@@ -72,8 +81,10 @@ private:
     friend class Transaction;
     friend class Query;
     void dropFile();
+    int databaseInfo(char item);
     QString databaseName_;
     QStringList params_;
+    int cachePages_ = 0;
     unsigned int handle_ = 0;
     std::vector<Transaction *> transactions_;
     std::vector<Query *> queries_;
