@@ -163,16 +163,28 @@ void BM_FindCaseFirst(benchmark::State &state)
     QApplication::processEvents();
 }
 
-// "OK" of the filter window with a surname: the WHERE text composed and the
-// list reloaded with it (opening the window, which fills its value lists, is
-// not counted).
+// "OK" of the filter window with a surname, the whole register on screen
+// before: the WHERE text composed and the list reloaded with it (opening the
+// window, which fills its value lists, is not counted). Measured in a session
+// that has used the filter once already, as an office does all day.
 void BM_FilterSurname(benchmark::State &state)
 {
     TMain *main = fixture().main.get();
-    for (auto _ : state) {
-        state.PauseTiming();
+    auto typeSurname = [main]() {
         main->ActionFiltrujExecute();
         SprawyFiltruj->eNazwisko->setText(QStringLiteral("Kowal"));
+    };
+    static bool used = false;
+    if (!used) {
+        typeSurname();
+        SprawyFiltruj->BitBtn9Click();
+        main->ActionKoniecFiltrowaniaExecute();
+        QApplication::processEvents();
+        used = true;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        typeSurname();
         state.ResumeTiming();
         SprawyFiltruj->BitBtn9Click();
     }
@@ -208,7 +220,9 @@ BENCHMARK(BM_LoadCaseList)->Name("load_case_list_100k")->Unit(benchmark::kMillis
 BENCHMARK(BM_TitleClickResort)->Name("resort_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FindCase)->Name("find_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FindCaseFirst)->Name("find_case_first_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FilterSurname)->Name("filter_surname_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+// Single runs, each reported: scripts/bench compares them with single runs of
+// isql-fb made between them.
+BENCHMARK(BM_FilterSurname)->Name("filter_surname_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Export)->Name("export_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
