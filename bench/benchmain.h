@@ -1,11 +1,17 @@
 #pragma once
 
 // What every benchmark program does around its benchmarks: the offscreen
-// platform unless the caller chose another, and one run of the benchmarks
-// named on the command line.
+// platform unless the caller chose another, the database to read, and one run
+// of the benchmarks named on the command line.
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
 
 namespace bench {
 
@@ -14,6 +20,24 @@ inline void OffscreenUnlessChosen()
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
+
+#ifdef WOKANDOR_DEMODATA
+// The 100,000-case demo database named by WOKANDOR_BENCH_DB (scripts/bench
+// makes it); without it, one written by demodata into a temporary folder
+// that lives as long as the program.
+inline QString DemoDatabase()
+{
+    QString path = qEnvironmentVariable("WOKANDOR_BENCH_DB");
+    if (!path.isEmpty())
+        return path;
+    static std::unique_ptr<QTemporaryDir> dir;
+    dir = std::make_unique<QTemporaryDir>();
+    path = dir->filePath(QStringLiteral("bench.gdb"));
+    std::fprintf(stderr, "WOKANDOR_BENCH_DB not set: writing a 100000-case demo database to %s\n", qPrintable(path));
+    QProcess::execute(QStringLiteral(WOKANDOR_DEMODATA), {QStringLiteral("--cases"), QStringLiteral("100000"), path});
+    return path;
+}
+#endif
 
 // Runs the benchmarks; 1 when the command line holds arguments they do not know.
 inline int RunBenchmarks(int &argc, char **argv)

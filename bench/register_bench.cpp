@@ -4,8 +4,8 @@
 // and the export of the whole database file.
 //
 // The database is the one named by WOKANDOR_BENCH_DB (the 100,000-case demo
-// database); it is only read. Without it, a temporary database with
-// 100,000 generated cases is made for the run.
+// database); it is only read. Without it, a demo database is made for the
+// run.
 
 #include "app/Datamodule.h"
 #include "register/Frmmain.h"
@@ -18,55 +18,17 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include "benchmain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
 
-QString schemaText()
-{
-    QFile f(QStringLiteral(WOKANDOR_SCHEMA));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(f.readAll());
-}
-
-// Fills a new database with generated cases, on the server side.
-void fillDatabase(const QString &path, int cases)
-{
-    sql::Connection::createDatabase(path, schemaText());
-    sql::Connection c;
-    c.setDatabaseName(path);
-    c.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
-                 QStringLiteral("lc_ctype=WIN1250")});
-    c.open();
-    sql::Transaction t(&c);
-    sql::Query q(&c, &t);
-    q.setSql({QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN"),
-              QStringLiteral("WHILE (i < %1) DO BEGIN").arg(cases),
-              QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc,"),
-              QStringLiteral("Rodzaj_sprawy, Wartosc_sprawy, Sygnatura1, Sygnatura2, Sygnatura3, PowodFirma,"),
-              QStringLiteral("PozwanyFirma) VALUES (i + 1, (MOD(i, 9999) + 1) || '/' || (i / 9999 + 10),"),
-              QStringLiteral("(i / 9999 + 210) * 10000 + MOD(i, 9999) + 1,"),
-              QStringLiteral("CASE WHEN MOD(i, 3) = 0 THEN NULL ELSE MOD(i, 40) + 1 END,"),
-              QStringLiteral("'Powód ' || MOD(i * 7919, 100003), 'Pozwany ' || MOD(i * 104729, 99991),"),
-              QStringLiteral("'ul. Długa ' || MOD(i, 250), 'Gdańsk', 'Eksmisja', MOD(i, 100000) + 0.5,"),
-              QStringLiteral("'I C ' || i || '/06', NULL, NULL, 'N', 'N');"),
-              QStringLiteral("i = i + 1; END END")});
-    q.execute();
-    t.commit();
-    c.close();
-}
-
 struct Fixture {
-    std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TMain> main;
     bool ready = false;
 };
@@ -78,16 +40,9 @@ Fixture &fixture()
     Fixture &f = f_;
     if (f.ready)
         return f;
-    QString path = qEnvironmentVariable("WOKANDOR_BENCH_DB");
-    if (path.isEmpty()) {
-        f.dir = std::make_unique<QTemporaryDir>();
-        path = f.dir->filePath(QStringLiteral("bench.gdb"));
-        std::fprintf(stderr, "WOKANDOR_BENCH_DB not set: generating 100000 cases in %s\n", qPrintable(path));
-        fillDatabase(path, 100000);
-    }
     f.main = std::make_unique<TMain>();
     Main = f.main.get();
-    DM = new TDM(nullptr, path);
+    DM = new TDM(nullptr, bench::DemoDatabase());
     f.main->ReloadOnActivate = false;
     f.main->show();
     QApplication::processEvents();

@@ -11,20 +11,17 @@
 #include "platform/ui/clock.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include "benchmain.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 
 namespace {
 
 struct Fixture {
-    std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<TWokanda> window;
     bool ready = false;
 };
@@ -36,14 +33,7 @@ Fixture &fixture()
     Fixture &f = f_;
     if (f.ready)
         return f;
-    QString path = qEnvironmentVariable("WOKANDOR_BENCH_DB");
-    if (path.isEmpty()) {
-        f.dir = std::make_unique<QTemporaryDir>();
-        path = f.dir->filePath(QStringLiteral("bench.gdb"));
-        std::fprintf(stderr, "WOKANDOR_BENCH_DB not set: writing a 100000-case demo database to %s\n", qPrintable(path));
-        QProcess::execute(QStringLiteral(WOKANDOR_DEMODATA), {QStringLiteral("--cases"), QStringLiteral("100000"), path});
-    }
-    DM = new TDM(nullptr, path);
+    DM = new TDM(nullptr, bench::DemoDatabase());
     f.window = std::make_unique<TWokanda>();
     Wokanda = f.window.get();
     f.window->show();
