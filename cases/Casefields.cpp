@@ -3,7 +3,7 @@
 #include "cases/Entries.h"
 #include "platform/sql/sql.h"
 #include "platform/text/cp1250.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 
 namespace cases {
 
@@ -70,7 +70,7 @@ CaseCheck CheckCaseFields(const CaseFields &f, const CaseNumberTaken &taken, int
     // 9: the region.
     if (runs(9) && !f.Rejon.isEmpty()) {
         long long region = 0;
-        if (!ui::parseInteger(f.Rejon, region) || region > 15 || region < 0)
+        if (!text::parseInteger(f.Rejon, region) || region > 15 || region < 0)
             return refusal(9, QStringLiteral("Podany rejon jest nieprawidłowy"), ui::Icon::Warning, CaseField::Rejon,
                            result);
     }
@@ -94,7 +94,7 @@ bool ComputeZOLp(const QString &zo, QString &zolp)
         for (QChar c : part)
             if (c.isSpace())
                 return false;
-        return ui::parseInteger(part, value);
+        return text::parseInteger(part, value);
     };
     long long number = 0;
     long long year = 0;

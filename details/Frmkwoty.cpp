@@ -6,7 +6,7 @@
 #include "details/Frmkwotydodaj.h"
 #include "details/Frmkwotyedytuj.h"
 #include "platform/sql/sql.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -111,7 +111,7 @@ QString TKwoty::CellText(const VelmoDrawCellEvent &e) const
 bool TKwoty::NegativeLook(const QString &kwota, bool selected, QColor &background)
 {
     double value = 0;
-    if (!ui::parseNumber(kwota, value) || value >= 0)
+    if (!text::parseNumber(kwota, value) || value >= 0)
         return false;
     background = selected ? QColor(128, 128, 128) : QColor(192, 192, 192);
     return true;

@@ -10,7 +10,7 @@
 #include "newcase/Frmorzeczeniadodaj.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 #include "reports/Frmqrszczegoly.h"
 #include "widgets/Names.h"
@@ -163,7 +163,7 @@ void TSzczegoly::FormCreate(const CaseRecord &row)
     if (!row.Data_komornika.isEmpty()) {
         cbKomornik->setChecked(true);
         dtDataKomornika->setEnabled(true);
-        dtDataKomornika->setDate(ui::parseDate(row.Data_komornika));
+        dtDataKomornika->setDate(text::parseDate(row.Data_komornika));
     }
     eWartosc->setText(row.Wartosc_Sprawy.isEmpty() ? QString() : NormalizeAmountText(row.Wartosc_Sprawy));
 
@@ -530,7 +530,7 @@ bool TSzczegoly::WriteCase()
         {QStringLiteral("Sygnatura2"), eSygnatura2->text()},
         {QStringLiteral("Sygnatura3"), eSygnatura3->text()},
         {QStringLiteral("Data_komornika"),
-         cbKomornik->isChecked() ? ui::dateText(dtDataKomornika->date()) : QString()},
+         cbKomornik->isChecked() ? text::dateText(dtDataKomornika->date()) : QString()},
         {QStringLiteral("PowodFirma"), PowodFirma ? QStringLiteral("T") : QStringLiteral("N")},
         {QStringLiteral("PozwanyFirma"), PozwanyFirma ? QStringLiteral("T") : QStringLiteral("N")},
         {QStringLiteral("Lp"), Lp},

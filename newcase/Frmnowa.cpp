@@ -19,7 +19,7 @@
 #include "platform/ui/beep.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 #include "widgets/Entrygrid.h"
 #include "widgets/Names.h"
@@ -347,7 +347,7 @@ bool TNowa::SaveNewCase()
     c.PowodFirma = PowodFirma;
     c.PozwanyFirma = PozwanyFirma;
     if (cbKomornik->isChecked())
-        c.DataKomornika = ui::dateText(dtDataKomornika->date());
+        c.DataKomornika = text::dateText(dtDataKomornika->date());
     c.Terminy = TerminyEntries;
     c.Historia = HistoriaEntries;
     c.Koszty = KosztyEntries;

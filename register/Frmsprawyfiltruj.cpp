@@ -9,7 +9,7 @@
 #include "platform/text/cp1250.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 
 #include <QCheckBox>
@@ -72,7 +72,7 @@ bool validRegion(const QString &text)
     if (!shape.match(text).hasMatch())
         return false;
     long long value = 0;
-    return ui::parseInteger(text, value) && value >= std::numeric_limits<qint16>::min() &&
+    return text::parseInteger(text, value) && value >= std::numeric_limits<qint16>::min() &&
            value <= std::numeric_limits<qint16>::max();
 }
 
@@ -369,7 +369,7 @@ bool TSprawyFiltruj::ComposeWhere(QString &where)
         w += QStringLiteral("Miejscowosc = '") + quoted(cbMiejscowosc->itemText(town)) + QLatin1Char('\'') + and_;
 
     if (cbTermin->isChecked())
-        w += QStringLiteral("Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '") + ui::dateText(dtTermin->date()) +
+        w += QStringLiteral("Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '") + text::dateText(dtTermin->date()) +
              QStringLiteral("')") + and_;
 
     if (!eAdres->text().isEmpty()) {

@@ -6,7 +6,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 #include "register/Frmmain.h"
 #include "reports/Frmraportwokanda.h"
@@ -298,14 +298,14 @@ void TWokanda::LoadWokanda()
     const QDate today = ui::today();
     if (noFuture) {
         q->setSql(noFutureHearingStatement());
-        q->setParam(QStringLiteral("Dzis"), ui::dateText(today));
+        q->setParam(QStringLiteral("Dzis"), text::dateText(today));
     } else {
         // "Od:" after "Do:" is taken the other way round (DateFrom, DateTo);
         // the pickers keep what the user chose, so that a range is moved
         // later by changing "Od:" first.
         q->setSql(hearingsStatement());
-        q->setParam(QStringLiteral("Od"), ui::dateText(DateFrom()));
-        q->setParam(QStringLiteral("Do"), ui::dateText(DateTo()));
+        q->setParam(QStringLiteral("Od"), text::dateText(DateFrom()));
+        q->setParam(QStringLiteral("Do"), text::dateText(DateTo()));
     }
     q->prepare();
     q->open();
@@ -317,11 +317,11 @@ void TWokanda::LoadWokanda()
     const int n = q->recordCount();
     if (noFuture) {
         panels_[0]->setText(QStringLiteral("Spraw: ") + QString::number(n));
-        panels_[1]->setText(QStringLiteral("Bez wyznaczonego terminu od ") + ui::dateText(today));
+        panels_[1]->setText(QStringLiteral("Bez wyznaczonego terminu od ") + text::dateText(today));
     } else {
         panels_[0]->setText(QStringLiteral("Terminów: ") + QString::number(n));
-        panels_[1]->setText(QStringLiteral("Od ") + ui::dateText(DateFrom()) + QStringLiteral(" do ") +
-                            ui::dateText(DateTo()));
+        panels_[1]->setText(QStringLiteral("Od ") + text::dateText(DateFrom()) + QStringLiteral(" do ") +
+                            text::dateText(DateTo()));
     }
     UpdateControls();
 }
@@ -347,7 +347,7 @@ QString TWokanda::CurrentCaseLp() const
 bool TWokanda::RowIsToday(int row) const
 {
     const int column = fieldOf("Data");
-    return !NoFutureHearing() && column >= 0 && ui::parseDate(DM->qWokanda->text(row, column)) == ui::today();
+    return !NoFutureHearing() && column >= 0 && text::parseDate(DM->qWokanda->text(row, column)) == ui::today();
 }
 
 bool TWokanda::RowIsPast(int row) const
@@ -355,7 +355,7 @@ bool TWokanda::RowIsPast(int row) const
     const int column = fieldOf("Data");
     if (NoFutureHearing() || column < 0)
         return false;
-    const QDate date = ui::parseDate(DM->qWokanda->text(row, column));
+    const QDate date = text::parseDate(DM->qWokanda->text(row, column));
     return date.isValid() && date < ui::today();
 }
 
@@ -519,7 +519,7 @@ ical::Calendar TWokanda::HearingCalendar() const
     for (int row = 0; row < q->recordCount(); ++row) {
         ical::Event e;
         e.uid = QStringLiteral("termin-") + q->text(row, lp) + QStringLiteral("@wokandor");
-        e.date = ui::parseDate(q->text(row, date));
+        e.date = text::parseDate(q->text(row, date));
         e.summary = QStringLiteral("Rozprawa ") + q->text(row, zo);
         const QString signature = q->text(row, sygnatura);
         if (!signature.isEmpty())

@@ -2,7 +2,7 @@
 
 #include "platform/rtf/rtf.h"
 #include "platform/ui/clock.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
@@ -113,7 +113,7 @@ public:
     Layouter(Report &report, PageStore &store) : report_(report), store_(store)
     {
         const QDateTime now = ui::now();
-        dateTime = ui::dateText(now.date()) + QLatin1Char(' ') + ui::timeText(now.time());
+        dateTime = text::dateText(now.date()) + QLatin1Char(' ') + text::timeText(now.time());
         rowCount = report.list ? report.list->count() : 1;
         reset(report.titleBand);
         reset(report.detail);

@@ -11,7 +11,7 @@
 #include "app/Datamodule.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "register/Frmmain.h"
 #include "support/dbfixture.h"
 #include "widgets/Entrygrid.h"
@@ -103,7 +103,7 @@ public:
     static void typeRow(TRowDialog &dialog, const QString &date, const QString &kwota, const QString &notka)
     {
         auto &d = static_cast<TDatedRowDialog &>(dialog);
-        d.dtData->setDate(ui::parseDate(date));
+        d.dtData->setDate(text::parseDate(date));
         if (d.eKwota)
             d.eKwota->setText(kwota);
         d.eNotka->setText(notka);
@@ -190,7 +190,7 @@ void runFlows(TListWindow &w, const Kind &kind)
     // The edit dialog shows the row; the changed row stays current.
     L::inDialog(w.ActionEdytuj, [&](TRowDialog &dialog) {
         auto &d = static_cast<TDatedRowDialog &>(dialog);
-        EXPECT_EQ(ui::dateText(d.dtData->date()), QStringLiteral("2006-12-10"));
+        EXPECT_EQ(text::dateText(d.dtData->date()), QStringLiteral("2006-12-10"));
         EXPECT_EQ(d.eNotka->text(), QStringLiteral("b"));
         if (d.eKwota) {
             EXPECT_EQ(d.eKwota->text(), QStringLiteral("1.00"));
