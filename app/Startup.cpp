@@ -1,6 +1,6 @@
 #include "Startup.h"
 
-#include "app/Application.h"
+#include "platform/ui/errors.h"
 #include "app/Datamodule.h"
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
@@ -89,9 +89,9 @@ int Run(QApplication &application, const QString &databasePath)
             application.exec();
         }
     } catch (const std::exception &e) {
-        ShowException(e);
+        ui::showException(e);
     } catch (...) {
-        ShowException(QString());
+        ui::showException(QString());
     }
     ui::setDefaultCursor();
 

@@ -1,6 +1,6 @@
 #include "Frmszczegoly.h"
 
-#include "app/Application.h"
+#include "platform/ui/errors.h"
 #include "app/Datamodule.h"
 #include "cases/Statements.h"
 #include "details/Frmdaty.h"
@@ -119,7 +119,7 @@ void TSzczegoly::BuildControls()
         g->setDefaultDrawing(false);
         g->onDrawColumnCell = [this, amounts](VelmoDrawCellEvent &e) { DrawListCell(e, amounts); };
         g->onMouseWheel = [g](VelmoWheelEvent &e) { VelmoGridWheel(g, e); };
-        connect(g, &VelmoGrid::dblClick, this, [this, more] { app::guarded([&] { (this->*more)(); }); });
+        connect(g, &VelmoGrid::dblClick, this, [this, more] { ui::guarded([&] { (this->*more)(); }); });
         return g;
     };
     dbgTerminy = list(DM->dsTerminy, &TSzczegoly::btnTerminyClick, false);
@@ -591,7 +591,7 @@ bool TSzczegoly::ApplyChanges()
         } catch (const std::exception &) {
             // The first error is the one the user needs to see.
         }
-        ui::error(cases::FailureText(QStringLiteral("Zapisanie danych nie powiodło się."), app::ExceptionText(e)), this);
+        ui::error(cases::FailureText(QStringLiteral("Zapisanie danych nie powiodło się."), ui::exceptionText(e)), this);
         return false;
     }
 }

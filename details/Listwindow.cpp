@@ -1,6 +1,6 @@
 #include "Listwindow.h"
 
-#include "app/Application.h"
+#include "platform/ui/errors.h"
 #include "app/Datamodule.h"
 #include "cases/Statements.h"
 #include "platform/sql/sql.h"
@@ -37,7 +37,7 @@ void TListWindow::Build(const QString &prefix)
         auto *a = new QAction(text, this);
         a->setShortcut(QKeySequence(QString::fromLatin1(key)));
         a->setObjectName(QStringLiteral("Action") + prefix + name);
-        connect(a, &QAction::triggered, this, [this, run] { app::guarded([&] { (this->*run)(); }); });
+        connect(a, &QAction::triggered, this, [this, run] { ui::guarded([&] { (this->*run)(); }); });
         addAction(a);
         return a;
     };
@@ -225,7 +225,7 @@ TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
                 DM->CloseQuery(q);
             } catch (const std::exception &) {
             }
-            ui::error(app::ExceptionText(e), &dialog);
+            ui::error(ui::exceptionText(e), &dialog);
             return TRowDialog::Outcome::Stay;
         }
         params = {{QStringLiteral("Lp"), dialog.Key}, {QStringLiteral("Lp_sprawy"), CaseLp}};

@@ -1,6 +1,6 @@
 #include "Frmnowa.h"
 
-#include "app/Application.h"
+#include "platform/ui/errors.h"
 #include "app/Datamodule.h"
 #include "cases/Casefields.h"
 #include "cases/Newcase.h"
@@ -89,7 +89,7 @@ void TNowa::BuildControls()
 
     OnClick(BitBtn9, [this] { BitBtn9Click(); });
     auto doubleClick = [this](SummaryGrid *g, void (TNowa::*handler)()) {
-        g->onDoubleClick = [this, handler] { app::guarded([&] { (this->*handler)(); }); };
+        g->onDoubleClick = [this, handler] { ui::guarded([&] { (this->*handler)(); }); };
     };
     doubleClick(sgTerminy, &TNowa::btnTerminyClick);
     doubleClick(sgHistoria, &TNowa::btnHistoriaClick);
@@ -417,7 +417,7 @@ void TNowa::BitBtn9Click()
         } catch (const std::exception &) {
             // The first error is the one the user needs to see.
         }
-        ui::error(cases::FailureText(QStringLiteral("Dodanie do bazy danych nie powiodło się."), app::ExceptionText(e)),
+        ui::error(cases::FailureText(QStringLiteral("Dodanie do bazy danych nie powiodło się."), ui::exceptionText(e)),
                   this);
     }
 }

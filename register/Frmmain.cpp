@@ -1,7 +1,7 @@
 #include "Frmmain.h"
 
 #include "about/Frminformacje.h"
-#include "app/Application.h"
+#include "platform/ui/errors.h"
 #include "app/Databasefile.h"
 #include "app/Datamodule.h"
 #include "details/Frmszczegoly.h"
@@ -215,10 +215,10 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     Grid->setDefaultDrawing(false);
     Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); };
     Grid->onMouseWheel = [this](VelmoWheelEvent &e) { GridMouseWheel(e); };
-    connect(Grid, &VelmoGrid::titleClick, this, [this](int column) { app::guarded([&] { GridTitleClick(column); }); });
+    connect(Grid, &VelmoGrid::titleClick, this, [this](int column) { ui::guarded([&] { GridTitleClick(column); }); });
     connect(Grid, &VelmoGrid::mouseDown, this, [this] { GridMouseDown(); });
     connect(Grid, &VelmoGrid::cellClick, this, [this] { GridCellClick(); });
-    connect(Grid, &VelmoGrid::dblClick, this, [this] { app::guarded([&] { GridDblClick(); }); });
+    connect(Grid, &VelmoGrid::dblClick, this, [this] { ui::guarded([&] { GridDblClick(); }); });
 
     // 737 x 546, centred on the desktop.
     resize(737, 546);
@@ -252,7 +252,7 @@ QAction *TMain::makeAction(const char *name, const QKeySequence &shortcut, void 
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);   // the shortcut works wherever the focus is in the window
-    connect(action, &QAction::triggered, this, [this, handler] { app::guarded([&] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
     return action;
 }
 
@@ -425,7 +425,7 @@ bool TMain::event(QEvent *e)
 {
     const bool result = QMainWindow::event(e);
     if (e->type() == QEvent::WindowActivate)
-        app::guarded([this] { FormActivate(); });
+        ui::guarded([this] { FormActivate(); });
     return result;
 }
 
@@ -447,7 +447,7 @@ void TMain::FormActivate()
                 LoadCaseList();
             } catch (...) {
                 ui::setDefaultCursor();
-                app::ShowException(std::current_exception());
+                ui::showException(std::current_exception());
                 reloadFailedAt_.start();
             }
         }
@@ -677,7 +677,7 @@ int TMain::OpenCaseDetails(const QString &lp)
             [&row](TSzczegoly &w) { w.FillFromRow(*row); });
     } catch (const std::exception &e) {
         ui::setDefaultCursor();
-        ui::error(app::ExceptionText(e), this);
+        ui::error(ui::exceptionText(e), this);
         try {
             endDetailsTransactions(false);
         } catch (const std::exception &) {
@@ -816,7 +816,7 @@ std::optional<QString> TMain::chooseDatabaseFile(bool forExport)
         }
         if (code != 0 && code != 1) {
             const QString name = ui::fileDialogErrorName(code);
-            ui::showMessage({name.isEmpty() ? QStringLiteral("Błąd") : name, app::ApplicationTitle(), ui::Icon::None,
+            ui::showMessage({name.isEmpty() ? QStringLiteral("Błąd") : name, ui::applicationTitle(), ui::Icon::None,
                              ui::Ok, this});
         }
         break;

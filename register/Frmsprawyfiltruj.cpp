@@ -1,6 +1,6 @@
 #include "Frmsprawyfiltruj.h"
 
-#include "app/Application.h"
+#include "platform/ui/errors.h"
 #include "app/Datamodule.h"
 #include "widgets/Entrygrid.h"
 #include "register/Frmmain.h"
@@ -208,7 +208,7 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner) : QDialog(owner)
     buttons->addWidget(BitBtn10);
     buttons->addStretch(1);
     layout->addWidget(panel);
-    connect(BitBtn9, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn9Click(); }); });
+    connect(BitBtn9, &QPushButton::clicked, this, [this] { ui::guarded([this] { BitBtn9Click(); }); });
     connect(BitBtn10, &QPushButton::clicked, this, [this] { BitBtn10Click(); });
 
     const QList<QWidget *> order = {rbTypADM, rbTypInne, rbTypWszystkie, rbEtapPrzekazane, rbEtapNie,

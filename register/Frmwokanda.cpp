@@ -1,6 +1,6 @@
 #include "Frmwokanda.h"
 
-#include "app/Application.h"
+#include "platform/ui/errors.h"
 #include "app/Datamodule.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
@@ -165,7 +165,7 @@ TWokanda::TWokanda(QWidget *owner) : QMainWindow(owner, Qt::Window)
     Grid->installEventFilter(this);
     connect(Grid, &VelmoGrid::mouseDown, this, [this] { cellClicked_ = false; });
     connect(Grid, &VelmoGrid::cellClick, this, [this] { cellClicked_ = true; });
-    connect(Grid, &VelmoGrid::dblClick, this, [this] { app::guarded([this] { GridDblClick(); }); });
+    connect(Grid, &VelmoGrid::dblClick, this, [this] { ui::guarded([this] { GridDblClick(); }); });
     layout->addWidget(Grid, 1);
     setCentralWidget(centre);
     SetupColumns();
@@ -192,7 +192,7 @@ TWokanda::TWokanda(QWidget *owner) : QMainWindow(owner, Qt::Window)
         dtOd->setDate(today);
         dtDo->setDate(today.addDays(13));
     }
-    auto run = [this](void (TWokanda::*handler)()) { return [this, handler] { app::guarded([&] { (this->*handler)(); }); }; };
+    auto run = [this](void (TWokanda::*handler)()) { return [this, handler] { ui::guarded([&] { (this->*handler)(); }); }; };
     connect(dtOd, &QDateEdit::dateChanged, this, run(&TWokanda::dtOdChange));
     connect(dtDo, &QDateEdit::dateChanged, this, run(&TWokanda::dtDoChange));
     connect(btnDzis, &QPushButton::clicked, this, run(&TWokanda::btnDzisClick));
@@ -453,7 +453,7 @@ bool TWokanda::eventFilter(QObject *watched, QEvent *event)
     if (watched == Grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            app::guarded([this] { OpenCaseDetails(); });
+            ui::guarded([this] { OpenCaseDetails(); });
             return true;
         }
     }

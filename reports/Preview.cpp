@@ -1,6 +1,6 @@
 #include "Preview.h"
 
-#include "app/Application.h"
+#include "platform/ui/errors.h"
 #include "platform/report/preview.h"
 #include "platform/report/print.h"
 #include "platform/report/report.h"
@@ -146,7 +146,7 @@ QToolButton *ReportPreview::makeButton(const QString &caption, const char *name,
     b->setAutoRaise(false);
     b->setMinimumHeight(24);
     if (command)
-        connect(b, &QToolButton::clicked, this, [this, command] { app::guarded([&] { (this->*command)(); }); });
+        connect(b, &QToolButton::clicked, this, [this, command] { ui::guarded([&] { (this->*command)(); }); });
     return b;
 }
 

@@ -1,6 +1,6 @@
 #include "Casewindow.h"
 
-#include "app/Application.h"
+#include "platform/ui/errors.h"
 #include "app/Datamodule.h"
 #include "platform/sql/sql.h"
 #include "platform/text/cp1250.h"
@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -232,7 +233,7 @@ void CaseWindow::BuildControls(const QString &changeCaption)
 
 void CaseWindow::OnClick(QPushButton *button, const std::function<void()> &command)
 {
-    connect(button, &QPushButton::clicked, this, [command] { app::guarded(command); });
+    connect(button, &QPushButton::clicked, this, [command] { ui::guarded(command); });
 }
 
 QPushButton *CaseWindow::AddBarButton(const QString &caption)
@@ -331,11 +332,11 @@ bool CaseWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == ePowod) {
-            app::guarded([this] { BtnPowodClick(); });
+            ui::guarded([this] { BtnPowodClick(); });
             return true;
         }
         if (watched == ePozwany) {
-            app::guarded([this] { btnPozwanyClick(); });
+            ui::guarded([this] { btnPozwanyClick(); });
             return true;
         }
     }
