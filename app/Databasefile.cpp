@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <ibase.h>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -187,18 +185,15 @@ DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error)
         return fault(DatabaseFault::NoAccess, QStringLiteral("Brak uprawnień do odczytu pliku bazy danych"), path, details);
     if (lockedElsewhere(path))
         return fault(DatabaseFault::InUse, QStringLiteral("Baza danych jest otwarta w innej kopii programu"), path, details);
-    if (error.code() == isc_no_priv || !file.isWritable())
+    if (error.kind() == sql::ErrorKind::NoPrivilege || !file.isWritable())
         return fault(DatabaseFault::ReadOnly,
                      QStringLiteral("Nie można zapisywać w pliku bazy danych (brak uprawnień do zapisu "
                                     "lub nośnik tylko do odczytu)"),
                      path, details);
-    switch (error.code()) {
-    case isc_io_error:
-    case isc_bad_db_format:
-    case isc_wrong_ods:
-    case isc_badodsver:
-    case isc_bad_checksum:
-    case isc_db_corrupt:
+    switch (error.kind()) {
+    case sql::ErrorKind::NotADatabase:
+    case sql::ErrorKind::OlderStructure:
+    case sql::ErrorKind::NewerStructure:
         return fault(DatabaseFault::NotADatabase, QStringLiteral("Plik nie jest bazą danych"), path, details);
     default:
         return fault(DatabaseFault::Other, QStringLiteral("Nie można otworzyć pliku bazy danych"), path, details);

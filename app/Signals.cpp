@@ -7,8 +7,6 @@
 #include <QMetaObject>
 #include <QTimer>
 
-#include <ibase.h>
-
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -46,7 +44,7 @@ sigset_t endSignals()
             // still closes the file.
         }
     }
-    fb_shutdown(0, fb_shutrsn_app_stopped);
+    sql::shutdownEngine();
     std::_Exit(0);
 }
 

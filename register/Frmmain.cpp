@@ -102,10 +102,10 @@ app::DatabaseCheck checkImportedFile(const QString &path, const QString &chosen,
     try {
         c.open();
     } catch (const sql::Error &e) {
-        static const QRegularExpression version(QStringLiteral("found (\\d+)\\.\\d+, support (\\d+)"));
-        const QRegularExpressionMatch m = version.match(e.message());
-        if (m.hasMatch())
-            engineLine = m.captured(1).toInt() < m.captured(2).toInt() ? kOlderEngine : kNewerEngine;
+        if (e.kind() == sql::ErrorKind::OlderStructure)
+            engineLine = kOlderEngine;
+        else if (e.kind() == sql::ErrorKind::NewerStructure)
+            engineLine = kNewerEngine;
         return app::DescribeOpenFailure(chosen, e);
     }
     app::DatabaseCheck check;

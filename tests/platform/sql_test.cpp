@@ -3,6 +3,7 @@
 
 #include "support/dbfixture.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <clocale>
@@ -377,6 +378,69 @@ TEST_F(Sql, DatabaseErrorsCarryTheServerText)
     } catch (const sql::Error &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("NOPE"))) << e.message().toStdString();
         EXPECT_EQ(e.sqlCode(), -206);
+    }
+}
+
+// The kind of an error tells the failures apart that the program answers
+// differently, without reading the engine's codes or texts above this layer.
+TEST_F(Sql, ErrorsTellTheirKind)
+{
+    // A database whose header names another on-disk structure (the
+    // Firebird flag and the major version, at byte 18).
+    auto withStructure = [this](const char *name, quint16 version) {
+        const QString copy = testsupport::createDatabase(dir->path(), QString::fromLatin1(name));
+        QFile f(copy);
+        f.open(QIODevice::ReadWrite);
+        f.seek(18);
+        f.write(reinterpret_cast<const char *>(&version), 2);
+        return copy;
+    };
+    auto text = [this](const char *name) {
+        const QString file = dir->filePath(QString::fromLatin1(name));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write("To nie jest baza danych.\n");
+        return file;
+    };
+    const struct {
+        const char *what;
+        QString file;
+        sql::ErrorKind kind;
+    } cases[] = {
+        {"a text file", text("tekst.gdb"), sql::ErrorKind::NotADatabase},
+        {"no file", dir->filePath(QStringLiteral("brak.gdb")), sql::ErrorKind::NotADatabase},
+        {"an older structure", withStructure("starsza.gdb", 0x800B), sql::ErrorKind::OlderStructure},
+        {"a newer structure", withStructure("nowsza.gdb", 0x800D), sql::ErrorKind::NewerStructure},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql::Connection connection;
+        connection.setDatabaseName(c.file);
+        connection.setParams(TDM::ConnectionParams());
+        try {
+            connection.open();
+            ADD_FAILURE() << "the file opened";
+        } catch (const sql::Error &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString();
+        }
+    }
+
+    // A statement the database refuses, and a value the layer refuses.
+    DM->Query->setSql({QStringLiteral("select Nope from Sprawy")});
+    try {
+        DM->Query->open();
+        ADD_FAILURE() << "the statement ran";
+    } catch (const sql::Error &e) {
+        EXPECT_EQ(e.kind(), sql::ErrorKind::Other);
+    }
+    DM->CloseQuery(DM->Query);
+    DM->Query->setSql({QStringLiteral("select Lp from Sprawy where ZO = :ZO")});
+    try {
+        DM->Query->setParam(QStringLiteral("ZO"), QStringLiteral("\u4E2D"));
+        ADD_FAILURE() << "the value was taken";
+    } catch (const sql::Error &e) {
+        EXPECT_EQ(e.code(), 0);
+        EXPECT_EQ(e.kind(), sql::ErrorKind::Other);
     }
 }
 
