@@ -1,6 +1,6 @@
 #include "Signals.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "register/Frmmain.h"
 
 #include <QApplication>

@@ -1,12 +1,13 @@
 #include "Startup.h"
 
 #include "platform/ui/errors.h"
-#include "app/Datamodule.h"
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
 #include "platform/ui/cursor.h"
+#include "store/Datamodule.h"
+#include "widgets/Openfailure.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -18,6 +19,9 @@
 namespace app {
 
 namespace {
+
+// Set when start-up must end the program: the event loop is then not entered.
+bool terminate = false;
 
 // Qt's own texts (standard buttons, the details button of a message box,
 // the context menu of an edit) in Polish, like the program's.
@@ -45,9 +49,14 @@ void Pause(int ms)
 
 } // namespace
 
+bool terminationRequested()
+{
+    return terminate;
+}
+
 int Run(QApplication &application, const QString &databasePath)
 {
-    clearTerminationRequest();
+    terminate = false;
     // main() has done this before anything started a thread; here for the
     // callers that have not (it is done only once).
     InstallTerminationHandler();
@@ -67,8 +76,16 @@ int Run(QApplication &application, const QString &databasePath)
         // 3. The main window: formats and grid columns, no data yet.
         Main = new TMain;
 
-        // 4. The data module, which connects at once.
-        DM = new TDM(nullptr, databasePath);
+        // 4. The data module, which connects at once; a database that does
+        //    not open is reported, and the program ends.
+        {
+            ui::BusyCursor busy;
+            DM = new TDM(nullptr, databasePath);
+        }
+        if (!DM->Baza->connected()) {
+            ShowOpenFailure(DM->OpenCheck);
+            terminate = true;
+        }
 
         // 5. The report data module.
         DMRep = new TDMRep(DM);
@@ -84,7 +101,7 @@ int Run(QApplication &application, const QString &databasePath)
         // 8. The event loop; showing the main window activates it, and its
         //    first activation loads the register. When the database could not
         //    be opened the loop ends as soon as it would start.
-        if (!terminationRequested() && !endRequested()) {
+        if (!terminate && !endRequested()) {
             Main->show();
             application.exec();
         }

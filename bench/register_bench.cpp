@@ -7,7 +7,7 @@
 // database); it is only read. Without it, a demo database is made for the
 // run.
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "register/Frmmain.h"
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"

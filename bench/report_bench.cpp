@@ -6,7 +6,7 @@
 // The database is the one named by WOKANDOR_BENCH_DB (scripts/bench makes a
 // 100,000-case demo database); it is only read.
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/report/report.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"

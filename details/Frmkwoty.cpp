@@ -1,6 +1,6 @@
 #include "Frmkwoty.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "cases/Entries.h"
 #include "cases/Statements.h"
 #include "details/Frmkwotydodaj.h"

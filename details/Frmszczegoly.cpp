@@ -1,7 +1,7 @@
 #include "Frmszczegoly.h"
 
 #include "platform/ui/errors.h"
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "cases/Statements.h"
 #include "details/Frmdaty.h"
 #include "details/Frmkwoty.h"

@@ -1,7 +1,7 @@
 #include "Listwindow.h"
 
 #include "platform/ui/errors.h"
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "cases/Statements.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"

@@ -1,7 +1,7 @@
 #include "Frmnowa.h"
 
 #include "platform/ui/errors.h"
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "cases/Casefields.h"
 #include "cases/Newcase.h"
 #include "cases/Statements.h"

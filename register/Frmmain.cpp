@@ -2,8 +2,8 @@
 
 #include "about/Frminformacje.h"
 #include "platform/ui/errors.h"
-#include "app/Databasefile.h"
-#include "app/Datamodule.h"
+#include "store/Databasefile.h"
+#include "store/Datamodule.h"
 #include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
@@ -18,6 +18,7 @@
 #include "reports/Frmlistaspraw.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
+#include "widgets/Openfailure.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,54 +90,6 @@ const QString kOlderEngine =
     QStringLiteral("Plik zapisała starsza wersja serwera bazy danych, której ten program nie otwiera.");
 const QString kNewerEngine =
     QStringLiteral("Plik zapisała nowsza wersja serwera bazy danych, której ten program nie otwiera.");
-
-// Whether the file at `path` (a copy of the file the user chose, `chosen`)
-// can replace the register: it opens with the engine as a database of this
-// program, and the rows of every table read. `engineLine` gets the second
-// line of the failure message for a file the engine cannot read at all.
-app::DatabaseCheck checkImportedFile(const QString &path, const QString &chosen, QString &engineLine)
-{
-    sql::Connection c;
-    c.setDatabaseName(path);
-    c.setParams(TDM::ConnectionParams());
-    try {
-        c.open();
-    } catch (const sql::Error &e) {
-        if (e.kind() == sql::ErrorKind::OlderStructure)
-            engineLine = kOlderEngine;
-        else if (e.kind() == sql::ErrorKind::NewerStructure)
-            engineLine = kNewerEngine;
-        return app::DescribeOpenFailure(chosen, e);
-    }
-    app::DatabaseCheck check;
-    const QString difference = app::SchemaDifference(c);
-    if (!difference.isEmpty()) {
-        check = app::DescribeSchemaDifference(chosen, difference);
-    } else {
-        // A file cut short keeps its description; its rows do not read.
-        try {
-            sql::Transaction t(&c);
-            t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-            sql::Query q(&c, &t);
-            for (const char *table : {"Sprawy", "Terminy", "Historia_akt", "Koszty", "Wynagrodzenie", "Powods",
-                                      "Pozwani", "Szczegoly"}) {
-                q.setSql({QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)});
-                q.open();
-                q.close();
-            }
-            q.unprepare();
-            t.commit();
-        } catch (const sql::Error &e) {
-            check = app::DescribeOpenFailure(chosen, e);
-        }
-    }
-    try {
-        c.close();
-    } catch (const sql::Error &) {
-        // The check's transaction has ended; the connection goes with the object.
-    }
-    return check;
-}
 
 // Leftovers of an import that ended with the program: temporary copies
 // beside the database (its name, a dot and eight letters or digits).
@@ -879,7 +832,7 @@ void TMain::ActionImportBazyExecute()
     const QString safetyCopy = QFileInfo(database).absoluteDir().filePath(QStringLiteral("temp.gdb"));
     QString staged;
     bool replaced = false;
-    auto failed = [this](const QString &secondLine = QString(), const app::DatabaseCheck &check = {}) {
+    auto failed = [this](const QString &secondLine = QString(), const store::DatabaseCheck &check = {}) {
         ui::setDefaultCursor();
         ui::showMessage({secondLine.isEmpty() ? kImportFailed : kImportFailed + QLatin1Char('\n') + secondLine,
                          QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, this, check.reason, check.details});
@@ -898,11 +851,14 @@ void TMain::ActionImportBazyExecute()
             failed();
             return;
         }
-        QString engineLine;
-        const app::DatabaseCheck check = checkImportedFile(staged, *chosen, engineLine);
+        const store::DatabaseCheck check = store::CheckDatabaseFile(staged, TDM::ConnectionParams(), *chosen);
         if (!check.ok()) {
             fs::removeFile(staged);
-            failed(engineLine, check);
+            // A file the engine cannot read at all gets a second line saying why.
+            failed(check.error == sql::ErrorKind::OlderStructure   ? kOlderEngine
+                   : check.error == sql::ErrorKind::NewerStructure ? kNewerEngine
+                                                                    : QString(),
+                   check);
             return;
         }
         importStep("checked");
@@ -947,6 +903,7 @@ void TMain::ActionImportBazyExecute()
             ui::setDefaultCursor();
             fs::replaceFile(safetyCopy, database);
             if (!DM->Connect()) {
+                ShowOpenFailure(DM->OpenCheck);
                 close();
                 return;
             }

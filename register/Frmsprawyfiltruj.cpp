@@ -1,7 +1,7 @@
 #include "Frmsprawyfiltruj.h"
 
 #include "platform/ui/errors.h"
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "widgets/Entrygrid.h"
 #include "register/Frmmain.h"
 #include "widgets/Valuelist.h"

@@ -1,7 +1,7 @@
 #include "Frmwokanda.h"
 
 #include "platform/ui/errors.h"
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"

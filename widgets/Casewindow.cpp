@@ -1,7 +1,7 @@
 #include "Casewindow.h"
 
 #include "platform/ui/errors.h"
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 #include "platform/text/cp1250.h"
 #include "platform/ui/beep.h"

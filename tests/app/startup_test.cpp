@@ -1,4 +1,4 @@
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "app/Frmsplash.h"
 #include "app/Startup.h"
 #include "register/Frmmain.h"

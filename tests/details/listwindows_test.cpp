@@ -8,7 +8,7 @@
 #include "details/Frmosoba.h"
 #include "details/Frmszczegoly.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
 #include "platform/text/formats.h"

@@ -4,7 +4,7 @@
 
 #include "details/Frmszczegoly.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "newcase/Richtexteditor.h"
 #include "platform/rtf/rtf.h"
 #include "platform/sql/sql.h"

@@ -1,4 +1,4 @@
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 
 #include "support/dbfixture.h"

@@ -7,7 +7,7 @@
 #include "register/Frmwokanda.h"
 
 #include "platform/ui/errors.h"
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/fs/files.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"

@@ -2,7 +2,7 @@
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "widgets/Entrygrid.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"

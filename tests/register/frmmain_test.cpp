@@ -1,7 +1,7 @@
 #include "register/Frmmain.h"
 
 #include "about/Frminformacje.h"
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "register/Frmsprawyfiltruj.h"

@@ -1,7 +1,7 @@
 #include "register/Frmmain.h"
 #include "register/Frmsprawywyszukaj.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 
 #include "support/dbfixture.h"

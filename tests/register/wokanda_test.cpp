@@ -1,6 +1,6 @@
 #include "register/Frmwokanda.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "details/Frmszczegoly.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"

@@ -5,7 +5,7 @@
 #include "reports/Frmlistaspraw.h"
 #include "reports/Frmqrszczegolypodglad.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/report/preview.h"
 #include "platform/report/print.h"
 #include "platform/ui/clock.h"

@@ -6,7 +6,7 @@
 #include "reports/Frmqrszczegoly.h"
 #include "reports/Frmqrszczegolypodglad.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/report/preview.h"
 #include "platform/report/print.h"
 #include "platform/ui/clock.h"

@@ -1,6 +1,6 @@
 #include "widgets/Velmogrid.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 
 #include "support/dbfixture.h"

@@ -1,7 +1,7 @@
 // The data module's connection: the page cache it keeps for the register,
 // without writing anything into the file for it.
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 
 #include "support/dbfixture.h"
 
