@@ -373,7 +373,8 @@ bool CaseWindow::RunCaseCheck(const cases::CaseFields &fields, const cases::Case
         eWartosc->setText(check.Wartosc);
     if (check.Passed)
         return true;
-    ui::showMessage({check.Message, check.Caption, check.Icon, ui::Ok, this});
+    ui::showMessage({check.Message, check.Caption,
+                     check.Icon == cases::RefusalIcon::Error ? ui::Icon::Error : ui::Icon::Warning, ui::Ok, this});
     if (QWidget *focus = FieldControl(check.Field))
         focus->setFocus();
     return false;
