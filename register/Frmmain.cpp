@@ -2,7 +2,7 @@
 
 #include "about/Frminformacje.h"
 #include "platform/ui/errors.h"
-#include "store/Databasefile.h"
+#include "cases/Import.h"
 #include "store/Datamodule.h"
 #include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
@@ -22,7 +22,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -31,7 +30,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
@@ -90,25 +88,6 @@ const QString kOlderEngine =
     QStringLiteral("Plik zapisała starsza wersja serwera bazy danych, której ten program nie otwiera.");
 const QString kNewerEngine =
     QStringLiteral("Plik zapisała nowsza wersja serwera bazy danych, której ten program nie otwiera.");
-
-// Leftovers of an import that ended with the program: temporary copies
-// beside the database (its name, a dot and eight letters or digits).
-void removeImportLeftovers(const QString &databasePath)
-{
-    const QFileInfo db(databasePath);
-    const QRegularExpression name(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(db.fileName()) + QStringLiteral("\\.[a-z0-9]{8}")));
-    const QStringList entries = db.absoluteDir().entryList(QDir::Files | QDir::Hidden);
-    for (const QString &entry : entries)
-        if (name.match(entry).hasMatch())
-            fs::removeFile(db.absoluteDir().filePath(entry));
-}
-
-void importStep(const char *step)
-{
-    if (TMain::ImportStepHook)
-        TMain::ImportStepHook(step);
-}
 
 } // namespace
 
@@ -801,15 +780,6 @@ void TMain::ActionEksportBazyExecute()
     ui::information(QStringLiteral("Baza została wyeksportowana"), this);
 }
 
-void TMain::reopenRegister()
-{
-    DM->Baza->open();
-    ui::setBusyCursor();
-    LoadCaseList();
-    Grid->setFocus();
-    ui::setDefaultCursor();
-}
-
 void TMain::ActionImportBazyExecute()
 {
     const std::optional<QString> chosen = chooseDatabaseFile(false);
@@ -819,8 +789,7 @@ void TMain::ActionImportBazyExecute()
         return;
     }
     ui::setDefaultCursor();
-    const QString database = DM->DatabasePath;
-    if (fs::sameFile(*chosen, database)) {
+    if (fs::sameFile(*chosen, DM->DatabasePath)) {
         ui::error(QStringLiteral("Wybrano aktualną bazę danych"), this);
         return;
     }
@@ -829,119 +798,48 @@ void TMain::ActionImportBazyExecute()
         != ui::Yes)
         return;
 
-    const QString safetyCopy = QFileInfo(database).absoluteDir().filePath(QStringLiteral("temp.gdb"));
-    QString staged;
-    bool replaced = false;
-    auto failed = [this](const QString &secondLine = QString(), const store::DatabaseCheck &check = {}) {
-        ui::setDefaultCursor();
-        ui::showMessage({secondLine.isEmpty() ? kImportFailed : kImportFailed + QLatin1Char('\n') + secondLine,
-                         QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, this, check.reason, check.details});
-    };
-    try {
-        ui::setBusyCursor();
-        // The chosen file is copied beside the database and checked there,
-        // before anything of the register is touched; the copy is what
-        // replaces the database, so the check holds for what goes in.
-        removeImportLeftovers(database);
-        staged = fs::createTemporaryBeside(database);
-        try {
-            fs::copyFile(*chosen, staged);
-        } catch (const fs::Error &) {
-            fs::removeFile(staged);
-            failed();
-            return;
-        }
-        const store::DatabaseCheck check = store::CheckDatabaseFile(staged, TDM::ConnectionParams(), *chosen);
-        if (!check.ok()) {
-            fs::removeFile(staged);
-            // A file the engine cannot read at all gets a second line saying why.
-            failed(check.error == sql::ErrorKind::OlderStructure   ? kOlderEngine
-                   : check.error == sql::ErrorKind::NewerStructure ? kNewerEngine
-                                                                    : QString(),
-                   check);
-            return;
-        }
-        importStep("checked");
-
+    cases::ImportHooks hooks;
+    hooks.releaseRegister = [this] {
         ui::setBusyCursor();
         EndSearchAndFilter();
         // The hearing calendar shows rows of the register being replaced.
         delete Wokanda;
         ui::setBusyCursor();
-        DM->CloseQuery(DM->Sprawy);
-        DM->CloseQuery(DM->Query);
-        DM->Disconnect();
+    };
+    hooks.reloadRegister = [this] {
         ui::setBusyCursor();
-        importStep("disconnected");
-
-        // The safety copy, then the checked file renamed over the database
-        // in one step: the path always holds a whole register.
-        try {
-            fs::copyFile(database, safetyCopy);
-            importStep("safety-copy");
-            fs::replaceFile(staged, database);
-            staged.clear();
-            replaced = true;
-            importStep("replaced");
-        } catch (const fs::Error &) {
-            // The register was not touched: it opens again as it was.
-            fs::removeFile(safetyCopy);
-            if (!staged.isEmpty())
-                fs::removeFile(staged);
-            reopenRegister();
-            failed();
-            return;
-        }
-
-        try {
-            reopenRegister();
-            importStep("reopened");
-            fs::removeFile(safetyCopy);
-        } catch (const std::exception &) {
-            // Back to the safety copy, renamed over the database in one step.
-            DM->Disconnect();
-            ui::setDefaultCursor();
-            fs::replaceFile(safetyCopy, database);
-            if (!DM->Connect()) {
-                ShowOpenFailure(DM->OpenCheck);
-                close();
-                return;
-            }
-            LoadCaseList();
-            Grid->setFocus();
-            ui::setDefaultCursor();
-            fs::removeFile(safetyCopy);
-            failed();
-            return;
-        }
+        LoadCaseList();
+        Grid->setFocus();
+        ui::setDefaultCursor();
+    };
+    hooks.step = ImportStepHook;
+    ui::setBusyCursor();
+    const cases::ImportOutcome outcome = cases::ImportDatabase(*DM, *chosen, hooks);
+    switch (outcome.result) {
+    case cases::ImportResult::Imported:
         ui::setDefaultCursor();
         ui::showMessage({QStringLiteral("Baza została zaimportowana"), QStringLiteral("Informacja"),
                          ui::Icon::Information, ui::Ok, this});
-    } catch (const std::exception &) {
-        if (!staged.isEmpty())
-            fs::removeFile(staged);
-        // Whatever stopped the import, the register from before it comes
-        // back when it was replaced, and the program goes on with it.
-        if (replaced && QFileInfo::exists(safetyCopy)) {
-            try {
-                DM->Disconnect();
-                fs::replaceFile(safetyCopy, database);
-            } catch (const std::exception &) {
-                // The database path still holds a whole register, the new one.
-            }
-        }
-        if (!DM->Baza->connected()) {
-            try {
-                reopenRegister();
-            } catch (const std::exception &) {
-                ui::setDefaultCursor();
-            }
-        }
-        failed();
+        ui::setDefaultCursor();
+        Grid->setFocus();
+        return;
+    case cases::ImportResult::Failed: {
+        // A file the engine cannot read at all gets a second line saying why.
+        QString text = kImportFailed;
+        if (outcome.check.error == sql::ErrorKind::OlderStructure)
+            text += QLatin1Char('\n') + kOlderEngine;
+        else if (outcome.check.error == sql::ErrorKind::NewerStructure)
+            text += QLatin1Char('\n') + kNewerEngine;
+        ui::setDefaultCursor();
+        ui::showMessage({text, QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, this, outcome.check.reason,
+                         outcome.check.details});
         return;
     }
-    ui::setDefaultCursor();
-    Grid->setFocus();
+    case cases::ImportResult::NotReopened:
+        ShowOpenFailure(outcome.check);
+        close();
+        return;
+    }
 }
 
 void TMain::ActionInformacjeExecute()

@@ -171,9 +171,6 @@ private:
     // Shows the export (save) or import (open) dialog of database files and
     // handles a dialog that ended without a file; the chosen path, if any.
     std::optional<QString> chooseDatabaseFile(bool forExport);
-    // The connection reopened on the database path and the list loaded;
-    // throws what failed.
-    void reopenRegister();
     void checkView(QAction *checkedItem);   // null: no view item carries the check mark
 
     std::array<QLabel *, 3> panels_{};
