@@ -636,6 +636,35 @@ TEST_F(Preview, PageCommandsOnOneAndThreePages)
     EXPECT_EQ(w->StatusPanelText(1), QStringLiteral("Strona: 2 z 3"));
 }
 
+TEST_F(Preview, PagesOutOfMemoryAreShownAndTheirFileGoesWhenThePreviewCloses)
+{
+    QTemporaryDir folder;
+    QPointer<TListaSpraw> w = open<TListaSpraw>(40);
+    // A working set of about two pages: the others go to the file.
+    store->setFileFolder(folder.path());
+    store->setWorkingSet(2 * store->page(0)->bytes());
+    const QString file = store->fileName();
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(QFile::exists(file));
+    // Every page the preview shows is read back whole.
+    auto shownPage = [&] {
+        QImage image(w->QRPreview1->viewport()->size(), QImage::Format_RGB32);
+        w->QRPreview1->viewport()->render(&image);
+        return image;
+    };
+    w->btnOstatnia->click();
+    EXPECT_EQ(w->StatusPanelText(1), QStringLiteral("Strona: 40 z 40"));
+    EXPECT_EQ(store->page(39)->allTexts().first(), QStringLiteral("390"));
+    const QImage last = shownPage();
+    w->btnPierwsza->click();
+    EXPECT_NE(shownPage(), last);
+    w->btnOstatnia->click();
+    EXPECT_EQ(shownPage(), last);
+    w->close();
+    EXPECT_EQ(store->count(), 0);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
 TEST_F(Preview, ZoomStepsByFifteenWithinTwoToTwoThousand)
 {
     TqrSzczegolyPodglad *w = open<TqrSzczegolyPodglad>(1);
