@@ -367,10 +367,12 @@ private:
     // part under an opaque shape drawn after the text (in the same band
     // slice) and covering its whole line, and the part beyond the paper's
     // right edge, are left out, so that the page's text (in a PDF, its text
-    // layer) is the text one sees. A character of which some part shows
-    // stays; painting leaves the rest of it hidden as before. A text that is
-    // hidden whole is dropped. A shape that hides the start of a text but
-    // not all of it leaves the text as it is.
+    // layer) is the text one sees. Only characters that show whole stay: a
+    // character the edge would cut is left out with the rest (a sliver of
+    // it would say nothing, and in a PDF's text it would run into the next
+    // cell's first word). A text of which no character shows whole is
+    // dropped. A shape that hides the start of a text but not all of it
+    // leaves the text as it is.
     void clipTexts(size_t start)
     {
         std::vector<Item> &items = page_->items;
@@ -397,11 +399,11 @@ private:
                 }
                 cut = r.x;
             }
+            if (!hidden && cut < right - kCoverTolerance)
+                hidden = !keepShowing(t, cut);
             if (hidden) {
                 t.length = -1;
                 dropped = true;
-            } else if (cut < right - kCoverTolerance) {
-                keepShowing(t, cut);
             }
         }
         if (dropped)
@@ -410,22 +412,26 @@ private:
                         items.end());
     }
 
-    // Shortens a text to the characters that begin left of `cut`.
-    void keepShowing(Item &t, double cut)
+    // Shortens a text to the characters that end at `cut` or before it;
+    // false when not even the first one does.
+    bool keepShowing(Item &t, double cut)
     {
         const QString s = page_->texts.mid(t.text, t.length);
-        const double room = cut - t.x;
-        // The characters 0..lo-1 begin left of the cut (the first always does).
-        qsizetype lo = 1, hi = s.size();
+        const double room = cut - t.x + kCoverTolerance;
+        // The characters 0..lo-1 end left of the cut.
+        qsizetype lo = 0, hi = s.size();
         while (lo < hi) {
             const qsizetype mid = (lo + hi + 1) / 2;
-            if (store_.width(t.font, s.left(mid - 1)) < room)
+            if (store_.width(t.font, s.left(mid)) <= room)
                 lo = mid;
             else
                 hi = mid - 1;
         }
+        if (lo == 0)
+            return false;
         t.length = qint32(lo);
         t.w = float(store_.width(t.font, s.left(lo)));
+        return true;
     }
 
     // Millimetres by which a shape may miss a text's line and still cover it.

@@ -588,6 +588,7 @@ TEST_F(Engine, TextHiddenUnderALaterShapeOrBeyondThePaperIsLeftOut)
         {"a shape beside the text", 10, 10 + width + 1, -0.3, 30, 7.4, Qt::white, false, Whole},
         {"a shape over the whole text", 10, 5, -0.3, width + 10, 7.4, Qt::white, false, Dropped},
         {"a shape over the text's start only", 10, 5, -0.3, 10, 7.4, Qt::white, false, Whole},
+        {"a cell that leaves no whole character", 10, 11, -0.3, 30, 7.4, Qt::white, false, Dropped},
         {"the paper's edge", 190 - width / 2, 0, 0, 0, 0, Qt::transparent, false, CutAtPaper},
         {"wholly beyond the paper", 201, 0, 0, 0, 0, Qt::transparent, false, Dropped},
     };
@@ -620,12 +621,12 @@ TEST_F(Engine, TextHiddenUnderALaterShapeOrBeyondThePaperIsLeftOut)
             EXPECT_EQ(kept, text);
             continue;
         }
-        // The characters that begin before the cut, and no more.
+        // The characters that show whole, and no more.
         const double cut = c.expect == CutAtShape ? 10 + c.shapeLeft : 210;
         EXPECT_TRUE(text.startsWith(kept));
         ASSERT_LT(kept.size(), text.size());
-        EXPECT_LT(t.x + textWidth(f, kept.chopped(1)), cut);
-        EXPECT_GE(t.x + textWidth(f, kept), cut);
+        EXPECT_LE(t.x + textWidth(f, kept), cut + 1e-4);
+        EXPECT_GT(t.x + textWidth(f, text.left(kept.size() + 1)), cut);
         EXPECT_NEAR(t.w, textWidth(f, kept), 1e-4);
     }
 }

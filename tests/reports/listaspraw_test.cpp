@@ -383,7 +383,8 @@ TEST_F(ListReport, OverlongDefendantLeavesOnlyItsVisiblePartInThePdfText)
     ASSERT_LE(c.pozwany.size(), 100);
     insertCase(c);
     generate();
-    // In the layout: a beginning of the text, up to the "Sygnatura 1" cell.
+    // In the layout: the beginning of the text that shows whole left of the
+    // "Sygnatura 1" cell.
     const Page &p = page(0);
     const double border = kLeft + 162.2;
     const Item *shown = nullptr;
@@ -395,9 +396,9 @@ TEST_F(ListReport, OverlongDefendantLeavesOnlyItsVisiblePartInThePdfText)
     EXPECT_TRUE(c.pozwany.startsWith(kept));
     EXPECT_LT(kept.size(), c.pozwany.size());
     const QFont font = Raport1->Pages->fontAt(shown->font);
-    // Its last character begins left of the border, the next one would not.
-    EXPECT_LT(shown->x + textWidth(font, kept.chopped(1)), border);
-    EXPECT_GE(shown->x + textWidth(font, c.pozwany.left(kept.size() + 1).chopped(1)), border);
+    // Its last character ends at the border or before, the next one would not.
+    EXPECT_LE(shown->x + textWidth(font, kept), border + 1e-4);
+    EXPECT_GT(shown->x + textWidth(font, c.pozwany.left(kept.size() + 1)), border);
 
     // In the PDF's text: the words that show and nothing of the hidden rest.
     QTemporaryDir pdfDir;
@@ -407,7 +408,8 @@ TEST_F(ListReport, OverlongDefendantLeavesOnlyItsVisiblePartInThePdfText)
     EXPECT_TRUE(text.contains(QStringLiteral("Kowalski Jan, Nowak Anna"))) << text.toStdString();
     for (const char *hidden : {"Ukryty", "Koniec", "Mieszkaniowej"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(hidden))) << hidden << " in\n" << text.toStdString();
-    // Every word of the defendant's row begins left of the border (points).
+    // Every word of the defendant's cell ends left of the border (points),
+    // none running into the next cell's text.
     const QString boxes =
         testsupport::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
     const QRegularExpression word(QStringLiteral(
@@ -416,10 +418,11 @@ TEST_F(ListReport, OverlongDefendantLeavesOnlyItsVisiblePartInThePdfText)
     int inRow = 0;
     for (const QRegularExpressionMatch &m : word.globalMatch(boxes)) {
         const double xMin = m.captured(1).toDouble() / pt, yMin = m.captured(2).toDouble() / pt;
+        const double xMax = m.captured(3).toDouble() / pt;
         if (yMin < kFirstDetail || yMin > kFirstDetail + 6 || xMin < kLeft + 94.5 || xMin > kLeft + 162.2)
             continue;
         ++inRow;
-        EXPECT_LT(xMin, border) << m.captured(5).toStdString();
+        EXPECT_LE(xMax, border + 0.01) << m.captured(5).toStdString();
         EXPECT_TRUE(c.pozwany.contains(m.captured(5))) << m.captured(5).toStdString();
     }
     EXPECT_GE(inRow, 5);
