@@ -5,11 +5,13 @@
 #include "app/Signals.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
+#include "platform/report/pagefile.h"
 #include "platform/ui/cursor.h"
 #include "store/Datamodule.h"
 #include "widgets/Openfailure.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -68,6 +70,9 @@ int Run(QApplication &application, const QString &databasePath)
         // 1. The title shown on the task bar.
         QApplication::setApplicationName(QStringLiteral("Wokandor"));
         InstallPolishQtTexts(application);
+        // The page files of printouts of programs that ended without
+        // removing them (a crash) go.
+        report::removeStalePageFiles(QDir::tempPath());
 
         // 2. The splash window, on screen and painted before start-up goes on.
         Splash = new TSplash;

@@ -134,6 +134,10 @@ void ReportPreview::release()
 {
     if (report_ && report_->generating())
         report_->cancel();
+    // Nobody sees the pages any more: they leave memory, and the temporary
+    // file of a long report goes.
+    if (store_)
+        store_->clear();
 }
 
 QToolButton *ReportPreview::makeButton(const QString &caption, const char *name, void (ReportPreview::*command)())

@@ -1110,6 +1110,43 @@ void Query::fetchAll()
         emit rowsFetched(before, recordCount() - 1);
 }
 
+bool Query::fetchInPlace()
+{
+    if (!open_)
+        return false;
+    folded_.clear();
+    arena_.clear();
+    rowOffsets_.clear();
+    if (!fetchRow()) {
+        current_ = -1;
+        eof_ = true;
+        return false;
+    }
+    current_ = 0;
+    bof_ = eof_ = false;
+    return true;
+}
+
+int Query::countRows()
+{
+    requireConnection();
+    prepare();
+    if (!isSelect_)
+        throw Error(QStringLiteral("Zapytanie nie zwraca wierszy"));
+    // A derived table needs a name for each of its columns.
+    QStringList columns;
+    for (int i = 0; i < fieldCount(); ++i)
+        columns << QStringLiteral("C%1").arg(i + 1);
+    Query counter(connection_, transaction_);
+    QStringList lines{QStringLiteral("select count(*) from (")};
+    lines += sql_;
+    lines << QStringLiteral(") as Counted (%1)").arg(columns.join(QStringLiteral(", ")));
+    counter.setSql(lines);
+    counter.params_ = params_;
+    counter.open();
+    return counter.text(0, 0).toInt();
+}
+
 void Query::setCurrent(int row)
 {
     if (row == current_)

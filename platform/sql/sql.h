@@ -196,6 +196,15 @@ public:
 
     void fetchAll();
     bool allFetched() const { return !cursorOpen_; }
+    // Reads the next row of the open cursor in place of the rows held, so
+    // that a walk over more rows than memory should hold keeps one: the
+    // row becomes row 0 and current. False at the end of the rows (nothing
+    // is held then). No signal is raised: such a walk is shown by no view.
+    bool fetchInPlace();
+    // The number of rows the statement returns, counted by the server (the
+    // statement, with the values bound to it, run as a derived table in the
+    // query's transaction); the query itself is left as it is.
+    int countRows();
 
     // Rows fetched so far; exact after fetchAll.
     int recordCount() const { return int(rowOffsets_.size()); }

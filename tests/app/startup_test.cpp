@@ -254,6 +254,44 @@ TEST_F(Startup, GoodDatabaseRunsTheEventLoopUntilTheMainWindowCloses)
     EXPECT_EQ(Main, nullptr);
 }
 
+// The temporary page file of a printout whose program crashed goes at the
+// next start; the files of running programs stay.
+TEST_F(Startup, PageFilesOfEndedProgramsAreRemovedAtTheStart)
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::createDatabase(dir.path());
+    QTemporaryDir temporary;
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString stale = QDir(temporary.path()).filePath(QStringLiteral("wokandor-pages-%1-AbC123").arg(pid));
+    const QString ours = QDir(temporary.path())
+                             .filePath(QStringLiteral("wokandor-pages-%1-XyZ789").arg(QCoreApplication::applicationPid()));
+    for (const QString &file : {stale, ours}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("strony");
+    }
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    bool staleGone = false, oursKept = false;
+    QTimer::singleShot(800, [&] {
+        staleGone = !QFile::exists(stale);
+        oursKept = QFile::exists(ours);
+        if (Main)
+            Main->close();
+    });
+    EXPECT_EQ(app::Run(*qApp, path), 0);
+    if (before.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", before);
+    EXPECT_TRUE(staleGone);
+    EXPECT_TRUE(oursKept);
+}
+
 // The real program, started from another working directory, opens the
 // database in "Baza" beside its executable.
 TEST_F(Startup, ProgramFindsTheDatabaseFromAnotherWorkingDirectory)

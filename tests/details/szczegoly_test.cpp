@@ -242,9 +242,10 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
     s.ReloadTerminy();
     ASSERT_EQ(s.dbgTerminy->model()->rowCount(), 1);
     // "Drukuj...": the preview opens owned by the window; the command
-    // returns once it has closed. Whether the hearing date was printed.
+    // returns once it has closed. Whether the preview showed the hearing date.
     auto print = [&] {
         bool seen = false;
+        bool printed = false;
         testsupport::whenReady(
             &s, [] { return qrSzczegolyPodglad && qrSzczegoly && qrSzczegoly->Pages->complete(); },
             [&] {
@@ -252,14 +253,15 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
                 testsupport::expectOpenPreview(qrSzczegolyPodglad, QStringLiteral("qrSzczegolyPodglad"), false, &s);
                 EXPECT_EQ(qrSzczegoly->parentWidget(), &s);
                 EXPECT_EQ(qrSzczegoly->Lp, lp);
+                printed = qrSzczegoly->Pages->count() > 0 &&
+                          qrSzczegoly->Pages->page(0)->allTexts().contains(QStringLiteral("2006-12-01"));
                 qrSzczegolyPodglad->btnZamknij->click();
             });
         QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
         EXPECT_TRUE(seen);
         EXPECT_EQ(qrSzczegolyPodglad, nullptr);
         EXPECT_TRUE(s.isVisible());
-        return qrSzczegoly && qrSzczegoly->Pages->count() > 0 &&
-               qrSzczegoly->Pages->page(0).allTexts().contains(QStringLiteral("2006-12-01"));
+        return printed;
     };
     EXPECT_FALSE(print());
     QTest::mouseClick(s.BitBtn1, Qt::LeftButton);   // "Zastosuj"

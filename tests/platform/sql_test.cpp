@@ -312,6 +312,62 @@ TEST_F(Sql, NavigationAndLocate)
     EXPECT_THROW(s.fieldText(QStringLiteral("nope")), sql::Error);
 }
 
+// A walk that holds one row at a time, and the count of a statement's rows
+// taken by the server.
+TEST_F(Sql, WalkInPlaceHoldsOneRowAndCountRowsCountsWhatOpenReturns)
+{
+    for (int i = 1; i <= 7; ++i) {
+        CaseRow r;
+        r.zo = QStringLiteral("%1/06").arg(i);
+        r.rejon = i % 2 ? QStringLiteral("3") : QString();
+        insertCase(r);
+    }
+    sql::Query &s = *DM->Sprawy;
+    struct Case {
+        QStringList lines;
+        QString rejon;   // bound to :R when not empty
+        QStringList zo;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("select ZO, Rejon from Sprawy"), QStringLiteral("order by Lp desc")},
+         {},
+         {"7/06", "6/06", "5/06", "4/06", "3/06", "2/06", "1/06"}},
+        {{QStringLiteral("select ZO, Rejon, Lp * 2, 'x' from Sprawy"), QStringLiteral("where Rejon = :R"),
+          QStringLiteral("order by ZOLp rows 3")},
+         QStringLiteral("3"),
+         {"1/06", "3/06", "5/06"}},
+        {{QStringLiteral("select ZO from Sprawy where Lp < 0")}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.join(QLatin1Char(' ')).toStdString());
+        s.close();
+        s.setSql(c.lines);
+        if (!c.rejon.isEmpty())
+            s.setParam(QStringLiteral("R"), c.rejon);
+        EXPECT_EQ(s.countRows(), int(c.zo.size()));
+        EXPECT_FALSE(s.isOpen());   // counting leaves the query as it was
+        s.open();
+        QStringList walked;
+        int mostHeld = 0;
+        for (bool row = s.recordCount() > 0; row; row = s.fetchInPlace()) {
+            mostHeld = std::max(mostHeld, s.recordCount());
+            EXPECT_EQ(s.currentRow(), 0);
+            walked << s.fieldText(QStringLiteral("ZO"));
+        }
+        EXPECT_EQ(walked, c.zo);
+        EXPECT_LE(mostHeld, 1);
+        EXPECT_EQ(s.recordCount(), 0);
+        EXPECT_EQ(s.currentRow(), -1);
+        EXPECT_FALSE(s.fetchInPlace());
+    }
+    // A statement that cannot run is the server's error, not a count.
+    s.close();
+    s.setSql({QStringLiteral("select Brak from Sprawy")});
+    EXPECT_THROW(s.countRows(), sql::Error);
+    s.setSql({QStringLiteral("update Sprawy set Rejon = 1 where Lp < 0")});
+    EXPECT_THROW(s.countRows(), sql::Error);
+}
+
 // Several searches in one walk: the first set that any row meets decides.
 TEST_F(Sql, FindPrefixTable)
 {
