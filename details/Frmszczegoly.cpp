@@ -118,6 +118,9 @@ void TSzczegoly::BuildControls()
         g->setFocusPolicy(Qt::StrongFocus);
         g->setDefaultDrawing(false);
         g->onDrawColumnCell = [this, amounts](VelmoDrawCellEvent &e) { DrawListCell(e, amounts); };
+        g->setCellText([g, amounts](int, int column, const QString &value) {
+            return ListCellText(g->column(column).field, value, amounts);
+        });
         g->onMouseWheel = [g](VelmoWheelEvent &e) { VelmoGridWheel(g, e); };
         connect(g, &VelmoGrid::dblClick, this, [this, more] { app::guarded([&] { (this->*more)(); }); });
         return g;
@@ -275,7 +278,7 @@ void TSzczegoly::DrawListCell(VelmoDrawCellEvent &e, bool amounts)
     p->fillRect(e.rect, p->brush());
     const QFontMetrics metrics(font, p->device());
     const QString field = e.columnDef ? e.columnDef->field : QString();
-    const QString text = ListCellText(field, e.text, amounts);
+    const QString &text = e.text;   // the grid's cell text: ListCellText
     const QPoint at =
         ListCellOrigin(field, e.rect, QSize(metrics.horizontalAdvance(text), metrics.height()), amounts);
     p->save();

@@ -79,6 +79,7 @@ void TListWindow::Build(const QString &prefix)
     Grid->setTitleFont(titles);
     Grid->setDefaultDrawing(false);
     Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { DrawCell(e); };
+    Grid->setCellText([this](int, int column, const QString &value) { return CellText(column, value); });
     Grid->onMouseWheel = [this](VelmoWheelEvent &e) { VelmoGridWheel(Grid, e); };
     connect(Grid, &VelmoGrid::dblClick, ActionEdytuj, &QAction::trigger);
     // A column dragged elsewhere goes back at once: the order never changes.
@@ -312,5 +313,5 @@ void TListWindow::UsunExecute()
 
 void TListWindow::DrawCell(VelmoDrawCellEvent &e)
 {
-    VelmoDrawCentredCell(e, CellText(e), [this, &e](bool selected, QFont &font) { CellLook(e, selected, font, *e.painter); });
+    VelmoDrawCentredCell(e, e.text, [this, &e](bool selected, QFont &font) { CellLook(e, selected, font, *e.painter); });
 }

@@ -12,6 +12,7 @@
 #include "reports/Frmlistaspraw.h"
 
 #include "support/dbfixture.h"
+#include "support/gridchecks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -962,6 +963,19 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Wokandor"));
     EXPECT_EQ(main->size(), QSize(737, 546));
     EXPECT_EQ(main->Navigator->maximumHeight(), 25);
+}
+
+// The register as it comes up: shown, activated (which loads it), the keys
+// move the current case at once.
+TEST_F(Register, ArrowKeysMoveTheCaseAsSoonAsTheRegisterIsShown)
+{
+    insertSortCases();
+    main->show();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != main.get(); ++i)
+        testsupport::pump(10);
+    ASSERT_TRUE(list().isOpen());
+    testsupport::expectKeysMoveTheRecord(main->Grid);
+    EXPECT_EQ(currentZO(), QStringLiteral("2/05"));
 }
 
 // The keys reach their commands, each exactly once.

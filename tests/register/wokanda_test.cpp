@@ -9,6 +9,7 @@
 #include "reports/Frmraportwokanda.h"
 
 #include "support/dbfixture.h"
+#include "support/gridchecks.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -346,6 +347,23 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
     for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty,
                                 DM->tWynagrodzenie})
         EXPECT_FALSE(t->active());
+    Main = nullptr;
+}
+
+// The calendar opened by its command takes the keys at once.
+TEST_F(Calendar, ArrowKeysMoveTheHearingAsSoonAsTheCalendarOpens)
+{
+    TMain main;
+    Main = &main;
+    main.show();
+    for (int i = 0; i < 4; ++i)
+        addHearing(addCase(QStringLiteral("%1/26").arg(i + 1)), kToday.addDays(i));
+    main.ActionWokanda->trigger();
+    ASSERT_NE(Wokanda, nullptr);
+    for (int i = 0; i < 200 && QApplication::activeWindow() != Wokanda; ++i)
+        testsupport::pump(10);
+    testsupport::expectKeysMoveTheRecord(Wokanda->Grid);
+    delete Wokanda;
     Main = nullptr;
 }
 
