@@ -6,6 +6,7 @@
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
+#include "widgets/Menus.h"
 #include "widgets/Names.h"
 
 #include <QAction>
@@ -34,8 +35,9 @@ TListWindow::TListWindow(QWidget *owner, const QString &prefix, const QString &l
 void TListWindow::Build(const QString &prefix)
 {
     auto action = [this, &prefix](const QString &text, const char *key, const QString &name, void (TListWindow::*run)()) {
-        auto *a = new QAction(text, this);
-        a->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        const QKeySequence shortcut(QString::fromLatin1(key));
+        auto *a = new QAction(MenuItemText(text, shortcut), this);
+        a->setShortcut(shortcut);
         a->setObjectName(QStringLiteral("Action") + prefix + name);
         connect(a, &QAction::triggered, this, [this, run] { app::guarded([&] { (this->*run)(); }); });
         addAction(a);

@@ -677,6 +677,30 @@ TEST_F(Lists, TextTheDatabaseCannotHoldIsRefusedBeforeWriting)
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
 }
 
+// The "Akcja" menu of every sub-window shows the shortcuts of its items, and
+// a screen reader hears them with the captions, as in the main window.
+TEST_F(Lists, AkcjaMenusShowAndSayTheirShortcuts)
+{
+    const QString lp = insertCase({});
+    auto check = [](TListWindow &w) {
+        const std::pair<QAction *, const char *> items[] = {{w.ActionDodaj, "&Dodaj pozycję\tCtrl+D"},
+                                                           {w.ActionEdytuj, "&Edytuj pozycję\tCtrl+E"},
+                                                           {w.ActionUsun, "&Usuń pozycję\tCtrl+U"},
+                                                           {w.ActionZamknij, "&Zamknij okno\tCtrl+Z"}};
+        for (const auto &[item, shown] : items) {
+            SCOPED_TRACE(shown);
+            EXPECT_EQ(testsupport::shownMenuItem(w.Akcja, item), QString::fromUtf8(shown));
+            const QString heard = testsupport::heardMenuItem(w.Akcja, item);
+            EXPECT_TRUE(heard.contains(QString::fromUtf8(shown).section(QLatin1Char('\t'), 1))) << heard.toStdString();
+        }
+    };
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TOsoba>([&] { s.BtnPowodClick(); }, check);
+        inWindow<TDaty>([&] { s.btnTerminyClick(); }, check);
+        inWindow<TKwoty>([&] { s.btnKosztClick(); }, check);
+    });
+}
+
 TEST_F(Lists, ScreenNamesShortcutsAndSnapBack)
 {
     const QString lp = insertCase({});
@@ -689,7 +713,7 @@ TEST_F(Lists, ScreenNamesShortcutsAndSnapBack)
             EXPECT_EQ(w.size(), QSize(542, 379));
             QStringList menu;
             for (QAction *a : w.Akcja->actions())
-                menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+                menu << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0));
             EXPECT_EQ(menu, QStringList({"&Dodaj pozycję", "&Edytuj pozycję", "&Usuń pozycję", "-", "&Zamknij okno"}));
             EXPECT_EQ(w.ToolButton4->text(), QStringLiteral("Usuń"));
             QHeaderView *h = w.Grid->horizontalHeader();

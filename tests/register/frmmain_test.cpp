@@ -978,6 +978,37 @@ TEST_F(Register, ArrowKeysMoveTheCaseAsSoonAsTheRegisterIsShown)
     EXPECT_EQ(currentZO(), QStringLiteral("2/05"));
 }
 
+// Every item of the menus shows its shortcut beside its caption, and a
+// screen reader hears the shortcut with the caption; "Wyszukaj", whose
+// shortcut belongs to the item itself, as well as the others.
+TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
+{
+    const std::pair<QMenu *, QList<QAction *>> menus[] = {
+        {main->MenuSprawy, {main->miNowaSprawa, main->miSzczegoly, main->miWokanda}},
+        {main->MenuWyszukiwanie, {main->miWyszukaj, main->miFiltruj, main->miWroc}},
+        {main->MenuWyswietl, {main->miWszystkieSprawy, main->miSprawyADM, main->miSprawyInne}},
+        {main->MenuBaza, {main->miEksportBazy, main->miImportBazy}},
+        {main->MenuInne, {main->miInformacje, main->miZakoncz}},
+    };
+    const char *expected[] = {"&Nowa sprawa\tCtrl+N", "Szczegóły\tCtrl+S",   "&Wokanda...\tCtrl+T",
+                              "Wy&szukaj\tCtrl+W",    "&Filtruj\tCtrl+F",    "W&róć\tCtrl+K",
+                              "Ws&zystkie sprawy\tF1", "Sprawy &ADM\tF2",     "Sprawy &Inne\tF3",
+                              "&Eksport bazy\tCtrl+E", "I&mport bazy\tCtrl+R", "I&nformacje\tCtrl+I",
+                              "&Zakończ\tCtrl+X"};
+    size_t i = 0;
+    for (const auto &[menu, items] : menus) {
+        for (QAction *item : items) {
+            const QString shown = QString::fromUtf8(expected[i++]);
+            SCOPED_TRACE(shown.toStdString());
+            EXPECT_EQ(testsupport::shownMenuItem(menu, item), shown);
+            const QString heard = testsupport::heardMenuItem(menu, item);
+            EXPECT_TRUE(heard.contains(shown.section(QLatin1Char('\t'), 1))) << heard.toStdString();
+        }
+    }
+    // The printout has no shortcut; it shows none.
+    EXPECT_EQ(testsupport::shownMenuItem(main->MenuSprawy, main->miWydrukListySpraw), QStringLiteral("Wydruk &listy spraw\t"));
+}
+
 // The keys reach their commands, each exactly once.
 TEST_F(Register, ShortcutsRunTheirCommands)
 {
