@@ -13,6 +13,7 @@
 #include "platform/ui/formats.h"
 #include "platform/ui/messages.h"
 #include "reports/Frmqrszczegoly.h"
+#include "widgets/Modal.h"
 #include "widgets/Names.h"
 #include "widgets/Velmogrid.h"
 
@@ -319,11 +320,7 @@ int TSzczegoly::ShowPlaced(QDialog &window, DialogBounds &bounds)
 {
     if (bounds)
         window.setGeometry(*bounds);
-    int result = QDialog::Rejected;
-    {
-        ui::CursorPause pause;
-        result = window.exec();
-    }
+    const int result = ExecModal(window);
     bounds = window.geometry();
     return result;
 }

@@ -7,6 +7,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
 #include "widgets/Menus.h"
+#include "widgets/Modal.h"
 #include "widgets/Names.h"
 
 #include <QAction>
@@ -260,11 +261,7 @@ int TListWindow::RunDialog(TRowDialog::Mode mode)
         }
         dialog->Store = [this](TRowDialog &d) { return StoreRow(d); };
     }
-    int result = QDialog::Rejected;
-    {
-        ui::CursorPause pause;
-        result = dialog->exec();
-    }
+    const int result = ExecModal(*dialog);
     KeyToShow = result == QDialog::Accepted ? dialog->Key : CurrentKey();
     RefreshList();
     DialogClosed(*dialog, result);
