@@ -27,6 +27,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -1007,6 +1009,53 @@ TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
     }
     // The printout has no shortcut; it shows none.
     EXPECT_EQ(testsupport::shownMenuItem(main->MenuSprawy, main->miWydrukListySpraw), QStringLiteral("Wydruk &listy spraw\t"));
+}
+
+// The status bar shows its three panels and nothing below them: no frame
+// of the bar's own around the panels, no strip of separators under them.
+// (Under a window manager such as openbox the strip seen below a resizable
+// window is the manager's resize handle, outside the window.)
+TEST_F(Register, StatusBarShowsItsThreePanelsAndNothingBelowThem)
+{
+    main->show();
+    testsupport::pump();
+    QStatusBar *bar = main->statusBar();
+    ASSERT_EQ(bar->height(), 21);
+    EXPECT_EQ(bar->geometry().bottom(), main->rect().bottom()) << "the bar is the window's last row";
+    int panelsBottom = 0, gripLeft = bar->width();
+    QList<QWidget *> shown;
+    for (QWidget *w : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible())
+            continue;
+        if (w->inherits("QSizeGrip")) {
+            gripLeft = w->geometry().left();
+            continue;
+        }
+        shown << w;
+        panelsBottom = std::max(panelsBottom, w->geometry().bottom());
+    }
+    EXPECT_EQ(shown, (QList<QWidget *>{main->findChild<QLabel *>(QStringLiteral("StatusPanel1")),
+                                       main->findChild<QLabel *>(QStringLiteral("StatusPanel2")),
+                                       main->findChild<QLabel *>(QStringLiteral("StatusPanel3"))}));
+    // Every row of the bar below the panels is the bar's plain background,
+    // from the left edge to the size grip, in the styles that frame a
+    // status bar's items and in those that do not.
+    for (const QString &name : {QStringLiteral("Windows"), QStringLiteral("Fusion")}) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+        ASSERT_NE(style, nullptr);
+        bar->setStyle(style.get());
+        const QImage image = bar->grab().toImage();
+        const QColor background = bar->palette().color(QPalette::Window);
+        int marks = 0;
+        for (int y = panelsBottom + 1; y < image.height(); ++y)
+            for (int x = 0; x < gripLeft && x < image.width(); ++x)
+                if (image.pixelColor(x, y) != background)
+                    ++marks;
+        EXPECT_EQ(marks, 0) << "pixels drawn below the panels (rows " << panelsBottom + 1 << " to "
+                            << image.height() - 1 << ")";
+        bar->setStyle(nullptr);
+    }
 }
 
 // The keys reach their commands, each exactly once.
