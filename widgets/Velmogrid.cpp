@@ -211,6 +211,9 @@ QVariant VelmoGridModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     if (role == Qt::DisplayRole)
         return indicator_ && section == current_ ? QStringLiteral("\u25B6") : QString();
+    // A row's title draws at most the marker; its name is the row's number.
+    if (role == Qt::AccessibleTextRole)
+        return QString::number(section + 1);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};

@@ -74,12 +74,13 @@ QStringList heardColumn(VelmoGrid *grid, int column)
     return heard;
 }
 
-QStringList heardTitles(VelmoGrid *grid)
+QStringList heardTitles(VelmoGrid *grid, Qt::Orientation orientation)
 {
+    const QAccessible::Role role = orientation == Qt::Horizontal ? QAccessible::ColumnHeader : QAccessible::RowHeader;
     QStringList heard;
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
     for (int i = 0; table && i < table->childCount(); ++i)
-        if (QAccessibleInterface *child = table->child(i); child && child->role() == QAccessible::ColumnHeader)
+        if (QAccessibleInterface *child = table->child(i); child && child->role() == role)
             heard << child->text(QAccessible::Name);
     return heard;
 }

@@ -19,7 +19,8 @@ void expectKeysMoveTheRecord(VelmoGrid *grid);
 // accessible name).
 QStringList drawnColumn(VelmoGrid *grid, int column);
 QStringList heardColumn(VelmoGrid *grid, int column);
-// What a screen reader hears of the column titles, left to right.
-QStringList heardTitles(VelmoGrid *grid);
+// What a screen reader hears of the column titles, left to right, and of
+// the row titles, top to bottom.
+QStringList heardTitles(VelmoGrid *grid, Qt::Orientation orientation = Qt::Horizontal);
 
 } // namespace testsupport

@@ -314,6 +314,11 @@ TEST_F(GridOnQuery, CellsTellTheAccessibilityBusWhatTheyDraw)
 
     const QStringList titles{QStringLiteral("ZO"), QStringLiteral("Powód"), QStringLiteral("Miejscowość")};
     EXPECT_EQ(testsupport::heardTitles(grid.get()), titles);
+    // The row titles draw at most the current row's marker; they are named
+    // by the rows' numbers, with or without the marker column.
+    EXPECT_EQ(testsupport::heardTitles(grid.get(), Qt::Vertical), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    grid->setIndicator(false);
+    EXPECT_EQ(testsupport::heardTitles(grid.get(), Qt::Vertical), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     DM->CloseQuery(&q());
     q().setSql({QStringLiteral("select Lp, ZO, Powod, Miejscowosc from Sprawy where Lp < 0")});
     q().open();
