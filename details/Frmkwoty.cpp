@@ -102,10 +102,10 @@ void TKwoty::AfterRefresh()
     Panel2->setText(QStringLiteral("Suma: ") + (sum.isEmpty() ? QStringLiteral("0") : NormalizeAmountText(sum)));
 }
 
-QString TKwoty::CellText(const VelmoDrawCellEvent &e) const
+QString TKwoty::CellText(int column, const QString &value) const
 {
     // Columns by position: Data, Kwota, Notka (their order cannot change).
-    return e.column == 1 && !e.text.isEmpty() ? NormalizeAmountText(e.text) : e.text;
+    return column == 1 && !value.isEmpty() ? NormalizeAmountText(value) : value;
 }
 
 bool TKwoty::NegativeLook(const QString &kwota, bool selected, QColor &background)

@@ -13,6 +13,7 @@
 #include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 #include "reports/Frmqrszczegoly.h"
+#include "widgets/Modal.h"
 #include "widgets/Names.h"
 #include "widgets/Velmogrid.h"
 
@@ -118,6 +119,9 @@ void TSzczegoly::BuildControls()
         g->setFocusPolicy(Qt::StrongFocus);
         g->setDefaultDrawing(false);
         g->onDrawColumnCell = [this, amounts](VelmoDrawCellEvent &e) { DrawListCell(e, amounts); };
+        g->setCellText([g, amounts](int, int column, const QString &value) {
+            return ListCellText(g->column(column).field, value, amounts);
+        });
         g->onMouseWheel = [g](VelmoWheelEvent &e) { VelmoGridWheel(g, e); };
         connect(g, &VelmoGrid::dblClick, this, [this, more] { ui::guarded([&] { (this->*more)(); }); });
         return g;
@@ -275,7 +279,7 @@ void TSzczegoly::DrawListCell(VelmoDrawCellEvent &e, bool amounts)
     p->fillRect(e.rect, p->brush());
     const QFontMetrics metrics(font, p->device());
     const QString field = e.columnDef ? e.columnDef->field : QString();
-    const QString text = ListCellText(field, e.text, amounts);
+    const QString &text = e.text;   // the grid's cell text: ListCellText
     const QPoint at =
         ListCellOrigin(field, e.rect, QSize(metrics.horizontalAdvance(text), metrics.height()), amounts);
     p->save();
@@ -316,11 +320,7 @@ int TSzczegoly::ShowPlaced(QDialog &window, DialogBounds &bounds)
 {
     if (bounds)
         window.setGeometry(*bounds);
-    int result = QDialog::Rejected;
-    {
-        ui::CursorPause pause;
-        result = window.exec();
-    }
+    const int result = ExecModal(window);
     bounds = window.geometry();
     return result;
 }

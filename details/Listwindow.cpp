@@ -6,6 +6,8 @@
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
+#include "widgets/Menus.h"
+#include "widgets/Modal.h"
 #include "widgets/Names.h"
 
 #include <QAction>
@@ -34,8 +36,9 @@ TListWindow::TListWindow(QWidget *owner, const QString &prefix, const QString &l
 void TListWindow::Build(const QString &prefix)
 {
     auto action = [this, &prefix](const QString &text, const char *key, const QString &name, void (TListWindow::*run)()) {
-        auto *a = new QAction(text, this);
-        a->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        const QKeySequence shortcut(QString::fromLatin1(key));
+        auto *a = new QAction(MenuItemText(text, shortcut), this);
+        a->setShortcut(shortcut);
         a->setObjectName(QStringLiteral("Action") + prefix + name);
         connect(a, &QAction::triggered, this, [this, run] { ui::guarded([&] { (this->*run)(); }); });
         addAction(a);
@@ -79,6 +82,7 @@ void TListWindow::Build(const QString &prefix)
     Grid->setTitleFont(titles);
     Grid->setDefaultDrawing(false);
     Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { DrawCell(e); };
+    Grid->setCellText([this](int, int column, const QString &value) { return CellText(column, value); });
     Grid->onMouseWheel = [this](VelmoWheelEvent &e) { VelmoGridWheel(Grid, e); };
     connect(Grid, &VelmoGrid::dblClick, ActionEdytuj, &QAction::trigger);
     // A column dragged elsewhere goes back at once: the order never changes.
@@ -257,11 +261,7 @@ int TListWindow::RunDialog(TRowDialog::Mode mode)
         }
         dialog->Store = [this](TRowDialog &d) { return StoreRow(d); };
     }
-    int result = QDialog::Rejected;
-    {
-        ui::CursorPause pause;
-        result = dialog->exec();
-    }
+    const int result = ExecModal(*dialog);
     KeyToShow = result == QDialog::Accepted ? dialog->Key : CurrentKey();
     RefreshList();
     DialogClosed(*dialog, result);
@@ -312,5 +312,5 @@ void TListWindow::UsunExecute()
 
 void TListWindow::DrawCell(VelmoDrawCellEvent &e)
 {
-    VelmoDrawCentredCell(e, CellText(e), [this, &e](bool selected, QFont &font) { CellLook(e, selected, font, *e.painter); });
+    VelmoDrawCentredCell(e, e.text, [this, &e](bool selected, QFont &font) { CellLook(e, selected, font, *e.painter); });
 }

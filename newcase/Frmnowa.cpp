@@ -22,6 +22,7 @@
 #include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 #include "widgets/Entrygrid.h"
+#include "widgets/Modal.h"
 #include "widgets/Names.h"
 
 #include <QApplication>
@@ -148,7 +149,7 @@ bool editParties(QWidget *owner, QVector<PartyEntry> &entries, bool &firma, QLin
         d.setDisplayText(display->text());
         d.setBounds(bounds);
     });
-    if (dialog->exec() != QDialog::Accepted)
+    if (ExecModal(*dialog) != QDialog::Accepted)
         return false;
     entries = dialog->Entries();
     display->setText(dialog->DisplayText());
@@ -168,7 +169,7 @@ bool editEntries(QWidget *owner, QVector<Entry> &entries, DialogBounds &bounds)
         d.setEntries(entries);
         d.setBounds(bounds);
     });
-    if (dialog->exec() != QDialog::Accepted)
+    if (ExecModal(*dialog) != QDialog::Accepted)
         return false;
     entries = dialog->Entries();
     bounds = dialog->Bounds();

@@ -16,6 +16,7 @@
 #include "platform/ui/messages.h"
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
+#include "widgets/Menus.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
 #include "widgets/Openfailure.h"
@@ -188,14 +189,14 @@ QAction *TMain::makeAction(const char *name, const QKeySequence &shortcut, void 
     return action;
 }
 
-QAction *TMain::makeMenuItem(QMenu *menu, const QString &caption, QAction *command, bool shortcutOfItem)
+QAction *TMain::makeMenuItem(QMenu *menu, const QString &caption, QAction *command, const QKeySequence &ownShortcut)
 {
     QAction *item = menu->addAction(caption);
-    if (!shortcutOfItem && !command->shortcut().isEmpty()) {
-        // The menu shows the command's shortcut beside the caption (the text
-        // after a tab); the command itself answers the key.
-        item->setText(caption + QLatin1Char('\t') + command->shortcut().toString(QKeySequence::NativeText));
+    if (!ownShortcut.isEmpty()) {
+        item->setShortcut(ownShortcut);
+        item->setShortcutContext(Qt::WindowShortcut);
     }
+    item->setText(MenuItemText(caption, ownShortcut.isEmpty() ? command->shortcut() : ownShortcut));
     item->setEnabled(command->isEnabled());
     connect(item, &QAction::triggered, command, &QAction::trigger);
     connect(command, &QAction::enabledChanged, item, &QAction::setEnabled);
@@ -213,10 +214,8 @@ void TMain::buildMenu()
     miWokanda->setObjectName(QStringLiteral("miWokanda"));
 
     MenuWyszukiwanie = menuBar()->addMenu(QStringLiteral("&Wyszukiwanie"));
-    miWyszukaj = makeMenuItem(MenuWyszukiwanie, QStringLiteral("Wy&szukaj"), ActionWyszukaj, true);
     // This shortcut belongs to the menu item, not to the command.
-    miWyszukaj->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    miWyszukaj->setShortcutContext(Qt::WindowShortcut);
+    miWyszukaj = makeMenuItem(MenuWyszukiwanie, QStringLiteral("Wy&szukaj"), ActionWyszukaj, QKeySequence(Qt::CTRL | Qt::Key_W));
     miFiltruj = makeMenuItem(MenuWyszukiwanie, QStringLiteral("&Filtruj"), ActionFiltruj);
     miWroc = makeMenuItem(MenuWyszukiwanie, QStringLiteral("W&róć"), ActionKoniecFiltrowania);
     MenuWyswietl = MenuWyszukiwanie->addMenu(QStringLiteral("W&yświetl"));

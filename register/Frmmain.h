@@ -161,7 +161,9 @@ protected:
 
 private:
     QAction *makeAction(const char *name, const QKeySequence &shortcut, void (TMain::*handler)());
-    QAction *makeMenuItem(QMenu *menu, const QString &caption, QAction *command, bool shortcutOfItem = false);
+    // An item that runs `command`; its shortcut, shown beside the caption, is
+    // the command's, or `ownShortcut` when the key belongs to the item.
+    QAction *makeMenuItem(QMenu *menu, const QString &caption, QAction *command, const QKeySequence &ownShortcut = {});
     QToolButton *makeToolButton(const QString &caption, QAction *command);
     void buildMenu();
     void buildToolBar();

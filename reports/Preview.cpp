@@ -22,6 +22,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 // The pictures of the page buttons: a triangle pointing left or right, with
@@ -78,12 +80,17 @@ ReportPreview::ReportPreview(const Kind &kind, report::Report *report, report::P
     btnPoprzednia->setIcon(pageIcon(false, false));
     btnNastepna->setIcon(pageIcon(true, false));
     btnOstatnia->setIcon(pageIcon(true, true));
-    btnPierwsza->setToolTip(QStringLiteral("Pierwsza strona"));
-    btnPoprzednia->setToolTip(QStringLiteral("Poprzednia strona"));
-    btnNastepna->setToolTip(QStringLiteral("Następna strona"));
-    btnOstatnia->setToolTip(QStringLiteral("Ostatnia strona"));
-    for (QToolButton *b : {btnPierwsza, btnPoprzednia, btnNastepna, btnOstatnia})
+    // The page buttons show pictures only: their names are for the tool tip
+    // and for screen readers.
+    const std::pair<QToolButton *, QString> pageButtons[] = {{btnPierwsza, QStringLiteral("Pierwsza strona")},
+                                                             {btnPoprzednia, QStringLiteral("Poprzednia strona")},
+                                                             {btnNastepna, QStringLiteral("Następna strona")},
+                                                             {btnOstatnia, QStringLiteral("Ostatnia strona")}};
+    for (const auto &[b, name] : pageButtons) {
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setToolTip(name);
+        b->setAccessibleName(name);
+    }
     for (QToolButton *b : {btnZamknij, btnPowieksz, btnPomniejsz, btnPierwsza, btnPoprzednia, btnNastepna,
                            btnOstatnia, btnDrukuj})
         bar->addWidget(b);

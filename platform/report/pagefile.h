@@ -6,6 +6,7 @@
 // by a process that ended without removing it (a crash) is removed at the
 // next start of the program.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -14,8 +15,6 @@
 class QTemporaryFile;
 
 namespace report {
-
-class Page;
 
 class PageFile {
 public:
@@ -31,12 +30,11 @@ public:
         qint32 size = 0;
     };
 
-    // Appends a page (without its documents, which stay in memory); an
-    // offset of -1 when it could not be written (the page then stays in
-    // memory).
-    Place write(const Page &page);
-    // The page written at that place; null when it cannot be read back.
-    std::unique_ptr<Page> read(Place place) const;
+    // Appends a page's bytes; an offset of -1 when they could not be
+    // written (the page then stays in memory).
+    Place write(const QByteArray &bytes);
+    // The bytes written at that place; empty when they cannot be read back.
+    QByteArray read(Place place) const;
 
     // The file's path, empty before the first write.
     QString fileName() const;

@@ -21,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace report {
 
@@ -51,6 +53,103 @@ QString familyOf(const QString &family)
     if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Liberation Sans");
     return family;
+}
+
+// A page as bytes: number, bands, drawing items and the text pool, in this
+// process's own representation (the file never outlives the process), then
+// compressed: the items of a page repeat the same boxes row after row.
+static_assert(std::is_trivially_copyable_v<Item>);
+
+template <class T>
+void put(QByteArray &out, const T &value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+void putText(QByteArray &out, const QString &text)
+{
+    put(out, qint32(text.size()));
+    out.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray &bytes) : bytes_(bytes) {}
+    template <class T>
+    bool get(T &value)
+    {
+        if (at_ + qsizetype(sizeof value) > bytes_.size())
+            return false;
+        std::memcpy(&value, bytes_.constData() + at_, sizeof value);
+        at_ += sizeof value;
+        return true;
+    }
+    bool getText(QString &text)
+    {
+        qint32 n = 0;
+        if (!get(n) || n < 0 || at_ + qsizetype(n) * 2 > bytes_.size())
+            return false;
+        text = QString(reinterpret_cast<const QChar *>(bytes_.constData() + at_), n);
+        at_ += qsizetype(n) * 2;
+        return true;
+    }
+    bool getItems(std::vector<Item> &items)
+    {
+        qint32 n = 0;
+        if (!get(n) || n < 0 || at_ + qsizetype(n) * qsizetype(sizeof(Item)) > bytes_.size())
+            return false;
+        items.resize(size_t(n));
+        if (n > 0)
+            std::memcpy(items.data(), bytes_.constData() + at_, size_t(n) * sizeof(Item));
+        at_ += qsizetype(n) * qsizetype(sizeof(Item));
+        return true;
+    }
+
+private:
+    const QByteArray &bytes_;
+    qsizetype at_ = 0;
+};
+
+QByteArray encode(const Page &page)
+{
+    QByteArray out;
+    out.reserve(qsizetype(64 + page.bands.size() * 40 + page.items.size() * sizeof(Item)) + page.texts.size() * 2);
+    put(out, qint32(page.number));
+    put(out, qint32(page.bands.size()));
+    for (const PlacedBand &b : page.bands) {
+        putText(out, b.name);
+        put(out, b.top);
+        put(out, b.height);
+        put(out, qint32(b.row));
+    }
+    put(out, qint32(page.items.size()));
+    if (!page.items.empty())
+        out.append(reinterpret_cast<const char *>(page.items.data()), qsizetype(page.items.size() * sizeof(Item)));
+    putText(out, page.texts);
+    return qCompress(out, 1);
+}
+
+std::unique_ptr<Page> decode(const QByteArray &stored)
+{
+    if (stored.isEmpty())
+        return nullptr;
+    const QByteArray bytes = qUncompress(stored);
+    Reader in(bytes);
+    auto page = std::make_unique<Page>();
+    qint32 number = 0, bands = 0;
+    if (!in.get(number) || !in.get(bands) || bands < 0)
+        return nullptr;
+    page->number = number;
+    page->bands.resize(size_t(bands));
+    for (PlacedBand &b : page->bands) {
+        qint32 row = 0;
+        if (!in.getText(b.name) || !in.get(b.top) || !in.get(b.height) || !in.get(row))
+            return nullptr;
+        b.row = row;
+    }
+    if (!in.getItems(page->items) || !in.getText(page->texts))
+        return nullptr;
+    return page;
 }
 
 } // namespace
@@ -725,7 +824,7 @@ std::shared_ptr<const Page> PageStore::page(int index) const
         uses_.splice(uses_.end(), uses_, slot.use);
         return slot.page;
     }
-    std::shared_ptr<const Page> read = file_ ? file_->read({slot.offset, slot.size}) : nullptr;
+    std::shared_ptr<const Page> read = file_ ? decode(file_->read({slot.offset, slot.size})) : nullptr;
     if (!read) {
         // The file could not be read back: the page shows nothing rather
         // than another page's content.
@@ -832,7 +931,7 @@ void PageStore::trim(int spare) const
         if (slot.offset < 0) {
             if (!file_)
                 file_ = std::make_unique<PageFile>(folder_);
-            const PageFile::Place place = file_->write(*slot.page);
+            const PageFile::Place place = file_->write(encode(*slot.page));
             if (place.offset < 0) {
                 slot.pinned = true;
                 ++it;

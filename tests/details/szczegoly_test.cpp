@@ -14,6 +14,7 @@
 #include "reports/Frmqrszczegoly.h"
 #include "reports/Frmqrszczegolypodglad.h"
 #include "support/dbfixture.h"
+#include "support/gridchecks.h"
 #include "support/previewchecks.h"
 
 #include <QCheckBox>
@@ -213,6 +214,51 @@ TEST_F(Details, ScreenCaptionsNamesAndLimits)
             EXPECT_EQ(l.grid->column(c).width, l.widths[c]);
             EXPECT_EQ(l.grid->horizontalHeader()->sectionResizeMode(c), QHeaderView::Fixed);
         }
+    }
+}
+
+// The four lists take the keys as soon as the user reaches them, and each
+// cell tells screen readers what it shows: the amounts with their two
+// decimals. The titles of a list without rows have their names too.
+TEST_F(Details, ListsTakeTheKeysAndSayWhatTheyShow)
+{
+    const QString lp = insertCase({});
+    const QString empty = insertCase({});
+    const char *amounts[] = {"409", "12.5", "-3.75"};
+    for (int i = 1; i <= 3; ++i) {
+        const QString n = QString::number(i);
+        const QString amount = QString::fromLatin1(amounts[i - 1]);
+        exec({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (%1, %2, '2006-12-0%1', 't%1')")
+                  .arg(n, lp),
+              QStringLiteral("INSERT INTO Historia_akt (Lp, Lp_Sprawy, Data, Notka) VALUES (%1, %2, '2006-10-0%1', 'h%1')")
+                  .arg(n, lp),
+              QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (%1, %2, '2006-11-0%1', %3, 'k')")
+                  .arg(n, lp, amount),
+              QStringLiteral("INSERT INTO Wynagrodzenie (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (%1, %2, '2006-09-0%1', %3, 'w')")
+                  .arg(n, lp, amount)});
+    }
+    TSzczegoly &s = open(lp);
+    for (VelmoGrid *g : {s.dbgTerminy, s.dbgHistoria, s.dbgKoszty, s.dbgWynagrodzenie}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        g->setFocus(Qt::TabFocusReason);
+        testsupport::expectKeysMoveTheRecord(g);
+    }
+
+    const QStringList shown{QStringLiteral("409.00"), QStringLiteral("12.50"), QStringLiteral("-3.75")};
+    for (VelmoGrid *g : {s.dbgKoszty, s.dbgWynagrodzenie}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        EXPECT_EQ(testsupport::drawnColumn(g, 1), shown);   // by date, as inserted
+        EXPECT_EQ(testsupport::heardColumn(g, 1), shown);
+    }
+
+    // A case without rows: the titles keep their names.
+    w.reset();
+    TSzczegoly &e = open(empty);
+    for (VelmoGrid *g : {e.dbgTerminy, e.dbgKoszty}) {
+        QStringList titles;
+        for (int c = 0; c < g->columnCount(); ++c)
+            titles << g->column(c).title;
+        EXPECT_EQ(testsupport::heardTitles(g), titles) << g->objectName().toStdString();
     }
 }
 

@@ -51,8 +51,9 @@ const QList<Layer> &layers()
             {{QStringLiteral("widgets/")}, widgets},
             {windows, widgets + windows},
             {{QStringLiteral("app/")}, widgets + windows + "app/"},
-            // The database tools stand on the platform core alone.
-            {{QStringLiteral("db/")}, core + "db/"},
+            // The database tools stand on the case layer and below it (the
+            // demo generator numbers its cases by the case layer's rules).
+            {{QStringLiteral("db/")}, cases + "db/"},
         };
     }();
     return l;
@@ -199,7 +200,8 @@ TEST(Layering, CrossingIncludesAreFound)
                                   "#include \"platform/ui/messages.h\"\n");
     write(root + "details/x.cpp", "#include \"register/Frmmain.h\"\n#include \"app/Signals.h\"\n");
     write(root + "app/m.cpp", "#include \"register/Frmmain.h\"\n#include \"store/Datamodule.h\"\n");
-    write(root + "db/t.cpp", "#include \"platform/sql/sql.h\"\n#include \"store/Datamodule.h\"\n");
+    write(root + "db/t.cpp", "#include \"platform/sql/sql.h\"\n#include \"cases/Casefields.h\"\n"
+                             "#include \"widgets/Velmogrid.h\"\n");
     write(root + "extra/e.cpp", "#include \"platform/sql/sql.h\"\n");
     // Folders that hold no program code.
     write(root + "tests/t.cpp", "#include \"app/Startup.h\"\n");
@@ -211,7 +213,7 @@ TEST(Layering, CrossingIncludesAreFound)
               "cases/c.cpp: app/Datamodule.h\n"
               "cases/c.cpp: newcase/Frmnowa.h\n"
               "cases/c.cpp: platform/ui/cursor.h\n"
-              "db/t.cpp: store/Datamodule.h\n"
+              "db/t.cpp: widgets/Velmogrid.h\n"
               "details/x.cpp: app/Signals.h\n"
               "extra/e.cpp: in no layer\n"
               "platform/rtf/r.cpp: platform/report/report.h\n"

@@ -9,9 +9,11 @@
 #include "reports/Frmraportwokanda.h"
 
 #include "support/dbfixture.h"
+#include "support/gridchecks.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QToolBar>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -346,6 +348,63 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
     for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty,
                                 DM->tWynagrodzenie})
         EXPECT_FALSE(t->active());
+    Main = nullptr;
+}
+
+// The calendar opened by its command takes the keys at once.
+TEST_F(Calendar, ArrowKeysMoveTheHearingAsSoonAsTheCalendarOpens)
+{
+    TMain main;
+    Main = &main;
+    main.show();
+    for (int i = 0; i < 4; ++i)
+        addHearing(addCase(QStringLiteral("%1/26").arg(i + 1)), kToday.addDays(i));
+    main.ActionWokanda->trigger();
+    ASSERT_NE(Wokanda, nullptr);
+    for (int i = 0; i < 200 && QApplication::activeWindow() != Wokanda; ++i)
+        testsupport::pump(10);
+    testsupport::expectKeysMoveTheRecord(Wokanda->Grid);
+    delete Wokanda;
+    Main = nullptr;
+}
+
+// The details window opened from the calendar gives the activation back to
+// the calendar when it closes (not to the main window, its owner, which
+// would cover the calendar), whichever way it closes.
+TEST_F(Calendar, CalendarIsActiveAgainAfterTheDetailsWindowCloses)
+{
+    TMain main;
+    Main = &main;
+    main.show();
+    const QString a = addCase(QStringLiteral("1/26"));
+    addHearing(a, kToday);
+    main.ActionWokanda->trigger();
+    ASSERT_NE(Wokanda, nullptr);
+    auto activeIs = [](QWidget *w) {
+        for (int i = 0; i < 200 && QApplication::activeWindow() != w; ++i)
+            testsupport::pump(10);
+        return QApplication::activeWindow() == w;
+    };
+    ASSERT_TRUE(activeIs(Wokanda));
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Anuluj");
+        bool opened = false;
+        testsupport::withModal([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
+                               [&](QWidget *window) {
+                                   auto *s = qobject_cast<TSzczegoly *>(window);
+                                   ASSERT_NE(s, nullptr);
+                                   opened = true;
+                                   EXPECT_TRUE(activeIs(s));
+                                   QTest::mouseClick(ok ? s->BitBtn9 : s->BitBtn10, Qt::LeftButton);
+                               });
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(activeIs(Wokanda)) << "active: "
+                                       << (QApplication::activeWindow()
+                                               ? QApplication::activeWindow()->objectName().toStdString()
+                                               : std::string("none"));
+        EXPECT_EQ(QApplication::focusWidget(), Wokanda->Grid);
+    }
+    delete Wokanda;
     Main = nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include "support/dbfixture.h"
 #include "support/previewchecks.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -666,6 +667,32 @@ TEST_F(Preview, PagesOutOfMemoryAreShownAndTheirFileGoesWhenThePreviewCloses)
     w->close();
     EXPECT_EQ(store->count(), 0);
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// Screen readers hear every button of the preview by name, the four page
+// buttons (pictures only) too; both kinds of preview.
+TEST_F(Preview, ButtonsHaveNamesScreenReadersRead)
+{
+    const std::pair<QToolButton *ReportPreview::*, const char *> buttons[] = {
+        {&ReportPreview::btnZamknij, "Zamknij"},
+        {&ReportPreview::btnPowieksz, "Powiększ"},
+        {&ReportPreview::btnPomniejsz, "Pomniejsz"},
+        {&ReportPreview::btnPierwsza, "Pierwsza strona"},
+        {&ReportPreview::btnPoprzednia, "Poprzednia strona"},
+        {&ReportPreview::btnNastepna, "Następna strona"},
+        {&ReportPreview::btnOstatnia, "Ostatnia strona"},
+        {&ReportPreview::btnDrukuj, "Drukuj..."},
+    };
+    for (ReportPreview *w : {static_cast<ReportPreview *>(open<TListaSpraw>(1)),
+                             static_cast<ReportPreview *>(open<TqrSzczegolyPodglad>(1))}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        for (const auto &[button, name] : buttons) {
+            QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(w->*button);
+            ASSERT_NE(heard, nullptr);
+            EXPECT_EQ(heard->text(QAccessible::Name), QString::fromUtf8(name));
+        }
+        delete w;
+    }
 }
 
 TEST_F(Preview, ZoomStepsByFifteenWithinTwoToTwoThousand)
