@@ -91,12 +91,6 @@ TInformacje::TInformacje(QWidget *owner) : QDialog(owner)
                     {btnOK, "btnOK"}});
 }
 
-TInformacje::~TInformacje()
-{
-    if (Informacje == this)
-        Informacje = nullptr;
-}
-
 void TInformacje::LinkActivated(const QString &link)
 {
     // The desktop's own browser or mail program.

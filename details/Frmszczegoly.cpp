@@ -99,12 +99,6 @@ TSzczegoly::TSzczegoly(QWidget *owner, const QString &lp, const CaseRecord &row)
     FormCreate(row);
 }
 
-TSzczegoly::~TSzczegoly()
-{
-    if (Szczegoly == this)
-        Szczegoly = nullptr;
-}
-
 void TSzczegoly::BuildControls()
 {
     auto list = [this](sql::DataSource *source, void (TSzczegoly::*more)(), bool amounts) {

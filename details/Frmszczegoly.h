@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cases/Entries.h"
+#include "platform/core/globalref.h"
 #include "widgets/Casewindow.h"
 #include "widgets/Velmogrid.h"
 
@@ -27,6 +28,9 @@ struct CaseRecord {
     static CaseRecord FromQuery(const sql::Query &query);
 };
 
+class TSzczegoly;
+extern TSzczegoly *Szczegoly;
+
 // The case-details window: one existing case shown whole, its fields
 // changed and written back with "Zastosuj" or "OK". Everything changed in
 // the windows it opens lives in the seven area transactions of the data
@@ -38,7 +42,6 @@ public:
     // runs during construction and reads the company flags, the bailiff date
     // and the claim value from `row`. A database error ends the construction.
     TSzczegoly(QWidget *owner, const QString &lp, const CaseRecord &row);
-    ~TSzczegoly() override;
 
     // The case's columns read by its key in tSzczegoly; nothing when no
     // case has that key.
@@ -140,6 +143,7 @@ private:
     void DrawListCell(VelmoDrawCellEvent &event, bool amounts);
     bool WriteDocument(const QString &field, const QByteArray &document, const QString &sentence);
     bool ReportWriteFailure(const QString &text);
-};
 
-extern TSzczegoly *Szczegoly;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TSzczegoly, Szczegoly> reference_{this};
+};

@@ -172,12 +172,6 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     FormCreate();
 }
 
-TMain::~TMain()
-{
-    if (Main == this)
-        Main = nullptr;
-}
-
 QAction *TMain::makeAction(const char *name, const QKeySequence &shortcut, void (TMain::*handler)())
 {
     auto *action = new QAction(this);

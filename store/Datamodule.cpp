@@ -81,8 +81,6 @@ TDM::~TDM()
     qDeleteAll(findChildren<sql::Query *>(Qt::FindDirectChildrenOnly));
     transactions_.clear();
     connection_.reset();
-    if (DM == this)
-        DM = nullptr;
 }
 
 QString TDM::DefaultDatabasePath()

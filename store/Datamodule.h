@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/core/globalref.h"
 #include "platform/sql/sql.h"
 #include "store/Databasefile.h"
 
 #include <QObject>
 #include <QString>
+
+class TDM;
+extern TDM *DM;
 
 // The data module: the one connection of the program, one transaction per
 // area of work and every named query the windows use.
@@ -89,6 +93,7 @@ private:
 
     std::unique_ptr<sql::Connection> connection_;
     std::vector<std::unique_ptr<sql::Transaction>> transactions_;
-};
 
-extern TDM *DM;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TDM, DM> reference_{this};
+};
