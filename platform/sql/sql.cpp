@@ -167,6 +167,11 @@ QStringList splitScript(const QString &script)
 
 } // namespace
 
+void checkStatus(const ISC_STATUS *status)
+{
+    check(status);
+}
+
 // ---------------------------------------------------------------- Error
 
 Error::Error(const QString &message, long code, int sqlCode)
