@@ -9,6 +9,7 @@
 
 #include "support/dbfixture.h"
 #include "support/firebirdserver.h"
+#include "support/serverfixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,55 +60,8 @@ TEST(DatabaseName, ParamValue)
     EXPECT_EQ(sql::paramValue(lines, QStringLiteral("role")), QString());
 }
 
-// A fresh register database on the tests' server for every test, with
-// connections that carry the program's parameters.
-class ServerDatabase : public testsupport::Test {
+class ServerDatabase : public testsupport::ServerDbTest {
 protected:
-    void SetUp() override
-    {
-        testsupport::Test::SetUp();
-        static int serial = 0;
-        file = QStringLiteral("server-%1.gdb").arg(++serial);
-        name = testsupport::createServerDatabase(server(), file);
-    }
-    void TearDown() override
-    {
-        for (auto &c : connections)
-            c->close();
-        connections.clear();
-        QFile::remove(server().databasePath(file));
-        testsupport::Test::TearDown();
-    }
-    static FirebirdServer &server() { return FirebirdServer::shared(); }
-
-    sql::Connection &connect(const QStringList &params = QStringList())
-    {
-        connections.push_back(std::make_unique<sql::Connection>());
-        sql::Connection &c = *connections.back();
-        c.setDatabaseName(name);
-        c.setParams(params.isEmpty() ? server().sysdbaParams() : params);
-        c.open();
-        return c;
-    }
-    static std::unique_ptr<sql::Transaction> transaction(sql::Connection &c)
-    {
-        auto t = std::make_unique<sql::Transaction>(&c);
-        t->setParams(TDM::TransactionParams());
-        return t;
-    }
-    static void exec(sql::Connection &c, sql::Transaction &t, const QString &statement)
-    {
-        sql::Query q(&c, &t);
-        q.setSql({statement});
-        q.execute();
-    }
-    static QString value(sql::Connection &c, sql::Transaction &t, const QString &select)
-    {
-        sql::Query q(&c, &t);
-        q.setSql({select});
-        q.open();
-        return q.eof() ? QStringLiteral("<none>") : q.text(0, 0);
-    }
     void insertCases(sql::Connection &c, int n)
     {
         auto t = transaction(c);
@@ -125,10 +79,6 @@ protected:
         exec(c, *t, QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy, Notatki) VALUES (1, 'zażółć gęślą jaźń')"));
         t->commit();
     }
-
-    QString file;
-    QString name;
-    std::vector<std::unique_ptr<sql::Connection>> connections;
 };
 
 TEST_F(ServerDatabase, PolishLettersTravelInWindows1250)
