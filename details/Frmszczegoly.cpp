@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Datamodule.h"
+#include "cases/Rowcheck.h"
 #include "cases/Statements.h"
 #include "details/Frmdaty.h"
 #include "details/Frmkwoty.h"
@@ -71,6 +72,21 @@ CaseRecord CaseRecord::FromQuery(const sql::Query &q)
     return r;
 }
 
+QStringList CaseRecord::Columns()
+{
+    return {QStringLiteral("ZO"),           QStringLiteral("Rejon"),          QStringLiteral("Powod"),
+            QStringLiteral("Pozwany"),      QStringLiteral("Adres"),          QStringLiteral("Miejscowosc"),
+            QStringLiteral("Rodzaj_Sprawy"), QStringLiteral("Sygnatura1"),    QStringLiteral("Sygnatura2"),
+            QStringLiteral("Sygnatura3"),   QStringLiteral("PowodFirma"),     QStringLiteral("PozwanyFirma"),
+            QStringLiteral("Data_komornika"), QStringLiteral("Wartosc_Sprawy")};
+}
+
+QList<QVariant> CaseRecord::Values() const
+{
+    return {ZO,         Rejon,      Powod,      Pozwany,      Adres,          Miejscowosc,    Rodzaj_Sprawy,
+            Sygnatura1, Sygnatura2, Sygnatura3, PowodFirma, PozwanyFirma, Data_komornika, Wartosc_Sprawy};
+}
+
 std::optional<CaseRecord> TSzczegoly::ReadCaseRow(const QString &lp)
 {
     sql::Query *q = DM->qSzczegoly;
@@ -95,7 +111,10 @@ TSzczegoly::TSzczegoly(QWidget *owner, const QString &lp, const CaseRecord &row)
     : CaseWindow(owner, QStringLiteral("Szczegóły"), QStringLiteral("Więcej")), Lp(lp)
 {
     BuildControls();
+    RowAsRead = row;
     FormCreate(row);
+    OrzeczeniaAsRead = OrzeczeniaDoc;
+    NotatkiAsRead = NotatkiDoc;
 }
 
 TSzczegoly::~TSzczegoly()
@@ -481,8 +500,54 @@ bool TSzczegoly::ReportWriteFailure(const QString &text)
     return false;
 }
 
-bool TSzczegoly::WriteDocument(const QString &field, const QByteArray &document, const QString &sentence)
+bool TSzczegoly::CheckAsRead(const QString &table, const QString &keyColumn, const QStringList &columns,
+                             const QList<QVariant> &asRead, const QString &sentence)
 {
+    cases::RowState state;
+    try {
+        state = cases::LockRowAsRead(DM->tSzczegoly, table, keyColumn, Lp, columns, asRead);
+    } catch (const sql::Error &e) {
+        return ReportWriteFailure(cases::FailureText(sentence, e.message()));
+    }
+    // A row that is gone is left to the write itself: the details row is
+    // then inserted, a case row is reported as no longer there.
+    if (state != cases::RowState::Changed)
+        return true;
+    return ReportWriteFailure(cases::FailureText(sentence, cases::RowStateText(state, true)));
+}
+
+void TSzczegoly::RereadAsRead()
+{
+    if (const std::optional<CaseRecord> row = ReadCaseRow(Lp))
+        RowAsRead = *row;
+    if (OrzeczeniaEdited)
+        OrzeczeniaAsRead = OrzeczeniaDoc;
+    if (NotatkiEdited)
+        NotatkiAsRead = NotatkiDoc;
+    DM->CloseQuery(DM->qSzczegoly);
+    if (DM->tSzczegoly->active())
+        DM->tSzczegoly->commit();
+}
+
+bool TSzczegoly::WriteDocument(const QString &field, const QByteArray &document, const QByteArray &asRead,
+                               const QString &sentence)
+{
+    // The document as this window read it (no row reads as no document),
+    // or another desk's edit since then is kept.
+    const bool hadRow = !asRead.isEmpty();
+    if (hadRow && !CheckAsRead(QStringLiteral("Szczegoly"), QStringLiteral("Lp_Sprawy"), {field}, {asRead}, sentence))
+        return false;
+    if (!hadRow) {
+        cases::RowState state;
+        try {
+            state = cases::LockRowAsRead(DM->tSzczegoly, QStringLiteral("Szczegoly"), QStringLiteral("Lp_Sprawy"), Lp,
+                                         {field}, {QByteArray()});
+        } catch (const sql::Error &e) {
+            return ReportWriteFailure(cases::FailureText(sentence, e.message()));
+        }
+        if (state == cases::RowState::Changed)
+            return ReportWriteFailure(cases::FailureText(sentence, cases::RowStateText(state, true)));
+    }
     sql::Query *q = DM->qSzczegoly;
     cases::SetStatement(q, DM->tSzczegoly,
                         {QStringLiteral("Update Szczegoly SET"), field + QStringLiteral(" = :") + field,
@@ -506,15 +571,20 @@ bool TSzczegoly::WriteDocument(const QString &field, const QByteArray &document,
 bool TSzczegoly::WriteCase()
 {
     if (OrzeczeniaEdited
-        && !WriteDocument(QStringLiteral("Orzeczenia"), OrzeczeniaDoc,
+        && !WriteDocument(QStringLiteral("Orzeczenia"), OrzeczeniaDoc, OrzeczeniaAsRead,
                           QStringLiteral("Wystąpił błąd podczas zapisywania orzeczenia w bazie.")))
         return false;
     if (NotatkiEdited
-        && !WriteDocument(QStringLiteral("Notatki"), NotatkiDoc,
+        && !WriteDocument(QStringLiteral("Notatki"), NotatkiDoc, NotatkiAsRead,
                           QStringLiteral("Wystąpił błąd podczas zapisywania notatek w bazie.")))
         return false;
 
     const QString sentence = QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.");
+    // Another desk's change to the case since this window read it is not
+    // written over.
+    if (!CheckAsRead(QStringLiteral("Sprawy"), QStringLiteral("Lp"), CaseRecord::Columns(), RowAsRead.Values(),
+                     sentence))
+        return false;
     sql::Query *q = DM->qSzczegoly;
     const cases::TextParams params = {
         {QStringLiteral("ZO"), eZO->text()},
@@ -582,6 +652,7 @@ bool TSzczegoly::ApplyChanges()
              {DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie})
             if (area->active())
                 area->commit();
+        RereadAsRead();
         return true;
     } catch (const std::exception &e) {
         try {

@@ -5,7 +5,10 @@
 #include "widgets/Velmogrid.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -25,6 +28,11 @@ struct CaseRecord {
 
     // The current row of a query that selects these columns.
     static CaseRecord FromQuery(const sql::Query &query);
+
+    // The columns the record holds besides its key, and their values in
+    // that order: what the check against lost updates compares.
+    static QStringList Columns();
+    QList<QVariant> Values() const;
 };
 
 // The case-details window: one existing case shown whole, its fields
@@ -60,6 +68,12 @@ public:
     QByteArray NotatkiDoc;
     bool OrzeczeniaEdited = false; // an editor closed with OK: written at every apply
     bool NotatkiEdited = false;
+    // The case row and the two documents as the database held them when the
+    // window read them (at opening, and again after each apply): an apply
+    // writes over them only while the database still holds them.
+    CaseRecord RowAsRead;
+    QByteArray OrzeczeniaAsRead;
+    QByteArray NotatkiAsRead;
 
     // The remembered placements of the sub-windows are the shared layout's
     // (PowodBounds ... NotatkiBounds): for the persons, dated-entries and
@@ -138,7 +152,15 @@ private:
     void SetupList(VelmoGrid *grid, sql::Query *query, const QString &select, const QList<VelmoColumn> &columns);
     void ReloadList(VelmoGrid *grid);
     void DrawListCell(VelmoDrawCellEvent &event, bool amounts);
-    bool WriteDocument(const QString &field, const QByteArray &document, const QString &sentence);
+    bool WriteDocument(const QString &field, const QByteArray &document, const QByteArray &asRead,
+                       const QString &sentence);
+    // Locks the case's row of `table` and compares it with what the window
+    // read; a refusal (changed by another desk, or held changed by one right
+    // now) has been reported when false comes back.
+    bool CheckAsRead(const QString &table, const QString &keyColumn, const QStringList &columns,
+                     const QList<QVariant> &asRead, const QString &sentence);
+    // After an apply: what the database now holds is what the window read.
+    void RereadAsRead();
     bool ReportWriteFailure(const QString &text);
 };
 
