@@ -1,7 +1,7 @@
 // Wokandor: the register of court cases of a law office.
 
 #include "app/Application.h"
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
 #include "app/Startup.h"

@@ -25,7 +25,7 @@
 //
 // Prints "name: value" lines (milliseconds, and the ratio).
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "newcase/Frmnowa.h"
 #include "register/Frmmain.h"
 

@@ -1,6 +1,6 @@
 // What the schema itself keeps true, whatever the program does.
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 
 #include "support/dbfixture.h"
 

@@ -2,7 +2,7 @@
 // character set and transaction kind, and the copy of a server's database
 // through its backup service. Against the tests' own server.
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/sql/filecopy.h"
 #include "platform/sql/server.h"
 #include "platform/sql/sql.h"

@@ -2,7 +2,7 @@
 
 #include "support/firebirdserver.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "reports/Datamodulereports.h"
 
 #include <QFile>

@@ -294,8 +294,8 @@ bool FirebirdServer::launch()
             c.close();
             return true;
         } catch (const sql::Error &e) {
-            // 335544721: the network request failed (nothing listens yet).
-            if (e.code() != 335544721L) {
+            // Nothing listens yet; anything else is not this server.
+            if (e.kind() != sql::ErrorKind::Unreachable) {
                 kill();
                 return false;
             }

@@ -3,7 +3,7 @@
 #include "support/dbfixture.h"
 #include "support/firebirdserver.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 
 #include <QFile>
 

@@ -1,28 +1,13 @@
 #include "Datamodule.h"
 
-#include "app/Databasefile.h"
-
-#include "platform/ui/cursor.h"
-#include "platform/ui/messages.h"
-
 #include <QCoreApplication>
 #include <QDir>
 
 TDM *DM = nullptr;
 
-namespace app {
-namespace {
-bool terminate = false;
-}
-bool terminationRequested() { return terminate; }
-void requestTermination() { terminate = true; }
-void clearTerminationRequest() { terminate = false; }
-} // namespace app
-
 const QStringList &TDM::ConnectionParams()
 {
-    static const QStringList params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"),
-                                       QStringLiteral("lc_ctype=WIN1250")};
+    static const QStringList params = store::DatabaseChoice().connectionParams();
     return params;
 }
 
@@ -34,6 +19,52 @@ const QStringList &TDM::TransactionParams()
 }
 
 TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
+{
+    Build();
+    if (databasePath.isEmpty()) {
+        const store::IniReading ini = store::ReadDatabaseChoiceFrom(IniLocations());
+        if (!ini.ok()) {
+            DatabasePath = DefaultDatabasePath();
+            OpenCheck = {store::DatabaseFault::Other, ini.error, QString()};
+            return;
+        }
+        Choice = *ini.choice;
+    }
+    Open(databasePath);
+}
+
+TDM::TDM(QObject *owner, const store::DatabaseChoice &choice) : QObject(owner)
+{
+    Build();
+    Choice = choice;
+    Open(QString());
+}
+
+void TDM::Open(const QString &databasePath)
+{
+    if (Baza->connected())
+        Disconnect();
+    if (Choice.onServer) {
+        DatabasePath = Choice.databaseName();
+        Baza->setParams(Choice.connectionParams());
+    } else {
+        DatabasePath = databasePath.isEmpty() ? DefaultDatabasePath() : databasePath;
+    }
+    Baza->setDatabaseName(DatabasePath);
+    DataModuleCreate();
+}
+
+QStringList TDM::IniLocations()
+{
+    return {QCoreApplication::applicationDirPath() + QStringLiteral("/Wokandor.ini")};
+}
+
+QString TDM::DatabaseText() const
+{
+    return QStringLiteral("Baza: ") + store::DatabasePlace(DatabasePath);
+}
+
+void TDM::Build()
 {
     connection_ = std::make_unique<sql::Connection>();
     Baza = connection_.get();
@@ -79,12 +110,6 @@ TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
     dsDaty = new sql::DataSource(qDaty, this);
     dsKwoty = new sql::DataSource(qKwoty, this);
     dsWokanda = new sql::DataSource(qWokanda, this);
-
-    if (Baza->connected())
-        Disconnect();
-    DatabasePath = databasePath.isEmpty() ? DefaultDatabasePath() : databasePath;
-    Baza->setDatabaseName(DatabasePath);
-    DataModuleCreate();
 }
 
 TDM::~TDM()
@@ -123,50 +148,14 @@ void TDM::DataModuleDestroy()
 
 bool TDM::Connect()
 {
-    ui::setBusyCursor();
-    app::DatabaseCheck check;
-    try {
-        Baza->open();
-    } catch (const sql::Error &e) {
-        check = app::DescribeOpenFailure(DatabasePath, e);
-    } catch (const std::exception &e) {
-        check = app::DescribeOpenFailure(DatabasePath, sql::Error(QString::fromUtf8(e.what())));
-    } catch (...) {
-        check = app::DescribeOpenFailure(DatabasePath, sql::Error(QString()));
-    }
-    // A file of another program opens like the register would; without the
-    // program's tables it is no register, and it is left as it is.
-    if (check.ok()) {
-        const QString difference = app::SchemaDifference(*Baza);
-        if (!difference.isEmpty()) {
-            check = app::DescribeSchemaDifference(DatabasePath, difference);
-            try {
-                Baza->close();
-            } catch (const sql::Error &e) {
-                check.details += QLatin1Char('\n') + e.message();
-            }
-        }
-    }
-    ui::setDefaultCursor();
-    if (check.ok())
-        return true;
-    ui::showMessage({QStringLiteral("Błąd otwarcia bazy danych"), QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, nullptr,
-                     check.reason, check.details});
-    app::requestTermination();
-    return false;
+    OpenCheck = store::OpenDatabase(*Baza, DatabasePath);
+    return OpenCheck.ok();
 }
 
 void TDM::Disconnect()
 {
-    ui::setBusyCursor();
-    try {
-        if (Baza->connected())
-            Baza->close();
-    } catch (...) {
-        ui::setDefaultCursor();
-        throw;
-    }
-    ui::setDefaultCursor();
+    if (Baza->connected())
+        Baza->close();
 }
 
 void TDM::CloseQuery(sql::Query *query)
