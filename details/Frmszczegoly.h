@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cases/Casedetails.h"
 #include "cases/Entries.h"
 #include "widgets/Casewindow.h"
 #include "widgets/Velmogrid.h"
@@ -18,23 +19,6 @@ namespace sql {
 class Query;
 }
 
-// The columns of one case as the details window is opened on them.
-struct CaseRecord {
-    QString Lp, ZO, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_Sprawy;
-    QString Sygnatura1, Sygnatura2, Sygnatura3;
-    QString PowodFirma, PozwanyFirma;
-    QString Data_komornika;   // year-month-day; empty when NULL
-    QString Wartosc_Sprawy;   // empty when NULL
-
-    // The current row of a query that selects these columns.
-    static CaseRecord FromQuery(const sql::Query &query);
-
-    // The columns the record holds besides its key, and their values in
-    // that order: what the check against lost updates compares.
-    static QStringList Columns();
-    QList<QVariant> Values() const;
-};
-
 // The case-details window: one existing case shown whole, its fields
 // changed and written back with "Zastosuj" or "OK". Everything changed in
 // the windows it opens lives in the seven area transactions of the data
@@ -45,18 +29,14 @@ public:
     // Built for the case with key `lp`; the loading sequence (FormCreate)
     // runs during construction and reads the company flags, the bailiff date
     // and the claim value from `row`. A database error ends the construction.
-    TSzczegoly(QWidget *owner, const QString &lp, const CaseRecord &row);
+    TSzczegoly(QWidget *owner, const QString &lp, const cases::CaseRecord &row);
     ~TSzczegoly() override;
-
-    // The case's columns read by its key in tSzczegoly; nothing when no
-    // case has that key.
-    static std::optional<CaseRecord> ReadCaseRow(const QString &lp);
 
     // The opener's hand-over: the party texts (kept as the initial display
     // texts), the case fields, and the kind and town selected in their lists
     // (each missing one is reported as an inconsistency, and the window
     // opens with nothing selected there).
-    void FillFromRow(const CaseRecord &row);
+    void FillFromRow(const cases::CaseRecord &row);
 
     // --- State -----------------------------------------------------------
     QString Lp;                    // the case key
@@ -71,7 +51,7 @@ public:
     // The case row and the two documents as the database held them when the
     // window read them (at opening, and again after each apply): an apply
     // writes over them only while the database still holds them.
-    CaseRecord RowAsRead;
+    cases::CaseRecord RowAsRead;
     QByteArray OrzeczeniaAsRead;
     QByteArray NotatkiAsRead;
 
@@ -147,18 +127,11 @@ public:
 
 private:
     void BuildControls();
-    void FormCreate(const CaseRecord &row);
+    void FormCreate(const cases::CaseRecord &row);
     void LoadDocument(const QString &field, QByteArray &document, QTextEdit *pane);
     void SetupList(VelmoGrid *grid, sql::Query *query, const QString &select, const QList<VelmoColumn> &columns);
     void ReloadList(VelmoGrid *grid);
     void DrawListCell(VelmoDrawCellEvent &event, bool amounts);
-    bool WriteDocument(const QString &field, const QByteArray &document, const QByteArray &asRead,
-                       const QString &sentence);
-    // Locks the case's row of `table` and compares it with what the window
-    // read; a refusal (changed by another desk, or held changed by one right
-    // now) has been reported when false comes back.
-    bool CheckAsRead(const QString &table, const QString &keyColumn, const QStringList &columns,
-                     const QList<QVariant> &asRead, const QString &sentence);
     // After an apply: what the database now holds is what the window read.
     void RereadAsRead();
     bool ReportWriteFailure(const QString &text);

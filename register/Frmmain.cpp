@@ -4,6 +4,7 @@
 #include "platform/ui/errors.h"
 #include "cases/Import.h"
 #include "store/Datamodule.h"
+#include "store/Detailssession.h"
 #include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
@@ -560,43 +561,23 @@ void TMain::ActionSzczegolyExecute()
     OpenCaseDetails(CurrentRowLp());
 }
 
-namespace {
-
-// The area transactions of the details window, in the order they are
-// committed, started and rolled back.
-std::array<sql::Transaction *, 7> detailsTransactions()
-{
-    return {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie};
-}
-
-void endDetailsTransactions(bool commit)
-{
-    for (sql::Transaction *t : detailsTransactions())
-        if (t->active())
-            commit ? t->commit() : t->rollback();
-}
-
-} // namespace
-
 int TMain::OpenCaseDetails(const QString &lp)
 {
     int result = QDialog::Rejected;
+    std::optional<store::DetailsSession> session;
     {
         ui::BusyCursor busy;
-        // Work left in the areas by an earlier window never mixes with this one.
-        endDetailsTransactions(true);
-        for (sql::Transaction *t : detailsTransactions())
-            t->start();
+        session.emplace();
     }
     CurrentLp = lp;
     try {
-        std::optional<CaseRecord> row;
+        std::optional<cases::CaseRecord> row;
         {
             ui::BusyCursor busy;
-            row = TSzczegoly::ReadCaseRow(lp);
+            row = cases::ReadCaseRow(lp);
         }
         if (!row) {
-            endDetailsTransactions(false);
+            session.reset();
             ui::warning(QStringLiteral("Wybrana sprawa nie istnieje już w bazie danych."), this);
             LoadCaseList();
             Grid->setFocus();
@@ -610,15 +591,13 @@ int TMain::OpenCaseDetails(const QString &lp)
     } catch (const std::exception &e) {
         ui::setDefaultCursor();
         ui::error(ui::exceptionText(e), this);
-        try {
-            endDetailsTransactions(false);
-        } catch (const std::exception &) {
-            // The first error is the one the user needs to see.
-        }
+        session.reset();
         ui::setDefaultCursor();
         return QDialog::Rejected;
     }
-    endDetailsTransactions(result == QDialog::Accepted);
+    if (result == QDialog::Accepted)
+        session->Commit();
+    session.reset();
     LoadCaseList();
     Grid->setFocus();
     ui::setDefaultCursor();

@@ -11,6 +11,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
 #include "register/Frmmain.h"
+#include "store/Detailssession.h"
 #include "reports/Frmqrszczegoly.h"
 #include "reports/Frmqrszczegolypodglad.h"
 #include "support/dbfixture.h"
@@ -55,29 +56,29 @@ protected:
         w.reset();
         main.reset();
         Main = nullptr;
+        session.reset();
         DbTest::TearDown();
     }
 
     // The seven area transactions, as the opener starts them.
     static std::vector<sql::Transaction *> seven()
     {
-        return {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty,
-                DM->tWynagrodzenie};
+        const auto areas = store::DetailsSession::Areas();
+        return {areas.begin(), areas.end()};
     }
-    static void startSeven()
+    // Starts them as the opener does (work left in them committed first).
+    void startSeven()
     {
-        for (sql::Transaction *t : seven()) {
-            if (t->active())
-                t->commit();
-            t->start();
-        }
+        if (session)
+            session->Commit();
+        session.emplace();
     }
 
     // The window on a case, built and filled as the opener does.
     TSzczegoly &open(const QString &lp)
     {
         startSeven();
-        const std::optional<CaseRecord> row = TSzczegoly::ReadCaseRow(lp);
+        const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(lp);
         EXPECT_TRUE(row.has_value());
         w = std::make_unique<TSzczegoly>(nullptr, lp, *row);
         w->FillFromRow(*row);
@@ -152,6 +153,7 @@ protected:
 
     std::unique_ptr<TSzczegoly> w;
     std::unique_ptr<TMain> main;
+    std::optional<store::DetailsSession> session;
 };
 
 // ---------------------------------------------------------------------------
@@ -444,7 +446,7 @@ TEST_F(Details, KindOrTownMissingFromTheListsIsReportedThenTheWindowOpens)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rodzaj);
         Messages::reset();
-        CaseRecord row = *TSzczegoly::ReadCaseRow(lp);
+        cases::CaseRecord row = *cases::ReadCaseRow(lp);
         row.Rodzaj_Sprawy = QString::fromUtf8(c.rodzaj);
         row.Miejscowosc = QString::fromUtf8(c.miejscowosc);
         TSzczegoly s(nullptr, lp, row);
