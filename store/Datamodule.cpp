@@ -54,9 +54,24 @@ void TDM::Open(const QString &databasePath)
     DataModuleCreate();
 }
 
+namespace {
+QStringList &iniLocationsOfTests()
+{
+    static QStringList paths;
+    return paths;
+}
+} // namespace
+
 QStringList TDM::IniLocations()
 {
+    if (!iniLocationsOfTests().isEmpty())
+        return iniLocationsOfTests();
     return {QCoreApplication::applicationDirPath() + QStringLiteral("/Wokandor.ini")};
+}
+
+void TDM::SetIniLocations(const QStringList &paths)
+{
+    iniLocationsOfTests() = paths;
 }
 
 QString TDM::DatabaseText() const

@@ -24,6 +24,8 @@ public:
 
     // Where the program looks for Wokandor.ini: beside the executable.
     static QStringList IniLocations();
+    // Test seam: the places looked at instead (an empty list: the usual ones).
+    static void SetIniLocations(const QStringList &paths);
 
     // The database that is open (or was to be): a file on this machine, or
     // one on a server (office mode).

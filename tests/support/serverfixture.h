@@ -7,6 +7,7 @@
 #include "support/seams.h"
 
 #include "platform/sql/sql.h"
+#include "store/Databasechoice.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,19 @@ protected:
     QString file;   // the database's file name in the server's folder
     QString name;   // its database name ("127.0.0.1/port:path")
     std::vector<std::unique_ptr<sql::Connection>> connections;
+};
+
+// The data module `DM` and the report data module `DMRep` open on the
+// test's database on the server, as a desk of an office opens it.
+class OfficeTest : public ServerDbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The test's database as Wokandor.ini would name it, with SYSDBA.
+    store::DatabaseChoice choice() const;
+    // Inserts and commits a case on a connection of its own (another desk)
+    // and returns its key.
+    QString otherDeskAddsCase(const QString &zo, const QString &powod = QStringLiteral("Kowalski Jan"));
 };
 
 } // namespace testsupport
