@@ -7,8 +7,7 @@ TDM *DM = nullptr;
 
 const QStringList &TDM::ConnectionParams()
 {
-    static const QStringList params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"),
-                                       QStringLiteral("lc_ctype=WIN1250")};
+    static const QStringList params = store::DatabaseChoice().connectionParams();
     return params;
 }
 
@@ -20,6 +19,67 @@ const QStringList &TDM::TransactionParams()
 }
 
 TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
+{
+    Build();
+    if (databasePath.isEmpty()) {
+        const store::IniReading ini = store::ReadDatabaseChoiceFrom(IniLocations());
+        if (!ini.ok()) {
+            DatabasePath = DefaultDatabasePath();
+            OpenCheck = {store::DatabaseFault::Other, ini.error, QString()};
+            return;
+        }
+        Choice = *ini.choice;
+    }
+    Open(databasePath);
+}
+
+TDM::TDM(QObject *owner, const store::DatabaseChoice &choice) : QObject(owner)
+{
+    Build();
+    Choice = choice;
+    Open(QString());
+}
+
+void TDM::Open(const QString &databasePath)
+{
+    if (Baza->connected())
+        Disconnect();
+    if (Choice.onServer) {
+        DatabasePath = Choice.databaseName();
+        Baza->setParams(Choice.connectionParams());
+    } else {
+        DatabasePath = databasePath.isEmpty() ? DefaultDatabasePath() : databasePath;
+    }
+    Baza->setDatabaseName(DatabasePath);
+    DataModuleCreate();
+}
+
+namespace {
+QStringList &iniLocationsOfTests()
+{
+    static QStringList paths;
+    return paths;
+}
+} // namespace
+
+QStringList TDM::IniLocations()
+{
+    if (!iniLocationsOfTests().isEmpty())
+        return iniLocationsOfTests();
+    return {QCoreApplication::applicationDirPath() + QStringLiteral("/Wokandor.ini")};
+}
+
+void TDM::SetIniLocations(const QStringList &paths)
+{
+    iniLocationsOfTests() = paths;
+}
+
+QString TDM::DatabaseText() const
+{
+    return QStringLiteral("Baza: ") + store::DatabasePlace(DatabasePath);
+}
+
+void TDM::Build()
 {
     connection_ = std::make_unique<sql::Connection>();
     Baza = connection_.get();
@@ -65,12 +125,6 @@ TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
     dsDaty = new sql::DataSource(qDaty, this);
     dsKwoty = new sql::DataSource(qKwoty, this);
     dsWokanda = new sql::DataSource(qWokanda, this);
-
-    if (Baza->connected())
-        Disconnect();
-    DatabasePath = databasePath.isEmpty() ? DefaultDatabasePath() : databasePath;
-    Baza->setDatabaseName(DatabasePath);
-    DataModuleCreate();
 }
 
 TDM::~TDM()

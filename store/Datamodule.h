@@ -2,6 +2,7 @@
 
 #include "platform/core/globalref.h"
 #include "platform/sql/sql.h"
+#include "store/Databasechoice.h"
 #include "store/Databasefile.h"
 
 #include <QObject>
@@ -15,10 +16,28 @@ extern TDM *DM;
 class TDM : public QObject {
     Q_OBJECT
 public:
-    // The program passes no path: the database lies in "Baza" beside the
-    // executable. Tests pass the path of a database of their own.
+    // The program passes no path: Wokandor.ini (IniLocations) names a
+    // database on a server, or, without one, the database lies in "Baza"
+    // beside the executable; a Wokandor.ini that cannot be used leaves the
+    // connection closed and says why in OpenCheck. Tests pass the path of a
+    // database file of their own, or a database on a server with the user
+    // and password to log in with.
     explicit TDM(QObject *owner = nullptr, const QString &databasePath = QString());
+    TDM(QObject *owner, const store::DatabaseChoice &choice);
     ~TDM() override;
+
+    // Where the program looks for Wokandor.ini: beside the executable.
+    static QStringList IniLocations();
+    // Test seam: the places looked at instead (an empty list: the usual ones).
+    static void SetIniLocations(const QStringList &paths);
+
+    // The database that is open (or was to be): a file on this machine, or
+    // one on a server (office mode).
+    store::DatabaseChoice Choice;
+    bool OnServer() const { return Choice.onServer; }
+    // Which database is open, as the status bar shows it: "Baza: " and the
+    // file's path, or the database and its server.
+    QString DatabaseText() const;
 
     // Opens Baza and checks that the file holds the program's tables; on
     // failure Baza stays closed and OpenCheck says why. Returns whether the
@@ -31,8 +50,9 @@ public:
     // The folder of the running executable followed by Baza/WokandorDB.gdb.
     static QString DefaultDatabasePath();
 
-    // The connection parameter lines of the program: user, password and the
-    // WIN1250 character set.
+    // The connection parameter lines of the program's own register: the
+    // program's fixed user and password and the WIN1250 character set (a
+    // database on a server takes the user and password Wokandor.ini names).
     static const QStringList &ConnectionParams();
 
     // The page cache of the register's connection, in pages (96 MiB of the
@@ -88,6 +108,8 @@ public:
     sql::DataSource *dsWokanda;
 
 private:
+    void Build();
+    void Open(const QString &databasePath);
     void DataModuleCreate();
     void DataModuleDestroy();
 

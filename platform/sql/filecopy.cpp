@@ -1,6 +1,7 @@
 #include "filecopy.h"
 
 #include "platform/fs/files.h"
+#include "server.h"
 #include "sql.h"
 
 #include <QDir>
@@ -110,8 +111,37 @@ void clearBackupMark(const QString &path)
     f.close();
 }
 
+namespace {
+
+void exportFromServer(Connection &connection, const DatabaseAddress &address, const QString &target)
+{
+    const QString backup = fs::createTemporaryBeside(target);
+    // The restore creates the database file itself: the name is reserved
+    // and then given back to it.
+    const QString temporary = fs::createTemporaryBeside(target);
+    fs::removeFile(temporary);
+    try {
+        backupFromServer(address.server, address.path, connection.params(), backup);
+        restoreLocally(backup, temporary);
+        fs::flushFile(temporary);
+        fs::removeFile(backup);
+        fs::replaceFile(temporary, target);
+    } catch (...) {
+        fs::removeFile(backup);
+        fs::removeFile(temporary);
+        throw;
+    }
+}
+
+} // namespace
+
 void exportDatabase(Connection &connection, const QString &target)
 {
+    const DatabaseAddress address = splitDatabaseName(connection.databaseName());
+    if (address.remote()) {
+        exportFromServer(connection, address, target);
+        return;
+    }
     const QString temporary = fs::createTemporaryBeside(target);
     try {
         {

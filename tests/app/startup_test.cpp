@@ -654,12 +654,8 @@ TEST_F(Startup, EndSignalsEndTheProgramInEveryStateAndLeaveTheFileClean)
         EXPECT_EQ(p.exitCode(), 0);
 
         // The file is clean and what was committed is there.
-        QProcess gfix;
-        gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                            QStringLiteral("SYSDBA"), db});
-        ASSERT_TRUE(gfix.waitForFinished(30000));
-        EXPECT_EQ(gfix.exitCode(), 0);
-        EXPECT_EQ(gfix.readAll().trimmed().toStdString(), "");
+        QString output;
+        EXPECT_TRUE(testsupport::validatesFully(db, &output)) << output.toStdString();
         if (c.good) {
             EXPECT_EQ(testsupport::fileRows(db, QStringLiteral("SELECT ZO FROM Sprawy")),
                       (QList<QStringList>{{QStringLiteral("1/06")}}));
