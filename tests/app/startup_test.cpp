@@ -5,6 +5,7 @@
 #include "reports/Datamodulereports.h"
 
 #include "support/dbfixture.h"
+#include "support/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,7 +21,6 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -29,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::lockedByEngine;
 
 class Startup : public testsupport::Test {};
 
@@ -40,18 +42,6 @@ TEST_F(Startup, DatabasePathDependsOnlyOnTheExecutablesFolder)
     const QString expected = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/Baza/WokandorDB.gdb"));
     EXPECT_EQ(TDM::DefaultDatabasePath(), expected);
     QDir::setCurrent(saved);
-}
-
-// Whether a process holds the file as the database engine does while the
-// file is open.
-bool lockedByEngine(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);
-    return locked;
 }
 
 // Makes a file read-only also for the superuser (who may write any file
@@ -258,12 +248,9 @@ TEST_F(Startup, GoodDatabaseRunsTheEventLoopUntilTheMainWindowCloses)
 // database in "Baza" beside its executable.
 TEST_F(Startup, ProgramFindsTheDatabaseFromAnotherWorkingDirectory)
 {
-    const QString program = QStringLiteral(WOKANDOR_BINARY_DIR "/Wokandor");
-    ASSERT_TRUE(QFileInfo::exists(program));
     QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("Wokandor"));
-    ASSERT_TRUE(QFile::copy(program, copy));
-    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+    const QString copy = testsupport::copyProgram(dir.path());
+    ASSERT_FALSE(copy.isEmpty());
     QDir(dir.path()).mkpath(QStringLiteral("Baza"));
     const QString db = testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
     QTemporaryDir elsewhere;
@@ -304,11 +291,9 @@ TEST_F(Startup, ProgramFindsTheDatabaseFromAnotherWorkingDirectory)
 // threads of its own before the program's code runs.
 TEST_F(Startup, EndSignalsEndTheProgramInEveryStateAndLeaveTheFileClean)
 {
-    const QString program = QStringLiteral(WOKANDOR_BINARY_DIR "/Wokandor");
     QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("Wokandor"));
-    ASSERT_TRUE(QFile::copy(program, copy));
-    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+    const QString copy = testsupport::copyProgram(dir.path());
+    ASSERT_FALSE(copy.isEmpty());
     QDir(dir.path()).mkpath(QStringLiteral("Baza"));
     const QString db = dir.filePath(QStringLiteral("Baza/WokandorDB.gdb"));
 
