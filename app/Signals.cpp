@@ -1,13 +1,11 @@
 #include "Signals.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "register/Frmmain.h"
 
 #include <QApplication>
 #include <QMetaObject>
 #include <QTimer>
-
-#include <ibase.h>
 
 #include <atomic>
 #include <csignal>
@@ -46,7 +44,7 @@ sigset_t endSignals()
             // still closes the file.
         }
     }
-    fb_shutdown(0, fb_shutrsn_app_stopped);
+    sql::shutdownEngine();
     std::_Exit(0);
 }
 

@@ -1,14 +1,17 @@
 #include "Startup.h"
 
-#include "app/Application.h"
-#include "app/Datamodule.h"
+#include "platform/ui/errors.h"
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
+#include "platform/report/pagefile.h"
 #include "platform/ui/cursor.h"
+#include "store/Datamodule.h"
+#include "widgets/Openfailure.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -18,6 +21,9 @@
 namespace app {
 
 namespace {
+
+// Set when start-up must end the program: the event loop is then not entered.
+bool terminate = false;
 
 // Qt's own texts (standard buttons, the details button of a message box,
 // the context menu of an edit) in Polish, like the program's.
@@ -45,9 +51,14 @@ void Pause(int ms)
 
 } // namespace
 
+bool terminationRequested()
+{
+    return terminate;
+}
+
 int Run(QApplication &application, const QString &databasePath)
 {
-    clearTerminationRequest();
+    terminate = false;
     // main() has done this before anything started a thread; here for the
     // callers that have not (it is done only once).
     InstallTerminationHandler();
@@ -59,6 +70,9 @@ int Run(QApplication &application, const QString &databasePath)
         // 1. The title shown on the task bar.
         QApplication::setApplicationName(QStringLiteral("Wokandor"));
         InstallPolishQtTexts(application);
+        // The page files of printouts of programs that ended without
+        // removing them (a crash) go.
+        report::removeStalePageFiles(QDir::tempPath());
 
         // 2. The splash window, on screen and painted before start-up goes on.
         Splash = new TSplash;
@@ -67,8 +81,16 @@ int Run(QApplication &application, const QString &databasePath)
         // 3. The main window: formats and grid columns, no data yet.
         Main = new TMain;
 
-        // 4. The data module, which connects at once.
-        DM = new TDM(nullptr, databasePath);
+        // 4. The data module, which connects at once; a database that does
+        //    not open is reported, and the program ends.
+        {
+            ui::BusyCursor busy;
+            DM = new TDM(nullptr, databasePath);
+        }
+        if (!DM->Baza->connected()) {
+            ShowOpenFailure(DM->OpenCheck);
+            terminate = true;
+        }
 
         // 5. The report data module.
         DMRep = new TDMRep(DM);
@@ -84,14 +106,14 @@ int Run(QApplication &application, const QString &databasePath)
         // 8. The event loop; showing the main window activates it, and its
         //    first activation loads the register. When the database could not
         //    be opened the loop ends as soon as it would start.
-        if (!terminationRequested() && !endRequested()) {
+        if (!terminate && !endRequested()) {
             Main->show();
             application.exec();
         }
     } catch (const std::exception &e) {
-        ShowException(e);
+        ui::showException(e);
     } catch (...) {
-        ShowException(QString());
+        ui::showException(QString());
     }
     ui::setDefaultCursor();
 

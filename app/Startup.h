@@ -12,4 +12,8 @@ namespace app {
 // program's exit code (0, also after an error was shown).
 int Run(QApplication &application, const QString &databasePath = QString());
 
+// Whether the last Run ended the program at start-up (the database could not
+// be opened), without entering the event loop.
+bool terminationRequested();
+
 } // namespace app

@@ -9,7 +9,7 @@
 //
 // The case lives in a temporary database made for the run.
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "details/Frmszczegoly.h"
 #include "reports/Datamodulereports.h"
 #include "reports/Frmqrszczegoly.h"

@@ -4,10 +4,10 @@
 // and the export of the whole database file.
 //
 // The database is the one named by WOKANDOR_BENCH_DB (the 100,000-case demo
-// database); it is only read. Without it, a demo database is made for the
-// run.
+// database; scripts/bench also runs the load on the 1,000,000-case one); it
+// is only read. Without it, a demo database is made for the run.
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "register/Frmmain.h"
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
@@ -25,11 +25,13 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 
 namespace {
 
 struct Fixture {
     std::unique_ptr<TMain> main;
+    QString order;   // the register's first order, by case number
     bool ready = false;
 };
 
@@ -47,6 +49,7 @@ Fixture &fixture()
     f.main->show();
     QApplication::processEvents();
     f.main->LoadCaseList();
+    f.order = f.main->OrderText;
     f.ready = true;
     return f;
 }
@@ -54,6 +57,10 @@ Fixture &fixture()
 void BM_LoadCaseList(benchmark::State &state)
 {
     TMain *main = fixture().main.get();
+    // In the register's first order, whatever a click on a title made of it.
+    main->OrderText = fixture().order;
+    main->RebuildSql = true;
+    main->LoadCaseList();
     sql::Query *q = DM->Sprawy;
     // A case from the middle of the list is made current after each load.
     q->moveTo(q->recordCount() / 2);
@@ -171,7 +178,6 @@ void BM_Export(benchmark::State &state)
         state.SkipWithError(qPrintable(shown));
 }
 
-BENCHMARK(BM_LoadCaseList)->Name("load_case_list_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_TitleClickResort)->Name("resort_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FindCase)->Name("find_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FindCaseFirst)->Name("find_case_first_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -186,6 +192,15 @@ int main(int argc, char **argv)
 {
     bench::OffscreenUnlessChosen();
     QApplication app(argc, argv);
+    // The load is named by the register's size: load_case_list_100k, or
+    // load_case_list_1m on the 1,000,000-case database.
+    fixture();
+    const int rows = DM->Sprawy->recordCount();
+    const std::string size = rows % 1000000 == 0 ? std::to_string(rows / 1000000) + "m"
+                             : rows % 1000 == 0  ? std::to_string(rows / 1000) + "k"
+                                                 : std::to_string(rows);
+    benchmark::RegisterBenchmark(("load_case_list_" + size).c_str(), BM_LoadCaseList)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
     const int status = bench::RunBenchmarks(argc, argv);
     f_.main.reset();
     delete DM;

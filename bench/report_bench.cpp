@@ -1,12 +1,14 @@
 // The case-list report over 10,000 cases of the benchmark database: from the
 // print command to the first page, every page into the page store, and all
-// pages written to a PDF file. With --peak-memory the program instead prints
-// the whole 100,000-case report and reports its peak memory in MiB.
+// pages written to a PDF file. With --peak-memory the program instead puts
+// the whole register on screen, prints all of it (every page generated) and
+// reports its peak memory in MiB, named by the register's size
+// (report_list_100k_peak_mib, report_list_1m_peak_mib).
 //
 // The database is the one named by WOKANDOR_BENCH_DB (scripts/bench makes a
-// 100,000-case demo database); it is only read.
+// 100,000-case and a 1,000,000-case demo database); it is only read.
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/report/report.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
@@ -14,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "benchmain.h"
@@ -111,8 +114,14 @@ int main(int argc, char **argv)
             return 1;
         Raport1 = new TRaport1(mainWindow.get());
         Raport1->generate(*Raport1->Pages);
-        std::printf("report_list_100k_peak_mib: %ld\n", peakMiB());
-        std::fprintf(stderr, "%d rows, %d pages\n", Raport1->list->count(), Raport1->Pages->count());
+        const int rows = Raport1->list->count();
+        const QString size = rows % 1000000 == 0 ? QStringLiteral("%1m").arg(rows / 1000000)
+                             : rows % 1000 == 0  ? QStringLiteral("%1k").arg(rows / 1000)
+                                                 : QString::number(rows);
+        std::printf("report_list_%s_peak_mib: %ld\n", qPrintable(size), peakMiB());
+        std::fprintf(stderr, "%d rows, %d pages, %lld MiB of them in memory, %lld MiB in the page file\n", rows,
+                     Raport1->Pages->count(), Raport1->Pages->residentBytes() >> 20,
+                     QFileInfo(Raport1->Pages->fileName()).size() >> 20);
     } else {
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -5,7 +5,7 @@
 // it with demodata); it is only read. Without it, a demo database is made
 // for the run.
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "register/Frmwokanda.h"
 
 #include "platform/ui/clock.h"

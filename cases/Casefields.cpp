@@ -3,20 +3,20 @@
 #include "cases/Entries.h"
 #include "platform/sql/sql.h"
 #include "platform/text/cp1250.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 
 namespace cases {
 
 namespace {
 
-CaseCheck refusal(int step, const QString &message, ui::Icon icon, CaseField field, const CaseCheck &sofar)
+CaseCheck refusal(int step, const QString &message, RefusalIcon icon, CaseField field, const CaseCheck &sofar)
 {
     CaseCheck c = sofar;
     c.Passed = false;
     c.Step = step;
     c.Message = message;
     c.Icon = icon;
-    c.Caption = icon == ui::Icon::Error ? QStringLiteral("Błąd") : QStringLiteral("Uwaga");
+    c.Caption = icon == RefusalIcon::Error ? QStringLiteral("Błąd") : QStringLiteral("Uwaga");
     c.Field = field;
     return c;
 }
@@ -31,26 +31,26 @@ CaseCheck CheckCaseFields(const CaseFields &f, const CaseNumberTaken &taken, int
 
     // 1, 2: the parties.
     if (runs(1) && (!f.HasPowodEntries || f.Powod.isEmpty()))
-        return refusal(1, QStringLiteral("Powod nie został określony"), ui::Icon::Warning, CaseField::Powod, result);
+        return refusal(1, QStringLiteral("Powod nie został określony"), RefusalIcon::Warning, CaseField::Powod, result);
     if (runs(2) && (!f.HasPozwanyEntries || f.Pozwany.isEmpty()))
-        return refusal(2, QStringLiteral("Pozwany nie został określony"), ui::Icon::Warning, CaseField::Pozwany,
+        return refusal(2, QStringLiteral("Pozwany nie został określony"), RefusalIcon::Warning, CaseField::Pozwany,
                        result);
 
     // 3 to 5: the case number, unique and of the accepted shape.
     if (runs(3) && f.ZO.isEmpty())
-        return refusal(3, QStringLiteral("Pole \"ZO\" nie może być puste"), ui::Icon::Warning, CaseField::ZO, result);
+        return refusal(3, QStringLiteral("Pole \"ZO\" nie może być puste"), RefusalIcon::Warning, CaseField::ZO, result);
     if (runs(4) && taken && taken(f.ZO))
-        return refusal(4, invalidZO, ui::Icon::Warning, CaseField::ZO, result);
+        return refusal(4, invalidZO, RefusalIcon::Warning, CaseField::ZO, result);
     if (runs(5)) {
         QString zolp;
         if (!ComputeZOLp(f.ZO, zolp))
-            return refusal(5, invalidZO, ui::Icon::Warning, CaseField::ZO, result);
+            return refusal(5, invalidZO, RefusalIcon::Warning, CaseField::ZO, result);
         result.ZOLp = zolp;
     }
 
     // 6: the kind of case.
     if (runs(6) && f.Rodzaj.isEmpty())
-        return refusal(6, QStringLiteral("Pole \"Rodzaj sprawy\" nie może być puste"), ui::Icon::Warning,
+        return refusal(6, QStringLiteral("Pole \"Rodzaj sprawy\" nie może być puste"), RefusalIcon::Warning,
                        CaseField::Rodzaj, result);
 
     // 7, 8: the claim value, completed to two decimals when accepted. The
@@ -58,10 +58,10 @@ CaseCheck CheckCaseFields(const CaseFields &f, const CaseNumberTaken &taken, int
     if ((runs(7) || runs(8)) && !f.Wartosc.isEmpty()) {
         const AmountCheck check = CheckAmountText(f.Wartosc, false);
         if (runs(7) && check == AmountCheck::Invalid)
-            return refusal(7, QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), ui::Icon::Error,
+            return refusal(7, QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), RefusalIcon::Error,
                            CaseField::Wartosc, result);
         if (runs(8) && check == AmountCheck::OutOfRange)
-            return refusal(8, QStringLiteral("Przekroczono zakres w polu \"WPS\""), ui::Icon::Error,
+            return refusal(8, QStringLiteral("Przekroczono zakres w polu \"WPS\""), RefusalIcon::Error,
                            CaseField::Wartosc, result);
         if (check == AmountCheck::Valid)
             result.Wartosc = NormalizeAmountText(f.Wartosc);
@@ -70,8 +70,8 @@ CaseCheck CheckCaseFields(const CaseFields &f, const CaseNumberTaken &taken, int
     // 9: the region.
     if (runs(9) && !f.Rejon.isEmpty()) {
         long long region = 0;
-        if (!ui::parseInteger(f.Rejon, region) || region > 15 || region < 0)
-            return refusal(9, QStringLiteral("Podany rejon jest nieprawidłowy"), ui::Icon::Warning, CaseField::Rejon,
+        if (!text::parseInteger(f.Rejon, region) || region > 15 || region < 0)
+            return refusal(9, QStringLiteral("Podany rejon jest nieprawidłowy"), RefusalIcon::Warning, CaseField::Rejon,
                            result);
     }
     return result;
@@ -94,7 +94,7 @@ bool ComputeZOLp(const QString &zo, QString &zolp)
         for (QChar c : part)
             if (c.isSpace())
                 return false;
-        return ui::parseInteger(part, value);
+        return text::parseInteger(part, value);
     };
     long long number = 0;
     long long year = 0;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/ui/messages.h"
-
 #include <QString>
 
 #include <functional>
@@ -32,13 +30,16 @@ struct CaseFields {
 // The field a refusal is about.
 enum class CaseField { None, Powod, Pozwany, ZO, Rodzaj, Wartosc, Rejon };
 
+// The icon of the box that shows a refusal.
+enum class RefusalIcon { None, Warning, Error };
+
 // The outcome of the check: the first refusal, or success with the sort key.
 struct CaseCheck {
     bool Passed = true;
     int Step = 0;                    // 1 to 9; 0 on success
     QString Message;
     QString Caption;                 // "Uwaga" or "Błąd"
-    ui::Icon Icon = ui::Icon::None;
+    RefusalIcon Icon = RefusalIcon::None;
     CaseField Field = CaseField::None;
     QString ZOLp;                    // set once the case-number checks passed
     // "WPS" completed to two decimals once its checks passed (also when a

@@ -1,6 +1,6 @@
 #include "Entries.h"
 
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 
 QString NormalizeAmountText(const QString &text)
 {
@@ -36,7 +36,7 @@ AmountCheck CheckAmountText(const QString &text, bool allowMinus)
             return AmountCheck::Invalid;
     }
     double value = 0;
-    if (!ui::parseNumber(text, value))
+    if (!text::parseNumber(text, value))
         return AmountCheck::Invalid;
     const qsizetype L = text.size();
     const qsizetype d = text.indexOf(QLatin1Char('.')) + 1;

@@ -1,6 +1,6 @@
 #include "Newcase.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "cases/Statements.h"
 
 #include <functional>

@@ -3,6 +3,8 @@
 //   demodata [--cases N] [--seed S] DATABASE_FILE
 // The file must not exist yet; an existing database is never touched.
 
+#include "cases/Casefields.h"
+#include "demonumbers.h"
 #include "platform/sql/sql.h"
 #include "platform/text/cp1250.h"
 
@@ -197,6 +199,12 @@ QByteArray rtfDocument(std::mt19937 &rng, const char *const *texts, int count)
     return doc;
 }
 
+// Courts sit on working days: a Saturday or a Sunday becomes the Monday after.
+QDate workingDay(const QDate &d)
+{
+    return d.dayOfWeek() > 5 ? d.addDays(8 - d.dayOfWeek()) : d;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -219,6 +227,11 @@ int main(int argc, char **argv)
     }
     if (path.isEmpty() || cases < 0) {
         std::fprintf(stderr, "usage: demodata [--cases N] [--seed S] DATABASE_FILE\n");
+        return 2;
+    }
+    if (cases > demo::kMaxCases) {
+        std::fprintf(stderr, "demodata: at most %d cases (case numbers of eight characters, 36 years)\n",
+                     demo::kMaxCases);
         return 2;
     }
     path = QFileInfo(path).absoluteFilePath();
@@ -286,18 +299,15 @@ int main(int argc, char **argv)
         };
         long long keyTerminy = 0, keyHistoria = 0, keyKoszty = 0, keyWynagrodzenie = 0, keyPowods = 0, keyPozwani = 0;
 
-        // Case numbers run per year; years from 1995 to 2026.
-        const int years = 32;
-        const int perYear = std::max(1, (cases + years - 1) / years);
+        // Case numbers run per year (db/demonumbers.h).
         for (int n = 0; n < cases; ++n) {
-            const int yearIndex = n / perYear;
-            const int number = n % perYear + 1;
-            const int year = 1995 + yearIndex;
+            const demo::CaseNumber number = demo::caseNumber(n, cases);
+            const int year = number.year;
             const int yy = year % 100;
             const QString lp = QString::number(n + 1);
-            const bool suffix = chance(3);
-            const QString zo = QStringLiteral("%1/%2%3").arg(number).arg(yy, 2, 10, QLatin1Char('0')).arg(suffix ? QStringLiteral("i") : QString());
-            const int y = yy <= 90 ? yy + 200 : yy + 100;
+            const QString zo = demo::caseNumberText(number, chance(3));
+            QString zolp;
+            cases::ComputeZOLp(zo, zolp);
             const QDate start(year, 1 + int(rng() % 12), 1 + int(rng() % 28));
 
             auto person = [&](sql::Query &q, long long &key, bool company, QStringList &names) {
@@ -337,7 +347,7 @@ int main(int argc, char **argv)
             sql::Query &c = *qCase;
             c.setParam(QStringLiteral("Lp"), lp);
             c.setParam(QStringLiteral("ZO"), zo);
-            c.setParam(QStringLiteral("ZOLp"), QString::number(y * 10000 + number));
+            c.setParam(QStringLiteral("ZOLp"), zolp);
             c.setParam(QStringLiteral("Rejon"), chance(55) ? QString::number(rng() % 16) : QString());
             c.setParam(QStringLiteral("Powod"), display(powod));
             c.setParam(QStringLiteral("Pozwany"), display(pozwany));
@@ -355,10 +365,12 @@ int main(int argc, char **argv)
             c.setParam(QStringLiteral("DK"), bailiff ? start.addDays(200 + rng() % 500).toString(QStringLiteral("yyyy-MM-dd")) : QString());
             c.execute();
 
-            auto dated = [&](sql::Query &q, long long &key, int count, const QStringList &notes) {
+            auto dated = [&](sql::Query &q, long long &key, int count, const QStringList &notes, bool hearings) {
                 QDate d = start;
                 for (int i = 0; i < count; ++i) {
                     d = d.addDays(14 + rng() % 90);
+                    if (hearings)
+                        d = workingDay(d);
                     q.setParam(QStringLiteral("Lp"), QString::number(++key));
                     q.setParam(QStringLiteral("Lp_Sprawy"), lp);
                     q.setParam(QStringLiteral("Data"), d.toString(QStringLiteral("yyyy-MM-dd")));
@@ -378,8 +390,8 @@ int main(int argc, char **argv)
                     q.execute();
                 }
             };
-            dated(*qTerminy, keyTerminy, 1 + int(rng() % 4), kTermNotes);
-            dated(*qHistoria, keyHistoria, int(rng() % 4), kHistoryNotes);
+            dated(*qTerminy, keyTerminy, 1 + int(rng() % 4), kTermNotes, true);
+            dated(*qHistoria, keyHistoria, int(rng() % 4), kHistoryNotes, false);
             amounts(*qKoszty, keyKoszty, int(rng() % 3), kCostNotes, 2000, false);
             amounts(*qWynagrodzenie, keyWynagrodzenie, int(rng() % 3), kFeeNotes, 5000, true);
 
@@ -408,10 +420,7 @@ int main(int argc, char **argv)
             for (int n = cases - recent; n < cases; ++n) {
                 const int count = 1 + int(near() % 2);
                 for (int i = 0; i < count; ++i) {
-                    QDate d = today.addDays(-14 + int(near() % 57));
-                    // Courts sit on working days.
-                    if (d.dayOfWeek() > 5)
-                        d = d.addDays(8 - d.dayOfWeek());
+                    const QDate d = workingDay(today.addDays(-14 + int(near() % 57)));
                     qTerminy->setParam(QStringLiteral("Lp"), QString::number(++keyTerminy));
                     qTerminy->setParam(QStringLiteral("Lp_Sprawy"), QString::number(n + 1));
                     qTerminy->setParam(QStringLiteral("Data"), d.toString(QStringLiteral("yyyy-MM-dd")));

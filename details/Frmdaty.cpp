@@ -1,6 +1,6 @@
 #include "Frmdaty.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "details/Frmdatydodaj.h"
 #include "details/Frmdatyedytuj.h"
 

@@ -1,12 +1,12 @@
 #include "Frmkwoty.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "cases/Entries.h"
 #include "cases/Statements.h"
 #include "details/Frmkwotydodaj.h"
 #include "details/Frmkwotyedytuj.h"
 #include "platform/sql/sql.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -102,16 +102,16 @@ void TKwoty::AfterRefresh()
     Panel2->setText(QStringLiteral("Suma: ") + (sum.isEmpty() ? QStringLiteral("0") : NormalizeAmountText(sum)));
 }
 
-QString TKwoty::CellText(const VelmoDrawCellEvent &e) const
+QString TKwoty::CellText(int column, const QString &value) const
 {
     // Columns by position: Data, Kwota, Notka (their order cannot change).
-    return e.column == 1 && !e.text.isEmpty() ? NormalizeAmountText(e.text) : e.text;
+    return column == 1 && !value.isEmpty() ? NormalizeAmountText(value) : value;
 }
 
 bool TKwoty::NegativeLook(const QString &kwota, bool selected, QColor &background)
 {
     double value = 0;
-    if (!ui::parseNumber(kwota, value) || value >= 0)
+    if (!text::parseNumber(kwota, value) || value >= 0)
         return false;
     background = selected ? QColor(128, 128, 128) : QColor(192, 192, 192);
     return true;

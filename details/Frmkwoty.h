@@ -26,7 +26,7 @@ protected:
     QStringList InsertLines() const override;
     QStringList UpdateLines() const override;
     void AfterRefresh() override;
-    QString CellText(const VelmoDrawCellEvent &event) const override;
+    QString CellText(int column, const QString &value) const override;
     void CellLook(const VelmoDrawCellEvent &event, bool selected, QFont &font, QPainter &painter) override;
 };
 

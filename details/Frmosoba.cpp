@@ -1,6 +1,6 @@
 #include "Frmosoba.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "cases/Displaytext.h"
 #include "details/Frmosobadodaj.h"
 #include "details/Frmosobaedytuj.h"

@@ -1,7 +1,7 @@
 #include "Frmszczegoly.h"
 
-#include "app/Application.h"
-#include "app/Datamodule.h"
+#include "platform/ui/errors.h"
+#include "store/Datamodule.h"
 #include "cases/Statements.h"
 #include "details/Frmdaty.h"
 #include "details/Frmkwoty.h"
@@ -10,9 +10,10 @@
 #include "newcase/Frmorzeczeniadodaj.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 #include "reports/Frmqrszczegoly.h"
+#include "widgets/Modal.h"
 #include "widgets/Names.h"
 #include "widgets/Velmogrid.h"
 
@@ -118,8 +119,11 @@ void TSzczegoly::BuildControls()
         g->setFocusPolicy(Qt::StrongFocus);
         g->setDefaultDrawing(false);
         g->onDrawColumnCell = [this, amounts](VelmoDrawCellEvent &e) { DrawListCell(e, amounts); };
+        g->setCellText([g, amounts](int, int column, const QString &value) {
+            return ListCellText(g->column(column).field, value, amounts);
+        });
         g->onMouseWheel = [g](VelmoWheelEvent &e) { VelmoGridWheel(g, e); };
-        connect(g, &VelmoGrid::dblClick, this, [this, more] { app::guarded([&] { (this->*more)(); }); });
+        connect(g, &VelmoGrid::dblClick, this, [this, more] { ui::guarded([&] { (this->*more)(); }); });
         return g;
     };
     dbgTerminy = list(DM->dsTerminy, &TSzczegoly::btnTerminyClick, false);
@@ -163,7 +167,7 @@ void TSzczegoly::FormCreate(const CaseRecord &row)
     if (!row.Data_komornika.isEmpty()) {
         cbKomornik->setChecked(true);
         dtDataKomornika->setEnabled(true);
-        dtDataKomornika->setDate(ui::parseDate(row.Data_komornika));
+        dtDataKomornika->setDate(text::parseDate(row.Data_komornika));
     }
     eWartosc->setText(row.Wartosc_Sprawy.isEmpty() ? QString() : NormalizeAmountText(row.Wartosc_Sprawy));
 
@@ -275,7 +279,7 @@ void TSzczegoly::DrawListCell(VelmoDrawCellEvent &e, bool amounts)
     p->fillRect(e.rect, p->brush());
     const QFontMetrics metrics(font, p->device());
     const QString field = e.columnDef ? e.columnDef->field : QString();
-    const QString text = ListCellText(field, e.text, amounts);
+    const QString &text = e.text;   // the grid's cell text: ListCellText
     const QPoint at =
         ListCellOrigin(field, e.rect, QSize(metrics.horizontalAdvance(text), metrics.height()), amounts);
     p->save();
@@ -316,11 +320,7 @@ int TSzczegoly::ShowPlaced(QDialog &window, DialogBounds &bounds)
 {
     if (bounds)
         window.setGeometry(*bounds);
-    int result = QDialog::Rejected;
-    {
-        ui::CursorPause pause;
-        result = window.exec();
-    }
+    const int result = ExecModal(window);
     bounds = window.geometry();
     return result;
 }
@@ -530,7 +530,7 @@ bool TSzczegoly::WriteCase()
         {QStringLiteral("Sygnatura2"), eSygnatura2->text()},
         {QStringLiteral("Sygnatura3"), eSygnatura3->text()},
         {QStringLiteral("Data_komornika"),
-         cbKomornik->isChecked() ? ui::dateText(dtDataKomornika->date()) : QString()},
+         cbKomornik->isChecked() ? text::dateText(dtDataKomornika->date()) : QString()},
         {QStringLiteral("PowodFirma"), PowodFirma ? QStringLiteral("T") : QStringLiteral("N")},
         {QStringLiteral("PozwanyFirma"), PozwanyFirma ? QStringLiteral("T") : QStringLiteral("N")},
         {QStringLiteral("Lp"), Lp},
@@ -591,7 +591,7 @@ bool TSzczegoly::ApplyChanges()
         } catch (const std::exception &) {
             // The first error is the one the user needs to see.
         }
-        ui::error(cases::FailureText(QStringLiteral("Zapisanie danych nie powiodło się."), app::ExceptionText(e)), this);
+        ui::error(cases::FailureText(QStringLiteral("Zapisanie danych nie powiodło się."), ui::exceptionText(e)), this);
         return false;
     }
 }

@@ -1,11 +1,13 @@
 #include "Listwindow.h"
 
-#include "app/Application.h"
-#include "app/Datamodule.h"
+#include "platform/ui/errors.h"
+#include "store/Datamodule.h"
 #include "cases/Statements.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
+#include "widgets/Menus.h"
+#include "widgets/Modal.h"
 #include "widgets/Names.h"
 
 #include <QAction>
@@ -34,10 +36,11 @@ TListWindow::TListWindow(QWidget *owner, const QString &prefix, const QString &l
 void TListWindow::Build(const QString &prefix)
 {
     auto action = [this, &prefix](const QString &text, const char *key, const QString &name, void (TListWindow::*run)()) {
-        auto *a = new QAction(text, this);
-        a->setShortcut(QKeySequence(QString::fromLatin1(key)));
+        const QKeySequence shortcut(QString::fromLatin1(key));
+        auto *a = new QAction(MenuItemText(text, shortcut), this);
+        a->setShortcut(shortcut);
         a->setObjectName(QStringLiteral("Action") + prefix + name);
-        connect(a, &QAction::triggered, this, [this, run] { app::guarded([&] { (this->*run)(); }); });
+        connect(a, &QAction::triggered, this, [this, run] { ui::guarded([&] { (this->*run)(); }); });
         addAction(a);
         return a;
     };
@@ -79,6 +82,7 @@ void TListWindow::Build(const QString &prefix)
     Grid->setTitleFont(titles);
     Grid->setDefaultDrawing(false);
     Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { DrawCell(e); };
+    Grid->setCellText([this](int, int column, const QString &value) { return CellText(column, value); });
     Grid->onMouseWheel = [this](VelmoWheelEvent &e) { VelmoGridWheel(Grid, e); };
     connect(Grid, &VelmoGrid::dblClick, ActionEdytuj, &QAction::trigger);
     // A column dragged elsewhere goes back at once: the order never changes.
@@ -225,7 +229,7 @@ TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
                 DM->CloseQuery(q);
             } catch (const std::exception &) {
             }
-            ui::error(app::ExceptionText(e), &dialog);
+            ui::error(ui::exceptionText(e), &dialog);
             return TRowDialog::Outcome::Stay;
         }
         params = {{QStringLiteral("Lp"), dialog.Key}, {QStringLiteral("Lp_sprawy"), CaseLp}};
@@ -257,11 +261,7 @@ int TListWindow::RunDialog(TRowDialog::Mode mode)
         }
         dialog->Store = [this](TRowDialog &d) { return StoreRow(d); };
     }
-    int result = QDialog::Rejected;
-    {
-        ui::CursorPause pause;
-        result = dialog->exec();
-    }
+    const int result = ExecModal(*dialog);
     KeyToShow = result == QDialog::Accepted ? dialog->Key : CurrentKey();
     RefreshList();
     DialogClosed(*dialog, result);
@@ -312,5 +312,5 @@ void TListWindow::UsunExecute()
 
 void TListWindow::DrawCell(VelmoDrawCellEvent &e)
 {
-    VelmoDrawCentredCell(e, CellText(e), [this, &e](bool selected, QFont &font) { CellLook(e, selected, font, *e.painter); });
+    VelmoDrawCentredCell(e, e.text, [this, &e](bool selected, QFont &font) { CellLook(e, selected, font, *e.painter); });
 }

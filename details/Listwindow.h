@@ -98,8 +98,10 @@ protected:
     virtual void AfterRefresh() {}
     virtual void DialogClosed(TRowDialog &, int /*result*/) {}
     virtual void Deleted(int /*position*/, bool /*failed*/) {}
-    // The cell's text and look; the font is 10-point, bold on the selected row.
-    virtual QString CellText(const VelmoDrawCellEvent &event) const { return event.text; }
+    // The text a cell shows for its field's value (also what it reports to
+    // the accessibility bus), and its look; the font is 10-point, bold on
+    // the selected row.
+    virtual QString CellText(int /*column*/, const QString &value) const { return value; }
     virtual void CellLook(const VelmoDrawCellEvent &, bool /*selected*/, QFont &, QPainter &) {}
 
     // Draws a new key (adding) and writes the dialog's row. A failed key

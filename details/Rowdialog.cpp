@@ -3,7 +3,7 @@
 #include "cases/Entries.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/clock.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 #include "widgets/Casewindow.h"
 #include "widgets/Entrygrid.h"
@@ -110,7 +110,7 @@ QString TDatedRowDialog::Caption() const
 
 void TDatedRowDialog::SetRow(const QString &date, const QString &kwota, const QString &notka)
 {
-    dtData->setDate(ui::parseDate(date));
+    dtData->setDate(text::parseDate(date));
     if (eKwota)
         eKwota->setText(kwota.isEmpty() ? kwota : NormalizeAmountText(kwota));
     eNotka->setText(notka);
@@ -121,7 +121,7 @@ cases::TextParams TDatedRowDialog::Values() const
     cases::TextParams params;
     if (eKwota)
         params.append({QStringLiteral("Kwota"), eKwota->text()});
-    params.append({QStringLiteral("Data"), ui::dateText(dtData->date())});
+    params.append({QStringLiteral("Data"), text::dateText(dtData->date())});
     params.append({QStringLiteral("Notka"), eNotka->text()});
     return params;
 }

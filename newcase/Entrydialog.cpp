@@ -3,7 +3,7 @@
 #include "widgets/Entrygrid.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/clock.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 
 #include <QEvent>
@@ -123,7 +123,7 @@ TEntryDialog::~TEntryDialog() = default;
 void TEntryDialog::eIloscChange()
 {
     long long n = 0;
-    if (!ui::parseInteger(eIlosc->text(), n) || n < 1 || n > 100)
+    if (!text::parseInteger(eIlosc->text(), n) || n < 1 || n > 100)
         return;
     Grid1->setDataRowCount(int(n));
     if (m_pickerRow >= n)
@@ -193,7 +193,7 @@ void TEntryDialog::Grid1Click()
     const int row = current.row();
     if (dtData->isVisible() && m_pickerRow != row)
         writePickerDate();
-    QDate date = ui::parseDate(Grid1->cellText(row, ColData));
+    QDate date = text::parseDate(Grid1->cellText(row, ColData));
     if (!date.isValid())
         date = ui::today();
     m_pickerRow = row;
@@ -217,7 +217,7 @@ void TEntryDialog::placePicker()
 void TEntryDialog::writePickerDate()
 {
     if (m_pickerRow >= 0 && m_pickerRow < Grid1->rowCount())
-        Grid1->setCellText(m_pickerRow, ColData, ui::dateText(dtData->date()));
+        Grid1->setCellText(m_pickerRow, ColData, text::dateText(dtData->date()));
 }
 
 void TEntryDialog::hidePicker()

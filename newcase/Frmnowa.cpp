@@ -1,7 +1,7 @@
 #include "Frmnowa.h"
 
-#include "app/Application.h"
-#include "app/Datamodule.h"
+#include "platform/ui/errors.h"
+#include "store/Datamodule.h"
 #include "cases/Casefields.h"
 #include "cases/Newcase.h"
 #include "cases/Statements.h"
@@ -19,9 +19,10 @@
 #include "platform/ui/beep.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 #include "widgets/Entrygrid.h"
+#include "widgets/Modal.h"
 #include "widgets/Names.h"
 
 #include <QApplication>
@@ -89,7 +90,7 @@ void TNowa::BuildControls()
 
     OnClick(BitBtn9, [this] { BitBtn9Click(); });
     auto doubleClick = [this](SummaryGrid *g, void (TNowa::*handler)()) {
-        g->onDoubleClick = [this, handler] { app::guarded([&] { (this->*handler)(); }); };
+        g->onDoubleClick = [this, handler] { ui::guarded([&] { (this->*handler)(); }); };
     };
     doubleClick(sgTerminy, &TNowa::btnTerminyClick);
     doubleClick(sgHistoria, &TNowa::btnHistoriaClick);
@@ -148,7 +149,7 @@ bool editParties(QWidget *owner, QVector<PartyEntry> &entries, bool &firma, QLin
         d.setDisplayText(display->text());
         d.setBounds(bounds);
     });
-    if (dialog->exec() != QDialog::Accepted)
+    if (ExecModal(*dialog) != QDialog::Accepted)
         return false;
     entries = dialog->Entries();
     display->setText(dialog->DisplayText());
@@ -168,7 +169,7 @@ bool editEntries(QWidget *owner, QVector<Entry> &entries, DialogBounds &bounds)
         d.setEntries(entries);
         d.setBounds(bounds);
     });
-    if (dialog->exec() != QDialog::Accepted)
+    if (ExecModal(*dialog) != QDialog::Accepted)
         return false;
     entries = dialog->Entries();
     bounds = dialog->Bounds();
@@ -347,7 +348,7 @@ bool TNowa::SaveNewCase()
     c.PowodFirma = PowodFirma;
     c.PozwanyFirma = PozwanyFirma;
     if (cbKomornik->isChecked())
-        c.DataKomornika = ui::dateText(dtDataKomornika->date());
+        c.DataKomornika = text::dateText(dtDataKomornika->date());
     c.Terminy = TerminyEntries;
     c.Historia = HistoriaEntries;
     c.Koszty = KosztyEntries;
@@ -417,7 +418,7 @@ void TNowa::BitBtn9Click()
         } catch (const std::exception &) {
             // The first error is the one the user needs to see.
         }
-        ui::error(cases::FailureText(QStringLiteral("Dodanie do bazy danych nie powiodło się."), app::ExceptionText(e)),
+        ui::error(cases::FailureText(QStringLiteral("Dodanie do bazy danych nie powiodło się."), ui::exceptionText(e)),
                   this);
     }
 }

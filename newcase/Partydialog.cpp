@@ -2,7 +2,7 @@
 
 #include "widgets/Entrygrid.h"
 #include "platform/ui/beep.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 
 #include <QCheckBox>
@@ -139,7 +139,7 @@ void TPartyDialog::applyLimits()
 void TPartyDialog::eIloscChange()
 {
     long long n = 0;
-    if (!ui::parseInteger(eIlosc->text(), n)) {
+    if (!text::parseInteger(eIlosc->text(), n)) {
         ComposeDisplayText();
         return;
     }

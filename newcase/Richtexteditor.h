@@ -2,6 +2,7 @@
 
 #include "cases/Entries.h"
 #include "platform/ui/cursor.h"
+#include "widgets/Modal.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -85,7 +86,7 @@ bool EditDocument(QWidget *owner, QByteArray &document, bool load, DialogBounds 
                 editor->SetBounds(*bounds);
         }
     }
-    if (editor->exec() != QDialog::Accepted)
+    if (ExecModal(*editor) != QDialog::Accepted)
         return false;
     document = editor->SaveToRtf();
     bounds = editor->Bounds();

@@ -1,9 +1,9 @@
 #include "Frmmain.h"
 
 #include "about/Frminformacje.h"
-#include "app/Application.h"
-#include "app/Databasefile.h"
-#include "app/Datamodule.h"
+#include "platform/ui/errors.h"
+#include "cases/Import.h"
+#include "store/Datamodule.h"
 #include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
@@ -16,12 +16,13 @@
 #include "platform/ui/messages.h"
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
+#include "widgets/Menus.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
+#include "widgets/Openfailure.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -30,7 +31,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
@@ -90,73 +90,6 @@ const QString kOlderEngine =
 const QString kNewerEngine =
     QStringLiteral("Plik zapisała nowsza wersja serwera bazy danych, której ten program nie otwiera.");
 
-// Whether the file at `path` (a copy of the file the user chose, `chosen`)
-// can replace the register: it opens with the engine as a database of this
-// program, and the rows of every table read. `engineLine` gets the second
-// line of the failure message for a file the engine cannot read at all.
-app::DatabaseCheck checkImportedFile(const QString &path, const QString &chosen, QString &engineLine)
-{
-    sql::Connection c;
-    c.setDatabaseName(path);
-    c.setParams(TDM::ConnectionParams());
-    try {
-        c.open();
-    } catch (const sql::Error &e) {
-        static const QRegularExpression version(QStringLiteral("found (\\d+)\\.\\d+, support (\\d+)"));
-        const QRegularExpressionMatch m = version.match(e.message());
-        if (m.hasMatch())
-            engineLine = m.captured(1).toInt() < m.captured(2).toInt() ? kOlderEngine : kNewerEngine;
-        return app::DescribeOpenFailure(chosen, e);
-    }
-    app::DatabaseCheck check;
-    const QString difference = app::SchemaDifference(c);
-    if (!difference.isEmpty()) {
-        check = app::DescribeSchemaDifference(chosen, difference);
-    } else {
-        // A file cut short keeps its description; its rows do not read.
-        try {
-            sql::Transaction t(&c);
-            t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-            sql::Query q(&c, &t);
-            for (const char *table : {"Sprawy", "Terminy", "Historia_akt", "Koszty", "Wynagrodzenie", "Powods",
-                                      "Pozwani", "Szczegoly"}) {
-                q.setSql({QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)});
-                q.open();
-                q.close();
-            }
-            q.unprepare();
-            t.commit();
-        } catch (const sql::Error &e) {
-            check = app::DescribeOpenFailure(chosen, e);
-        }
-    }
-    try {
-        c.close();
-    } catch (const sql::Error &) {
-        // The check's transaction has ended; the connection goes with the object.
-    }
-    return check;
-}
-
-// Leftovers of an import that ended with the program: temporary copies
-// beside the database (its name, a dot and eight letters or digits).
-void removeImportLeftovers(const QString &databasePath)
-{
-    const QFileInfo db(databasePath);
-    const QRegularExpression name(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(db.fileName()) + QStringLiteral("\\.[a-z0-9]{8}")));
-    const QStringList entries = db.absoluteDir().entryList(QDir::Files | QDir::Hidden);
-    for (const QString &entry : entries)
-        if (name.match(entry).hasMatch())
-            fs::removeFile(db.absoluteDir().filePath(entry));
-}
-
-void importStep(const char *step)
-{
-    if (TMain::ImportStepHook)
-        TMain::ImportStepHook(step);
-}
-
 } // namespace
 
 TMain::TMain(QWidget *parent) : QMainWindow(parent)
@@ -215,10 +148,10 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     Grid->setDefaultDrawing(false);
     Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); };
     Grid->onMouseWheel = [this](VelmoWheelEvent &e) { GridMouseWheel(e); };
-    connect(Grid, &VelmoGrid::titleClick, this, [this](int column) { app::guarded([&] { GridTitleClick(column); }); });
+    connect(Grid, &VelmoGrid::titleClick, this, [this](int column) { ui::guarded([&] { GridTitleClick(column); }); });
     connect(Grid, &VelmoGrid::mouseDown, this, [this] { GridMouseDown(); });
     connect(Grid, &VelmoGrid::cellClick, this, [this] { GridCellClick(); });
-    connect(Grid, &VelmoGrid::dblClick, this, [this] { app::guarded([&] { GridDblClick(); }); });
+    connect(Grid, &VelmoGrid::dblClick, this, [this] { ui::guarded([&] { GridDblClick(); }); });
 
     // 737 x 546, centred on the desktop.
     resize(737, 546);
@@ -252,18 +185,18 @@ QAction *TMain::makeAction(const char *name, const QKeySequence &shortcut, void 
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);   // the shortcut works wherever the focus is in the window
-    connect(action, &QAction::triggered, this, [this, handler] { app::guarded([&] { (this->*handler)(); }); });
+    connect(action, &QAction::triggered, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
     return action;
 }
 
-QAction *TMain::makeMenuItem(QMenu *menu, const QString &caption, QAction *command, bool shortcutOfItem)
+QAction *TMain::makeMenuItem(QMenu *menu, const QString &caption, QAction *command, const QKeySequence &ownShortcut)
 {
     QAction *item = menu->addAction(caption);
-    if (!shortcutOfItem && !command->shortcut().isEmpty()) {
-        // The menu shows the command's shortcut beside the caption (the text
-        // after a tab); the command itself answers the key.
-        item->setText(caption + QLatin1Char('\t') + command->shortcut().toString(QKeySequence::NativeText));
+    if (!ownShortcut.isEmpty()) {
+        item->setShortcut(ownShortcut);
+        item->setShortcutContext(Qt::WindowShortcut);
     }
+    item->setText(MenuItemText(caption, ownShortcut.isEmpty() ? command->shortcut() : ownShortcut));
     item->setEnabled(command->isEnabled());
     connect(item, &QAction::triggered, command, &QAction::trigger);
     connect(command, &QAction::enabledChanged, item, &QAction::setEnabled);
@@ -281,10 +214,8 @@ void TMain::buildMenu()
     miWokanda->setObjectName(QStringLiteral("miWokanda"));
 
     MenuWyszukiwanie = menuBar()->addMenu(QStringLiteral("&Wyszukiwanie"));
-    miWyszukaj = makeMenuItem(MenuWyszukiwanie, QStringLiteral("Wy&szukaj"), ActionWyszukaj, true);
     // This shortcut belongs to the menu item, not to the command.
-    miWyszukaj->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
-    miWyszukaj->setShortcutContext(Qt::WindowShortcut);
+    miWyszukaj = makeMenuItem(MenuWyszukiwanie, QStringLiteral("Wy&szukaj"), ActionWyszukaj, QKeySequence(Qt::CTRL | Qt::Key_W));
     miFiltruj = makeMenuItem(MenuWyszukiwanie, QStringLiteral("&Filtruj"), ActionFiltruj);
     miWroc = makeMenuItem(MenuWyszukiwanie, QStringLiteral("W&róć"), ActionKoniecFiltrowania);
     MenuWyswietl = MenuWyszukiwanie->addMenu(QStringLiteral("W&yświetl"));
@@ -425,7 +356,7 @@ bool TMain::event(QEvent *e)
 {
     const bool result = QMainWindow::event(e);
     if (e->type() == QEvent::WindowActivate)
-        app::guarded([this] { FormActivate(); });
+        ui::guarded([this] { FormActivate(); });
     return result;
 }
 
@@ -447,7 +378,7 @@ void TMain::FormActivate()
                 LoadCaseList();
             } catch (...) {
                 ui::setDefaultCursor();
-                app::ShowException(std::current_exception());
+                ui::showException(std::current_exception());
                 reloadFailedAt_.start();
             }
         }
@@ -677,7 +608,7 @@ int TMain::OpenCaseDetails(const QString &lp)
             [&row](TSzczegoly &w) { w.FillFromRow(*row); });
     } catch (const std::exception &e) {
         ui::setDefaultCursor();
-        ui::error(app::ExceptionText(e), this);
+        ui::error(ui::exceptionText(e), this);
         try {
             endDetailsTransactions(false);
         } catch (const std::exception &) {
@@ -816,7 +747,7 @@ std::optional<QString> TMain::chooseDatabaseFile(bool forExport)
         }
         if (code != 0 && code != 1) {
             const QString name = ui::fileDialogErrorName(code);
-            ui::showMessage({name.isEmpty() ? QStringLiteral("Błąd") : name, app::ApplicationTitle(), ui::Icon::None,
+            ui::showMessage({name.isEmpty() ? QStringLiteral("Błąd") : name, ui::applicationTitle(), ui::Icon::None,
                              ui::Ok, this});
         }
         break;
@@ -848,15 +779,6 @@ void TMain::ActionEksportBazyExecute()
     ui::information(QStringLiteral("Baza została wyeksportowana"), this);
 }
 
-void TMain::reopenRegister()
-{
-    DM->Baza->open();
-    ui::setBusyCursor();
-    LoadCaseList();
-    Grid->setFocus();
-    ui::setDefaultCursor();
-}
-
 void TMain::ActionImportBazyExecute()
 {
     const std::optional<QString> chosen = chooseDatabaseFile(false);
@@ -866,8 +788,7 @@ void TMain::ActionImportBazyExecute()
         return;
     }
     ui::setDefaultCursor();
-    const QString database = DM->DatabasePath;
-    if (fs::sameFile(*chosen, database)) {
+    if (fs::sameFile(*chosen, DM->DatabasePath)) {
         ui::error(QStringLiteral("Wybrano aktualną bazę danych"), this);
         return;
     }
@@ -876,115 +797,48 @@ void TMain::ActionImportBazyExecute()
         != ui::Yes)
         return;
 
-    const QString safetyCopy = QFileInfo(database).absoluteDir().filePath(QStringLiteral("temp.gdb"));
-    QString staged;
-    bool replaced = false;
-    auto failed = [this](const QString &secondLine = QString(), const app::DatabaseCheck &check = {}) {
-        ui::setDefaultCursor();
-        ui::showMessage({secondLine.isEmpty() ? kImportFailed : kImportFailed + QLatin1Char('\n') + secondLine,
-                         QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, this, check.reason, check.details});
-    };
-    try {
-        ui::setBusyCursor();
-        // The chosen file is copied beside the database and checked there,
-        // before anything of the register is touched; the copy is what
-        // replaces the database, so the check holds for what goes in.
-        removeImportLeftovers(database);
-        staged = fs::createTemporaryBeside(database);
-        try {
-            fs::copyFile(*chosen, staged);
-        } catch (const fs::Error &) {
-            fs::removeFile(staged);
-            failed();
-            return;
-        }
-        QString engineLine;
-        const app::DatabaseCheck check = checkImportedFile(staged, *chosen, engineLine);
-        if (!check.ok()) {
-            fs::removeFile(staged);
-            failed(engineLine, check);
-            return;
-        }
-        importStep("checked");
-
+    cases::ImportHooks hooks;
+    hooks.releaseRegister = [this] {
         ui::setBusyCursor();
         EndSearchAndFilter();
         // The hearing calendar shows rows of the register being replaced.
         delete Wokanda;
         ui::setBusyCursor();
-        DM->CloseQuery(DM->Sprawy);
-        DM->CloseQuery(DM->Query);
-        DM->Disconnect();
+    };
+    hooks.reloadRegister = [this] {
         ui::setBusyCursor();
-        importStep("disconnected");
-
-        // The safety copy, then the checked file renamed over the database
-        // in one step: the path always holds a whole register.
-        try {
-            fs::copyFile(database, safetyCopy);
-            importStep("safety-copy");
-            fs::replaceFile(staged, database);
-            staged.clear();
-            replaced = true;
-            importStep("replaced");
-        } catch (const fs::Error &) {
-            // The register was not touched: it opens again as it was.
-            fs::removeFile(safetyCopy);
-            if (!staged.isEmpty())
-                fs::removeFile(staged);
-            reopenRegister();
-            failed();
-            return;
-        }
-
-        try {
-            reopenRegister();
-            importStep("reopened");
-            fs::removeFile(safetyCopy);
-        } catch (const std::exception &) {
-            // Back to the safety copy, renamed over the database in one step.
-            DM->Disconnect();
-            ui::setDefaultCursor();
-            fs::replaceFile(safetyCopy, database);
-            if (!DM->Connect()) {
-                close();
-                return;
-            }
-            LoadCaseList();
-            Grid->setFocus();
-            ui::setDefaultCursor();
-            fs::removeFile(safetyCopy);
-            failed();
-            return;
-        }
+        LoadCaseList();
+        Grid->setFocus();
+        ui::setDefaultCursor();
+    };
+    hooks.step = ImportStepHook;
+    ui::setBusyCursor();
+    const cases::ImportOutcome outcome = cases::ImportDatabase(*DM, *chosen, hooks);
+    switch (outcome.result) {
+    case cases::ImportResult::Imported:
         ui::setDefaultCursor();
         ui::showMessage({QStringLiteral("Baza została zaimportowana"), QStringLiteral("Informacja"),
                          ui::Icon::Information, ui::Ok, this});
-    } catch (const std::exception &) {
-        if (!staged.isEmpty())
-            fs::removeFile(staged);
-        // Whatever stopped the import, the register from before it comes
-        // back when it was replaced, and the program goes on with it.
-        if (replaced && QFileInfo::exists(safetyCopy)) {
-            try {
-                DM->Disconnect();
-                fs::replaceFile(safetyCopy, database);
-            } catch (const std::exception &) {
-                // The database path still holds a whole register, the new one.
-            }
-        }
-        if (!DM->Baza->connected()) {
-            try {
-                reopenRegister();
-            } catch (const std::exception &) {
-                ui::setDefaultCursor();
-            }
-        }
-        failed();
+        ui::setDefaultCursor();
+        Grid->setFocus();
+        return;
+    case cases::ImportResult::Failed: {
+        // A file the engine cannot read at all gets a second line saying why.
+        QString text = kImportFailed;
+        if (outcome.check.error == sql::ErrorKind::OlderStructure)
+            text += QLatin1Char('\n') + kOlderEngine;
+        else if (outcome.check.error == sql::ErrorKind::NewerStructure)
+            text += QLatin1Char('\n') + kNewerEngine;
+        ui::setDefaultCursor();
+        ui::showMessage({text, QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, this, outcome.check.reason,
+                         outcome.check.details});
         return;
     }
-    ui::setDefaultCursor();
-    Grid->setFocus();
+    case cases::ImportResult::NotReopened:
+        ShowOpenFailure(outcome.check);
+        close();
+        return;
+    }
 }
 
 void TMain::ActionInformacjeExecute()

@@ -161,7 +161,9 @@ protected:
 
 private:
     QAction *makeAction(const char *name, const QKeySequence &shortcut, void (TMain::*handler)());
-    QAction *makeMenuItem(QMenu *menu, const QString &caption, QAction *command, bool shortcutOfItem = false);
+    // An item that runs `command`; its shortcut, shown beside the caption, is
+    // the command's, or `ownShortcut` when the key belongs to the item.
+    QAction *makeMenuItem(QMenu *menu, const QString &caption, QAction *command, const QKeySequence &ownShortcut = {});
     QToolButton *makeToolButton(const QString &caption, QAction *command);
     void buildMenu();
     void buildToolBar();
@@ -171,9 +173,6 @@ private:
     // Shows the export (save) or import (open) dialog of database files and
     // handles a dialog that ended without a file; the chosen path, if any.
     std::optional<QString> chooseDatabaseFile(bool forExport);
-    // The connection reopened on the database path and the list loaded;
-    // throws what failed.
-    void reopenRegister();
     void checkView(QAction *checkedItem);   // null: no view item carries the check mark
 
     std::array<QLabel *, 3> panels_{};

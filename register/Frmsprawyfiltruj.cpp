@@ -1,7 +1,7 @@
 #include "Frmsprawyfiltruj.h"
 
-#include "app/Application.h"
-#include "app/Datamodule.h"
+#include "platform/ui/errors.h"
+#include "store/Datamodule.h"
 #include "widgets/Entrygrid.h"
 #include "register/Frmmain.h"
 #include "widgets/Valuelist.h"
@@ -9,7 +9,7 @@
 #include "platform/text/cp1250.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 
 #include <QCheckBox>
@@ -72,7 +72,7 @@ bool validRegion(const QString &text)
     if (!shape.match(text).hasMatch())
         return false;
     long long value = 0;
-    return ui::parseInteger(text, value) && value >= std::numeric_limits<qint16>::min() &&
+    return text::parseInteger(text, value) && value >= std::numeric_limits<qint16>::min() &&
            value <= std::numeric_limits<qint16>::max();
 }
 
@@ -208,7 +208,7 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner) : QDialog(owner)
     buttons->addWidget(BitBtn10);
     buttons->addStretch(1);
     layout->addWidget(panel);
-    connect(BitBtn9, &QPushButton::clicked, this, [this] { app::guarded([this] { BitBtn9Click(); }); });
+    connect(BitBtn9, &QPushButton::clicked, this, [this] { ui::guarded([this] { BitBtn9Click(); }); });
     connect(BitBtn10, &QPushButton::clicked, this, [this] { BitBtn10Click(); });
 
     const QList<QWidget *> order = {rbTypADM, rbTypInne, rbTypWszystkie, rbEtapPrzekazane, rbEtapNie,
@@ -369,7 +369,7 @@ bool TSprawyFiltruj::ComposeWhere(QString &where)
         w += QStringLiteral("Miejscowosc = '") + quoted(cbMiejscowosc->itemText(town)) + QLatin1Char('\'') + and_;
 
     if (cbTermin->isChecked())
-        w += QStringLiteral("Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '") + ui::dateText(dtTermin->date()) +
+        w += QStringLiteral("Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '") + text::dateText(dtTermin->date()) +
              QStringLiteral("')") + and_;
 
     if (!eAdres->text().isEmpty()) {

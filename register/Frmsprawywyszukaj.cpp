@@ -1,6 +1,6 @@
 #include "Frmsprawywyszukaj.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "register/Frmmain.h"
 
 #include "platform/sql/sql.h"

@@ -1,12 +1,12 @@
 #include "Frmwokanda.h"
 
-#include "app/Application.h"
-#include "app/Datamodule.h"
+#include "platform/ui/errors.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 #include "register/Frmmain.h"
 #include "reports/Frmraportwokanda.h"
@@ -165,7 +165,7 @@ TWokanda::TWokanda(QWidget *owner) : QMainWindow(owner, Qt::Window)
     Grid->installEventFilter(this);
     connect(Grid, &VelmoGrid::mouseDown, this, [this] { cellClicked_ = false; });
     connect(Grid, &VelmoGrid::cellClick, this, [this] { cellClicked_ = true; });
-    connect(Grid, &VelmoGrid::dblClick, this, [this] { app::guarded([this] { GridDblClick(); }); });
+    connect(Grid, &VelmoGrid::dblClick, this, [this] { ui::guarded([this] { GridDblClick(); }); });
     layout->addWidget(Grid, 1);
     setCentralWidget(centre);
     SetupColumns();
@@ -192,7 +192,7 @@ TWokanda::TWokanda(QWidget *owner) : QMainWindow(owner, Qt::Window)
         dtOd->setDate(today);
         dtDo->setDate(today.addDays(13));
     }
-    auto run = [this](void (TWokanda::*handler)()) { return [this, handler] { app::guarded([&] { (this->*handler)(); }); }; };
+    auto run = [this](void (TWokanda::*handler)()) { return [this, handler] { ui::guarded([&] { (this->*handler)(); }); }; };
     connect(dtOd, &QDateEdit::dateChanged, this, run(&TWokanda::dtOdChange));
     connect(dtDo, &QDateEdit::dateChanged, this, run(&TWokanda::dtDoChange));
     connect(btnDzis, &QPushButton::clicked, this, run(&TWokanda::btnDzisClick));
@@ -298,14 +298,14 @@ void TWokanda::LoadWokanda()
     const QDate today = ui::today();
     if (noFuture) {
         q->setSql(noFutureHearingStatement());
-        q->setParam(QStringLiteral("Dzis"), ui::dateText(today));
+        q->setParam(QStringLiteral("Dzis"), text::dateText(today));
     } else {
         // "Od:" after "Do:" is taken the other way round (DateFrom, DateTo);
         // the pickers keep what the user chose, so that a range is moved
         // later by changing "Od:" first.
         q->setSql(hearingsStatement());
-        q->setParam(QStringLiteral("Od"), ui::dateText(DateFrom()));
-        q->setParam(QStringLiteral("Do"), ui::dateText(DateTo()));
+        q->setParam(QStringLiteral("Od"), text::dateText(DateFrom()));
+        q->setParam(QStringLiteral("Do"), text::dateText(DateTo()));
     }
     q->prepare();
     q->open();
@@ -317,11 +317,11 @@ void TWokanda::LoadWokanda()
     const int n = q->recordCount();
     if (noFuture) {
         panels_[0]->setText(QStringLiteral("Spraw: ") + QString::number(n));
-        panels_[1]->setText(QStringLiteral("Bez wyznaczonego terminu od ") + ui::dateText(today));
+        panels_[1]->setText(QStringLiteral("Bez wyznaczonego terminu od ") + text::dateText(today));
     } else {
         panels_[0]->setText(QStringLiteral("Terminów: ") + QString::number(n));
-        panels_[1]->setText(QStringLiteral("Od ") + ui::dateText(DateFrom()) + QStringLiteral(" do ") +
-                            ui::dateText(DateTo()));
+        panels_[1]->setText(QStringLiteral("Od ") + text::dateText(DateFrom()) + QStringLiteral(" do ") +
+                            text::dateText(DateTo()));
     }
     UpdateControls();
 }
@@ -347,7 +347,7 @@ QString TWokanda::CurrentCaseLp() const
 bool TWokanda::RowIsToday(int row) const
 {
     const int column = fieldOf("Data");
-    return !NoFutureHearing() && column >= 0 && ui::parseDate(DM->qWokanda->text(row, column)) == ui::today();
+    return !NoFutureHearing() && column >= 0 && text::parseDate(DM->qWokanda->text(row, column)) == ui::today();
 }
 
 bool TWokanda::RowIsPast(int row) const
@@ -355,7 +355,7 @@ bool TWokanda::RowIsPast(int row) const
     const int column = fieldOf("Data");
     if (NoFutureHearing() || column < 0)
         return false;
-    const QDate date = ui::parseDate(DM->qWokanda->text(row, column));
+    const QDate date = text::parseDate(DM->qWokanda->text(row, column));
     return date.isValid() && date < ui::today();
 }
 
@@ -453,7 +453,7 @@ bool TWokanda::eventFilter(QObject *watched, QEvent *event)
     if (watched == Grid && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            app::guarded([this] { OpenCaseDetails(); });
+            ui::guarded([this] { OpenCaseDetails(); });
             return true;
         }
     }
@@ -519,7 +519,7 @@ ical::Calendar TWokanda::HearingCalendar() const
     for (int row = 0; row < q->recordCount(); ++row) {
         ical::Event e;
         e.uid = QStringLiteral("termin-") + q->text(row, lp) + QStringLiteral("@wokandor");
-        e.date = ui::parseDate(q->text(row, date));
+        e.date = text::parseDate(q->text(row, date));
         e.summary = QStringLiteral("Rozprawa ") + q->text(row, zo);
         const QString signature = q->text(row, sygnatura);
         if (!signature.isEmpty())

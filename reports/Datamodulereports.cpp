@@ -1,6 +1,6 @@
 #include "Datamodulereports.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 
 TDMRep *DMRep = nullptr;
 

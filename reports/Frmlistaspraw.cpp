@@ -1,6 +1,6 @@
 #include "Frmlistaspraw.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "reports/Datamodulereports.h"
 
 #include <QApplication>
@@ -21,12 +21,15 @@ TRaport1::TRaport1(QObject *owner) : report::Report(owner), Sprawy(DMRep->Sprawy
     q->setTransaction(DMRep->tSzczegoly);
     q->copyStatement(*DM->Sprawy);
     q->prepare();
-    q->open();
+    Sprawy.restart();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    q->fetchAll();
-    q->first();
 
     BuildLayout();
+    // A later generation (a second one of the same report) reads the rows again.
+    beforeGenerate = [this] {
+        if (Sprawy.walked())
+            Sprawy.restart();
+    };
     // The preview event opens the list preview, owned by the report's owner.
     connect(this, &report::Report::previewRequested, this,
             [this] { TListaSpraw::ShowPreview(this, Pages, qobject_cast<QWidget *>(parent())); });

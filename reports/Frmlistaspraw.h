@@ -6,8 +6,10 @@
 
 // The printed list of cases: the register as the main window shows it (its
 // view, filter and order), read through the report data module. Creation
-// loads the rows and throws when the statement cannot be opened; its
-// preview opens in the list preview window, owned by the report's owner.
+// counts the rows and opens the statement, and throws when it cannot be
+// opened; the rows are read from the cursor as the pages are laid out (the
+// register on screen already holds them once). Its preview opens in the
+// list preview window, owned by the report's owner.
 class TRaport1 : public report::Report {
     Q_OBJECT
 public:
@@ -23,7 +25,7 @@ public:
 
 private:
     void BuildLayout();
-    report::QueryList Sprawy;
+    report::CursorList Sprawy;
 };
 
 class TListaSpraw;

@@ -1,6 +1,6 @@
 #include "Preview.h"
 
-#include "app/Application.h"
+#include "platform/ui/errors.h"
 #include "platform/report/preview.h"
 #include "platform/report/print.h"
 #include "platform/report/report.h"
@@ -21,6 +21,8 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -78,12 +80,17 @@ ReportPreview::ReportPreview(const Kind &kind, report::Report *report, report::P
     btnPoprzednia->setIcon(pageIcon(false, false));
     btnNastepna->setIcon(pageIcon(true, false));
     btnOstatnia->setIcon(pageIcon(true, true));
-    btnPierwsza->setToolTip(QStringLiteral("Pierwsza strona"));
-    btnPoprzednia->setToolTip(QStringLiteral("Poprzednia strona"));
-    btnNastepna->setToolTip(QStringLiteral("Następna strona"));
-    btnOstatnia->setToolTip(QStringLiteral("Ostatnia strona"));
-    for (QToolButton *b : {btnPierwsza, btnPoprzednia, btnNastepna, btnOstatnia})
+    // The page buttons show pictures only: their names are for the tool tip
+    // and for screen readers.
+    const std::pair<QToolButton *, QString> pageButtons[] = {{btnPierwsza, QStringLiteral("Pierwsza strona")},
+                                                             {btnPoprzednia, QStringLiteral("Poprzednia strona")},
+                                                             {btnNastepna, QStringLiteral("Następna strona")},
+                                                             {btnOstatnia, QStringLiteral("Ostatnia strona")}};
+    for (const auto &[b, name] : pageButtons) {
         b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        b->setToolTip(name);
+        b->setAccessibleName(name);
+    }
     for (QToolButton *b : {btnZamknij, btnPowieksz, btnPomniejsz, btnPierwsza, btnPoprzednia, btnNastepna,
                            btnOstatnia, btnDrukuj})
         bar->addWidget(b);
@@ -134,6 +141,10 @@ void ReportPreview::release()
 {
     if (report_ && report_->generating())
         report_->cancel();
+    // Nobody sees the pages any more: they leave memory, and the temporary
+    // file of a long report goes.
+    if (store_)
+        store_->clear();
 }
 
 QToolButton *ReportPreview::makeButton(const QString &caption, const char *name, void (ReportPreview::*command)())
@@ -146,7 +157,7 @@ QToolButton *ReportPreview::makeButton(const QString &caption, const char *name,
     b->setAutoRaise(false);
     b->setMinimumHeight(24);
     if (command)
-        connect(b, &QToolButton::clicked, this, [this, command] { app::guarded([&] { (this->*command)(); }); });
+        connect(b, &QToolButton::clicked, this, [this, command] { ui::guarded([&] { (this->*command)(); }); });
     return b;
 }
 

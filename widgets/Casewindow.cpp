@@ -1,7 +1,7 @@
 #include "Casewindow.h"
 
-#include "app/Application.h"
-#include "app/Datamodule.h"
+#include "platform/ui/errors.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 #include "platform/text/cp1250.h"
 #include "platform/ui/beep.h"
@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -232,7 +233,7 @@ void CaseWindow::BuildControls(const QString &changeCaption)
 
 void CaseWindow::OnClick(QPushButton *button, const std::function<void()> &command)
 {
-    connect(button, &QPushButton::clicked, this, [command] { app::guarded(command); });
+    connect(button, &QPushButton::clicked, this, [command] { ui::guarded(command); });
 }
 
 QPushButton *CaseWindow::AddBarButton(const QString &caption)
@@ -331,11 +332,11 @@ bool CaseWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == ePowod) {
-            app::guarded([this] { BtnPowodClick(); });
+            ui::guarded([this] { BtnPowodClick(); });
             return true;
         }
         if (watched == ePozwany) {
-            app::guarded([this] { btnPozwanyClick(); });
+            ui::guarded([this] { btnPozwanyClick(); });
             return true;
         }
     }
@@ -372,7 +373,8 @@ bool CaseWindow::RunCaseCheck(const cases::CaseFields &fields, const cases::Case
         eWartosc->setText(check.Wartosc);
     if (check.Passed)
         return true;
-    ui::showMessage({check.Message, check.Caption, check.Icon, ui::Ok, this});
+    ui::showMessage({check.Message, check.Caption,
+                     check.Icon == cases::RefusalIcon::Error ? ui::Icon::Error : ui::Icon::Warning, ui::Ok, this});
     if (QWidget *focus = FieldControl(check.Field))
         focus->setFocus();
     return false;

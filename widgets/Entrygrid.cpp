@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 
 #include "platform/ui/beep.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -396,7 +396,7 @@ void UpDown::step(int delta)
     if (!m_edit)
         return;
     long long typed = 0;
-    if (ui::parseInteger(m_edit->text(), typed))
+    if (text::parseInteger(m_edit->text(), typed))
         m_position = int(qBound(static_cast<long long>(m_min), typed, static_cast<long long>(m_max)));
     m_position = qBound(m_min, m_position + delta, m_max);
     m_edit->setText(QString::number(m_position));

@@ -2,13 +2,35 @@
 
 #include "platform/ui/cursor.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
+// Shows a window modally, with the default cursor while it is open, and
+// returns its result. When it closes, the window it was opened from (the
+// active one when it opened) is brought to the front and activated again;
+// that need not be its owner: the calendar opens the details window that the
+// main window owns, and without this the main window would take the front.
+inline int ExecModal(QDialog &window)
+{
+    const QPointer<QWidget> opener = QApplication::activeWindow();
+    int result = QDialog::Rejected;
+    {
+        ui::CursorPause pause;
+        result = window.exec();
+    }
+    if (opener && opener != &window && opener->isVisible()) {
+        opener->raise();
+        opener->activateWindow();
+    }
+    return result;
+}
+
 // The lifetime of a modal window that has one global reference: created
-// (when none exists) under the busy cursor, prepared, shown modally with the
-// default cursor, and afterwards destroyed with its reference cleared, also
+// (when none exists) under the busy cursor, prepared, shown modally
+// (ExecModal), and afterwards destroyed with its reference cleared, also
 // when creating, preparing or showing it failed.
 //
 //   const int result = RunModal(Nowa, [this] { return new TNowa(this); }, {},
@@ -36,11 +58,7 @@ int RunModal(Window *&global, const std::function<Window *()> &create,
         if (prepare)
             prepare(*global);
     }
-    int result = QDialog::Rejected;
-    {
-        ui::CursorPause pause;
-        result = global->exec();
-    }
+    const int result = ExecModal(*global);
     if (closed)
         closed(*global);
     return result;

@@ -178,15 +178,22 @@ int VelmoGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(columns_.size());
 }
 
+void VelmoGridModel::setCellText(CellText cellText)
+{
+    cellText_ = std::move(cellText);
+    if (rows_ > 0 && !columns_.empty())
+        emit dataChanged(index(0, 0), index(rows_ - 1, int(columns_.size()) - 1));
+}
+
 QVariant VelmoGridModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_ || index.column() >= int(columns_.size()))
+    if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole) || !index.isValid() || index.row() >= rows_
+        || index.column() >= int(columns_.size()))
         return {};
     const int field = fieldIndex_[size_t(index.column())];
     sql::Query *q = query();
-    if (field < 0 || !q)
-        return QString();
-    return q->text(index.row(), field);
+    const QString value = field < 0 || !q ? QString() : q->text(index.row(), field);
+    return cellText_ ? cellText_(index.row(), index.column(), value) : value;
 }
 
 QVariant VelmoGridModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -204,6 +211,9 @@ QVariant VelmoGridModel::headerData(int section, Qt::Orientation orientation, in
         return {};
     if (role == Qt::DisplayRole)
         return indicator_ && section == current_ ? QStringLiteral("\u25B6") : QString();
+    // A row's title draws at most the marker; its name is the row's number.
+    if (role == Qt::AccessibleTextRole)
+        return QString::number(section + 1);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};
@@ -308,6 +318,12 @@ VelmoGrid::VelmoGrid(QWidget *parent) : QTableView(parent), model_(new VelmoGrid
     updateRowHeight();
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &VelmoGrid::followView);
+    // A column hidden under the current cell hands it to a shown one (once
+    // the header has marked it hidden, which it does after this signal).
+    connect(titles, &QHeaderView::sectionResized, this, [this](int, int, int size) {
+        if (size == 0)
+            QMetaObject::invokeMethod(this, &VelmoGrid::keepCurrentCellShown, Qt::QueuedConnection);
+    });
     connect(model_, &VelmoGridModel::currentRecordChanged, this, &VelmoGrid::followQuery);
     connect(titles, &QHeaderView::sectionClicked, this, [this](int section) {
         if (!titleDoubleClicked_ && section >= 0)
@@ -387,6 +403,64 @@ int VelmoGrid::selectedRow() const
     return current.isValid() && selectionModel()->isRowSelected(current.row(), QModelIndex()) ? current.row() : -1;
 }
 
+int VelmoGrid::shownColumn(int preferred) const
+{
+    if (preferred >= 0 && preferred < model_->columnCount() && !isColumnHidden(preferred))
+        return preferred;
+    const QHeaderView *titles = horizontalHeader();
+    for (int visual = 0; visual < titles->count(); ++visual) {
+        const int logical = titles->logicalIndex(visual);
+        if (logical >= 0 && !titles->isSectionHidden(logical))
+            return logical;
+    }
+    return -1;
+}
+
+void VelmoGrid::keepCurrentCellShown()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const int column = shownColumn(current.column());
+    if (column < 0 || column == current.column())
+        return;
+    // The same row: the record does not move.
+    selectionModel()->setCurrentIndex(model_->index(current.row(), column), QItemSelectionModel::NoUpdate);
+}
+
+QModelIndex VelmoGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // A cell of a hidden column has no neighbours for the table's own moves.
+    keepCurrentCellShown();
+    sql::Query *q = query();
+    const int column = std::max(shownColumn(currentIndex().column()), 0);
+    switch (action) {
+    case MoveHome:
+        // The grid selects whole rows: Home and End go to the first and the
+        // last record, as Ctrl+Home and Ctrl+End do.
+        return model_->rowCount() > 0 ? model_->index(0, column) : QModelIndex();
+    case MoveEnd:
+        if (q && q->isOpen())
+            q->fetchAll();
+        return model_->rowCount() > 0 ? model_->index(model_->rowCount() - 1, column) : QModelIndex();
+    case MoveDown:
+    case MoveNext:
+    case MovePageDown:
+        // Rows the query has not read yet are read when the move would pass
+        // the last row read.
+        if (q && q->isOpen() && !q->allFetched()) {
+            const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+            const int step = action == MovePageDown ? std::max(1, viewport()->height() / std::max(1, rowHeight(0))) : 1;
+            if (current + step >= model_->rowCount())
+                q->fetchAll();
+        }
+        break;
+    default:
+        break;
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void VelmoGrid::followQuery(int row)
 {
     if (syncing_)
@@ -396,7 +470,7 @@ void VelmoGrid::followQuery(int row)
         selectionModel()->clear();
         return;
     }
-    const int column = currentIndex().isValid() ? currentIndex().column() : 0;
+    const int column = shownColumn(currentIndex().isValid() ? currentIndex().column() : 0);
     const QModelIndex index = model_->index(row, std::max(column, 0));
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // Bring the row into view without scrolling sideways.

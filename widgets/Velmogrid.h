@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -45,7 +46,7 @@ struct VelmoDrawCellEvent {
     int row = -1;
     int column = -1;
     const VelmoColumn *columnDef = nullptr;
-    QString text;                 // the cell's field value as text
+    QString text;                 // the cell's text: its field's value as the grid's cellText gives it
     VelmoCellStates state;
 };
 
@@ -93,6 +94,12 @@ public:
     // Whether the vertical header marks the current record.
     void setIndicator(bool on) { indicator_ = on; }
 
+    // The text a data cell shows for its field's value (the value itself
+    // when none is set). The model reports that text, so the drawing and
+    // the accessibility bus say the same.
+    using CellText = std::function<QString(int row, int column, const QString &value)>;
+    void setCellText(CellText cellText);
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -115,6 +122,7 @@ private:
     QPointer<sql::DataSource> source_;
     std::vector<VelmoColumn> columns_;
     std::vector<int> fieldIndex_;   // result column of each grid column, -1 when absent
+    CellText cellText_;
     int rows_ = 0;
     int current_ = -1;
     bool indicator_ = true;
@@ -123,7 +131,10 @@ private:
 // The read-only grid. Explicit columns, a title row, an optional indicator
 // column, row and column lines, user-resizable columns and whole-row
 // selection that stays shown when the grid has no focus. The current row
-// follows the query's current record both ways.
+// follows the query's current record both ways. The current cell is always
+// in a shown column, so the keys move the record from the first moment:
+// Up and Down one record, Page Up and Page Down a screenful, Home and End
+// to the first and the last record.
 class VelmoGrid : public QTableView {
     Q_OBJECT
 public:
@@ -143,6 +154,8 @@ public:
 
     void setIndicator(bool on);
     bool indicator() const { return indicator_; }
+    // The text each data cell shows (see VelmoGridModel::setCellText).
+    void setCellText(VelmoGridModel::CellText cellText) { model_->setCellText(std::move(cellText)); }
     void setTitleFont(const QFont &font);
     QFont titleFont() const;
 
@@ -173,6 +186,7 @@ signals:
     void mouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, const QPoint &pos);
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -186,6 +200,11 @@ private:
     friend class VelmoGridDelegate;
     void followQuery(int row);
     void followView(const QModelIndex &current, const QModelIndex &previous);
+    // `preferred` when it is a shown column, else the leftmost shown one
+    // (-1 when every column is hidden).
+    int shownColumn(int preferred) const;
+    // Moves the current cell out of a hidden column, within its row.
+    void keepCurrentCellShown();
     void updateRowHeight();
     void applyColumnWidths();
 

@@ -1,11 +1,13 @@
 #include "report.h"
 
+#include "pagefile.h"
 #include "platform/rtf/rtf.h"
 #include "platform/ui/clock.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QImage>
@@ -19,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace report {
 
@@ -49,6 +53,103 @@ QString familyOf(const QString &family)
     if (family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Liberation Sans");
     return family;
+}
+
+// A page as bytes: number, bands, drawing items and the text pool, in this
+// process's own representation (the file never outlives the process), then
+// compressed: the items of a page repeat the same boxes row after row.
+static_assert(std::is_trivially_copyable_v<Item>);
+
+template <class T>
+void put(QByteArray &out, const T &value)
+{
+    out.append(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+void putText(QByteArray &out, const QString &text)
+{
+    put(out, qint32(text.size()));
+    out.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray &bytes) : bytes_(bytes) {}
+    template <class T>
+    bool get(T &value)
+    {
+        if (at_ + qsizetype(sizeof value) > bytes_.size())
+            return false;
+        std::memcpy(&value, bytes_.constData() + at_, sizeof value);
+        at_ += sizeof value;
+        return true;
+    }
+    bool getText(QString &text)
+    {
+        qint32 n = 0;
+        if (!get(n) || n < 0 || at_ + qsizetype(n) * 2 > bytes_.size())
+            return false;
+        text = QString(reinterpret_cast<const QChar *>(bytes_.constData() + at_), n);
+        at_ += qsizetype(n) * 2;
+        return true;
+    }
+    bool getItems(std::vector<Item> &items)
+    {
+        qint32 n = 0;
+        if (!get(n) || n < 0 || at_ + qsizetype(n) * qsizetype(sizeof(Item)) > bytes_.size())
+            return false;
+        items.resize(size_t(n));
+        if (n > 0)
+            std::memcpy(items.data(), bytes_.constData() + at_, size_t(n) * sizeof(Item));
+        at_ += qsizetype(n) * qsizetype(sizeof(Item));
+        return true;
+    }
+
+private:
+    const QByteArray &bytes_;
+    qsizetype at_ = 0;
+};
+
+QByteArray encode(const Page &page)
+{
+    QByteArray out;
+    out.reserve(qsizetype(64 + page.bands.size() * 40 + page.items.size() * sizeof(Item)) + page.texts.size() * 2);
+    put(out, qint32(page.number));
+    put(out, qint32(page.bands.size()));
+    for (const PlacedBand &b : page.bands) {
+        putText(out, b.name);
+        put(out, b.top);
+        put(out, b.height);
+        put(out, qint32(b.row));
+    }
+    put(out, qint32(page.items.size()));
+    if (!page.items.empty())
+        out.append(reinterpret_cast<const char *>(page.items.data()), qsizetype(page.items.size() * sizeof(Item)));
+    putText(out, page.texts);
+    return qCompress(out, 1);
+}
+
+std::unique_ptr<Page> decode(const QByteArray &stored)
+{
+    if (stored.isEmpty())
+        return nullptr;
+    const QByteArray bytes = qUncompress(stored);
+    Reader in(bytes);
+    auto page = std::make_unique<Page>();
+    qint32 number = 0, bands = 0;
+    if (!in.get(number) || !in.get(bands) || bands < 0)
+        return nullptr;
+    page->number = number;
+    page->bands.resize(size_t(bands));
+    for (PlacedBand &b : page->bands) {
+        qint32 row = 0;
+        if (!in.getText(b.name) || !in.get(b.top) || !in.get(b.height) || !in.get(row))
+            return nullptr;
+        b.row = row;
+    }
+    if (!in.getItems(page->items) || !in.getText(page->texts))
+        return nullptr;
+    return page;
 }
 
 } // namespace
@@ -113,9 +214,10 @@ public:
     Layouter(Report &report, PageStore &store) : report_(report), store_(store)
     {
         const QDateTime now = ui::now();
-        dateTime = ui::dateText(now.date()) + QLatin1Char(' ') + ui::timeText(now.time());
+        dateTime = text::dateText(now.date()) + QLatin1Char(' ') + text::timeText(now.time());
         rowCount = report.list ? report.list->count() : 1;
         reset(report.titleBand);
+        reset(report.columnHeader);
         reset(report.detail);
         reset(report.pageFooter);
         for (auto &s : report.subDetails) {
@@ -130,17 +232,43 @@ public:
 
     PageStore &store() { return store_; }
 
+    // Starts a page; every page after the first starts with the column
+    // headings.
     void newPage()
     {
         page_ = std::make_unique<Page>();
         page_->number = ++pageNumber;
         y_ = report_.marginTop;
         empty_ = true;
+        if (pageNumber > 1 && !inHeader_) {
+            header();
+            empty_ = true;
+        }
     }
 
-    // Ends the page with its footer and hands it to the store.
+    // The column headings at the current position.
+    void header()
+    {
+        Band &h = report_.columnHeader;
+        if (!printable(h))
+            return;
+        inHeader_ = true;
+        const double before = y_;
+        const int page = pageNumber;
+        band(h, -1);
+        if (pageNumber == page)
+            headerHeight_ = y_ - before;
+        inHeader_ = false;
+    }
+
+    // Ends the page with its footer and hands it to the store; a page of a
+    // cancelled generation is dropped.
     void finishPage()
     {
+        if (report_.cancelled()) {
+            page_.reset();
+            return;
+        }
         Band &footer = report_.pageFooter;
         if (footer.enabled) {
             const double top = report_.paperHeight - report_.marginBottom - footer.height;
@@ -158,8 +286,7 @@ public:
     // a page.
     void band(Band &band, int row)
     {
-        // A band that is switched off, or was never given content, is not printed.
-        if (!band.enabled || (band.height <= 0 && band.elements.empty()))
+        if (!printable(band) || !page_)
             return;
         if (band.beforePrint)
             band.beforePrint(band);
@@ -173,12 +300,13 @@ public:
         // fit on a whole page either: then it starts here (once its own
         // height fits) and continues over the following pages, rather than
         // leaving the rest of this page blank.
-        const bool tallerThanAPage = height > bottom() - report_.marginTop + kEpsilon;
+        const bool tallerThanAPage = height > bottom() - report_.marginTop - headerHeight_ + kEpsilon;
         const bool breakFirst = !tallerThanAPage || y_ + band.height > bottom() + kEpsilon;
         if (y_ + height > bottom() + kEpsilon && !empty_ && breakFirst) {
             finishPage();
             newPage();
         }
+        growth_ = growth;
         double from = 0;
         bool first = true;
         for (;;) {
@@ -257,8 +385,16 @@ public:
     }
 
     int fontIndex(const QFont &f) { return store_.fontIndex(f); }
+    // How much the band being placed has grown beyond its height.
+    double growth() const { return growth_; }
 
 private:
+    // A band that is switched off, or was never given content, is not printed.
+    static bool printable(const Band &band)
+    {
+        return band.enabled && (band.height > 0 || !band.elements.empty());
+    }
+
     double bottom() const
     {
         const Band &footer = report_.pageFooter;
@@ -271,6 +407,8 @@ private:
             if (auto *t = dynamic_cast<Text *>(e.get())) {
                 t->column_ = -2;
                 t->fontIndex_ = -1;
+                t->wrapped_.clear();
+                t->lines_.clear();
             } else if (auto *r = dynamic_cast<RichText *>(e.get())) {
                 r->column_ = -2;
                 r->row_ = -2;
@@ -283,9 +421,11 @@ private:
     {
         const double x = report_.marginLeft;
         const double origin = top - std::max(from, 0.0);
+        const size_t start = page_->items.size();
         for (auto &e : band.elements)
             if (e->visible)
                 e->place(*this, x, origin, from, to);
+        clipTexts(start);
         const double w = report_.bandWidth();
         const QRgb black = QColor(Qt::black).rgba();
         const double pen = band.frameWidth;
@@ -322,11 +462,88 @@ private:
         return to;
     }
 
+    // Cuts the texts placed from item `start` on to what shows of them: the
+    // part under an opaque shape drawn after the text (in the same band
+    // slice) and covering its whole line, and the part beyond the paper's
+    // right edge, are left out, so that the page's text (in a PDF, its text
+    // layer) is the text one sees. Only characters that show whole stay: a
+    // character the edge would cut is left out with the rest (a sliver of
+    // it would say nothing, and in a PDF's text it would run into the next
+    // cell's first word). A text of which no character shows whole is
+    // dropped. A shape that hides the start of a text but not all of it
+    // leaves the text as it is.
+    void clipTexts(size_t start)
+    {
+        std::vector<Item> &items = page_->items;
+        const double paperRight = report_.paperWidth;
+        bool dropped = false;
+        for (size_t i = start; i < items.size(); ++i) {
+            Item &t = items[i];
+            if (t.kind != Item::Text || t.length == 0)
+                continue;
+            const double right = double(t.x) + t.w;
+            double cut = std::min(right, paperRight);
+            bool hidden = t.x >= paperRight;
+            for (size_t j = i + 1; j < items.size() && !hidden; ++j) {
+                const Item &r = items[j];
+                if (r.kind != Item::Rect || qAlpha(r.fill) != 255 || r.w <= 0 || r.h <= 0)
+                    continue;
+                if (r.y > t.y + kCoverTolerance || r.y + r.h < t.y + t.h - kCoverTolerance)
+                    continue;   // the line's height is not covered
+                if (r.x + r.w <= t.x || r.x >= cut)
+                    continue;   // beside what still shows
+                if (r.x <= t.x + kCoverTolerance) {
+                    hidden = r.x + r.w >= right - kCoverTolerance;
+                    continue;
+                }
+                cut = r.x;
+            }
+            if (!hidden && cut < right - kCoverTolerance)
+                hidden = !keepShowing(t, cut);
+            if (hidden) {
+                t.length = -1;
+                dropped = true;
+            }
+        }
+        if (dropped)
+            items.erase(std::remove_if(items.begin() + qsizetype(start), items.end(),
+                                       [](const Item &i) { return i.kind == Item::Text && i.length < 0; }),
+                        items.end());
+    }
+
+    // Shortens a text to the characters that end at `cut` or before it;
+    // false when not even the first one does.
+    bool keepShowing(Item &t, double cut)
+    {
+        const QString s = page_->texts.mid(t.text, t.length);
+        const double room = cut - t.x + kCoverTolerance;
+        // The characters 0..lo-1 end left of the cut.
+        qsizetype lo = 0, hi = s.size();
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi + 1) / 2;
+            if (store_.width(t.font, s.left(mid)) <= room)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (lo == 0)
+            return false;
+        t.length = qint32(lo);
+        t.w = float(store_.width(t.font, s.left(lo)));
+        return true;
+    }
+
+    // Millimetres by which a shape may miss a text's line and still cover it.
+    static constexpr double kCoverTolerance = 1e-3;
+
     Report &report_;
     PageStore &store_;
     std::unique_ptr<Page> page_;
     double y_ = 0;
     bool empty_ = true;
+    double growth_ = 0;
+    bool inHeader_ = false;
+    double headerHeight_ = 0;
 };
 
 // ---------------------------------------------------------------- elements
@@ -351,30 +568,95 @@ QString Text::content(Layouter &out) const
     return text;
 }
 
+int Text::fontIndex(Layouter &out)
+{
+    if (fontIndex_ < 0)
+        fontIndex_ = out.fontIndex(font);
+    return fontIndex_;
+}
+
+QStringList Text::lines(Layouter &out)
+{
+    const QString s = content(out);
+    if (!wrap || width <= 0)
+        return s.isEmpty() ? QStringList() : QStringList{s};
+    if (s == wrapped_ && (!lines_.isEmpty() || s.isEmpty()))
+        return lines_;
+    wrapped_ = s;
+    lines_.clear();
+    const PageStore &store = out.store();
+    const int f = fontIndex(out);
+    auto fits = [&](const QString &t) { return store.width(f, t) <= width + kEpsilon; };
+    QString line;
+    for (QString word : s.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (fits(longer)) {
+            line = longer;
+            continue;
+        }
+        if (!line.isEmpty())
+            lines_ << line;
+        // A word wider than the box is broken between letters: as many as
+        // fit (at least one) on each line.
+        while (!fits(word)) {
+            qsizetype lo = 1, hi = word.size() - 1;
+            while (lo < hi) {
+                const qsizetype mid = (lo + hi + 1) / 2;
+                if (fits(word.left(mid)))
+                    lo = mid;
+                else
+                    hi = mid - 1;
+            }
+            lines_ << word.left(lo);
+            word.remove(0, lo);
+        }
+        line = word;
+    }
+    if (!line.isEmpty())
+        lines_ << line;
+    return lines_;
+}
+
+double Text::neededHeight(Layouter &out)
+{
+    if (!wrap)
+        return height;
+    const qsizetype n = lines(out).size();
+    return height + double(std::max<qsizetype>(n - 1, 0)) * out.store().lineHeight(fontIndex(out));
+}
+
 void Text::place(Layouter &out, double x, double y, double from, double to)
 {
     if (top < from || top >= to)
         return;
-    const QString s = content(out);
-    if (s.isEmpty())
-        return;
-    if (fontIndex_ < 0)
-        fontIndex_ = out.fontIndex(font);
+    const int f = fontIndex(out);
     const PageStore &store = out.store();
-    const double w = store.width(fontIndex_, s);
-    double at = left;
-    if (align == Align::Right)
-        at = left + width - w;
-    else if (align == Align::Center)
-        at = left + (width - w) / 2;
-    out.text(x + at, y + top, w, store.lineHeight(fontIndex_), fontIndex_, color.rgba(), s);
+    const double lineHeight = store.lineHeight(f);
+    auto placeLine = [&](const QString &s, double at) {
+        const double w = store.width(f, s);
+        double start = left;
+        if (align == Align::Right)
+            start = left + width - w;
+        else if (align == Align::Center)
+            start = left + (width - w) / 2;
+        out.text(x + start, at, w, lineHeight, f, color.rgba(), s);
+    };
+    if (!wrap) {
+        const QString s = content(out);
+        if (!s.isEmpty())
+            placeLine(s, y + top);
+        return;
+    }
+    const QStringList shown = lines(out);
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        placeLine(shown[i], y + top + double(i) * lineHeight);
 }
 
 void Shape::place(Layouter &out, double x, double y, double from, double to)
 {
     if (top < from || top >= to)
         return;
-    out.rect(x + left, y + top, width, height, outline.rgba(), fill.rgba(), penWidth);
+    out.rect(x + left, y + top, width, height + (stretch ? out.growth() : 0), outline.rgba(), fill.rgba(), penWidth);
 }
 
 RichText::~RichText() = default;
@@ -502,14 +784,57 @@ QStringList Page::allTexts() const
     return out;
 }
 
-PageStore::PageStore(QObject *parent) : QObject(parent) {}
+qint64 Page::bytes() const
+{
+    return qint64(sizeof(Page) + bands.capacity() * sizeof(PlacedBand) + items.capacity() * sizeof(Item) +
+                  documents.capacity() * sizeof(documents[0])) +
+           qint64(texts.capacity()) * 2 + 64;
+}
+
+PageStore::PageStore(QObject *parent) : QObject(parent), folder_(QDir::tempPath()) {}
 
 PageStore::~PageStore() = default;
 
 void PageStore::clear()
 {
-    pages_.clear();
+    slots_.clear();
+    uses_.clear();
+    residentBytes_ = 0;
+    file_.reset();
     complete_ = false;
+}
+
+void PageStore::setWorkingSet(qint64 bytes)
+{
+    workingSet_ = bytes;
+    trim(0);
+}
+
+QString PageStore::fileName() const
+{
+    return file_ ? file_->fileName() : QString();
+}
+
+std::shared_ptr<const Page> PageStore::page(int index) const
+{
+    if (index < 0 || index >= count())
+        return std::make_shared<const Page>();
+    Slot &slot = slots_[size_t(index)];
+    if (slot.page) {
+        uses_.splice(uses_.end(), uses_, slot.use);
+        return slot.page;
+    }
+    std::shared_ptr<const Page> read = file_ ? decode(file_->read({slot.offset, slot.size})) : nullptr;
+    if (!read) {
+        // The file could not be read back: the page shows nothing rather
+        // than another page's content.
+        auto blank = std::make_shared<Page>();
+        blank->number = index + 1;
+        return blank;
+    }
+    keep(index, read);
+    trim(1);
+    return read;
 }
 
 int PageStore::fontIndex(const QFont &f)
@@ -528,15 +853,97 @@ int PageStore::fontIndex(const QFont &f)
 
 double PageStore::width(int index, const QString &text) const
 {
-    return fonts_[size_t(index)].metrics->horizontalAdvance(text) / kUnitsPerMm;
+    // The report fonts are drawn without kerning and, for the characters of
+    // the register's code page, without ligatures: a text's advance is the
+    // sum of its characters' advances, each measured once. A character that
+    // shaping may change (a control, a mark, anything beyond that range) has
+    // its text measured whole.
+    constexpr char16_t kMeasuredAlone = 0x2200;
+    const FontEntry &e = fonts_[size_t(index)];
+    if (e.advances.empty())
+        e.advances.assign(kMeasuredAlone, std::numeric_limits<float>::quiet_NaN());
+    double sum = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= kMeasuredAlone)
+            return e.metrics->horizontalAdvance(text) / kUnitsPerMm;
+        float &advance = e.advances[u];
+        if (std::isnan(advance)) {
+            switch (c.category()) {
+            case QChar::Mark_NonSpacing:
+            case QChar::Mark_SpacingCombining:
+            case QChar::Mark_Enclosing:
+            case QChar::Other_Control:
+            case QChar::Other_Format:
+            case QChar::Other_Surrogate:
+            case QChar::Other_NotAssigned:
+                advance = -1;
+                break;
+            default:
+                advance = float(e.metrics->horizontalAdvance(c));
+            }
+        }
+        if (advance < 0)
+            return e.metrics->horizontalAdvance(text) / kUnitsPerMm;
+        sum += advance;
+    }
+    return sum / kUnitsPerMm;
 }
 
 void PageStore::addPage(std::unique_ptr<Page> page)
 {
     page->texts.squeeze();
     page->items.shrink_to_fit();
-    pages_.push_back(std::move(page));
+    page->bands.shrink_to_fit();
+    slots_.emplace_back();
+    Slot &slot = slots_.back();
+    slot.pinned = !page->documents.empty();
+    keep(count() - 1, std::shared_ptr<const Page>(std::move(page)));
+    trim(1);
     emit pageAdded(count());
+}
+
+// Keeps a page in memory as the most recently used.
+void PageStore::keep(int index, std::shared_ptr<const Page> page) const
+{
+    Slot &slot = slots_[size_t(index)];
+    slot.bytes = page->bytes();
+    slot.page = std::move(page);
+    slot.use = uses_.insert(uses_.end(), index);
+    residentBytes_ += slot.bytes;
+}
+
+// Moves the least recently used pages out of memory until the working set
+// holds the rest, sparing the `spare` most recently used and the pinned
+// ones. A page goes to the file once; a page the file does not take stays.
+void PageStore::trim(int spare) const
+{
+    if (residentBytes_ <= workingSet_)
+        return;
+    auto it = uses_.begin();
+    qsizetype left = qsizetype(uses_.size()) - spare;
+    while (residentBytes_ > workingSet_ && left-- > 0 && it != uses_.end()) {
+        Slot &slot = slots_[size_t(*it)];
+        if (slot.pinned) {
+            ++it;
+            continue;
+        }
+        if (slot.offset < 0) {
+            if (!file_)
+                file_ = std::make_unique<PageFile>(folder_);
+            const PageFile::Place place = file_->write(encode(*slot.page));
+            if (place.offset < 0) {
+                slot.pinned = true;
+                ++it;
+                continue;
+            }
+            slot.offset = place.offset;
+            slot.size = place.size;
+        }
+        residentBytes_ -= slot.bytes;
+        slot.page.reset();
+        it = uses_.erase(it);
+    }
 }
 
 void PageStore::finish()
@@ -549,8 +956,10 @@ void PageStore::paint(QPainter &painter, int index, QPointF origin, double scale
 {
     if (index < 0 || index >= count())
         return;
-    const Page &page = *pages_[size_t(index)];
+    const std::shared_ptr<const Page> held = page(index);
+    const Page &page = *held;
     painter.save();
+    painter.setClipRect(QRectF(origin, QSizeF(paperWidth * scale, paperHeight * scale)), Qt::IntersectClip);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     // A font of P points is P * 25.4 / 72 millimetres, scale pixels each;
@@ -677,6 +1086,7 @@ void printPages(const PageStore &store, QPagedPaintDevice &device, int from, int
 Report::Report(QObject *parent) : QObject(parent)
 {
     titleBand.name = QStringLiteral("title");
+    columnHeader.name = QStringLiteral("columnHeader");
     detail.name = QStringLiteral("detail");
     pageFooter.name = QStringLiteral("pageFooter");
 }
@@ -735,6 +1145,7 @@ bool Report::generate(PageStore &store, bool yield)
 
     out.newPage();
     out.band(titleBand, -1);
+    out.header();
     int lastPercent = -1;
     if (list) {
         const int n = list->count();

@@ -17,6 +17,12 @@
 //   r.pageFooter.addSystem(...PageNumber...);
 //   PageStore store;  r.generate(store);
 //   writePdf(store, "out.pdf");
+//
+// A page records only what shows: the part of a text that a later opaque
+// shape of its band hides, or that lies beyond the paper, is cut off (so a
+// PDF's text holds what the page shows), and painting is clipped to the
+// paper. The store keeps a working set of pages in memory and the rest of a
+// long report in a temporary file of this process.
 
 #include <QColor>
 #include <QFont>
@@ -26,6 +32,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -116,9 +123,12 @@ protected:
     virtual void place(Layouter &out, double x, double y, double from, double to) = 0;
 };
 
-// A text on one line, never wrapped: a fixed label, a field of a list or a
-// system field. The text is aligned in the box [left, left + width]; a
-// left-aligned text may run beyond its box.
+// A text: a fixed label, a field of a list or a system field. The text is
+// aligned in the box [left, left + width]. On one line it is never wrapped
+// and a left-aligned text may run beyond its box. With `wrap` it is broken
+// between words (a word wider than the box between letters) onto as many
+// lines as it needs, each aligned in the box, one line height of the font
+// below the other; the band grows by the lines added.
 class Text : public Element {
 public:
     QString text;                 // the label's text, or what precedes a system field's value
@@ -129,26 +139,35 @@ public:
     QFont font;
     QColor color = Qt::black;
     Align align = Align::Left;
+    bool wrap = false;
 
     // The text this element prints now.
     QString content(Layouter &out) const;
+    // The lines it prints now: the text, or with `wrap` its lines.
+    QStringList lines(Layouter &out);
 
 protected:
+    double neededHeight(Layouter &out) override;
     void place(Layouter &out, double x, double y, double from, double to) override;
 
 private:
     friend class Layouter;
+    int fontIndex(Layouter &out);
     mutable int column_ = -2;     // resolved field index (-2: not yet)
     int fontIndex_ = -1;
+    QString wrapped_;             // the text last broken into lines_
+    QStringList lines_;
 };
 
 // A rectangle with an outline and a fill, or a line (a rectangle of no
-// width or no height). A transparent colour draws nothing.
+// width or no height). A transparent colour draws nothing. With `stretch`
+// it grows downward by as much as its band grows.
 class Shape : public Element {
 public:
     QColor outline = Qt::black;
     QColor fill = Qt::white;
     double penWidth = 0.25;       // millimetres
+    bool stretch = false;
 
 protected:
     void place(Layouter &out, double x, double y, double from, double to) override;
@@ -256,8 +275,6 @@ struct PlacedBand {
     int row = -1;                 // the main list's row, -1 outside the detail bands
 };
 
-class PageStore;
-
 // One page: a resolution-independent picture of it.
 class Page {
 public:
@@ -270,9 +287,17 @@ public:
     QString textOf(const Item &item) const { return texts.mid(item.text, item.length); }
     // The texts of the page in drawing order.
     QStringList allTexts() const;
+    // About the memory the page takes, in bytes (its documents not counted).
+    qint64 bytes() const;
 };
 
-// The generated pages of a report, and the fonts they use.
+class PageFile;
+
+// The generated pages of a report, and the fonts they use. The pages most
+// recently added or read stay in memory up to the working set; the others
+// are written to a temporary file (PageFile) and read back when asked for.
+// A page that holds documents stays in memory. Clearing the store, or
+// destroying it, removes the file.
 class PageStore : public QObject {
     Q_OBJECT
 public:
@@ -283,10 +308,24 @@ public:
     double paperHeight = 297;
     QString title;
 
-    int count() const { return int(pages_.size()); }
-    const Page &page(int index) const { return *pages_[size_t(index)]; }
+    int count() const { return int(slots_.size()); }
+    // A page (0-based); it stays valid while the pointer is held, also when
+    // the store moves it out of memory or is cleared.
+    std::shared_ptr<const Page> page(int index) const;
     bool complete() const { return complete_; }
     void clear();
+
+    // The memory the pages kept in memory may take (bytes, as Page::bytes
+    // counts them). 32 MiB unless set: a report of a few hundred pages
+    // stays in memory whole.
+    void setWorkingSet(qint64 bytes);
+    qint64 workingSet() const { return workingSet_; }
+    qint64 residentBytes() const { return residentBytes_; }
+    // The folder of the temporary file (the system's folder of temporary
+    // files unless set); the temporary file's path, empty while no page has
+    // gone to it.
+    void setFileFolder(const QString &folder) { folder_ = folder; }
+    QString fileName() const;
 
     // The font table the items refer to.
     int fontIndex(const QFont &font);
@@ -297,7 +336,8 @@ public:
 
     // Paints a page with the paper's top left corner at `origin` (device
     // pixels), `scale` device pixels per millimetre, on a device of the
-    // given logical resolution (dots per inch).
+    // given logical resolution (dots per inch). Nothing is painted outside
+    // the paper.
     void paint(QPainter &painter, int index, QPointF origin, double scale, double dpi) const;
 
 signals:
@@ -312,10 +352,28 @@ private:
         double ascent = 0;
         double height = 0;
         std::unique_ptr<QFontMetricsF> metrics;
+        // The advance of each character measured so far (NaN: not yet; -1:
+        // a character that is measured only within its text).
+        mutable std::vector<float> advances;
+    };
+    struct Slot {
+        std::shared_ptr<const Page> page;   // null while the page is only in the file
+        qint64 offset = -1;                 // where it lies in the file, -1: not written
+        qint32 size = 0;
+        qint64 bytes = 0;
+        bool pinned = false;                // holds documents: stays in memory
+        std::list<int>::iterator use;       // its place in uses_ while in memory
     };
     void addPage(std::unique_ptr<Page> page);
     void finish();
-    std::vector<std::unique_ptr<Page>> pages_;
+    void keep(int index, std::shared_ptr<const Page> page) const;
+    void trim(int spare) const;
+    mutable std::vector<Slot> slots_;
+    mutable std::list<int> uses_;           // pages in memory, the least recently used first
+    mutable qint64 residentBytes_ = 0;
+    qint64 workingSet_ = qint64(32) << 20;
+    QString folder_;
+    mutable std::unique_ptr<PageFile> file_;
     std::vector<FontEntry> fonts_;
     bool complete_ = false;
 };
@@ -344,6 +402,9 @@ public:
 
     List *list = nullptr;         // the main list; without it the detail band prints once
     Band titleBand;               // once, at the top of the first page
+    // Column headings: under the title band on the first page and at the
+    // top of every later page.
+    Band columnHeader;
     Band detail;                  // once per row of the main list
     Band pageFooter;              // at the bottom of every page
     std::vector<std::unique_ptr<SubDetail>> subDetails;   // after each detail band, in order
@@ -360,6 +421,7 @@ public:
     // was cancelled.
     bool generate(PageStore &store, bool yield = false);
     void cancel() { cancelled_ = true; }
+    bool cancelled() const { return cancelled_; }
     bool generating() const { return generating_; }
 
     // Raises previewRequested (the preview window opens on the store), then

@@ -37,6 +37,38 @@ QString decodeMessage(const char *s)
     return u;
 }
 
+// The kind of the failure a status vector reports.
+ErrorKind kindOf(const ISC_STATUS *status)
+{
+    if (status[1] == isc_no_priv)
+        return ErrorKind::NoPrivilege;
+    // An on-disk structure the engine does not read comes with the
+    // structure found and the one supported: major and minor version each.
+    // Every argument is a tag and a value; a counted string has two values.
+    auto next = [](const ISC_STATUS *p) { return p + (*p == isc_arg_cstring ? 3 : 2); };
+    for (const ISC_STATUS *p = status; *p != isc_arg_end; p = next(p)) {
+        if (p[0] != isc_arg_gds || p[1] != isc_wrong_ods)
+            continue;
+        std::vector<ISC_STATUS> versions;
+        for (const ISC_STATUS *a = next(p); *a != isc_arg_end && *a != isc_arg_gds; a = next(a))
+            if (*a == isc_arg_number)
+                versions.push_back(a[1]);
+        if (versions.size() >= 3)
+            return versions[0] < versions[2] ? ErrorKind::OlderStructure : ErrorKind::NewerStructure;
+    }
+    switch (status[1]) {
+    case isc_io_error:
+    case isc_bad_db_format:
+    case isc_wrong_ods:
+    case isc_badodsver:
+    case isc_bad_checksum:
+    case isc_db_corrupt:
+        return ErrorKind::NotADatabase;
+    default:
+        return ErrorKind::Other;
+    }
+}
+
 [[noreturn]] void throwStatus(const ISC_STATUS *status)
 {
     QStringList lines;
@@ -49,7 +81,7 @@ QString decodeMessage(const char *s)
     QString msg = lines.join(QLatin1Char('\n'));
     if (msg.isEmpty())
         msg = QStringLiteral("Błąd bazy danych (kod %1)").arg(code);
-    throw Error(msg, code, sqlCode);
+    throw Error(msg, code, sqlCode, kindOf(status));
 }
 
 inline void check(const ISC_STATUS *status)
@@ -169,14 +201,19 @@ QStringList splitScript(const QString &script)
 
 // ---------------------------------------------------------------- Error
 
-Error::Error(const QString &message, long code, int sqlCode)
-    : std::runtime_error(message.toStdString()), message_(message), code_(code), sqlCode_(sqlCode)
+Error::Error(const QString &message, long code, int sqlCode, ErrorKind kind)
+    : std::runtime_error(message.toStdString()), message_(message), code_(code), sqlCode_(sqlCode), kind_(kind)
 {
 }
 
 void setStatementObserver(StatementObserver o)
 {
     observer() = std::move(o);
+}
+
+void shutdownEngine()
+{
+    fb_shutdown(0, fb_shutrsn_app_stopped);
 }
 
 // ---------------------------------------------------------------- Connection
@@ -1071,6 +1108,43 @@ void Query::fetchAll()
     }
     if (recordCount() > before)
         emit rowsFetched(before, recordCount() - 1);
+}
+
+bool Query::fetchInPlace()
+{
+    if (!open_)
+        return false;
+    folded_.clear();
+    arena_.clear();
+    rowOffsets_.clear();
+    if (!fetchRow()) {
+        current_ = -1;
+        eof_ = true;
+        return false;
+    }
+    current_ = 0;
+    bof_ = eof_ = false;
+    return true;
+}
+
+int Query::countRows()
+{
+    requireConnection();
+    prepare();
+    if (!isSelect_)
+        throw Error(QStringLiteral("Zapytanie nie zwraca wierszy"));
+    // A derived table needs a name for each of its columns.
+    QStringList columns;
+    for (int i = 0; i < fieldCount(); ++i)
+        columns << QStringLiteral("C%1").arg(i + 1);
+    Query counter(connection_, transaction_);
+    QStringList lines{QStringLiteral("select count(*) from (")};
+    lines += sql_;
+    lines << QStringLiteral(") as Counted (%1)").arg(columns.join(QStringLiteral(", ")));
+    counter.setSql(lines);
+    counter.params_ = params_;
+    counter.open();
+    return counter.text(0, 0).toInt();
 }
 
 void Query::setCurrent(int row)

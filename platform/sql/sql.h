@@ -17,11 +17,22 @@
 
 namespace sql {
 
+// The kinds of failure the program tells apart, read from the engine's
+// error codes here, so that no code above this layer reads the engine's
+// codes or its message texts.
+enum class ErrorKind {
+    Other,           // every other failure, and the layer's own refusals
+    NoPrivilege,     // the engine refused access to the file
+    NotADatabase,    // no database the engine reads: no file, not a database, a damaged one
+    OlderStructure,  // a database file an older version of the engine wrote
+    NewerStructure,  // a database file a newer version of the engine wrote
+};
+
 // Every failed database call, and every value the layer refuses to send,
 // is reported as this one exception type.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString &message, long code = 0, int sqlCode = 0);
+    explicit Error(const QString &message, long code = 0, int sqlCode = 0, ErrorKind kind = ErrorKind::Other);
 
     // The database's own error text (several lines joined by "\n").
     const QString &message() const { return message_; }
@@ -29,11 +40,13 @@ public:
     long code() const { return code_; }
     // The SQLCODE the server reported, 0 when none.
     int sqlCode() const { return sqlCode_; }
+    ErrorKind kind() const { return kind_; }
 
 private:
     QString message_;
     long code_;
     int sqlCode_;
+    ErrorKind kind_;
 };
 
 class Transaction;
@@ -183,6 +196,15 @@ public:
 
     void fetchAll();
     bool allFetched() const { return !cursorOpen_; }
+    // Reads the next row of the open cursor in place of the rows held, so
+    // that a walk over more rows than memory should hold keeps one: the
+    // row becomes row 0 and current. False at the end of the rows (nothing
+    // is held then). No signal is raised: such a walk is shown by no view.
+    bool fetchInPlace();
+    // The number of rows the statement returns, counted by the server (the
+    // statement, with the values bound to it, run as a derived table in the
+    // query's transaction); the query itself is left as it is.
+    int countRows();
 
     // Rows fetched so far; exact after fetchAll.
     int recordCount() const { return int(rowOffsets_.size()); }
@@ -333,5 +355,10 @@ private:
 // Observes every statement sent to the server (tests use it).
 using StatementObserver = std::function<void(const QString &text)>;
 void setStatementObserver(StatementObserver observer);
+
+// Shuts the database engine inside the process down at once: every
+// connection is detached, what it had not committed rolled back, and the
+// files are left clean. For a process that ends right after.
+void shutdownEngine();
 
 } // namespace sql

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -63,6 +64,17 @@ Button showMessage(const Message &message)
         if (message.buttons & p.ours)
             qtButtons |= p.qt;
     box.setStandardButtons(qtButtons ? qtButtons : QMessageBox::StandardButtons(QMessageBox::Ok));
+    if (!message.parent) {
+        // A box without an owner window (a failure at start-up, before any
+        // window is up) has nothing to keep it in front: it stays above
+        // other windows until it is answered, and takes the focus as soon as
+        // it is on screen, so a window that appears later does not hide it.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        QTimer::singleShot(0, &box, [&box] {
+            box.raise();
+            box.activateWindow();
+        });
+    }
     const int answer = box.exec();
     for (const Pair &p : pairs)
         if (answer == p.qt)

@@ -34,7 +34,8 @@ struct Message {
 };
 
 // Shows the box, with the default cursor while it is open, and returns the
-// button the user pressed.
+// button the user pressed. A box without a parent stays above other windows
+// and takes the focus.
 Button showMessage(const Message &message);
 
 // Shorthands for the three kinds the program uses.

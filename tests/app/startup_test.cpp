@@ -1,4 +1,4 @@
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "app/Frmsplash.h"
 #include "app/Startup.h"
 #include "register/Frmmain.h"
@@ -14,8 +14,10 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -59,6 +61,104 @@ bool setImmutable(const QString &path, bool on)
     }
     ::close(fd);
     return ok;
+}
+
+// A display server with a window manager of its own (Xvfb and openbox), and
+// what the X tools say about its windows.
+class Desktop {
+public:
+    ~Desktop()
+    {
+        for (QProcess *p : {&wm_, &x_}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(5000))
+                    p->kill();
+            }
+        }
+    }
+    // Starts both; false when either cannot be started here.
+    bool start()
+    {
+        x_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                          QStringLiteral("0"), QStringLiteral("1280x900x24")});
+        if (!x_.waitForStarted(3000) || !x_.waitForReadyRead(5000))
+            return false;
+        display_ = QStringLiteral(":") + QString::fromLatin1(x_.readLine().trimmed());
+        wm_.setProcessEnvironment(environment());
+        wm_.start(QStringLiteral("openbox"), {});
+        if (!wm_.waitForStarted(3000))
+            return false;
+        // The manager is up once it announces itself on the root window.
+        for (int i = 0; i < 100; ++i) {
+            if (tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains(QLatin1Char('#')))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display_);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+    QString tool(const QString &program, const QStringList &arguments) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(program, arguments);
+        p.waitForFinished(10000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    }
+    // The shown normal windows and dialogs of a process with the given title
+    // (a splash window comes and goes under the program's title).
+    QStringList windows(qint64 pid, const QString &title) const
+    {
+        QStringList out;
+        for (const QString &id : tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                                  QStringLiteral("--pid"), QString::number(pid)})
+                                     .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).trimmed() == title) {
+                const QString type =
+                    tool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+                if (type.contains(QRegularExpression(QStringLiteral("_NET_WM_WINDOW_TYPE_(NORMAL|DIALOG)")))
+                    && !type.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_SPLASH")))
+                    out << id;
+            }
+        return out;
+    }
+    // The managed windows from the bottom of the stack to its top.
+    QList<qulonglong> stacking() const
+    {
+        QList<qulonglong> out;
+        const QString line = tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        for (const QString &id : line.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out << id.trimmed().toULongLong(nullptr, 16);
+        return out;
+    }
+    QString state(const QString &window) const
+    {
+        return tool(QStringLiteral("xprop"), {QStringLiteral("-id"), window, QStringLiteral("_NET_WM_STATE")});
+    }
+    QString active() const { return tool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed(); }
+
+private:
+    QProcess x_, wm_;
+    QString display_;
+};
+
+// Whether the process has the file open.
+bool holds(qint64 pid, const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == canonical)
+            return true;
+    return false;
 }
 
 // A file that cannot be opened as the database: the message with the reason
@@ -224,6 +324,38 @@ TEST_F(Startup, StartUpMessageIsNotHiddenUnderTheSplash)
     EXPECT_TRUE(informative.startsWith(QStringLiteral("Nie znaleziono pliku bazy danych")));
 }
 
+// The start-up message has no owner window: it stays above other windows
+// until answered, is the active window with the focus on its button, and
+// answering it with the keyboard ends the start-up.
+TEST_F(Startup, StartUpMessageStaysOnTopTakesTheFocusAndEndsTheProgramWhenAnswered)
+{
+    QTemporaryDir dir;
+    ui::setMessageHandler({});  // the real box
+    Qt::WindowFlags flags;
+    bool ownerless = false, active = false, focused = false;
+    bool ran = testsupport::withModal([&] { EXPECT_EQ(app::Run(*qApp, dir.filePath(QStringLiteral("missing.gdb"))), 0); },
+                                      [&](QWidget *w) {
+                                          auto *box = qobject_cast<QMessageBox *>(w);
+                                          ASSERT_NE(box, nullptr);
+                                          for (int i = 0; i < 200 && QApplication::activeWindow() != box; ++i)
+                                              testsupport::pump(10);
+                                          flags = box->windowFlags();
+                                          ownerless = box->parentWidget() == nullptr;
+                                          active = QApplication::activeWindow() == box;
+                                          focused = box->isAncestorOf(QApplication::focusWidget());
+                                          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                                      });
+    testsupport::SeamsEnvironment().SetUp();  // the recording handler again
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(ownerless);
+    EXPECT_TRUE(active);
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the box is still open";
+    EXPECT_EQ(Main, nullptr);
+    EXPECT_EQ(DM, nullptr);
+}
+
 TEST_F(Startup, GoodDatabaseRunsTheEventLoopUntilTheMainWindowCloses)
 {
     QTemporaryDir dir;
@@ -242,6 +374,44 @@ TEST_F(Startup, GoodDatabaseRunsTheEventLoopUntilTheMainWindowCloses)
     EXPECT_FALSE(app::terminationRequested());
     EXPECT_EQ(DM, nullptr);
     EXPECT_EQ(Main, nullptr);
+}
+
+// The temporary page file of a printout whose program crashed goes at the
+// next start; the files of running programs stay.
+TEST_F(Startup, PageFilesOfEndedProgramsAreRemovedAtTheStart)
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::createDatabase(dir.path());
+    QTemporaryDir temporary;
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    const QString stale = QDir(temporary.path()).filePath(QStringLiteral("wokandor-pages-%1-AbC123").arg(pid));
+    const QString ours = QDir(temporary.path())
+                             .filePath(QStringLiteral("wokandor-pages-%1-XyZ789").arg(QCoreApplication::applicationPid()));
+    for (const QString &file : {stale, ours}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("strony");
+    }
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+    bool staleGone = false, oursKept = false;
+    QTimer::singleShot(800, [&] {
+        staleGone = !QFile::exists(stale);
+        oursKept = QFile::exists(ours);
+        if (Main)
+            Main->close();
+    });
+    EXPECT_EQ(app::Run(*qApp, path), 0);
+    if (before.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", before);
+    EXPECT_TRUE(staleGone);
+    EXPECT_TRUE(oursKept);
 }
 
 // The real program, started from another working directory, opens the
@@ -282,6 +452,102 @@ TEST_F(Startup, ProgramFindsTheDatabaseFromAnotherWorkingDirectory)
     } else {
         p.kill();
         p.waitForFinished(5000);
+    }
+}
+
+// Two copies of the real program on one register, under a window manager:
+// exactly one opens the register; the other shows its message, which stays
+// above the first one's window, appearing before or after it, and ends its
+// program when answered. Started one after the other, the message takes the
+// focus from the window that is already there; started at once, many times.
+TEST_F(Startup, SecondCopyIsRefusedWithAMessageOnTopThatEndsItWhenAnswered)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.start()) << "Xvfb and openbox (scripts/setup installs them) could not be started";
+    QTemporaryDir dir;
+    const QString copy = testsupport::copyProgram(dir.path());
+    ASSERT_FALSE(copy.isEmpty());
+    QDir(dir.path()).mkpath(QStringLiteral("Baza"));
+    const QString db = testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
+
+    const int rounds = 11;   // the first one after the other, then at once
+    for (int round = 0; round < rounds; ++round) {
+        const bool atOnce = round > 0;
+        SCOPED_TRACE(atOnce ? "at once, round " + std::to_string(round) : std::string("one after the other"));
+        QProcess copies[2];
+        for (QProcess &p : copies) {
+            p.setProcessEnvironment(desktop.environment());
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        }
+        copies[0].start(copy, {});
+        if (!atOnce) {
+            // The first copy's register is up and active.
+            for (int i = 0; i < 200 && desktop.windows(copies[0].processId(), QStringLiteral("Wokandor")).isEmpty(); ++i)
+                QThread::msleep(50);
+            for (int i = 0; i < 100 && desktop.active().isEmpty(); ++i)
+                QThread::msleep(50);
+        }
+        copies[1].start(copy, {});
+        ASSERT_TRUE(copies[0].waitForStarted(5000) && copies[1].waitForStarted(5000));
+
+        // One register window and one message, whichever copy shows which.
+        int opened = -1;
+        QString main, box;
+        for (int i = 0; i < 300 && (main.isEmpty() || box.isEmpty()); ++i) {
+            QThread::msleep(50);
+            // Only windows the manager has taken on.
+            const QList<qulonglong> managed = desktop.stacking();
+            for (int c = 0; c < 2; ++c) {
+                for (const QString &w : desktop.windows(copies[c].processId(), QStringLiteral("Wokandor")))
+                    if (managed.contains(w.toULongLong())) {
+                        opened = c;
+                        main = w;
+                    }
+                for (const QString &w : desktop.windows(copies[c].processId(), QStringLiteral("Błąd")))
+                    if (managed.contains(w.toULongLong()) && c != opened)
+                        box = w;
+            }
+        }
+        ASSERT_GE(opened, 0) << "no copy opened the register";
+        ASSERT_FALSE(box.isEmpty()) << "the refused copy shows no message";
+        const int refused = 1 - opened;
+        if (!atOnce) {
+            EXPECT_EQ(refused, 1);
+        }
+        EXPECT_TRUE(holds(copies[opened].processId(), db));
+        EXPECT_FALSE(holds(copies[refused].processId(), db));
+        EXPECT_TRUE(desktop.windows(copies[refused].processId(), QStringLiteral("Wokandor")).isEmpty());
+
+        // The message stays above the register window, also once that one
+        // has been shown and activated after it.
+        QThread::msleep(500);
+        EXPECT_TRUE(desktop.state(box).contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << desktop.state(box).toStdString();
+        const QList<qulonglong> stack = desktop.stacking();
+        const qsizetype mainAt = stack.indexOf(main.toULongLong()), boxAt = stack.indexOf(box.toULongLong());
+        EXPECT_GE(mainAt, 0);
+        EXPECT_GT(boxAt, mainAt) << "the message is under the register window";
+        if (!atOnce) {
+            EXPECT_EQ(desktop.active(), box) << "the message did not take the focus";
+        }
+
+        // Answered as a user does (a click on it, then Enter), it ends its program.
+        desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box,
+                                                 QStringLiteral("key"), QStringLiteral("Return")});
+        EXPECT_TRUE(copies[refused].waitForFinished(10000)) << "answering the message did not end the program";
+        EXPECT_EQ(copies[refused].exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(copies[refused].exitCode(), 0);
+        EXPECT_EQ(copies[opened].state(), QProcess::Running);
+
+        // The register closes the ordinary way before the next round.
+        copies[opened].terminate();
+        EXPECT_TRUE(copies[opened].waitForFinished(10000));
+        for (QProcess &p : copies)
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+        if (HasFailure())
+            break;
     }
 }
 

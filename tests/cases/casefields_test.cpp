@@ -11,6 +11,7 @@ namespace {
 
 using cases::CaseField;
 using cases::CaseFields;
+using cases::RefusalIcon;
 
 // A case that passes every step.
 CaseFields good()
@@ -34,51 +35,51 @@ TEST(CaseFieldCheck, FirstRefusalOfEachStep)
         std::function<void(CaseFields &)> change;
         int step;               // 0: passes
         QString message;
-        ui::Icon icon;
+        RefusalIcon icon;
         CaseField field;
     };
     const Row rows[] = {
-        {"all good", [](CaseFields &) {}, 0, {}, ui::Icon::None, CaseField::None},
+        {"all good", [](CaseFields &) {}, 0, {}, RefusalIcon::None, CaseField::None},
         {"no plaintiffs", [](CaseFields &f) { f.HasPowodEntries = false; }, 1,
-         QStringLiteral("Powod nie został określony"), ui::Icon::Warning, CaseField::Powod},
+         QStringLiteral("Powod nie został określony"), RefusalIcon::Warning, CaseField::Powod},
         {"empty plaintiff text", [](CaseFields &f) { f.Powod.clear(); }, 1,
-         QStringLiteral("Powod nie został określony"), ui::Icon::Warning, CaseField::Powod},
+         QStringLiteral("Powod nie został określony"), RefusalIcon::Warning, CaseField::Powod},
         {"plaintiffs before defendants",
          [](CaseFields &f) { f.Powod.clear(); f.Pozwany.clear(); f.ZO.clear(); }, 1,
-         QStringLiteral("Powod nie został określony"), ui::Icon::Warning, CaseField::Powod},
+         QStringLiteral("Powod nie został określony"), RefusalIcon::Warning, CaseField::Powod},
         {"no defendants", [](CaseFields &f) { f.HasPozwanyEntries = false; }, 2,
-         QStringLiteral("Pozwany nie został określony"), ui::Icon::Warning, CaseField::Pozwany},
+         QStringLiteral("Pozwany nie został określony"), RefusalIcon::Warning, CaseField::Pozwany},
         {"empty case number", [](CaseFields &f) { f.ZO.clear(); }, 3,
-         QStringLiteral("Pole \"ZO\" nie może być puste"), ui::Icon::Warning, CaseField::ZO},
+         QStringLiteral("Pole \"ZO\" nie może być puste"), RefusalIcon::Warning, CaseField::ZO},
         {"taken case number", [](CaseFields &f) { f.ZO = QStringLiteral("7/06"); }, 4, kInvalidZO,
-         ui::Icon::Warning, CaseField::ZO},
+         RefusalIcon::Warning, CaseField::ZO},
         {"taken before shape", [](CaseFields &f) { f.ZO = QStringLiteral("taken"); }, 4, kInvalidZO,
-         ui::Icon::Warning, CaseField::ZO},
-        {"short year", [](CaseFields &f) { f.ZO = QStringLiteral("12/6"); }, 5, kInvalidZO, ui::Icon::Warning,
+         RefusalIcon::Warning, CaseField::ZO},
+        {"short year", [](CaseFields &f) { f.ZO = QStringLiteral("12/6"); }, 5, kInvalidZO, RefusalIcon::Warning,
          CaseField::ZO},
-        {"letter year", [](CaseFields &f) { f.ZO = QStringLiteral("12/ab"); }, 5, kInvalidZO, ui::Icon::Warning,
+        {"letter year", [](CaseFields &f) { f.ZO = QStringLiteral("12/ab"); }, 5, kInvalidZO, RefusalIcon::Warning,
          CaseField::ZO},
-        {"no slash", [](CaseFields &f) { f.ZO = QStringLiteral("1206"); }, 5, kInvalidZO, ui::Icon::Warning,
+        {"no slash", [](CaseFields &f) { f.ZO = QStringLiteral("1206"); }, 5, kInvalidZO, RefusalIcon::Warning,
          CaseField::ZO},
         {"empty kind", [](CaseFields &f) { f.Rodzaj.clear(); }, 6,
-         QStringLiteral("Pole \"Rodzaj sprawy\" nie może być puste"), ui::Icon::Warning, CaseField::Rodzaj},
+         QStringLiteral("Pole \"Rodzaj sprawy\" nie może być puste"), RefusalIcon::Warning, CaseField::Rodzaj},
         {"WPS starts with the point", [](CaseFields &f) { f.Wartosc = QStringLiteral(".5"); }, 7,
-         QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), ui::Icon::Error, CaseField::Wartosc},
+         QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), RefusalIcon::Error, CaseField::Wartosc},
         {"WPS with three decimals", [](CaseFields &f) { f.Wartosc = QStringLiteral("1.234"); }, 7,
-         QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), ui::Icon::Error, CaseField::Wartosc},
+         QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), RefusalIcon::Error, CaseField::Wartosc},
         {"WPS with a minus", [](CaseFields &f) { f.Wartosc = QStringLiteral("-5"); }, 7,
-         QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), ui::Icon::Error, CaseField::Wartosc},
+         QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), RefusalIcon::Error, CaseField::Wartosc},
         {"WPS too large", [](CaseFields &f) { f.Wartosc = QStringLiteral("1000000000"); }, 8,
-         QStringLiteral("Przekroczono zakres w polu \"WPS\""), ui::Icon::Error, CaseField::Wartosc},
+         QStringLiteral("Przekroczono zakres w polu \"WPS\""), RefusalIcon::Error, CaseField::Wartosc},
         {"WPS at the limit", [](CaseFields &f) { f.Wartosc = QStringLiteral("999999999.99"); }, 0, {},
-         ui::Icon::None, CaseField::None},
+         RefusalIcon::None, CaseField::None},
         {"region 16", [](CaseFields &f) { f.Rejon = QStringLiteral("16"); }, 9,
-         QStringLiteral("Podany rejon jest nieprawidłowy"), ui::Icon::Warning, CaseField::Rejon},
+         QStringLiteral("Podany rejon jest nieprawidłowy"), RefusalIcon::Warning, CaseField::Rejon},
         {"region -1", [](CaseFields &f) { f.Rejon = QStringLiteral("-1"); }, 9,
-         QStringLiteral("Podany rejon jest nieprawidłowy"), ui::Icon::Warning, CaseField::Rejon},
+         QStringLiteral("Podany rejon jest nieprawidłowy"), RefusalIcon::Warning, CaseField::Rejon},
         {"region x", [](CaseFields &f) { f.Rejon = QStringLiteral("x"); }, 9,
-         QStringLiteral("Podany rejon jest nieprawidłowy"), ui::Icon::Warning, CaseField::Rejon},
-        {"regions 0 and 15", [](CaseFields &f) { f.Rejon = QStringLiteral("15"); }, 0, {}, ui::Icon::None,
+         QStringLiteral("Podany rejon jest nieprawidłowy"), RefusalIcon::Warning, CaseField::Rejon},
+        {"regions 0 and 15", [](CaseFields &f) { f.Rejon = QStringLiteral("15"); }, 0, {}, RefusalIcon::None,
          CaseField::None},
     };
     const cases::CaseNumberTaken taken = [](const QString &zo) {
@@ -94,7 +95,7 @@ TEST(CaseFieldCheck, FirstRefusalOfEachStep)
         EXPECT_EQ(c.Icon, row.icon) << row.what;
         EXPECT_EQ(c.Field, row.field) << row.what;
         if (row.step != 0) {
-            EXPECT_EQ(c.Caption, row.icon == ui::Icon::Error ? QStringLiteral("Błąd") : QStringLiteral("Uwaga"))
+            EXPECT_EQ(c.Caption, row.icon == RefusalIcon::Error ? QStringLiteral("Błąd") : QStringLiteral("Uwaga"))
                 << row.what;
         }
     }

@@ -3,7 +3,7 @@
 
 #include "cases/Statements.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "support/dbfixture.h"
 
 #include <gtest/gtest.h>

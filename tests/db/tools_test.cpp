@@ -1,5 +1,7 @@
 // The database tools: the empty database beside the program and the demo data.
 
+#include "cases/Casefields.h"
+#include "db/demonumbers.h"
 #include "platform/sql/sql.h"
 
 #include "support/dbfixture.h"
@@ -9,6 +11,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <vector>
 
 namespace {
 
@@ -86,12 +90,79 @@ TEST_F(Tools, DemoDataIsVariedAndRefusesAnExistingFile)
     // The generators continue after the demo keys: the next case key is free.
     const int next = one(QStringLiteral("select gen_id(G_SPRAWY, 1) from rdb$database")).toInt();
     EXPECT_EQ(one(QStringLiteral("select count(*) from Sprawy where Lp >= %1").arg(next)), QStringLiteral("0"));
-    // ZO numbers are unique.
+    // ZO numbers are unique, and their sort keys are the program's own.
     EXPECT_EQ(one(QStringLiteral("select count(distinct ZO) from Sprawy")), QStringLiteral("120"));
+    for (const QStringList &row : testsupport::fileRows(db, QStringLiteral("select ZO, ZOLp from Sprawy"))) {
+        QString zolp;
+        EXPECT_TRUE(cases::ComputeZOLp(row.value(0), zolp)) << row.value(0).toStdString();
+        EXPECT_EQ(zolp, row.value(1)) << row.value(0).toStdString();
+    }
+    // Courts sit on working days: no hearing on a Saturday or a Sunday.
+    EXPECT_EQ(one(QStringLiteral("select count(*) from Terminy where extract(weekday from Data) in (0, 6)")),
+              QStringLiteral("0"));
 
     const QByteArray before = digest(db);
     EXPECT_NE(run(kDemo, {QStringLiteral("--cases"), QStringLiteral("5"), db}), 0);
     EXPECT_EQ(digest(db), before);
+}
+
+// The case numbers of demo registers of every size the generator makes:
+// at most eight characters, accepted by the program's check, unique, and up
+// to 359,964 cases ordered by year through their sort keys.
+TEST_F(Tools, DemoCaseNumbersAreValidAndUniqueAtEverySize)
+{
+    struct Case {
+        int cases;
+        int firstYear;
+        bool keysByYear;   // every number below 10,000
+    };
+    const Case sizes[] = {
+        {1, 1995, true},          {300, 1995, true},         {100000, 1995, true},
+        {319968, 1995, true},     {319969, 1991, true},      {359964, 1991, true},
+        {359965, 1991, false},    {1000000, 1991, false},
+        {2000000, 1991, false},   {demo::kMaxCases, 1991, false},
+    };
+    for (const Case &c : sizes) {
+        SCOPED_TRACE(c.cases);
+        // Each year and number once: their texts differ then.
+        std::vector<bool> taken(size_t(36) * 100000);
+        int previousYear = 0, lastYear = 0, widest = 0;
+        for (int n = 0; n < c.cases; ++n) {
+            const demo::CaseNumber number = demo::caseNumber(n, c.cases);
+            ASSERT_GE(number.year, 1991);
+            ASSERT_TRUE(number.number >= 1 && number.number <= 99999) << number.number;
+            const size_t key = size_t(number.year - 1991) * 100000 + size_t(number.number);
+            ASSERT_FALSE(taken[key]) << n;
+            taken[key] = true;
+            // The texts of the first and last of each year and of a sample
+            // between stand for the rest.
+            const bool checked = number.year != previousYear || n + 1 == c.cases ||
+                                 demo::caseNumber(n + 1, c.cases).year != number.year || n % 997 == 0;
+            previousYear = number.year;
+            lastYear = number.year;
+            widest = std::max(widest, number.number);
+            if (!checked)
+                continue;
+            for (bool suffix : {false, true}) {
+                const QString zo = demo::caseNumberText(number, suffix);
+                ASSERT_LE(zo.size(), 8) << zo.toStdString();
+                EXPECT_EQ(zo.endsWith(QLatin1Char('i')), suffix && number.number < 10000) << zo.toStdString();
+                QString zolp;
+                ASSERT_TRUE(cases::ComputeZOLp(zo, zolp)) << zo.toStdString();
+                const int y = number.year % 100;
+                EXPECT_EQ(zolp.toLongLong(), (y <= 90 ? y + 200 : y + 100) * 10000LL + number.number)
+                    << zo.toStdString();
+            }
+        }
+        EXPECT_EQ(demo::caseNumber(0, c.cases).year, c.firstYear);
+        EXPECT_LE(lastYear, demo::kLastYear);
+        EXPECT_EQ(widest < 10000, c.keysByYear) << widest;
+    }
+    // A larger register is refused before anything is written.
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("zbyt.gdb"));
+    EXPECT_NE(run(kDemo, {QStringLiteral("--cases"), QString::number(demo::kMaxCases + 1), db}), 0);
+    EXPECT_FALSE(QFile::exists(db));
 }
 
 } // namespace

@@ -8,12 +8,13 @@
 #include "details/Frmosoba.h"
 #include "details/Frmszczegoly.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
-#include "platform/ui/formats.h"
+#include "platform/text/formats.h"
 #include "register/Frmmain.h"
 #include "support/dbfixture.h"
+#include "support/gridchecks.h"
 #include "widgets/Entrygrid.h"
 
 #include <QAction>
@@ -103,7 +104,7 @@ public:
     static void typeRow(TRowDialog &dialog, const QString &date, const QString &kwota, const QString &notka)
     {
         auto &d = static_cast<TDatedRowDialog &>(dialog);
-        d.dtData->setDate(ui::parseDate(date));
+        d.dtData->setDate(text::parseDate(date));
         if (d.eKwota)
             d.eKwota->setText(kwota);
         d.eNotka->setText(notka);
@@ -190,7 +191,7 @@ void runFlows(TListWindow &w, const Kind &kind)
     // The edit dialog shows the row; the changed row stays current.
     L::inDialog(w.ActionEdytuj, [&](TRowDialog &dialog) {
         auto &d = static_cast<TDatedRowDialog &>(dialog);
-        EXPECT_EQ(ui::dateText(d.dtData->date()), QStringLiteral("2006-12-10"));
+        EXPECT_EQ(text::dateText(d.dtData->date()), QStringLiteral("2006-12-10"));
         EXPECT_EQ(d.eNotka->text(), QStringLiteral("b"));
         if (d.eKwota) {
             EXPECT_EQ(d.eKwota->text(), QStringLiteral("1.00"));
@@ -365,6 +366,23 @@ TEST_F(Lists, SumPanelAndNegativeRows)
         });
     });
     EXPECT_EQ(count(QStringLiteral("Wynagrodzenie")), 0);
+}
+
+// The amounts window's cells tell screen readers the amounts they show.
+TEST_F(Lists, AmountCellsSayWhatTheyShow)
+{
+    const QString lp = insertCase({});
+    exec({QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (1, %1, '2006-11-01', 409, 'a')").arg(lp),
+          QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (2, %1, '2006-11-02', 12.5, 'b')").arg(lp),
+          QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (3, %1, NULL, NULL, 'c')").arg(lp)});
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TKwoty>([&] { s.btnKosztClick(); }, [&](TKwoty &w) {
+            const QStringList shown{QString(), QStringLiteral("409.00"), QStringLiteral("12.50")};   // by date, NULL first
+            EXPECT_EQ(testsupport::drawnColumn(w.Grid, 1), shown);
+            EXPECT_EQ(testsupport::heardColumn(w.Grid, 1), shown);
+            EXPECT_EQ(testsupport::heardColumn(w.Grid, 2), (QStringList{"c", "a", "b"}));
+        });
+    });
 }
 
 TEST_F(Lists, NegativeLookTable)
@@ -659,6 +677,30 @@ TEST_F(Lists, TextTheDatabaseCannotHoldIsRefusedBeforeWriting)
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
 }
 
+// The "Akcja" menu of every sub-window shows the shortcuts of its items, and
+// a screen reader hears them with the captions, as in the main window.
+TEST_F(Lists, AkcjaMenusShowAndSayTheirShortcuts)
+{
+    const QString lp = insertCase({});
+    auto check = [](TListWindow &w) {
+        const std::pair<QAction *, const char *> items[] = {{w.ActionDodaj, "&Dodaj pozycję\tCtrl+D"},
+                                                           {w.ActionEdytuj, "&Edytuj pozycję\tCtrl+E"},
+                                                           {w.ActionUsun, "&Usuń pozycję\tCtrl+U"},
+                                                           {w.ActionZamknij, "&Zamknij okno\tCtrl+Z"}};
+        for (const auto &[item, shown] : items) {
+            SCOPED_TRACE(shown);
+            EXPECT_EQ(testsupport::shownMenuItem(w.Akcja, item), QString::fromUtf8(shown));
+            const QString heard = testsupport::heardMenuItem(w.Akcja, item);
+            EXPECT_TRUE(heard.contains(QString::fromUtf8(shown).section(QLatin1Char('\t'), 1))) << heard.toStdString();
+        }
+    };
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TOsoba>([&] { s.BtnPowodClick(); }, check);
+        inWindow<TDaty>([&] { s.btnTerminyClick(); }, check);
+        inWindow<TKwoty>([&] { s.btnKosztClick(); }, check);
+    });
+}
+
 TEST_F(Lists, ScreenNamesShortcutsAndSnapBack)
 {
     const QString lp = insertCase({});
@@ -671,7 +713,7 @@ TEST_F(Lists, ScreenNamesShortcutsAndSnapBack)
             EXPECT_EQ(w.size(), QSize(542, 379));
             QStringList menu;
             for (QAction *a : w.Akcja->actions())
-                menu << (a->isSeparator() ? QStringLiteral("-") : a->text());
+                menu << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0));
             EXPECT_EQ(menu, QStringList({"&Dodaj pozycję", "&Edytuj pozycję", "&Usuń pozycję", "-", "&Zamknij okno"}));
             EXPECT_EQ(w.ToolButton4->text(), QStringLiteral("Usuń"));
             QHeaderView *h = w.Grid->horizontalHeader();
@@ -686,6 +728,77 @@ TEST_F(Lists, ScreenNamesShortcutsAndSnapBack)
         inWindow<TKwoty>([&] { s.btnKosztClick(); }, [](TKwoty &w) {
             EXPECT_EQ(w.ActionUsun->objectName(), QStringLiteral("ActionKwotyUsun"));
             EXPECT_EQ(w.size(), QSize(564, 405));
+        });
+    });
+}
+
+// The keys move the row from the moment a sub-window opens, in every kind
+// and in both modes of the persons window (person mode hides the company
+// column); Ctrl+E then edits the row the keys chose.
+TEST_F(Lists, KeysMoveTheRowAsSoonAsASubWindowOpens)
+{
+    CaseRow row;
+    row.pozwanyFirma = QStringLiteral("T");
+    const QString lp = insertCase(row);
+    for (int i = 1; i <= 3; ++i) {
+        const QString n = QString::number(i);
+        exec({QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (%1, %2, '', 'Nazwisko%1', 'Imię%1')")
+                  .arg(n, lp),
+              QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (%1, %2, 'Firma%1', '', '')")
+                  .arg(n, lp),
+              QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (%1, %2, '2006-12-0%1', 't%1')")
+                  .arg(n, lp),
+              QStringLiteral("INSERT INTO Historia_akt (Lp, Lp_Sprawy, Data, Notka) VALUES (%1, %2, '2006-10-0%1', 'h%1')")
+                  .arg(n, lp),
+              QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (%1, %2, '2006-11-0%1', %1, 'k%1')")
+                  .arg(n, lp),
+              QStringLiteral("INSERT INTO Wynagrodzenie (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (%1, %2, '2006-09-0%1', %1, 'w%1')")
+                  .arg(n, lp)});
+    }
+    // Keys as the user presses them, once the window is the active one; then
+    // Ctrl+E opens the edit dialog of the second row.
+    auto keys = [](TListWindow &w, const std::function<QString(TRowDialog &)> &shown, const QString &second) {
+        for (int i = 0; i < 200 && QApplication::activeWindow() != &w; ++i)
+            testsupport::pump(10);
+        testsupport::expectKeysMoveTheRecord(w.Grid);
+        testsupport::withModal([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier); },
+                               [&](QWidget *m) {
+                                   auto *d = qobject_cast<TRowDialog *>(m);
+                                   ASSERT_NE(d, nullptr);
+                                   EXPECT_EQ(d->DialogMode, TRowDialog::Mode::Edit);
+                                   EXPECT_EQ(shown(*d), second);
+                                   m->close();
+                               });
+    };
+    auto surname = [](TRowDialog &d) { return static_cast<TOsobaRowDialog &>(d).eNazwisko->text(); };
+    auto company = [](TRowDialog &d) { return static_cast<TOsobaRowDialog &>(d).eFirma->text(); };
+    auto note = [](TRowDialog &d) { return static_cast<TDatedRowDialog &>(d).eNotka->text(); };
+    inDetails(lp, [&](TSzczegoly &s) {
+        inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [&](TOsoba &w) {
+            SCOPED_TRACE("plaintiffs, person mode");
+            EXPECT_TRUE(w.Grid->isColumnHidden(0));
+            keys(w, surname, QStringLiteral("Nazwisko2"));
+        });
+        inWindow<TOsoba>([&] { s.btnPozwanyClick(); }, [&](TOsoba &w) {
+            SCOPED_TRACE("defendants, company mode");
+            EXPECT_FALSE(w.Grid->isColumnHidden(0));
+            keys(w, company, QStringLiteral("Firma2"));
+        });
+        inWindow<TDaty>([&] { s.btnTerminyClick(); }, [&](TDaty &w) {
+            SCOPED_TRACE("hearing dates");
+            keys(w, note, QStringLiteral("t2"));
+        });
+        inWindow<TDaty>([&] { s.btnHistoriaClick(); }, [&](TDaty &w) {
+            SCOPED_TRACE("file history");
+            keys(w, note, QStringLiteral("h2"));
+        });
+        inWindow<TKwoty>([&] { s.btnKosztClick(); }, [&](TKwoty &w) {
+            SCOPED_TRACE("costs");
+            keys(w, note, QStringLiteral("k2"));
+        });
+        inWindow<TKwoty>([&] { s.btnWynagrodzenieClick(); }, [&](TKwoty &w) {
+            SCOPED_TRACE("fees");
+            keys(w, note, QStringLiteral("w2"));
         });
     });
 }

@@ -4,7 +4,7 @@
 
 #include "details/Frmszczegoly.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "newcase/Richtexteditor.h"
 #include "platform/rtf/rtf.h"
 #include "platform/sql/sql.h"
@@ -14,6 +14,7 @@
 #include "reports/Frmqrszczegoly.h"
 #include "reports/Frmqrszczegolypodglad.h"
 #include "support/dbfixture.h"
+#include "support/gridchecks.h"
 #include "support/previewchecks.h"
 
 #include <QCheckBox>
@@ -216,6 +217,51 @@ TEST_F(Details, ScreenCaptionsNamesAndLimits)
     }
 }
 
+// The four lists take the keys as soon as the user reaches them, and each
+// cell tells screen readers what it shows: the amounts with their two
+// decimals. The titles of a list without rows have their names too.
+TEST_F(Details, ListsTakeTheKeysAndSayWhatTheyShow)
+{
+    const QString lp = insertCase({});
+    const QString empty = insertCase({});
+    const char *amounts[] = {"409", "12.5", "-3.75"};
+    for (int i = 1; i <= 3; ++i) {
+        const QString n = QString::number(i);
+        const QString amount = QString::fromLatin1(amounts[i - 1]);
+        exec({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (%1, %2, '2006-12-0%1', 't%1')")
+                  .arg(n, lp),
+              QStringLiteral("INSERT INTO Historia_akt (Lp, Lp_Sprawy, Data, Notka) VALUES (%1, %2, '2006-10-0%1', 'h%1')")
+                  .arg(n, lp),
+              QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (%1, %2, '2006-11-0%1', %3, 'k')")
+                  .arg(n, lp, amount),
+              QStringLiteral("INSERT INTO Wynagrodzenie (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (%1, %2, '2006-09-0%1', %3, 'w')")
+                  .arg(n, lp, amount)});
+    }
+    TSzczegoly &s = open(lp);
+    for (VelmoGrid *g : {s.dbgTerminy, s.dbgHistoria, s.dbgKoszty, s.dbgWynagrodzenie}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        g->setFocus(Qt::TabFocusReason);
+        testsupport::expectKeysMoveTheRecord(g);
+    }
+
+    const QStringList shown{QStringLiteral("409.00"), QStringLiteral("12.50"), QStringLiteral("-3.75")};
+    for (VelmoGrid *g : {s.dbgKoszty, s.dbgWynagrodzenie}) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        EXPECT_EQ(testsupport::drawnColumn(g, 1), shown);   // by date, as inserted
+        EXPECT_EQ(testsupport::heardColumn(g, 1), shown);
+    }
+
+    // A case without rows: the titles keep their names.
+    w.reset();
+    TSzczegoly &e = open(empty);
+    for (VelmoGrid *g : {e.dbgTerminy, e.dbgKoszty}) {
+        QStringList titles;
+        for (int c = 0; c < g->columnCount(); ++c)
+            titles << g->column(c).title;
+        EXPECT_EQ(testsupport::heardTitles(g), titles) << g->objectName().toStdString();
+    }
+}
+
 TEST_F(Details, ClaimValueKeyFilterAndBailiffBox)
 {
     TSzczegoly &s = open(insertCase({}));
@@ -242,9 +288,10 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
     s.ReloadTerminy();
     ASSERT_EQ(s.dbgTerminy->model()->rowCount(), 1);
     // "Drukuj...": the preview opens owned by the window; the command
-    // returns once it has closed. Whether the hearing date was printed.
+    // returns once it has closed. Whether the preview showed the hearing date.
     auto print = [&] {
         bool seen = false;
+        bool printed = false;
         testsupport::whenReady(
             &s, [] { return qrSzczegolyPodglad && qrSzczegoly && qrSzczegoly->Pages->complete(); },
             [&] {
@@ -252,14 +299,15 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
                 testsupport::expectOpenPreview(qrSzczegolyPodglad, QStringLiteral("qrSzczegolyPodglad"), false, &s);
                 EXPECT_EQ(qrSzczegoly->parentWidget(), &s);
                 EXPECT_EQ(qrSzczegoly->Lp, lp);
+                printed = qrSzczegoly->Pages->count() > 0 &&
+                          qrSzczegoly->Pages->page(0)->allTexts().contains(QStringLiteral("2006-12-01"));
                 qrSzczegolyPodglad->btnZamknij->click();
             });
         QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
         EXPECT_TRUE(seen);
         EXPECT_EQ(qrSzczegolyPodglad, nullptr);
         EXPECT_TRUE(s.isVisible());
-        return qrSzczegoly && qrSzczegoly->Pages->count() > 0 &&
-               qrSzczegoly->Pages->page(0).allTexts().contains(QStringLiteral("2006-12-01"));
+        return printed;
     };
     EXPECT_FALSE(print());
     QTest::mouseClick(s.BitBtn1, Qt::LeftButton);   // "Zastosuj"

@@ -1,7 +1,11 @@
-// The directions of dependence between the folders: the platform layers know
-// nothing outside platform/, the case layer stands on platform/ and the data
-// module only, the shared widgets on neither window. A file that includes
-// across these lines fails this test.
+// The directions of dependence between the folders, bottom to top: the
+// platform core (sql, rtf, text, fs), the platform's user-interface parts
+// (ui, report), the store, the case layer, the shared widgets, the windows
+// and the program's top (app). The build keeps them (each layer's target
+// sees only the folders of the layers it links); this test reads the sources
+// as well, so that a relative include ("../") or a new folder cannot slip
+// past, the engine's header stays inside platform/sql, and no two units
+// include each other.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +13,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -17,57 +23,148 @@
 namespace {
 
 struct Layer {
-    QString folder;            // relative to the source root, with a trailing '/'
-    QStringList mayInclude;    // prefixes of quoted includes it may name
+    QStringList folders;      // relative to the source root, each with a trailing '/'
+    QStringList mayInclude;   // prefixes of quoted includes it may name
 };
+
+QStringList operator+(const QStringList &a, const char *b)
+{
+    return a + QStringList{QString::fromLatin1(b)};
+}
 
 const QList<Layer> &layers()
 {
-    static const QList<Layer> l = {
-        {QStringLiteral("platform/"), {QStringLiteral("platform/")}},
-        {QStringLiteral("cases/"),
-         {QStringLiteral("platform/"), QStringLiteral("cases/"), QStringLiteral("app/Datamodule.h")}},
-        {QStringLiteral("widgets/"),
-         {QStringLiteral("platform/"), QStringLiteral("cases/"), QStringLiteral("widgets/"),
-          QStringLiteral("app/Application.h"), QStringLiteral("app/Datamodule.h")}},
-    };
+    static const QList<Layer> l = [] {
+        const QStringList core = {QStringLiteral("platform/sql/"), QStringLiteral("platform/rtf/"),
+                                  QStringLiteral("platform/text/"), QStringLiteral("platform/fs/")};
+        const QStringList ui = {QStringLiteral("platform/ui/"), QStringLiteral("platform/report/")};
+        const QStringList windows = {QStringLiteral("register/"), QStringLiteral("newcase/"), QStringLiteral("details/"),
+                                     QStringLiteral("reports/"), QStringLiteral("about/")};
+        const QStringList store = core + "store/";
+        const QStringList cases = store + "cases/";
+        const QStringList widgets = cases + ui + "widgets/";
+        return QList<Layer>{
+            {core, core},
+            {ui, core + ui},
+            {{QStringLiteral("store/")}, store},
+            {{QStringLiteral("cases/")}, cases},
+            {{QStringLiteral("widgets/")}, widgets},
+            {windows, widgets + windows},
+            {{QStringLiteral("app/")}, widgets + windows + "app/"},
+            // The database tools stand on the case layer and below it (the
+            // demo generator numbers its cases by the case layer's rules).
+            {{QStringLiteral("db/")}, cases + "db/"},
+        };
+    }();
     return l;
 }
 
-// Every quoted include under the layers that crosses a line, as
-// "file: included".
-QStringList LayerViolations(const QString &root)
+// Folders of the source root that hold no program code.
+bool outsideTheProgram(const QDir &root, const QString &folder)
 {
-    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"),
+    static const QStringList others = {QStringLiteral("tests"), QStringLiteral("bench"), QStringLiteral("scripts")};
+    // A build folder (wherever it was put) holds generated code.
+    return others.contains(folder) || folder.startsWith(QLatin1Char('.'))
+           || QFileInfo::exists(root.filePath(folder + QStringLiteral("/CMakeCache.txt")));
+}
+
+// The layer of a file relative to the source root, or null.
+const Layer *layerOf(const QString &relative)
+{
+    for (const Layer &layer : layers())
+        for (const QString &folder : layer.folders)
+            if (relative.startsWith(folder))
+                return &layer;
+    return nullptr;
+}
+
+struct Source {
+    QString path;               // relative to the source root
+    QStringList quoted;         // quoted includes, as paths from the source root
+    QStringList angled;         // names in angle brackets
+};
+
+// Every .h and .cpp file of the program's folders with its includes.
+QList<Source> sources(const QString &root)
+{
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s*([<"])([^">]+)[">])re"),
                                             QRegularExpression::MultilineOption);
-    QStringList found;
     const QDir base(root);
-    for (const Layer &layer : layers()) {
-        QDirIterator it(base.filePath(layer.folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+    QList<Source> found;
+    for (const QString &folder : base.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name)) {
+        if (outsideTheProgram(base, folder))
+            continue;
+        QDirIterator it(base.filePath(folder), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 continue;
+            Source source{base.relativeFilePath(path), {}, {}};
             const QString text = QString::fromUtf8(file.readAll());
-            const QString relative = base.relativeFilePath(path);
-            const QString folder = relative.left(relative.lastIndexOf(QLatin1Char('/')) + 1);
+            const QString here = source.path.left(source.path.lastIndexOf(QLatin1Char('/')) + 1);
             for (auto m = include.globalMatch(text); m.hasNext();) {
-                QString name = m.next().captured(1);
+                const QRegularExpressionMatch match = m.next();
+                QString name = match.captured(2);
+                if (match.captured(1) == QLatin1String("<")) {
+                    source.angled << name;
+                    continue;
+                }
                 // A name without a folder, or one that starts with "./" or
                 // "../", is found from the including file's folder.
                 if (!name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
-                    name = folder + name;
-                name = QDir::cleanPath(name);
-                bool allowed = false;
-                for (const QString &prefix : layer.mayInclude)
-                    allowed = allowed || name.startsWith(prefix);
-                if (!allowed)
-                    found << relative + QStringLiteral(": ") + name;
+                    name = here + name;
+                source.quoted << QDir::cleanPath(name);
             }
+            found << source;
         }
     }
+    return found;
+}
+
+// Every include that crosses a line, as "file: included"; every file outside
+// the layers as "file: in no layer"; the engine's header above platform/sql
+// as "file: <ibase.h>".
+QStringList LayerViolations(const QString &root)
+{
+    QStringList found;
+    for (const Source &source : sources(root)) {
+        const Layer *layer = layerOf(source.path);
+        if (!layer) {
+            found << source.path + QStringLiteral(": in no layer");
+            continue;
+        }
+        for (const QString &name : source.quoted) {
+            bool allowed = false;
+            for (const QString &prefix : layer->mayInclude)
+                allowed = allowed || name.startsWith(prefix);
+            if (!allowed)
+                found << source.path + QStringLiteral(": ") + name;
+        }
+        if (!source.path.startsWith(QLatin1String("platform/sql/"))
+            && (source.angled.contains(QStringLiteral("ibase.h")) || source.quoted.contains(QStringLiteral("ibase.h"))))
+            found << source.path + QStringLiteral(": <ibase.h>");
+    }
+    return found;
+}
+
+// Every pair of units (a header and its source file) of which each includes
+// the other, as "a <-> b".
+QStringList MutualIncludes(const QString &root)
+{
+    auto unit = [](const QString &path) { return path.left(path.lastIndexOf(QLatin1Char('.'))); };
+    QMap<QString, QSet<QString>> includes;
+    for (const Source &source : sources(root))
+        for (const QString &name : source.quoted)
+            if (unit(name) != unit(source.path))
+                includes[unit(source.path)].insert(unit(name));
+    QStringList found;
+    for (auto it = includes.cbegin(); it != includes.cend(); ++it)
+        for (const QString &other : it.value())
+            if (it.key() < other && includes.value(other).contains(it.key()))
+                found << it.key() + QStringLiteral(" <-> ") + other;
+    found.sort();
     return found;
 }
 
@@ -94,13 +191,63 @@ TEST(Layering, CrossingIncludesAreFound)
     const QString root = dir.path() + QLatin1Char('/');
     write(root + "platform/ui/a.cpp", "#include \"a.h\"\n#include \"platform/sql/sql.h\"\n#include <QString>\n");
     write(root + "platform/ui/b.cpp", "#include \"app/Datamodule.h\"\n  #  include \"../../register/Frmmain.h\"\n");
+    write(root + "platform/sql/s.cpp", "#include \"platform/ui/cursor.h\"\n#include <ibase.h>\n#include \"sql.h\"\n");
+    write(root + "platform/rtf/r.cpp", "#include \"platform/text/cp1250.h\"\n#include \"platform/report/report.h\"\n");
+    write(root + "store/d.cpp", "#include \"platform/sql/sql.h\"\n#include \"cases/Statements.h\"\n#include <ibase.h>\n");
     write(root + "cases/c.cpp", "#include \"app/Datamodule.h\"\n#include \"newcase/Frmnowa.h\"\n#include \"platform/ui/cursor.h\"\n");
-    write(root + "widgets/w.cpp", "#include \"register/Frmmain.h\"\n#include \"widgets/Velmogrid.h\"\n");
+    write(root + "cases/d.cpp", "#include \"store/Datamodule.h\"\n#include \"platform/text/formats.h\"\n");
+    write(root + "widgets/w.cpp", "#include \"register/Frmmain.h\"\n#include \"widgets/Velmogrid.h\"\n"
+                                  "#include \"platform/ui/messages.h\"\n");
+    write(root + "details/x.cpp", "#include \"register/Frmmain.h\"\n#include \"app/Signals.h\"\n");
+    write(root + "app/m.cpp", "#include \"register/Frmmain.h\"\n#include \"store/Datamodule.h\"\n");
+    write(root + "db/t.cpp", "#include \"platform/sql/sql.h\"\n#include \"cases/Casefields.h\"\n"
+                             "#include \"widgets/Velmogrid.h\"\n");
+    write(root + "extra/e.cpp", "#include \"platform/sql/sql.h\"\n");
+    // Folders that hold no program code.
+    write(root + "tests/t.cpp", "#include \"app/Startup.h\"\n");
+    write(root + "build/CMakeCache.txt", "");
+    write(root + "build/moc.cpp", "#include \"../register/Frmmain.h\"\n");
     QStringList found = LayerViolations(root);
     found.sort();
     EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(),
+              "cases/c.cpp: app/Datamodule.h\n"
               "cases/c.cpp: newcase/Frmnowa.h\n"
+              "cases/c.cpp: platform/ui/cursor.h\n"
+              "db/t.cpp: widgets/Velmogrid.h\n"
+              "details/x.cpp: app/Signals.h\n"
+              "extra/e.cpp: in no layer\n"
+              "platform/rtf/r.cpp: platform/report/report.h\n"
+              "platform/sql/s.cpp: platform/ui/cursor.h\n"
               "platform/ui/b.cpp: app/Datamodule.h\n"
               "platform/ui/b.cpp: register/Frmmain.h\n"
+              "store/d.cpp: <ibase.h>\n"
+              "store/d.cpp: cases/Statements.h\n"
               "widgets/w.cpp: register/Frmmain.h");
+}
+
+// The windows of the register and the main window still write each other's
+// fields; the register's state object takes that over, and then these pairs
+// go from the list. A pair that no longer includes each other must go too.
+TEST(Layering, NoTwoUnitsIncludeEachOther)
+{
+    EXPECT_EQ(MutualIncludes(QStringLiteral(WOKANDOR_SOURCE_DIR)).join(QLatin1Char('\n')).toStdString(),
+              "register/Frmmain <-> register/Frmsprawyfiltruj\n"
+              "register/Frmmain <-> register/Frmsprawywyszukaj\n"
+              "register/Frmmain <-> register/Frmwokanda");
+}
+
+TEST(Layering, MutualIncludesAreFound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    // A header and the other unit's source file, in either order.
+    write(root + "store/A.h", "#pragma once\n");
+    write(root + "store/A.cpp", "#include \"A.h\"\n#include \"store/B.h\"\n");
+    write(root + "store/B.h", "#pragma once\n");
+    write(root + "store/B.cpp", "#include \"B.h\"\n#include \"A.h\"\n");
+    // One direction only, and a unit that includes its own header.
+    write(root + "cases/C.cpp", "#include \"C.h\"\n#include \"store/A.h\"\n");
+    write(root + "cases/C.h", "#pragma once\n");
+    EXPECT_EQ(MutualIncludes(root).join(QLatin1Char('\n')).toStdString(), "store/A <-> store/B");
 }

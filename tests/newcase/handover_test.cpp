@@ -17,7 +17,7 @@
 #include "newcase/Frmwynagrodzeniedodaj.h"
 #include "support/dbfixture.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/rtf/rtf.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"

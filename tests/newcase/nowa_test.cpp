@@ -4,7 +4,7 @@
 
 #include "newcase/Frmnowa.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "newcase/Frmhistoriadodaj.h"
 #include "newcase/Frmkosztdodaj.h"
 #include "newcase/Frmpowoddodaj.h"

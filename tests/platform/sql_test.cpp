@@ -1,8 +1,9 @@
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 
 #include "support/dbfixture.h"
 
+#include <QFile>
 #include <QLocale>
 
 #include <clocale>
@@ -311,6 +312,62 @@ TEST_F(Sql, NavigationAndLocate)
     EXPECT_THROW(s.fieldText(QStringLiteral("nope")), sql::Error);
 }
 
+// A walk that holds one row at a time, and the count of a statement's rows
+// taken by the server.
+TEST_F(Sql, WalkInPlaceHoldsOneRowAndCountRowsCountsWhatOpenReturns)
+{
+    for (int i = 1; i <= 7; ++i) {
+        CaseRow r;
+        r.zo = QStringLiteral("%1/06").arg(i);
+        r.rejon = i % 2 ? QStringLiteral("3") : QString();
+        insertCase(r);
+    }
+    sql::Query &s = *DM->Sprawy;
+    struct Case {
+        QStringList lines;
+        QString rejon;   // bound to :R when not empty
+        QStringList zo;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("select ZO, Rejon from Sprawy"), QStringLiteral("order by Lp desc")},
+         {},
+         {"7/06", "6/06", "5/06", "4/06", "3/06", "2/06", "1/06"}},
+        {{QStringLiteral("select ZO, Rejon, Lp * 2, 'x' from Sprawy"), QStringLiteral("where Rejon = :R"),
+          QStringLiteral("order by ZOLp rows 3")},
+         QStringLiteral("3"),
+         {"1/06", "3/06", "5/06"}},
+        {{QStringLiteral("select ZO from Sprawy where Lp < 0")}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lines.join(QLatin1Char(' ')).toStdString());
+        s.close();
+        s.setSql(c.lines);
+        if (!c.rejon.isEmpty())
+            s.setParam(QStringLiteral("R"), c.rejon);
+        EXPECT_EQ(s.countRows(), int(c.zo.size()));
+        EXPECT_FALSE(s.isOpen());   // counting leaves the query as it was
+        s.open();
+        QStringList walked;
+        int mostHeld = 0;
+        for (bool row = s.recordCount() > 0; row; row = s.fetchInPlace()) {
+            mostHeld = std::max(mostHeld, s.recordCount());
+            EXPECT_EQ(s.currentRow(), 0);
+            walked << s.fieldText(QStringLiteral("ZO"));
+        }
+        EXPECT_EQ(walked, c.zo);
+        EXPECT_LE(mostHeld, 1);
+        EXPECT_EQ(s.recordCount(), 0);
+        EXPECT_EQ(s.currentRow(), -1);
+        EXPECT_FALSE(s.fetchInPlace());
+    }
+    // A statement that cannot run is the server's error, not a count.
+    s.close();
+    s.setSql({QStringLiteral("select Brak from Sprawy")});
+    EXPECT_THROW(s.countRows(), sql::Error);
+    s.setSql({QStringLiteral("update Sprawy set Rejon = 1 where Lp < 0")});
+    EXPECT_THROW(s.countRows(), sql::Error);
+}
+
 // Several searches in one walk: the first set that any row meets decides.
 TEST_F(Sql, FindPrefixTable)
 {
@@ -377,6 +434,69 @@ TEST_F(Sql, DatabaseErrorsCarryTheServerText)
     } catch (const sql::Error &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("NOPE"))) << e.message().toStdString();
         EXPECT_EQ(e.sqlCode(), -206);
+    }
+}
+
+// The kind of an error tells the failures apart that the program answers
+// differently, without reading the engine's codes or texts above this layer.
+TEST_F(Sql, ErrorsTellTheirKind)
+{
+    // A database whose header names another on-disk structure (the
+    // Firebird flag and the major version, at byte 18).
+    auto withStructure = [this](const char *name, quint16 version) {
+        const QString copy = testsupport::createDatabase(dir->path(), QString::fromLatin1(name));
+        QFile f(copy);
+        f.open(QIODevice::ReadWrite);
+        f.seek(18);
+        f.write(reinterpret_cast<const char *>(&version), 2);
+        return copy;
+    };
+    auto text = [this](const char *name) {
+        const QString file = dir->filePath(QString::fromLatin1(name));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write("To nie jest baza danych.\n");
+        return file;
+    };
+    const struct {
+        const char *what;
+        QString file;
+        sql::ErrorKind kind;
+    } cases[] = {
+        {"a text file", text("tekst.gdb"), sql::ErrorKind::NotADatabase},
+        {"no file", dir->filePath(QStringLiteral("brak.gdb")), sql::ErrorKind::NotADatabase},
+        {"an older structure", withStructure("starsza.gdb", 0x800B), sql::ErrorKind::OlderStructure},
+        {"a newer structure", withStructure("nowsza.gdb", 0x800D), sql::ErrorKind::NewerStructure},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        sql::Connection connection;
+        connection.setDatabaseName(c.file);
+        connection.setParams(TDM::ConnectionParams());
+        try {
+            connection.open();
+            ADD_FAILURE() << "the file opened";
+        } catch (const sql::Error &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.message().toStdString();
+        }
+    }
+
+    // A statement the database refuses, and a value the layer refuses.
+    DM->Query->setSql({QStringLiteral("select Nope from Sprawy")});
+    try {
+        DM->Query->open();
+        ADD_FAILURE() << "the statement ran";
+    } catch (const sql::Error &e) {
+        EXPECT_EQ(e.kind(), sql::ErrorKind::Other);
+    }
+    DM->CloseQuery(DM->Query);
+    DM->Query->setSql({QStringLiteral("select Lp from Sprawy where ZO = :ZO")});
+    try {
+        DM->Query->setParam(QStringLiteral("ZO"), QStringLiteral("\u4E2D"));
+        ADD_FAILURE() << "the value was taken";
+    } catch (const sql::Error &e) {
+        EXPECT_EQ(e.code(), 0);
+        EXPECT_EQ(e.kind(), sql::ErrorKind::Other);
     }
 }
 

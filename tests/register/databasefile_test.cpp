@@ -6,8 +6,8 @@
 #include "register/Frmsprawywyszukaj.h"
 #include "register/Frmwokanda.h"
 
-#include "app/Application.h"
-#include "app/Datamodule.h"
+#include "platform/ui/errors.h"
+#include "store/Datamodule.h"
 #include "platform/fs/files.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
@@ -377,7 +377,7 @@ TEST_F(DatabaseFile, DialogFailureTable)
             } else {
                 ASSERT_EQ(Messages::seen().size(), 1u);
                 EXPECT_EQ(Messages::last().text, message);
-                EXPECT_EQ(Messages::last().caption, app::ApplicationTitle());
+                EXPECT_EQ(Messages::last().caption, ui::applicationTitle());
                 EXPECT_EQ(Messages::last().icon, ui::Icon::None);
                 EXPECT_EQ(Messages::last().buttons, ui::Buttons(ui::Ok));
             }

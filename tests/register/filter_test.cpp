@@ -2,12 +2,13 @@
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "widgets/Entrygrid.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
 
 #include "support/dbfixture.h"
+#include "support/gridchecks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -828,4 +829,21 @@ TEST_F(Filter, EndSearchAndFilterClosesBothWindowsAndEndsTheFilter)
     EXPECT_EQ(checks(), QStringLiteral("-x-"));
     EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
     testsupport::pump();
+}
+
+// The cases a filter lists take the keys at once, in the register the
+// filter window hands back to.
+TEST_F(Filter, ArrowKeysMoveThroughTheFilteredCases)
+{
+    insertFilterCases();
+    main->show();
+    main->LoadCaseList();
+    apply([](TSprawyFiltruj *w) { w->rbTypInne->setChecked(true); });
+    EXPECT_EQ(shownZO(), (QStringList{"1/06", "3/06", "5/06"}));
+    // The window manager gives the closed window's owner the activation.
+    main->activateWindow();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != main.get(); ++i)
+        testsupport::pump(10);
+    ASSERT_TRUE(main->FilterActive);
+    testsupport::expectKeysMoveTheRecord(main->Grid);
 }

@@ -1,7 +1,7 @@
 #include "register/Frmmain.h"
 
 #include "about/Frminformacje.h"
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "register/Frmsprawyfiltruj.h"
@@ -12,6 +12,7 @@
 #include "reports/Frmlistaspraw.h"
 
 #include "support/dbfixture.h"
+#include "support/gridchecks.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +27,8 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -962,6 +965,97 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Wokandor"));
     EXPECT_EQ(main->size(), QSize(737, 546));
     EXPECT_EQ(main->Navigator->maximumHeight(), 25);
+}
+
+// The register as it comes up: shown, activated (which loads it), the keys
+// move the current case at once.
+TEST_F(Register, ArrowKeysMoveTheCaseAsSoonAsTheRegisterIsShown)
+{
+    insertSortCases();
+    main->show();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != main.get(); ++i)
+        testsupport::pump(10);
+    ASSERT_TRUE(list().isOpen());
+    testsupport::expectKeysMoveTheRecord(main->Grid);
+    EXPECT_EQ(currentZO(), QStringLiteral("2/05"));
+}
+
+// Every item of the menus shows its shortcut beside its caption, and a
+// screen reader hears the shortcut with the caption; "Wyszukaj", whose
+// shortcut belongs to the item itself, as well as the others.
+TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
+{
+    const std::pair<QMenu *, QList<QAction *>> menus[] = {
+        {main->MenuSprawy, {main->miNowaSprawa, main->miSzczegoly, main->miWokanda}},
+        {main->MenuWyszukiwanie, {main->miWyszukaj, main->miFiltruj, main->miWroc}},
+        {main->MenuWyswietl, {main->miWszystkieSprawy, main->miSprawyADM, main->miSprawyInne}},
+        {main->MenuBaza, {main->miEksportBazy, main->miImportBazy}},
+        {main->MenuInne, {main->miInformacje, main->miZakoncz}},
+    };
+    const char *expected[] = {"&Nowa sprawa\tCtrl+N", "Szczegóły\tCtrl+S",   "&Wokanda...\tCtrl+T",
+                              "Wy&szukaj\tCtrl+W",    "&Filtruj\tCtrl+F",    "W&róć\tCtrl+K",
+                              "Ws&zystkie sprawy\tF1", "Sprawy &ADM\tF2",     "Sprawy &Inne\tF3",
+                              "&Eksport bazy\tCtrl+E", "I&mport bazy\tCtrl+R", "I&nformacje\tCtrl+I",
+                              "&Zakończ\tCtrl+X"};
+    size_t i = 0;
+    for (const auto &[menu, items] : menus) {
+        for (QAction *item : items) {
+            const QString shown = QString::fromUtf8(expected[i++]);
+            SCOPED_TRACE(shown.toStdString());
+            EXPECT_EQ(testsupport::shownMenuItem(menu, item), shown);
+            const QString heard = testsupport::heardMenuItem(menu, item);
+            EXPECT_TRUE(heard.contains(shown.section(QLatin1Char('\t'), 1))) << heard.toStdString();
+        }
+    }
+    // The printout has no shortcut; it shows none.
+    EXPECT_EQ(testsupport::shownMenuItem(main->MenuSprawy, main->miWydrukListySpraw), QStringLiteral("Wydruk &listy spraw\t"));
+}
+
+// The status bar shows its three panels and nothing below them: no frame
+// of the bar's own around the panels, no strip of separators under them.
+// (Under a window manager such as openbox the strip seen below a resizable
+// window is the manager's resize handle, outside the window.)
+TEST_F(Register, StatusBarShowsItsThreePanelsAndNothingBelowThem)
+{
+    main->show();
+    testsupport::pump();
+    QStatusBar *bar = main->statusBar();
+    ASSERT_EQ(bar->height(), 21);
+    EXPECT_EQ(bar->geometry().bottom(), main->rect().bottom()) << "the bar is the window's last row";
+    int panelsBottom = 0, gripLeft = bar->width();
+    QList<QWidget *> shown;
+    for (QWidget *w : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisible())
+            continue;
+        if (w->inherits("QSizeGrip")) {
+            gripLeft = w->geometry().left();
+            continue;
+        }
+        shown << w;
+        panelsBottom = std::max(panelsBottom, w->geometry().bottom());
+    }
+    EXPECT_EQ(shown, (QList<QWidget *>{main->findChild<QLabel *>(QStringLiteral("StatusPanel1")),
+                                       main->findChild<QLabel *>(QStringLiteral("StatusPanel2")),
+                                       main->findChild<QLabel *>(QStringLiteral("StatusPanel3"))}));
+    // Every row of the bar below the panels is the bar's plain background,
+    // from the left edge to the size grip, in the styles that frame a
+    // status bar's items and in those that do not.
+    for (const QString &name : {QStringLiteral("Windows"), QStringLiteral("Fusion")}) {
+        SCOPED_TRACE(name.toStdString());
+        std::unique_ptr<QStyle> style(QStyleFactory::create(name));
+        ASSERT_NE(style, nullptr);
+        bar->setStyle(style.get());
+        const QImage image = bar->grab().toImage();
+        const QColor background = bar->palette().color(QPalette::Window);
+        int marks = 0;
+        for (int y = panelsBottom + 1; y < image.height(); ++y)
+            for (int x = 0; x < gripLeft && x < image.width(); ++x)
+                if (image.pixelColor(x, y) != background)
+                    ++marks;
+        EXPECT_EQ(marks, 0) << "pixels drawn below the panels (rows " << panelsBottom + 1 << " to "
+                            << image.height() - 1 << ")";
+        bar->setStyle(nullptr);
+    }
 }
 
 // The keys reach their commands, each exactly once.

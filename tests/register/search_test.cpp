@@ -1,10 +1,11 @@
 #include "register/Frmmain.h"
 #include "register/Frmsprawywyszukaj.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 
 #include "support/dbfixture.h"
+#include "support/gridchecks.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -308,4 +309,22 @@ TEST_F(Search, SearchCommandShowsAnExistingWindowUnchanged)
     EXPECT_EQ(again->eAdres->text(), QString());
     again->close();
     testsupport::pump();
+}
+
+// The case the search found is where the keys of the register go on from,
+// as soon as the search window has closed.
+TEST_F(Search, ArrowKeysMoveOnFromTheFoundCase)
+{
+    insertSearchCases();
+    main->show();
+    main->LoadCaseList();
+    TSprawyWyszukaj *w = open();
+    ASSERT_NE(w, nullptr);
+    typeInto(w->eZO, QStringLiteral("3"));
+    EXPECT_EQ(currentZO(), QStringLiteral("3/06"));
+    QTest::keyClick(w->eZO, Qt::Key_Return);
+    for (int i = 0; i < 200 && QApplication::activeWindow() != main.get(); ++i)
+        testsupport::pump(10);
+    EXPECT_EQ(SprawyWyszukaj, nullptr);
+    testsupport::expectKeysMoveTheRecord(main->Grid);
 }

@@ -1,6 +1,6 @@
 #include "register/Frmwokanda.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "details/Frmszczegoly.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
@@ -9,9 +9,11 @@
 #include "reports/Frmraportwokanda.h"
 
 #include "support/dbfixture.h"
+#include "support/gridchecks.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
 #include <QToolBar>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -107,7 +109,7 @@ protected:
         QStringList out;
         const report::PageStore &store = *RaportWokanda->Pages;
         for (int i = 0; i < store.count(); ++i) {
-            const report::Page &page = store.page(i);
+            const report::Page &page = *store.page(i);
             for (const report::PlacedBand &band : page.bands) {
                 if (band.row < 0)
                     continue;
@@ -349,6 +351,63 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
     Main = nullptr;
 }
 
+// The calendar opened by its command takes the keys at once.
+TEST_F(Calendar, ArrowKeysMoveTheHearingAsSoonAsTheCalendarOpens)
+{
+    TMain main;
+    Main = &main;
+    main.show();
+    for (int i = 0; i < 4; ++i)
+        addHearing(addCase(QStringLiteral("%1/26").arg(i + 1)), kToday.addDays(i));
+    main.ActionWokanda->trigger();
+    ASSERT_NE(Wokanda, nullptr);
+    for (int i = 0; i < 200 && QApplication::activeWindow() != Wokanda; ++i)
+        testsupport::pump(10);
+    testsupport::expectKeysMoveTheRecord(Wokanda->Grid);
+    delete Wokanda;
+    Main = nullptr;
+}
+
+// The details window opened from the calendar gives the activation back to
+// the calendar when it closes (not to the main window, its owner, which
+// would cover the calendar), whichever way it closes.
+TEST_F(Calendar, CalendarIsActiveAgainAfterTheDetailsWindowCloses)
+{
+    TMain main;
+    Main = &main;
+    main.show();
+    const QString a = addCase(QStringLiteral("1/26"));
+    addHearing(a, kToday);
+    main.ActionWokanda->trigger();
+    ASSERT_NE(Wokanda, nullptr);
+    auto activeIs = [](QWidget *w) {
+        for (int i = 0; i < 200 && QApplication::activeWindow() != w; ++i)
+            testsupport::pump(10);
+        return QApplication::activeWindow() == w;
+    };
+    ASSERT_TRUE(activeIs(Wokanda));
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Anuluj");
+        bool opened = false;
+        testsupport::withModal([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
+                               [&](QWidget *window) {
+                                   auto *s = qobject_cast<TSzczegoly *>(window);
+                                   ASSERT_NE(s, nullptr);
+                                   opened = true;
+                                   EXPECT_TRUE(activeIs(s));
+                                   QTest::mouseClick(ok ? s->BitBtn9 : s->BitBtn10, Qt::LeftButton);
+                               });
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(activeIs(Wokanda)) << "active: "
+                                       << (QApplication::activeWindow()
+                                               ? QApplication::activeWindow()->objectName().toStdString()
+                                               : std::string("none"));
+        EXPECT_EQ(QApplication::focusWidget(), Wokanda->Grid);
+    }
+    delete Wokanda;
+    Main = nullptr;
+}
+
 TEST_F(Calendar, MainWindowOpensOneCalendar)
 {
     TMain main;
@@ -403,7 +462,7 @@ TEST_F(Calendar, PrintsTheListShownThroughThePreview)
          {"Wokandor: Wokanda", "Od 2026-03-11 do 2026-03-24", "Terminów:", "2"},
          {"2026-03-11|środa|12/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1|sala 5",
           "2026-03-13|piątek|4/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1"}},
-        {true, {"Wokandor: Wokanda", "Bez wyznaczonego terminu od 2026-03-11", "Spraw:", "0", "Ostatni termin"}, {}},
+        {true, {"Wokandor: Wokanda", "Bez wyznaczonego terminu od 2026-03-11", "Spraw:", "0", "Ostatni", "termin"}, {}},
     };
     for (const auto &t : cases) {
         SCOPED_TRACE(t.noFuture ? "bez terminu" : "terminy");
@@ -417,26 +476,163 @@ TEST_F(Calendar, PrintsTheListShownThroughThePreview)
             EXPECT_TRUE(RaportWokandaPodglad->isVisible());
             EXPECT_FALSE(ui::isBusyCursor());
             EXPECT_EQ(RaportWokandaPodglad->StatusPanelText(1), QStringLiteral("Strona: 1 z 1"));
+            EXPECT_EQ(RaportWokanda->paperWidth, 210);
+            EXPECT_EQ(RaportWokanda->paperHeight, 297);
+            const QStringList texts = RaportWokanda->Pages->page(0)->allTexts();
+            for (const QString &text : t.heading)
+                EXPECT_TRUE(texts.contains(text)) << text.toStdString();
+            for (const char *title : {"Dzień", "ZO", "Sygnatura", "Powód", "Pozwany", "Adres", "Uwagi"})
+                EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
+            EXPECT_EQ(printedRows(), t.rows);
             RaportWokandaPodglad->btnZamknij->click();
         });
         w.btnDrukuj->click();
         EXPECT_TRUE(seen);
         EXPECT_EQ(RaportWokandaPodglad, nullptr);
         ASSERT_NE(RaportWokanda, nullptr);
-        EXPECT_EQ(RaportWokanda->paperWidth, 210);
-        EXPECT_EQ(RaportWokanda->paperHeight, 297);
-        const QStringList texts = RaportWokanda->Pages->page(0).allTexts();
-        for (const QString &text : t.heading)
-            EXPECT_TRUE(texts.contains(text)) << text.toStdString();
-        for (const char *title : {"Dzień", "ZO", "Sygnatura", "Powód", "Pozwany", "Adres", "Uwagi"})
-            EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
-        EXPECT_EQ(printedRows(), t.rows);
         // The window's own row stays where it was.
         EXPECT_EQ(DM->qWokanda->currentRow(), DM->qWokanda->recordCount() > 0 ? 0 : -1);
     }
 }
 
-TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrder)
+namespace {
+
+// The cells of the printout's rows, in millimetres from the band's corner.
+struct PrintedCell {
+    int column = -1;            // the column whose cell holds the text
+    QString text;
+    double left = 0, right = 0; // the text's box
+    double top = 0, height = 0;
+};
+
+// The texts of one placed band, each with the column it stands in.
+std::vector<PrintedCell> cellsOf(const report::Page &page, const report::PlacedBand &band, double marginLeft)
+{
+    std::vector<PrintedCell> out;
+    const std::vector<double> &edges = TRaportWokanda::Edges();
+    for (const report::Item &item : page.items) {
+        if (item.kind != report::Item::Text || item.y < band.top || item.y >= band.top + band.height)
+            continue;
+        PrintedCell c;
+        c.text = page.textOf(item);
+        c.left = item.x - marginLeft;
+        c.right = c.left + item.w;
+        c.top = item.y - band.top;
+        c.height = item.h;
+        const auto cell = std::upper_bound(edges.begin(), edges.end(), c.left);
+        c.column = int(cell - edges.begin()) - 1;
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(Calendar, LongestValuesPrintWholeTheCaseNumberAndSignatureOnOneLine)
+{
+    // Every field at its full length: the widest case numbers the check
+    // admits, twenty-character signatures, parties of 100 characters (a
+    // word longer than its cell among them), a 40-character address and a
+    // 30-character note.
+    struct Case {
+        const char *zo, *sygnatura, *powod, *pozwany, *adres, *uwagi;
+    };
+    const Case cases[] = {
+        {"12345/26", "XXVIII GNc 123456/26",
+         "Spółdzielnia Mieszkaniowa \"Przyszłość\", Zarząd Budynków Komunalnych, Wodociągi Miejskie sp. z o.o. S",
+         "Przedsiębiorstwo Gospodarki Mieszkaniowej, Wspólnota Mieszkaniowa Różana 5, Łukasz Źródło-Żółkiewski",
+         "ul. Świętojańska 120/60, 81-391 Gdańsk W", "przesłuchanie świadków, sala 2"},
+        {"+1234/26", "XXXVIII Nsm 12345/26",
+         "Konstantynopolitańczykowianeczka Wielkopolska-Zachodniopomorska, Zarząd Budynków Komunalnych sp. z o",
+         "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
+         "MMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMMM", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"},
+    };
+    QStringList fields[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        CaseRow r;
+        r.zo = QString::fromUtf8(c.zo);
+        r.zolp = QStringLiteral("2260000");
+        r.sygnatura1 = QString::fromUtf8(c.sygnatura);
+        r.powod = QString::fromUtf8(c.powod);
+        r.pozwany = QString::fromUtf8(c.pozwany);
+        r.adres = QString::fromUtf8(c.adres);
+        ASSERT_EQ(r.zo.size(), 8);
+        ASSERT_EQ(r.sygnatura1.size(), 20);
+        ASSERT_EQ(r.powod.size(), 100);
+        ASSERT_EQ(r.pozwany.size(), 100);
+        ASSERT_EQ(r.adres.size(), 40);
+        ASSERT_EQ(QString::fromUtf8(c.uwagi).size(), 30);
+        // On a Monday: the longest weekday.
+        addHearing(insertCase(r), QDate(2026, 3, 16 + 7 * int(i)), QString::fromUtf8(c.uwagi));
+        fields[i] = {QStringLiteral("2026-03-%1").arg(16 + 7 * int(i)), QStringLiteral("poniedziałek"), r.zo,
+                     r.sygnatura1, r.powod, r.pozwany, r.adres, QString::fromUtf8(c.uwagi)};
+    }
+    TWokanda &w = open();
+    ASSERT_EQ(w.Grid->model()->rowCount(), 2);
+    bool seen = false;
+    whenPreviewReady([&] {
+        seen = true;
+        const report::Page &page = *RaportWokanda->Pages->page(0);
+        const std::vector<double> &edges = TRaportWokanda::Edges();
+        const double pad = TRaportWokanda::Padding;
+        int row = 0;
+        for (const report::PlacedBand &band : page.bands) {
+            if (band.row < 0)
+                continue;
+            SCOPED_TRACE(row);
+            ASSERT_LT(row, 2);
+            const std::vector<PrintedCell> cells = cellsOf(page, band, RaportWokanda->marginLeft);
+            int lines = 1;
+            for (int column = 0; column < 8; ++column) {
+                SCOPED_TRACE(column);
+                QStringList parts;
+                double lastTop = -1;
+                for (const PrintedCell &c : cells) {
+                    if (c.column != column)
+                        continue;
+                    parts << c.text;
+                    // Inside its cell, clear of its borders, one line below the other.
+                    EXPECT_GE(c.left, edges[size_t(column)] + pad - 1e-4) << c.text.toStdString();
+                    EXPECT_LE(c.right, edges[size_t(column) + 1] - pad + 1e-4) << c.text.toStdString();
+                    EXPECT_GT(c.top, lastTop);
+                    EXPECT_LE(c.top + c.height, band.height + 1e-4);
+                    lastTop = c.top;
+                }
+                ASSERT_FALSE(parts.isEmpty());
+                lines = std::max(lines, int(parts.size()));
+                const QString whole = fields[row][column];
+                if (column <= 3) {
+                    // The date, the weekday, the case number and the signature: whole, on one line.
+                    EXPECT_EQ(parts, QStringList{whole});
+                } else {
+                    // The rest whole, broken between words (a word wider
+                    // than the cell between letters), nothing left out.
+                    EXPECT_EQ(parts.join(QString()).remove(QLatin1Char(' ')), QString(whole).remove(QLatin1Char(' ')));
+                    for (const QString &p : parts)
+                        EXPECT_TRUE(whole.contains(p)) << p.toStdString();
+                    EXPECT_FALSE(parts.join(QString()).contains(QStringLiteral("…")));
+                }
+            }
+            // The row is as high as its longest text, and so are its cells.
+            EXPECT_GT(lines, 2);
+            int cellsOfRow = 0;
+            for (const report::Item &item : page.items)
+                if (item.kind == report::Item::Rect && std::abs(item.y - band.top) < 1e-4) {
+                    ++cellsOfRow;
+                    EXPECT_NEAR(item.h, band.height, 1e-4);
+                }
+            EXPECT_EQ(cellsOfRow, 8);
+            ++row;
+        }
+        EXPECT_EQ(row, 2);
+        RaportWokandaPodglad->close();
+    });
+    w.btnDrukuj->click();
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrderWithTheHeadingsOnEach)
 {
     CaseRow longParty;
     longParty.zo = QStringLiteral("1/26");
@@ -446,39 +642,56 @@ TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrder)
         addHearing(a, kToday.addDays(i % 14), QStringLiteral("n%1").arg(i));
     TWokanda &w = open();
     ASSERT_EQ(panel(0), QStringLiteral("Terminów: 120"));
-    whenPreviewReady([] { RaportWokandaPodglad->close(); });
-    w.btnDrukuj->click();
-    ASSERT_NE(RaportWokanda, nullptr);
-    const report::PageStore &store = *RaportWokanda->Pages;
-    ASSERT_GE(store.count(), 3);
-    const QStringList rows = printedRows();
-    ASSERT_EQ(rows.size(), 120);
-    for (int r = 0; r < 120; ++r)
-        EXPECT_EQ(rows[r].section(QLatin1Char('|'), 0, 0), DM->qWokanda->text(r, DM->qWokanda->fieldIndex(QStringLiteral("Data"))));
-    for (int p = 0; p < store.count(); ++p) {
-        const report::Page &page = store.page(p);
-        EXPECT_TRUE(page.allTexts().contains(QString::number(p + 1)));
-        // No text reaches beyond its cell: an overlong one is shortened.
-        const QFont font = TRaportWokanda::ValueFont();
-        for (const report::PlacedBand &band : page.bands) {
-            if (band.row < 0)
-                continue;
-            for (const report::Item &item : page.items) {
-                if (item.kind != report::Item::Text || item.y < band.top || item.y >= band.top + band.height)
+    bool seen = false;
+    whenPreviewReady([&] {
+        seen = true;
+        const report::PageStore &store = *RaportWokanda->Pages;
+        ASSERT_GE(store.count(), 3);
+        const QStringList rows = printedRows();
+        ASSERT_EQ(rows.size(), 120);
+        for (int r = 0; r < 120; ++r)
+            EXPECT_EQ(rows[r].section(QLatin1Char('|'), 0, 0),
+                      DM->qWokanda->text(r, DM->qWokanda->fieldIndex(QStringLiteral("Data"))));
+        const QStringList titles = {"Data", "Dzień", "ZO", "Sygnatura", "Powód", "Pozwany", "Adres", "Uwagi"};
+        for (int p = 0; p < store.count(); ++p) {
+            SCOPED_TRACE(p + 1);
+            const report::Page &page = *store.page(p);
+            EXPECT_TRUE(page.allTexts().contains(QString::number(p + 1)));
+            // The headings open every page, under the title on the first.
+            QStringList order;
+            for (const report::PlacedBand &band : page.bands)
+                order << band.name;
+            EXPECT_EQ(order.indexOf(QStringLiteral("columnHeader")), p == 0 ? 1 : 0);
+            EXPECT_EQ(order.count(QStringLiteral("columnHeader")), 1);
+            const report::PlacedBand &header = page.bands[size_t(p == 0 ? 1 : 0)];
+            EXPECT_NEAR(header.top, p == 0 ? 15 + 17.1 : 15, 1e-4);
+            QStringList headings;
+            for (const PrintedCell &c : cellsOf(page, header, RaportWokanda->marginLeft))
+                headings << c.text;
+            EXPECT_EQ(headings, titles);
+            // No text reaches beyond its cell.
+            for (const report::PlacedBand &band : page.bands) {
+                if (band.row < 0)
                     continue;
-                const double left = item.x - RaportWokanda->marginLeft;
-                const std::vector<double> &edges = TRaportWokanda::Edges();
-                const auto cell = std::upper_bound(edges.begin(), edges.end(), left + 0.01);
-                ASSERT_NE(cell, edges.end());
-                EXPECT_LE(left + report::textWidth(font, page.textOf(item)), *cell) << page.textOf(item).toStdString();
+                for (const PrintedCell &c : cellsOf(page, band, RaportWokanda->marginLeft)) {
+                    ASSERT_GE(c.column, 0);
+                    EXPECT_LE(c.right, TRaportWokanda::Edges()[size_t(c.column) + 1]) << c.text.toStdString();
+                }
             }
         }
-    }
-    const QStringList cells = rows.first().split(QLatin1Char('|'));
-    const auto party = std::find_if(cells.begin(), cells.end(),
-                                    [](const QString &c) { return c.startsWith(QStringLiteral("Przedsiębiorstwo")); });
-    ASSERT_NE(party, cells.end());
-    EXPECT_TRUE(party->endsWith(QStringLiteral("…")));
+        // The long party is printed whole over the lines of its row.
+        const QStringList cells = rows.first().split(QLatin1Char('|'));
+        const auto party = std::find_if(cells.begin(), cells.end(),
+                                        [](const QString &c) { return c.startsWith(QStringLiteral("Przedsiębiorstwo")); });
+        ASSERT_NE(party, cells.end());
+        QStringList parts;
+        for (auto it = party; it != cells.end() && !it->startsWith(QStringLiteral("ul.")); ++it)
+            parts << *it;
+        EXPECT_EQ(parts.join(QLatin1Char(' ')), longParty.pozwany);
+        RaportWokandaPodglad->close();
+    });
+    w.btnDrukuj->click();
+    EXPECT_TRUE(seen);
 }
 
 // ---------------------------------------------------------------- export

@@ -5,7 +5,7 @@
 #include "reports/Frmlistaspraw.h"
 #include "reports/Frmqrszczegolypodglad.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/report/preview.h"
 #include "platform/report/print.h"
 #include "platform/ui/clock.h"
@@ -16,11 +16,13 @@
 #include "support/dbfixture.h"
 #include "support/previewchecks.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
@@ -86,7 +88,8 @@ protected:
         EXPECT_TRUE(Raport1->generate(*Raport1->Pages));
         return *Raport1;
     }
-    const Page &page(int i) { return Raport1->Pages->page(i); }
+    // The pages of these small reports stay in the store's memory.
+    const Page &page(int i) { return *Raport1->Pages->page(i); }
 
     // Runs `action` once the list preview shows a completely generated report.
     void whenPreviewReady(std::function<void()> action)
@@ -282,6 +285,10 @@ TEST_F(ListReport, CopiesTheValuesBoundToTheRegistersStatement)
     generate();
     EXPECT_EQ(DM->Sprawy->recordCount(), 2);
     EXPECT_EQ(printedZO(), (QStringList{QStringLiteral("1/06"), QStringLiteral("3/06")}));
+    // The count in the title is of the same rows.
+    const Item *count = findText(page(0), QStringLiteral("2"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_NEAR(count->x, kLeft + 158.2, 1e-4);
 }
 
 TEST_F(ListReport, EmptyValuesPrintNothingButTheLabel)
@@ -337,6 +344,89 @@ TEST_F(ListReport, LaterPagesStartWithDetailRows)
     }
     EXPECT_EQ(printedZO().size(), 40);
     EXPECT_EQ(printedZO().mid(15, 2), (QStringList{QStringLiteral("16/06"), QStringLiteral("17/06")}));
+}
+
+TEST_F(ListReport, RowsAreReadAsThePagesAreLaidOutAndAgainForAnotherGeneration)
+{
+    for (int i = 1; i <= 40; ++i) {
+        CaseRow c;
+        c.zo = QStringLiteral("%1/06").arg(i);
+        insertCase(c);
+    }
+    main->LoadCaseList();
+    delete Raport1;
+    Raport1 = new TRaport1(main.get());
+    EXPECT_EQ(Raport1->list->count(), 40);
+    // The report's query holds the row being laid out, not the register a
+    // second time.
+    int mostHeld = 0;
+    QObject::connect(Raport1, &report::Report::pageAvailable, Raport1,
+                     [&] { mostHeld = std::max(mostHeld, DMRep->Sprawy->recordCount()); });
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(Raport1->generate(*Raport1->Pages));
+        EXPECT_EQ(Raport1->Pages->count(), 3);
+        const QStringList zo = printedZO();
+        ASSERT_EQ(zo.size(), 40);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(zo[i], QStringLiteral("%1/06").arg(i + 1));
+        EXPECT_NE(findText(page(0), QStringLiteral("40")), nullptr);
+        EXPECT_LE(DMRep->Sprawy->recordCount(), 1);
+    }
+    EXPECT_EQ(mostHeld, 1);
+}
+
+TEST_F(ListReport, OverlongDefendantLeavesOnlyItsVisiblePartInThePdfText)
+{
+    CaseRow c;
+    c.pozwany = QStringLiteral("Kowalski Jan, Nowak Anna, Wiśniewska Zofia, Przedsiębiorstwo Gospodarki "
+                               "Mieszkaniowej, Ukryty Koniec");
+    ASSERT_LE(c.pozwany.size(), 100);
+    insertCase(c);
+    generate();
+    // In the layout: the beginning of the text that shows whole left of the
+    // "Sygnatura 1" cell.
+    const Page &p = page(0);
+    const double border = kLeft + 162.2;
+    const Item *shown = nullptr;
+    for (const Item &i : p.items)
+        if (i.kind == Item::Text && p.textOf(i).startsWith(QStringLiteral("Kowalski Jan")))
+            shown = &i;
+    ASSERT_NE(shown, nullptr);
+    const QString kept = p.textOf(*shown);
+    EXPECT_TRUE(c.pozwany.startsWith(kept));
+    EXPECT_LT(kept.size(), c.pozwany.size());
+    const QFont font = Raport1->Pages->fontAt(shown->font);
+    // Its last character ends at the border or before, the next one would not.
+    EXPECT_LE(shown->x + textWidth(font, kept), border + 1e-4);
+    EXPECT_GT(shown->x + textWidth(font, c.pozwany.left(kept.size() + 1)), border);
+
+    // In the PDF's text: the words that show and nothing of the hidden rest.
+    QTemporaryDir pdfDir;
+    const QString pdf = pdfDir.filePath(QStringLiteral("lista.pdf"));
+    ASSERT_TRUE(writePdf(*Raport1->Pages, pdf));
+    const QString text = testsupport::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Kowalski Jan, Nowak Anna"))) << text.toStdString();
+    for (const char *hidden : {"Ukryty", "Koniec", "Mieszkaniowej"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(hidden))) << hidden << " in\n" << text.toStdString();
+    // Every word of the defendant's cell ends left of the border (points),
+    // none running into the next cell's text.
+    const QString boxes =
+        testsupport::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    const double pt = 72 / 25.4;
+    int inRow = 0;
+    for (const QRegularExpressionMatch &m : word.globalMatch(boxes)) {
+        const double xMin = m.captured(1).toDouble() / pt, yMin = m.captured(2).toDouble() / pt;
+        const double xMax = m.captured(3).toDouble() / pt;
+        if (yMin < kFirstDetail || yMin > kFirstDetail + 6 || xMin < kLeft + 94.5 || xMin > kLeft + 162.2)
+            continue;
+        ++inRow;
+        EXPECT_LE(xMax, border + 0.01) << m.captured(5).toStdString();
+        EXPECT_TRUE(c.pozwany.contains(m.captured(5))) << m.captured(5).toStdString();
+    }
+    EXPECT_GE(inRow, 5);
 }
 
 TEST_F(ListReport, OverlongDefendantIsCutAtTheSignatureCell)
@@ -406,6 +496,7 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
     whenPreviewReady([&] {
         seen = true;
         testsupport::expectOpenPreview(ListaSpraw, QStringLiteral("Lista spraw"), true, main.get());
+        EXPECT_EQ(Raport1->Pages->count(), 1);
         // A second print command while the preview is open keeps this printout.
         TRaport1 *shown = Raport1;
         main->ActionRaport1ListaSpraw->trigger();
@@ -416,7 +507,8 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
     EXPECT_TRUE(seen);
     EXPECT_EQ(ListaSpraw, nullptr);
     ASSERT_NE(Raport1, nullptr);
-    EXPECT_EQ(Raport1->Pages->count(), 1);
+    // The closed preview's pages are let go of.
+    EXPECT_EQ(Raport1->Pages->count(), 0);
     EXPECT_EQ(main->CurrentLp, lp);
     EXPECT_FALSE(main->RebuildSql);
     EXPECT_FALSE(ui::isBusyCursor());
@@ -546,6 +638,61 @@ TEST_F(Preview, PageCommandsOnOneAndThreePages)
                    Qt::NoScrollPhase, false);
     QApplication::sendEvent(w->QRPreview1->viewport(), &up);
     EXPECT_EQ(w->StatusPanelText(1), QStringLiteral("Strona: 2 z 3"));
+}
+
+TEST_F(Preview, PagesOutOfMemoryAreShownAndTheirFileGoesWhenThePreviewCloses)
+{
+    QTemporaryDir folder;
+    QPointer<TListaSpraw> w = open<TListaSpraw>(40);
+    // A working set of about two pages: the others go to the file.
+    store->setFileFolder(folder.path());
+    store->setWorkingSet(2 * store->page(0)->bytes());
+    const QString file = store->fileName();
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(QFile::exists(file));
+    // Every page the preview shows is read back whole.
+    auto shownPage = [&] {
+        QImage image(w->QRPreview1->viewport()->size(), QImage::Format_RGB32);
+        w->QRPreview1->viewport()->render(&image);
+        return image;
+    };
+    w->btnOstatnia->click();
+    EXPECT_EQ(w->StatusPanelText(1), QStringLiteral("Strona: 40 z 40"));
+    EXPECT_EQ(store->page(39)->allTexts().first(), QStringLiteral("390"));
+    const QImage last = shownPage();
+    w->btnPierwsza->click();
+    EXPECT_NE(shownPage(), last);
+    w->btnOstatnia->click();
+    EXPECT_EQ(shownPage(), last);
+    w->close();
+    EXPECT_EQ(store->count(), 0);
+    EXPECT_FALSE(QFile::exists(file));
+}
+
+// Screen readers hear every button of the preview by name, the four page
+// buttons (pictures only) too; both kinds of preview.
+TEST_F(Preview, ButtonsHaveNamesScreenReadersRead)
+{
+    const std::pair<QToolButton *ReportPreview::*, const char *> buttons[] = {
+        {&ReportPreview::btnZamknij, "Zamknij"},
+        {&ReportPreview::btnPowieksz, "Powiększ"},
+        {&ReportPreview::btnPomniejsz, "Pomniejsz"},
+        {&ReportPreview::btnPierwsza, "Pierwsza strona"},
+        {&ReportPreview::btnPoprzednia, "Poprzednia strona"},
+        {&ReportPreview::btnNastepna, "Następna strona"},
+        {&ReportPreview::btnOstatnia, "Ostatnia strona"},
+        {&ReportPreview::btnDrukuj, "Drukuj..."},
+    };
+    for (ReportPreview *w : {static_cast<ReportPreview *>(open<TListaSpraw>(1)),
+                             static_cast<ReportPreview *>(open<TqrSzczegolyPodglad>(1))}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        for (const auto &[button, name] : buttons) {
+            QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(w->*button);
+            ASSERT_NE(heard, nullptr);
+            EXPECT_EQ(heard->text(QAccessible::Name), QString::fromUtf8(name));
+        }
+        delete w;
+    }
 }
 
 TEST_F(Preview, ZoomStepsByFifteenWithinTwoToTwoThousand)

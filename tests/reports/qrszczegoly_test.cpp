@@ -6,7 +6,7 @@
 #include "reports/Frmqrszczegoly.h"
 #include "reports/Frmqrszczegolypodglad.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/report/preview.h"
 #include "platform/report/print.h"
 #include "platform/ui/clock.h"
@@ -151,7 +151,8 @@ protected:
         return *qrSzczegoly;
     }
     PageStore &pages() { return *qrSzczegoly->Pages; }
-    const Page &page(int i) { return pages().page(i); }
+    // The pages of these small reports stay in the store's memory.
+    const Page &page(int i) { return *pages().page(i); }
 
     struct Placed {
         int page;
@@ -282,7 +283,7 @@ TEST_F(DetailsReport, HearingDatesBesideHistoryFollowTheLongerList)
         EXPECT_EQ(rows(QStringLiteral("Terminy"), columns), c.expected);
         PageStore again;
         EXPECT_TRUE(r.Raport2->generate(again));
-        EXPECT_EQ(again.page(0).allTexts(), page(0).allTexts());
+        EXPECT_EQ(again.page(0)->allTexts(), page(0).allTexts());
     }
 }
 
@@ -716,6 +717,7 @@ TEST_F(DetailsReport, PrintCommandShowsThePreviewAndWaitsUntilItCloses)
     whenPreviewReady([&] {
         seen = true;
         testsupport::expectOpenPreview(qrSzczegolyPodglad, QStringLiteral("qrSzczegolyPodglad"), false, owner.get());
+        EXPECT_EQ(qrSzczegoly->Pages->count(), 1);
         // The container is owned by the details window and never shown.
         ASSERT_NE(qrSzczegoly, nullptr);
         EXPECT_EQ(qrSzczegoly->parentWidget(), owner.get());
@@ -731,7 +733,8 @@ TEST_F(DetailsReport, PrintCommandShowsThePreviewAndWaitsUntilItCloses)
     EXPECT_TRUE(seen);
     EXPECT_EQ(qrSzczegolyPodglad, nullptr);
     ASSERT_NE(qrSzczegoly, nullptr);
-    EXPECT_EQ(qrSzczegoly->Pages->count(), 1);
+    // The closed preview's pages are let go of.
+    EXPECT_EQ(qrSzczegoly->Pages->count(), 0);
     EXPECT_EQ(ui::busyCursorDepth(), 0);
     EXPECT_FALSE(ui::isBusyCursor());
 

@@ -1,6 +1,6 @@
 #include "dbfixture.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "reports/Datamodulereports.h"
 
 #include <QFile>

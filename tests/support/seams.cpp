@@ -6,8 +6,12 @@
 #include "platform/ui/filedialogs.h"
 
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
+#include <QStyleOptionMenuItem>
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
@@ -109,6 +113,31 @@ QStringList modelColumn(const QAbstractItemModel *model, int column)
     for (int r = 0; r < model->rowCount(); ++r)
         out << model->index(r, column).data().toString();
     return out;
+}
+
+namespace {
+// Reaches QMenu's own preparation of an item's drawing.
+struct MenuDrawing : QMenu {
+    using QMenu::initStyleOption;
+};
+} // namespace
+
+QString shownMenuItem(QMenu *menu, QAction *item)
+{
+    QStyleOptionMenuItem option;
+    (menu->*&MenuDrawing::initStyleOption)(&option, item);
+    return option.text.contains(QLatin1Char('\t')) ? option.text : option.text + QLatin1Char('\t');
+}
+
+QString heardMenuItem(QMenu *menu, QAction *item)
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(menu);
+    for (int i = 0; list && i < list->childCount(); ++i) {
+        QAccessibleInterface *child = list->child(i);
+        if (child && child->object() == item)
+            return child->text(QAccessible::Name);
+    }
+    return QStringLiteral("<not in the menu>");
 }
 
 void pump(int ms)

@@ -14,6 +14,8 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QAction;
+class QMenu;
 class QObject;
 class QWidget;
 
@@ -70,6 +72,13 @@ void closeModalWindows();
 
 // The texts of one column of a model, top to bottom (what a grid shows).
 QStringList modelColumn(const QAbstractItemModel *model, int column = 0);
+
+// What a menu draws for one of its items: the caption and, after a tab, the
+// shortcut shown beside it (nothing after the tab when it shows none).
+QString shownMenuItem(QMenu *menu, QAction *item);
+
+// What a screen reader hears of an item: its accessible name.
+QString heardMenuItem(QMenu *menu, QAction *item);
 
 // Processes events for a short while.
 void pump(int ms = 0);

@@ -1,9 +1,10 @@
 #include "widgets/Velmogrid.h"
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 
 #include "support/dbfixture.h"
+#include "support/gridchecks.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -237,6 +238,92 @@ TEST_F(GridOnQuery, OwnerDrawsEveryDataCellWithPreparedColours)
     }
     EXPECT_TRUE(sawSelected);
     EXPECT_TRUE(sawPlain);
+}
+
+// The keys move the record from the first moment, also when the column the
+// current cell was in is hidden after the rows arrived (the persons window
+// in person mode hides its first column so) and when the query has not read
+// all its rows yet. Home and End go to the first and the last record.
+TEST_F(GridOnQuery, KeysMoveTheRecordAtOnceWhicheverColumnsAreHidden)
+{
+    insertCases(40);
+    struct Case {
+        const char *name;
+        QList<int> hidden;
+        bool readAll;
+    };
+    const Case cases[] = {
+        {"every column shown", {}, true},
+        {"first column hidden", {0}, true},
+        {"first two columns hidden", {0, 1}, true},
+        {"first column hidden, rows not all read", {0}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int column = 0; column < grid->columnCount(); ++column)
+            grid->setColumnHidden(column, false);
+        DM->CloseQuery(&q());
+        q().setSql({QStringLiteral("select Lp, ZO, Powod, Miejscowosc from Sprawy order by Lp")});
+        q().open();
+        if (c.readAll)
+            q().fetchAll();
+        for (int column : c.hidden)
+            grid->setColumnHidden(column, true);
+        grid->show();
+        grid->setFocus();
+        testsupport::pump();
+        ASSERT_TRUE(grid->currentIndex().isValid());
+        EXPECT_FALSE(grid->isColumnHidden(grid->currentIndex().column())) << "the current cell is a hidden one";
+
+        struct Step {
+            Qt::Key key;
+            int row;   // -1: further down than one row
+        };
+        const Step steps[] = {
+            {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_End, 39}, {Qt::Key_Down, 39},
+            {Qt::Key_Up, 38},  {Qt::Key_Home, 0}, {Qt::Key_Up, 0}, {Qt::Key_PageDown, -1}, {Qt::Key_PageUp, 0},
+        };
+        for (const Step &step : steps) {
+            SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());
+            QTest::keyClick(grid.get(), step.key);
+            if (step.row >= 0)
+                EXPECT_EQ(q().currentRow(), step.row);
+            else
+                EXPECT_GT(q().currentRow(), 1);
+            EXPECT_EQ(grid->selectedRow(), q().currentRow());
+            EXPECT_FALSE(grid->isColumnHidden(grid->currentIndex().column()));
+        }
+    }
+}
+
+// What a cell reports to the accessibility bus is the text it draws (the
+// owner's cell text, e.g. an amount with its two decimals), and the column
+// titles carry their names whether or not the list has rows.
+TEST_F(GridOnQuery, CellsTellTheAccessibilityBusWhatTheyDraw)
+{
+    insertCases(2);
+    open();
+    grid->setCellText([](int row, int column, const QString &value) {
+        return column == 0 ? QStringLiteral("%1: %2").arg(row).arg(value) : value;
+    });
+    grid->show();
+    const QStringList shown{QStringLiteral("0: 1/06"), QStringLiteral("1: 2/06")};
+    EXPECT_EQ(testsupport::drawnColumn(grid.get(), 0), shown);
+    EXPECT_EQ(testsupport::heardColumn(grid.get(), 0), shown);
+    EXPECT_EQ(testsupport::heardColumn(grid.get(), 1), (QStringList{QStringLiteral("Powód 1"), QStringLiteral("Powód 2")}));
+
+    const QStringList titles{QStringLiteral("ZO"), QStringLiteral("Powód"), QStringLiteral("Miejscowość")};
+    EXPECT_EQ(testsupport::heardTitles(grid.get()), titles);
+    // The row titles draw at most the current row's marker; they are named
+    // by the rows' numbers, with or without the marker column.
+    EXPECT_EQ(testsupport::heardTitles(grid.get(), Qt::Vertical), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    grid->setIndicator(false);
+    EXPECT_EQ(testsupport::heardTitles(grid.get(), Qt::Vertical), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    DM->CloseQuery(&q());
+    q().setSql({QStringLiteral("select Lp, ZO, Powod, Miejscowosc from Sprawy where Lp < 0")});
+    q().open();
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(testsupport::heardTitles(grid.get()), titles);
 }
 
 // The shared wheel rule: one record per notch, never past either end.

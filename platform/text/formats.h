@@ -5,7 +5,7 @@
 
 // The fixed text forms of dates and numbers, the same whatever the locale:
 // dates as 2006-12-24, times with ":", decimals with "." in their shortest form.
-namespace ui {
+namespace text {
 
 QString dateText(const QDate &date);                 // "2006-12-24"
 QDate parseDate(const QString &text);                // invalid when not yyyy-mm-dd
@@ -17,4 +17,4 @@ bool parseNumber(const QString &text, double &value);
 // Parses a whole decimal number with an optional sign.
 bool parseInteger(const QString &text, long long &value);
 
-} // namespace ui
+} // namespace text

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QString>
+#include "platform/sql/sql.h"
 
-namespace sql {
-class Connection;
-class Error;
-}
+#include <QString>
+#include <QStringList>
 
 // What makes a file the program's database, and why a file is not one.
-namespace app {
+namespace store {
 
 enum class DatabaseFault { None, Missing, NotADatabase, NotThisProgram, InUse, NoAccess, ReadOnly, Other };
 
@@ -16,6 +14,8 @@ struct DatabaseCheck {
     DatabaseFault fault = DatabaseFault::None;
     QString reason;   // for the user, in plain Polish, with the file's path
     QString details;  // the database's own text, or what of the schema is missing
+    // The kind of the database's error when the file did not open or read.
+    sql::ErrorKind error = sql::ErrorKind::Other;
     bool ok() const { return fault == DatabaseFault::None; }
 };
 
@@ -32,9 +32,19 @@ DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error);
 // A file that opened but lacks what SchemaDifference reported.
 DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &difference);
 
-// Opens `path` on a connection of its own with the program's connection
-// parameters, checks its schema and closes it again; the file's data is not
-// changed. For a file that is to replace the register.
-DatabaseCheck CheckDatabaseFile(const QString &path);
+// Opens the connection (its file and parameters set) and checks the file's
+// schema. A file that does not open is described by `describedAs` (the
+// connection's file when empty); one that opens but is not the program's
+// database is closed again and left as it was.
+DatabaseCheck OpenDatabase(sql::Connection &connection, const QString &describedAs = QString());
 
-} // namespace app
+// Opens `path` on a connection of its own with the connection parameters,
+// checks its schema, reads the rows of every table (a file cut short keeps
+// its schema, but its rows do not read) and closes it again; the file's data
+// is not changed. For a file that is to replace the register. When `path` is
+// a copy of the file the user chose, `describedAs` names that file: a fault
+// is described by it.
+DatabaseCheck CheckDatabaseFile(const QString &path, const QStringList &connectionParams,
+                                const QString &describedAs = QString());
+
+} // namespace store

@@ -1,8 +1,8 @@
 // The check that a database file is one of this program: its tables, their
 // columns and the generators.
 
-#include "app/Databasefile.h"
-#include "app/Datamodule.h"
+#include "store/Databasefile.h"
+#include "store/Datamodule.h"
 
 #include "support/dbfixture.h"
 
@@ -58,7 +58,7 @@ TEST(SchemaCheck, NamesWhatIsMissing)
             q.execute();
             t.commit();
         }
-        EXPECT_EQ(app::SchemaDifference(connection), c.difference);
+        EXPECT_EQ(store::SchemaDifference(connection), c.difference);
         connection.close();
     }
 }
@@ -70,23 +70,24 @@ class DatabaseFile : public testsupport::DbTest {};
 TEST_F(DatabaseFile, ChecksAnotherFileWhileTheRegisterIsOpen)
 {
     insertCase({});
-    EXPECT_TRUE(app::CheckDatabaseFile(path).ok());
+    EXPECT_TRUE(store::CheckDatabaseFile(path, TDM::ConnectionParams()).ok());
 
     const QString good = testsupport::createDatabase(dir->path(), QStringLiteral("good.gdb"));
-    const app::DatabaseCheck goodCheck = app::CheckDatabaseFile(good);
+    const store::DatabaseCheck goodCheck = store::CheckDatabaseFile(good, TDM::ConnectionParams());
     EXPECT_TRUE(goodCheck.ok()) << goodCheck.details.toStdString();
 
     const QString foreign = dir->filePath(QStringLiteral("foreign.gdb"));
     sql::Connection::createDatabase(foreign, QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20)); "
                                                             "INSERT INTO Klienci VALUES ('Kowalski');"),
                                     false);
-    const app::DatabaseCheck foreignCheck = app::CheckDatabaseFile(foreign);
-    EXPECT_EQ(foreignCheck.fault, app::DatabaseFault::NotThisProgram);
+    const store::DatabaseCheck foreignCheck = store::CheckDatabaseFile(foreign, TDM::ConnectionParams());
+    EXPECT_EQ(foreignCheck.fault, store::DatabaseFault::NotThisProgram);
     EXPECT_EQ(foreignCheck.details, QStringLiteral("Brak tabeli SPRAWY."));
     EXPECT_TRUE(foreignCheck.reason.endsWith(QDir::toNativeSeparators(foreign)));
 
-    const app::DatabaseCheck missing = app::CheckDatabaseFile(dir->filePath(QStringLiteral("brak.gdb")));
-    EXPECT_EQ(missing.fault, app::DatabaseFault::Missing);
+    const store::DatabaseCheck missing =
+        store::CheckDatabaseFile(dir->filePath(QStringLiteral("brak.gdb")), TDM::ConnectionParams());
+    EXPECT_EQ(missing.fault, store::DatabaseFault::Missing);
     EXPECT_FALSE(missing.details.isEmpty());
 
     // Nothing of the candidate changed, and the register still works.

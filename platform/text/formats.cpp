@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 
-namespace ui {
+namespace text {
 
 QString dateText(const QDate &date)
 {
@@ -72,4 +72,4 @@ bool parseInteger(const QString &text, long long &value)
     return true;
 }
 
-} // namespace ui
+} // namespace text

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/sql.h"
+#include "store/Databasefile.h"
 
 #include <QObject>
 #include <QString>
@@ -16,9 +17,8 @@ public:
     ~TDM() override;
 
     // Opens Baza and checks that the file holds the program's tables; on
-    // failure (Baza then stays closed) shows "Błąd otwarcia bazy danych" with
-    // the reason and asks the application to end. Returns whether the
-    // connection is open.
+    // failure Baza stays closed and OpenCheck says why. Returns whether the
+    // connection is open. The constructor connects at once.
     bool Connect();
     void Disconnect();
     // Closes the query if it is open, then unprepares it.
@@ -43,6 +43,8 @@ public:
     static const QStringList &TransactionParams();
 
     QString DatabasePath;
+    // Why the last Connect failed; ok() after one that succeeded.
+    store::DatabaseCheck OpenCheck;
 
     sql::Connection *Baza;
 
@@ -90,11 +92,3 @@ private:
 };
 
 extern TDM *DM;
-
-namespace app {
-// Set when start-up must end the program (the database could not be opened):
-// the event loop is then not entered.
-bool terminationRequested();
-void requestTermination();
-void clearTerminationRequest();
-}

@@ -1,23 +1,9 @@
 #include "Datamodule.h"
 
-#include "app/Databasefile.h"
-
-#include "platform/ui/cursor.h"
-#include "platform/ui/messages.h"
-
 #include <QCoreApplication>
 #include <QDir>
 
 TDM *DM = nullptr;
-
-namespace app {
-namespace {
-bool terminate = false;
-}
-bool terminationRequested() { return terminate; }
-void requestTermination() { terminate = true; }
-void clearTerminationRequest() { terminate = false; }
-} // namespace app
 
 const QStringList &TDM::ConnectionParams()
 {
@@ -123,50 +109,14 @@ void TDM::DataModuleDestroy()
 
 bool TDM::Connect()
 {
-    ui::setBusyCursor();
-    app::DatabaseCheck check;
-    try {
-        Baza->open();
-    } catch (const sql::Error &e) {
-        check = app::DescribeOpenFailure(DatabasePath, e);
-    } catch (const std::exception &e) {
-        check = app::DescribeOpenFailure(DatabasePath, sql::Error(QString::fromUtf8(e.what())));
-    } catch (...) {
-        check = app::DescribeOpenFailure(DatabasePath, sql::Error(QString()));
-    }
-    // A file of another program opens like the register would; without the
-    // program's tables it is no register, and it is left as it is.
-    if (check.ok()) {
-        const QString difference = app::SchemaDifference(*Baza);
-        if (!difference.isEmpty()) {
-            check = app::DescribeSchemaDifference(DatabasePath, difference);
-            try {
-                Baza->close();
-            } catch (const sql::Error &e) {
-                check.details += QLatin1Char('\n') + e.message();
-            }
-        }
-    }
-    ui::setDefaultCursor();
-    if (check.ok())
-        return true;
-    ui::showMessage({QStringLiteral("Błąd otwarcia bazy danych"), QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, nullptr,
-                     check.reason, check.details});
-    app::requestTermination();
-    return false;
+    OpenCheck = store::OpenDatabase(*Baza, DatabasePath);
+    return OpenCheck.ok();
 }
 
 void TDM::Disconnect()
 {
-    ui::setBusyCursor();
-    try {
-        if (Baza->connected())
-            Baza->close();
-    } catch (...) {
-        ui::setDefaultCursor();
-        throw;
-    }
-    ui::setDefaultCursor();
+    if (Baza->connected())
+        Baza->close();
 }
 
 void TDM::CloseQuery(sql::Query *query)

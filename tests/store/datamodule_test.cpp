@@ -1,10 +1,11 @@
 // The data module's connection: the page cache it keeps for the register,
 // without writing anything into the file for it.
 
-#include "app/Datamodule.h"
+#include "store/Datamodule.h"
 
 #include "support/dbfixture.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -78,6 +79,28 @@ TEST_F(DataModuleCache, RegisterGetsItsCacheAndTheFileIsLeftAsItWas)
             EXPECT_LT(other.cachePages(), TDM::CachePages);
         other.close();
     }
+}
+
+// The data module shows nothing of its own: a file that does not open
+// leaves the connection closed and the reason in OpenCheck (a box would fail
+// the test); the next connection that succeeds clears it.
+class DataModuleOpen : public testsupport::Test {};
+
+TEST_F(DataModuleOpen, AFileThatDoesNotOpenIsReportedNotShown)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("WokandorDB.gdb"));
+    TDM dm(nullptr, path);
+    EXPECT_FALSE(dm.Baza->connected());
+    EXPECT_EQ(dm.OpenCheck.fault, store::DatabaseFault::Missing);
+    EXPECT_EQ(dm.OpenCheck.reason,
+              QStringLiteral("Nie znaleziono pliku bazy danych:\n") + QDir::toNativeSeparators(path));
+    EXPECT_FALSE(dm.OpenCheck.details.isEmpty());
+
+    testsupport::createDatabase(dir.path(), QStringLiteral("WokandorDB.gdb"));
+    EXPECT_TRUE(dm.Connect());
+    EXPECT_TRUE(dm.OpenCheck.ok());
+    EXPECT_TRUE(dm.Baza->connected());
 }
 
 } // namespace

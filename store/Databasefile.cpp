@@ -1,12 +1,7 @@
 #include "Databasefile.h"
 
-#include "app/Datamodule.h"
-#include "platform/sql/sql.h"
-
 #include <QDir>
 #include <QFileInfo>
-
-#include <ibase.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace app {
+namespace store {
 
 namespace {
 
@@ -91,9 +86,10 @@ bool lockedElsewhere(const QString &path)
     return locked;
 }
 
-DatabaseCheck fault(DatabaseFault f, const QString &sentence, const QString &path, const QString &details)
+DatabaseCheck fault(DatabaseFault f, const QString &sentence, const QString &path, const QString &details,
+                    sql::ErrorKind error = sql::ErrorKind::Other)
 {
-    return {f, sentence + QStringLiteral(":\n") + QDir::toNativeSeparators(path), details};
+    return {f, sentence + QStringLiteral(":\n") + QDir::toNativeSeparators(path), details, error};
 }
 
 } // namespace
@@ -179,29 +175,30 @@ DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error)
 {
     const QFileInfo file(path);
     const QString details = error.message();
+    const sql::ErrorKind kind = error.kind();
     if (!file.exists())
-        return fault(DatabaseFault::Missing, QStringLiteral("Nie znaleziono pliku bazy danych"), path, details);
+        return fault(DatabaseFault::Missing, QStringLiteral("Nie znaleziono pliku bazy danych"), path, details, kind);
     if (!file.isFile())
-        return fault(DatabaseFault::NotADatabase, QStringLiteral("W miejscu pliku bazy danych jest folder"), path, details);
+        return fault(DatabaseFault::NotADatabase, QStringLiteral("W miejscu pliku bazy danych jest folder"), path, details,
+                     kind);
     if (!file.isReadable())
-        return fault(DatabaseFault::NoAccess, QStringLiteral("Brak uprawnień do odczytu pliku bazy danych"), path, details);
+        return fault(DatabaseFault::NoAccess, QStringLiteral("Brak uprawnień do odczytu pliku bazy danych"), path, details,
+                     kind);
     if (lockedElsewhere(path))
-        return fault(DatabaseFault::InUse, QStringLiteral("Baza danych jest otwarta w innej kopii programu"), path, details);
-    if (error.code() == isc_no_priv || !file.isWritable())
+        return fault(DatabaseFault::InUse, QStringLiteral("Baza danych jest otwarta w innej kopii programu"), path, details,
+                     kind);
+    if (kind == sql::ErrorKind::NoPrivilege || !file.isWritable())
         return fault(DatabaseFault::ReadOnly,
                      QStringLiteral("Nie można zapisywać w pliku bazy danych (brak uprawnień do zapisu "
                                     "lub nośnik tylko do odczytu)"),
-                     path, details);
-    switch (error.code()) {
-    case isc_io_error:
-    case isc_bad_db_format:
-    case isc_wrong_ods:
-    case isc_badodsver:
-    case isc_bad_checksum:
-    case isc_db_corrupt:
-        return fault(DatabaseFault::NotADatabase, QStringLiteral("Plik nie jest bazą danych"), path, details);
+                     path, details, kind);
+    switch (kind) {
+    case sql::ErrorKind::NotADatabase:
+    case sql::ErrorKind::OlderStructure:
+    case sql::ErrorKind::NewerStructure:
+        return fault(DatabaseFault::NotADatabase, QStringLiteral("Plik nie jest bazą danych"), path, details, kind);
     default:
-        return fault(DatabaseFault::Other, QStringLiteral("Nie można otworzyć pliku bazy danych"), path, details);
+        return fault(DatabaseFault::Other, QStringLiteral("Nie można otworzyć pliku bazy danych"), path, details, kind);
     }
 }
 
@@ -211,25 +208,61 @@ DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &diffe
                  path, difference);
 }
 
-DatabaseCheck CheckDatabaseFile(const QString &path)
+DatabaseCheck OpenDatabase(sql::Connection &connection, const QString &describedAs)
 {
-    sql::Connection connection;
-    connection.setDatabaseName(path);
-    connection.setParams(TDM::ConnectionParams());
+    const QString path = describedAs.isEmpty() ? connection.databaseName() : describedAs;
     try {
         connection.open();
     } catch (const sql::Error &e) {
         return DescribeOpenFailure(path, e);
+    } catch (const std::exception &e) {
+        return DescribeOpenFailure(path, sql::Error(QString::fromUtf8(e.what())));
+    } catch (...) {
+        return DescribeOpenFailure(path, sql::Error(QString()));
     }
+    // A file of another program opens like the register would; without the
+    // program's tables it is no register, and it is left as it is.
     const QString difference = SchemaDifference(connection);
+    if (difference.isEmpty())
+        return {};
+    DatabaseCheck check = DescribeSchemaDifference(path, difference);
+    try {
+        connection.close();
+    } catch (const sql::Error &e) {
+        check.details += QLatin1Char('\n') + e.message();
+    }
+    return check;
+}
+
+DatabaseCheck CheckDatabaseFile(const QString &path, const QStringList &connectionParams, const QString &describedAs)
+{
+    const QString described = describedAs.isEmpty() ? path : describedAs;
+    sql::Connection connection;
+    connection.setDatabaseName(path);
+    connection.setParams(connectionParams);
+    DatabaseCheck check = OpenDatabase(connection, described);
+    if (!check.ok())
+        return check;
+    try {
+        sql::Transaction t(&connection);
+        t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+        sql::Query q(&connection, &t);
+        for (const Table &table : tables()) {
+            q.setSql({QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table.name)});
+            q.open();
+            q.close();
+        }
+        q.unprepare();
+        t.commit();
+    } catch (const sql::Error &e) {
+        check = DescribeOpenFailure(described, e);
+    }
     try {
         connection.close();
     } catch (const sql::Error &) {
         // The check's own transaction has ended; the connection goes with the object.
     }
-    if (!difference.isEmpty())
-        return DescribeSchemaDifference(path, difference);
-    return {};
+    return check;
 }
 
-} // namespace app
+} // namespace store
