@@ -8,7 +8,7 @@
 // What makes a file the program's database, and why a file is not one.
 namespace store {
 
-enum class DatabaseFault { None, Missing, NotADatabase, NotThisProgram, InUse, NoAccess, ReadOnly, Other };
+enum class DatabaseFault { None, Missing, NotADatabase, NotThisProgram, InUse, NoAccess, ReadOnly, NotCreated, Other };
 
 struct DatabaseCheck {
     DatabaseFault fault = DatabaseFault::None;
@@ -29,6 +29,8 @@ QString SchemaDifference(sql::Connection &connection);
 
 // Why opening the file `path` failed with `error`.
 DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error);
+// Why an empty register could not be made at `path`.
+DatabaseCheck DescribeCreateFailure(const QString &path, const sql::Error &error);
 // A file that opened but lacks what SchemaDifference reported.
 DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &difference);
 

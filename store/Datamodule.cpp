@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 TDM *DM = nullptr;
 
@@ -19,7 +20,12 @@ const QStringList &TDM::TransactionParams()
     return params;
 }
 
-TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
+TDM::TDM(QObject *owner, const QString &databasePath)
+    : TDM(owner, store::ChosenRegister(databasePath))
+{
+}
+
+TDM::TDM(QObject *owner, const store::RegisterPlace &place) : QObject(owner)
 {
     connection_ = std::make_unique<sql::Connection>();
     Baza = connection_.get();
@@ -68,8 +74,19 @@ TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
 
     if (Baza->connected())
         Disconnect();
-    DatabasePath = databasePath.isEmpty() ? DefaultDatabasePath() : databasePath;
+    DatabasePath = QDir::toNativeSeparators(place.path);
     Baza->setDatabaseName(DatabasePath);
+    // The installed program's first start: an empty register, from the
+    // installed schema. A file that is there is opened as it is.
+    if (!place.schema.isEmpty() && !QFileInfo::exists(DatabasePath)) {
+        try {
+            store::CreateEmptyRegister(DatabasePath, place.schema);
+            RegisterCreated = true;
+        } catch (const sql::Error &e) {
+            OpenCheck = store::DescribeCreateFailure(DatabasePath, e);
+            return;
+        }
+    }
     DataModuleCreate();
 }
 
@@ -87,10 +104,7 @@ TDM::~TDM()
 
 QString TDM::DefaultDatabasePath()
 {
-    QString dir = QCoreApplication::applicationDirPath();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return QDir::toNativeSeparators(dir + QStringLiteral("Baza/WokandorDB.gdb"));
+    return QDir::toNativeSeparators(store::ChosenRegister(QString()).path);
 }
 
 void TDM::DataModuleCreate()

@@ -2,6 +2,7 @@
 
 #include "platform/sql/sql.h"
 #include "store/Databasefile.h"
+#include "store/Places.h"
 
 #include <QObject>
 #include <QString>
@@ -11,9 +12,12 @@
 class TDM : public QObject {
     Q_OBJECT
 public:
-    // The program passes no path: the database lies in "Baza" beside the
-    // executable. Tests pass the path of a database of their own.
+    // The program passes no path: its register is the one store::ProgramRegister
+    // names (in "Baza" beside the executable, or in the user's data folder
+    // when the program is installed). Tests pass the path of a database of
+    // their own, or a place with the schema to create a missing register from.
     explicit TDM(QObject *owner = nullptr, const QString &databasePath = QString());
+    TDM(QObject *owner, const store::RegisterPlace &place);
     ~TDM() override;
 
     // Opens Baza and checks that the file holds the program's tables; on
@@ -24,7 +28,9 @@ public:
     // Closes the query if it is open, then unprepares it.
     void CloseQuery(sql::Query *query);
 
-    // The folder of the running executable followed by Baza/WokandorDB.gdb.
+    // The program's register: the folder of the running executable followed
+    // by Baza/WokandorDB.gdb, or that file in the user's data folder when the
+    // program is installed.
     static QString DefaultDatabasePath();
 
     // The connection parameter lines of the program: user, password and the
@@ -43,8 +49,13 @@ public:
     static const QStringList &TransactionParams();
 
     QString DatabasePath;
-    // Why the last Connect failed; ok() after one that succeeded.
+    // Why the last Connect failed, or why the register could not be made;
+    // ok() after a Connect that succeeded.
     store::DatabaseCheck OpenCheck;
+    // Whether this data module made its register, empty, because there was
+    // none (the installed program's first start). An existing file is never
+    // replaced.
+    bool RegisterCreated = false;
 
     sql::Connection *Baza;
 
