@@ -97,6 +97,11 @@ QString FindSettingsFile(const QString &programFolder, const QProcessEnvironment
     return {};
 }
 
+QString ProgramSettingsFile(const QProcessEnvironment &env)
+{
+    return FindSettingsFile(QCoreApplication::applicationDirPath(), env);
+}
+
 void CreateEmptyRegister(const QString &path, const QString &schema)
 {
     QFile script(schema);

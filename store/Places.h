@@ -50,6 +50,10 @@ QStringList SettingsFiles(const QString &programFolder,
 // The first of them that exists; empty when there is none.
 QString FindSettingsFile(const QString &programFolder,
                          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
+// The settings file the running program uses: the first that exists beside
+// its executable or in the user's configuration folder; empty when there is
+// none (the register on this machine, without a server).
+QString ProgramSettingsFile(const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment());
 
 // Creates an empty register at `path` from the schema script `schema`: the
 // folders that are missing first (with access for the user alone), then the

@@ -7,6 +7,7 @@
 #include "support/dbfixture.h"
 #include "support/program.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <vector>
 
@@ -81,6 +83,12 @@ TEST_F(Places, TheProgramKeepsItsRegisterBesideItselfOrInTheUsersDataFolder)
     const QString xdg = scratch.filePath(QStringLiteral("xdg"));
     ASSERT_TRUE(QDir().mkpath(home));
     ASSERT_TRUE(QDir().mkpath(xdg));
+    // A user who cannot write beside the installed executable, with a home of
+    // his own (the scratch folder open to him for reading only).
+    const QString otherHome = scratch.filePath(QStringLiteral("home-nobody"));
+    ASSERT_TRUE(QDir().mkpath(otherHome));
+    ASSERT_EQ(::chmod(QFile::encodeName(scratch.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(otherHome).constData(), 65534, 65534), 0);
 
     // A copy of the build: the executable with its register beside it.
     const QString copyFolder = scratch.filePath(QStringLiteral("kopia"));
@@ -101,11 +109,20 @@ TEST_F(Places, TheProgramKeepsItsRegisterBesideItselfOrInTheUsersDataFolder)
     ASSERT_FALSE(copy.isEmpty() || inBin.isEmpty() || installed.isEmpty());
 
     const QString inHome = home + QStringLiteral("/.local/share/Wokandor/Baza/WokandorDB.gdb");
+    const QString inOtherHome = otherHome + QStringLiteral("/.local/share/Wokandor/Baza/WokandorDB.gdb");
     const QString inXdg = xdg + QStringLiteral("/Wokandor/Baza/WokandorDB.gdb");
     const QString missing = scratch.filePath(QStringLiteral("brak/dane"));
     const QString inMissing = missing + QStringLiteral("/Wokandor/Baza/WokandorDB.gdb");
     enum Existing { Created, Kept };
-    struct Case { const char *name; QString program; const char *dataHome; QString xdgValue; QString expected; Existing existing; };
+    struct Case {
+        const char *name;
+        QString program;
+        const char *dataHome;
+        QString xdgValue;
+        QString expected;
+        Existing existing;
+        bool otherUser = false;  // run as "nobody", who cannot write the executable's folder
+    };
     const std::vector<Case> cases = {
         {"a copy of the build: beside the executable", copy, "set", xdg, beside, Kept},
         {"a copy in a folder named bin: beside the executable", inBin, nullptr, {}, besideInBin, Kept},
@@ -115,6 +132,8 @@ TEST_F(Places, TheProgramKeepsItsRegisterBesideItselfOrInTheUsersDataFolder)
         {"installed, XDG_DATA_HOME a missing folder: made", installed, "set", missing, inMissing, Created},
         {"installed, XDG_DATA_HOME empty: ~/.local/share", installed, "set", QString(), inHome, Kept},
         {"installed, XDG_DATA_HOME relative: ~/.local/share", installed, "set", QStringLiteral("dane"), inHome, Kept},
+        {"installed, a user who cannot write beside it: his ~/.local/share", installed, nullptr, {}, inOtherHome, Created, true},
+        {"installed, that user again", installed, nullptr, {}, inOtherHome, Kept, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,12 +150,19 @@ TEST_F(Places, TheProgramKeepsItsRegisterBesideItselfOrInTheUsersDataFolder)
         env.remove(QStringLiteral("XDG_DATA_HOME"));
         if (c.dataHome)
             env.insert(QStringLiteral("XDG_DATA_HOME"), c.xdgValue);
-        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("HOME"), c.otherUser ? otherHome : home);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The engine's lock folder follows the user's own folders.
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.remove(QStringLiteral("FIREBIRD_LOCK"));
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(scratch.path());
-        p.start(c.program, {});
+        if (c.otherUser)
+            p.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"), c.program});
+        else
+            p.start(c.program, {});
         ASSERT_TRUE(p.waitForStarted(5000));
         EXPECT_TRUE(testsupport::waitUntilLocked(p, c.expected)) << p.readAllStandardError().toStdString();
         p.terminate();
@@ -203,6 +229,12 @@ TEST_F(Places, SettingsFileIsLookedForBesideTheProgramThenInTheUsersConfigFolder
     QFile::remove(besideIni);
     QDir().mkpath(besideIni);
     EXPECT_EQ(store::FindSettingsFile(program, env), userIni);
+
+    // The running program looks beside its own executable first.
+    ASSERT_FALSE(QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/Wokandor.ini")));
+    EXPECT_EQ(store::ProgramSettingsFile(env), userIni);
+    QFile::remove(userIni);
+    EXPECT_EQ(store::ProgramSettingsFile(env), QString());
 }
 
 // The one way a register is made refuses what would lose or hide data, and
