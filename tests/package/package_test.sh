@@ -152,7 +152,14 @@ step "apt-get remove wokandor"
 apt remove -y wokandor > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get remove"; }
 [ ! -e "$root/usr/bin/wokandor" ] || fail "the program is still there after the removal"
 [ -f "$anna_db" ] && [ "$(stat -c %i "$anna_db")" = "$inode" ] || fail "the removal took anna's register"
-apt purge -y wokandor > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get purge"; }
+# Nothing of the package is left for a purge (it has no configuration
+# files); dpkg purges whatever there might be.
+inroot dpkg --purge wokandor > "$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "dpkg --purge"; }
+status="$(inroot dpkg-query -W -f '${db:Status-Status}' wokandor 2>/dev/null || true)"
+case "$status" in
+  "" | not-installed) ;;
+  *) fail "after the purge dpkg still holds the package as $status" ;;
+esac
 [ -f "$anna_db" ] && [ -f "$root$(register /home/bartek)" ] || fail "purging the package took a register"
 
 step "passed"
