@@ -7,6 +7,7 @@
 #include "reports/Datamodulereports.h"
 #include "platform/report/pagefile.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/messages.h"
 #include "store/Datamodule.h"
 #include "widgets/Openfailure.h"
 
@@ -58,6 +59,11 @@ bool terminationRequested()
 
 int Run(QApplication &application, const QString &databasePath)
 {
+    return Run(application, store::ChosenRegister(databasePath));
+}
+
+int Run(QApplication &application, const store::RegisterPlace &place)
+{
     terminate = false;
     // main() has done this before anything started a thread; here for the
     // callers that have not (it is done only once).
@@ -85,7 +91,7 @@ int Run(QApplication &application, const QString &databasePath)
         //    not open is reported, and the program ends.
         {
             ui::BusyCursor busy;
-            DM = new TDM(nullptr, databasePath);
+            DM = new TDM(nullptr, place);
         }
         if (!DM->Baza->connected()) {
             ShowOpenFailure(DM->OpenCheck);
@@ -108,6 +114,16 @@ int Run(QApplication &application, const QString &databasePath)
         //    be opened the loop ends as soon as it would start.
         if (!terminate && !endRequested()) {
             Main->show();
+            // A register made empty at this start (the installed program's
+            // first): the user is told where it is, once, over the register's
+            // window. The box waits in the event loop; an end requested from
+            // outside still ends the program.
+            if (DM->RegisterCreated) {
+                QTimer::singleShot(0, Main, [path = DM->DatabasePath] {
+                    ui::showMessage({QStringLiteral("Utworzono nową, pustą bazę danych: ") + path,
+                                     QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, Main});
+                });
+            }
             application.exec();
         }
     } catch (const std::exception &e) {

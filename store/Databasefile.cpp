@@ -246,6 +246,12 @@ DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error)
     }
 }
 
+DatabaseCheck DescribeCreateFailure(const QString &path, const sql::Error &error)
+{
+    return fault(DatabaseFault::NotCreated, QStringLiteral("Nie można utworzyć pliku bazy danych"), path, error.message(),
+                 error.kind());
+}
+
 DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &difference)
 {
     if (sql::splitDatabaseName(path).remote())

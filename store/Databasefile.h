@@ -9,7 +9,7 @@
 namespace store {
 
 enum class DatabaseFault {
-    None, Missing, NotADatabase, NotThisProgram, InUse, NoAccess, ReadOnly, Other,
+    None, Missing, NotADatabase, NotThisProgram, InUse, NoAccess, ReadOnly, NotCreated, Other,
     // A database on a server: no server answered, or it refused the login.
     Unreachable, LoginRefused,
 };
@@ -39,6 +39,8 @@ QString DatabasePlace(const QString &databaseName);
 // Why opening the file `path` (or the database on a server it names) failed
 // with `error`.
 DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error);
+// Why an empty register could not be made at `path`.
+DatabaseCheck DescribeCreateFailure(const QString &path, const sql::Error &error);
 // A file that opened but lacks what SchemaDifference reported.
 DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &difference);
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 TDM *DM = nullptr;
 
@@ -29,28 +30,57 @@ TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
             return;
         }
         Choice = *ini.choice;
+        if (Choice.onServer) {
+            OpenServer();
+            return;
+        }
     }
-    Open(databasePath);
+    OpenFile(store::ChosenRegister(databasePath));
+}
+
+TDM::TDM(QObject *owner, const store::RegisterPlace &place) : QObject(owner)
+{
+    Build();
+    OpenFile(place);
 }
 
 TDM::TDM(QObject *owner, const store::DatabaseChoice &choice) : QObject(owner)
 {
     Build();
     Choice = choice;
-    Open(QString());
+    if (Choice.onServer)
+        OpenServer();
+    else
+        OpenFile(store::ChosenRegister(QString()));
 }
 
-void TDM::Open(const QString &databasePath)
+void TDM::OpenServer()
 {
     if (Baza->connected())
         Disconnect();
-    if (Choice.onServer) {
-        DatabasePath = Choice.databaseName();
-        Baza->setParams(Choice.connectionParams());
-    } else {
-        DatabasePath = databasePath.isEmpty() ? DefaultDatabasePath() : databasePath;
-    }
+    DatabasePath = Choice.databaseName();
+    Baza->setParams(Choice.connectionParams());
     Baza->setDatabaseName(DatabasePath);
+    DataModuleCreate();
+}
+
+void TDM::OpenFile(const store::RegisterPlace &place)
+{
+    if (Baza->connected())
+        Disconnect();
+    DatabasePath = QDir::toNativeSeparators(place.path);
+    Baza->setDatabaseName(DatabasePath);
+    // The installed program's first start: an empty register, from the
+    // installed schema. A file that is there is opened as it is.
+    if (!place.schema.isEmpty() && !QFileInfo::exists(DatabasePath)) {
+        try {
+            store::CreateEmptyRegister(DatabasePath, place.schema);
+            RegisterCreated = true;
+        } catch (const sql::Error &e) {
+            OpenCheck = store::DescribeCreateFailure(DatabasePath, e);
+            return;
+        }
+    }
     DataModuleCreate();
 }
 
@@ -66,7 +96,7 @@ QStringList TDM::IniLocations()
 {
     if (!iniLocationsOfTests().isEmpty())
         return iniLocationsOfTests();
-    return {QCoreApplication::applicationDirPath() + QStringLiteral("/Wokandor.ini")};
+    return store::SettingsFiles(QCoreApplication::applicationDirPath());
 }
 
 void TDM::SetIniLocations(const QStringList &paths)
@@ -139,10 +169,7 @@ TDM::~TDM()
 
 QString TDM::DefaultDatabasePath()
 {
-    QString dir = QCoreApplication::applicationDirPath();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return QDir::toNativeSeparators(dir + QStringLiteral("Baza/WokandorDB.gdb"));
+    return QDir::toNativeSeparators(store::ChosenRegister(QString()).path);
 }
 
 void TDM::DataModuleCreate()

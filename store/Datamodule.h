@@ -4,6 +4,7 @@
 #include "platform/sql/sql.h"
 #include "store/Databasechoice.h"
 #include "store/Databasefile.h"
+#include "store/Places.h"
 
 #include <QObject>
 #include <QString>
@@ -17,16 +18,20 @@ class TDM : public QObject {
     Q_OBJECT
 public:
     // The program passes no path: Wokandor.ini (IniLocations) names a
-    // database on a server, or, without one, the database lies in "Baza"
-    // beside the executable; a Wokandor.ini that cannot be used leaves the
-    // connection closed and says why in OpenCheck. Tests pass the path of a
-    // database file of their own, or a database on a server with the user
-    // and password to log in with.
+    // database on a server, or, without one, the program's register is the
+    // one store::ProgramRegister names (in "Baza" beside the executable, or
+    // in the user's data folder when the program is installed); a
+    // Wokandor.ini that cannot be used leaves the connection closed and says
+    // why in OpenCheck. Tests pass the path of a database file of their own,
+    // a place with the schema to create a missing register from, or a
+    // database on a server with the user and password to log in with.
     explicit TDM(QObject *owner = nullptr, const QString &databasePath = QString());
+    TDM(QObject *owner, const store::RegisterPlace &place);
     TDM(QObject *owner, const store::DatabaseChoice &choice);
     ~TDM() override;
 
-    // Where the program looks for Wokandor.ini: beside the executable.
+    // Where the program looks for Wokandor.ini, in order: beside the
+    // executable, then in the user's configuration folder.
     static QStringList IniLocations();
     // Test seam: the places looked at instead (an empty list: the usual ones).
     static void SetIniLocations(const QStringList &paths);
@@ -47,7 +52,9 @@ public:
     // Closes the query if it is open, then unprepares it.
     void CloseQuery(sql::Query *query);
 
-    // The folder of the running executable followed by Baza/WokandorDB.gdb.
+    // The program's register: the folder of the running executable followed
+    // by Baza/WokandorDB.gdb, or that file in the user's data folder when the
+    // program is installed.
     static QString DefaultDatabasePath();
 
     // The connection parameter lines of the program's own register: the
@@ -67,8 +74,13 @@ public:
     static const QStringList &TransactionParams();
 
     QString DatabasePath;
-    // Why the last Connect failed; ok() after one that succeeded.
+    // Why the last Connect failed, or why the register could not be made;
+    // ok() after a Connect that succeeded.
     store::DatabaseCheck OpenCheck;
+    // Whether this data module made its register, empty, because there was
+    // none (the installed program's first start). An existing file is never
+    // replaced.
+    bool RegisterCreated = false;
 
     sql::Connection *Baza;
 
@@ -109,7 +121,8 @@ public:
 
 private:
     void Build();
-    void Open(const QString &databasePath);
+    void OpenServer();
+    void OpenFile(const store::RegisterPlace &place);
     void DataModuleCreate();
     void DataModuleDestroy();
 
