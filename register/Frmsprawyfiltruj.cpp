@@ -387,19 +387,33 @@ bool TSprawyFiltruj::ComposeWhere(QString &where)
         w += QStringLiteral("ZO like '%") + t.pattern + QStringLiteral("%'") + t.escape + and_;
     }
     // A person's name: the start of the name of one plaintiff or one defendant.
-    const std::pair<QLineEdit *, const char *> names[] = {
-        {eNazwisko, "Nazwisko"}, {eImie, "Imie"}, {eNazwa, "Nazwa"}};
+    auto begins = [](const char *column, const QString &name) {
+        const LikeText t = likeText(name);
+        return QString::fromLatin1(column) + QStringLiteral(" like '") + t.pattern + QStringLiteral("%'") + t.escape;
+    };
+    // The surname joins the cases to the keys of the cases whose plaintiff
+    // or defendant bears it, each key once: the two look-ups read the
+    // surname indexes, where a condition on every case would probe both
+    // tables case by case. The join precedes the WHERE line.
+    QString join;
+    if (!eNazwisko->text().isEmpty()) {
+        const QString surname = begins("Nazwisko", eNazwisko->text());
+        join = QStringLiteral("JOIN (SELECT Lp_Sprawy from Powods WHERE ") + surname +
+               QStringLiteral(" UNION SELECT Lp_Sprawy from Pozwani WHERE ") + surname +
+               QStringLiteral(") Nazwiska ON Nazwiska.Lp_Sprawy = Sprawy.Lp");
+    }
+    const std::pair<QLineEdit *, const char *> names[] = {{eImie, "Imie"}, {eNazwa, "Nazwa"}};
     for (const auto &[box, column] : names) {
         if (box->text().isEmpty())
             continue;
-        const LikeText t = likeText(box->text());
-        const QString begins = QString::fromLatin1(column) + QStringLiteral(" like '") + t.pattern +
-                               QStringLiteral("%'") + t.escape + QLatin1Char(')');
-        w += QStringLiteral("( Lp IN (SELECT Lp_Sprawy from Powods WHERE ") + begins + QStringLiteral(" OR ") +
-             QStringLiteral("Lp IN (SELECT Lp_Sprawy from Pozwani WHERE ") + begins + QStringLiteral(" )") + and_;
+        const QString name = begins(column, box->text()) + QLatin1Char(')');
+        w += QStringLiteral("( Lp IN (SELECT Lp_Sprawy from Powods WHERE ") + name + QStringLiteral(" OR ") +
+             QStringLiteral("Lp IN (SELECT Lp_Sprawy from Pozwani WHERE ") + name + QStringLiteral(" )") + and_;
     }
 
     where = w == QLatin1String("WHERE ") ? QString() : w.chopped(5);
+    if (!join.isEmpty())
+        where = where.isEmpty() ? join : join + QLatin1Char('\n') + where;
     return true;
 }
 

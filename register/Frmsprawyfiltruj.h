@@ -38,7 +38,8 @@ struct TFilterCriteria {
 };
 
 // The filter window: the criteria that narrow the register. "OK" turns them
-// into the WHERE line of the case list, which replaces the view's.
+// into the WHERE line of the case list, which replaces the view's (a surname
+// puts a join of the cases to the keys of the cases so named before it).
 //
 // Typed texts go into the statement as literals: apostrophes doubled, and in
 // a LIKE pattern the characters %, _ and \ escaped (with "ESCAPE '\'" after

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -347,8 +348,8 @@ TEST_F(Filter, WhereTextTable)
          "WHERE ZO like '%5/%'", {"5/06", "15/06"}},
         {"surname of a plaintiff of one case, a defendant of another, listed once",
          [](TSprawyFiltruj *w) { w->eNazwisko->setText(QStringLiteral("Kowal")); },
-         "WHERE ( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like 'Kowal%') OR "
-         "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like 'Kowal%') )",
+         "JOIN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like 'Kowal%' "
+         "UNION SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like 'Kowal%') Nazwiska ON Nazwiska.Lp_Sprawy = Sprawy.Lp",
          {"1/06", "5/06"}},
         {"first name",
          [](TSprawyFiltruj *w) { w->eImie->setText(QStringLiteral("Jan")); },
@@ -376,6 +377,8 @@ TEST_F(Filter, WhereTextTable)
              w->eImie->setText(QStringLiteral("e"));
              w->eNazwa->setText(QStringLiteral("f"));
          },
+         "JOIN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like 'd%' "
+         "UNION SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like 'd%') Nazwiska ON Nazwiska.Lp_Sprawy = Sprawy.Lp\n"
          "WHERE Rejon IS NULL AND\n"
          "Data_komornika IS NULL AND\n"
          "Rejon = 7 AND\n"
@@ -385,8 +388,6 @@ TEST_F(Filter, WhereTextTable)
          "Adres like '%a%' AND\n"
          "( Sygnatura1 like '%b%' OR Sygnatura2 like '%b%' OR Sygnatura3 like '%b%') AND\n"
          "ZO like '%c%' AND\n"
-         "( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like 'd%') OR "
-         "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like 'd%') ) AND\n"
          "( Lp IN (SELECT Lp_Sprawy from Powods WHERE Imie like 'e%') OR "
          "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Imie like 'e%') ) AND\n"
          "( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwa like 'f%') OR "
@@ -846,4 +847,83 @@ TEST_F(Filter, ArrowKeysMoveThroughTheFilteredCases)
         testsupport::pump(10);
     ASSERT_TRUE(main->FilterActive);
     testsupport::expectKeysMoveTheRecord(main->Grid);
+}
+
+// The filter by surname lists exactly the cases of the condition it replaces
+// (each case whose plaintiff or defendant bears the surname, probed with
+// two IN look-ups), in the same order, under every type and every order a
+// title click gives, on a demo register. Rows whose order values are equal
+// come in an order the engine does not fix for either statement; the
+// comparison takes each run of equal values as a set.
+TEST_F(Filter, SurnameJoinListsTheRowsOfTheLookUpCondition)
+{
+    QProcess demo;
+    const QString file = dir->filePath(QStringLiteral("demo.gdb"));
+    demo.start(QStringLiteral(WOKANDOR_BINARY_DIR "/demodata"),
+               {QStringLiteral("--cases"), QStringLiteral("2000"), QStringLiteral("--seed"), QStringLiteral("7"), file});
+    ASSERT_TRUE(demo.waitForFinished(300000));
+    ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+    sql::Connection register_;
+    register_.setDatabaseName(file);
+    register_.setParams(TDM::ConnectionParams());
+    register_.open();
+    main->LoadCaseList();
+
+    const QString select = QStringLiteral(
+        "Select Lp, ZO, ZOLp, Rejon,\nPowod, Pozwany, Adres, Miejscowosc,\nRodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,\n"
+        "Sygnatura2, Sygnatura3,\nPowodFirma, PozwanyFirma, Data_komornika\nfrom Sprawy\n");
+    const QStringList fields = {"LP", "ZO", "ZOLP", "REJON", "POWOD", "POZWANY", "ADRES", "MIEJSCOWOSC",
+                                "RODZAJ_SPRAWY", "WARTOSC_SPRAWY", "SYGNATURA1", "SYGNATURA2", "SYGNATURA3"};
+    struct Type {
+        const char *name;
+        QRadioButton *TSprawyFiltruj::*radio;
+        const char *line;   // the type's line of the WHERE text
+    };
+    const Type types[] = {{"all", &TSprawyFiltruj::rbTypWszystkie, ""},
+                          {"ADM", &TSprawyFiltruj::rbTypADM, "Rejon IS NOT NULL AND\n"},
+                          {"other", &TSprawyFiltruj::rbTypInne, "Rejon IS NULL AND\n"}};
+    int listed = 0;
+    for (const QString &surname : {QStringLiteral("Kowal"), QStringLiteral("W"), QStringLiteral("Zzz")}) {
+        for (const Type &type : types) {
+            SCOPED_TRACE((surname + QLatin1Char(' ') + QLatin1String(type.name)).toStdString());
+            if (main->FilterActive)
+                main->ActionKoniecFiltrowania->trigger();
+            const QString where = apply([&](TSprawyFiltruj *w) {
+                (w->*type.radio)->setChecked(true);
+                w->eNazwisko->setText(surname);
+            });
+            const QString lookUp = QStringLiteral("WHERE ") + QLatin1String(type.line) +
+                                   QStringLiteral("( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like '%1%') OR "
+                                                  "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like '%1%') )")
+                                       .arg(surname);
+            // The order lines of every title click, ascending and descending.
+            for (int c = 0; c < main->Grid->columnCount(); ++c) {
+                for (int click = 0; click < 2; ++click) {
+                    main->GridTitleClick(c);
+                    SCOPED_TRACE(main->OrderText.toStdString());
+                    const int keyColumn = int(fields.indexOf(main->SortField.toUpper()));
+                    ASSERT_GE(keyColumn, 0);
+                    // Each run of rows with equal order values, as a set.
+                    auto runs = [&](QList<QStringList> rows) {
+                        for (qsizetype begin = 0, end = 0; begin < rows.size(); begin = end) {
+                            end = begin + 1;
+                            while (end < rows.size() && rows[end][keyColumn] == rows[begin][keyColumn])
+                                ++end;
+                            std::sort(rows.begin() + begin, rows.begin() + end);
+                        }
+                        return rows;
+                    };
+                    const QList<QStringList> expected =
+                        testsupport::rows(register_, select + lookUp + QLatin1Char('\n') + main->OrderText);
+                    const QList<QStringList> joined =
+                        testsupport::rows(register_, select + where + QLatin1Char('\n') + main->OrderText);
+                    ASSERT_EQ(joined.size(), expected.size());
+                    EXPECT_EQ(runs(joined), runs(expected));
+                    listed += int(expected.size());
+                }
+            }
+        }
+    }
+    EXPECT_GT(listed, 10000);   // the surnames find cases, not only nothing
+    register_.close();
 }
