@@ -3,7 +3,7 @@
 #include "platform/ui/errors.h"
 #include "store/Datamodule.h"
 #include "widgets/Entrygrid.h"
-#include "register/Frmmain.h"
+#include "register/Caselist.h"
 #include "widgets/Valuelist.h"
 
 #include "platform/ui/clock.h"
@@ -27,7 +27,7 @@
 
 TSprawyFiltruj *SprawyFiltruj = nullptr;
 
-TSprawyFiltruj::TSprawyFiltruj(QWidget *owner) : QDialog(owner)
+TSprawyFiltruj::TSprawyFiltruj(QWidget *owner, CaseList *list) : QDialog(owner), list_(list)
 {
     setObjectName(QStringLiteral("SprawyFiltruj"));
     setWindowTitle(QStringLiteral("Określ kryteria wyświetlania"));
@@ -312,32 +312,11 @@ bool TSprawyFiltruj::ComposeWhere(QString &where)
 void TSprawyFiltruj::BitBtn9Click()
 {
     QString where;
-    if (!ComposeWhere(where) || !Main)
+    if (!ComposeWhere(where) || !list_)
         return;
-
-    // The list with the filter. Should it fail to load, the register goes
-    // back to the statement it showed, and the window stays open.
-    const QString before = Main->WhereText;
-    Main->WhereText = where;
-    Main->RebuildSql = true;
-    Main->CurrentLp = Main->CurrentRowLp();
-    try {
-        Main->LoadCaseList();
-    } catch (...) {
-        Main->WhereText = before;
-        Main->RebuildSql = true;
-        try {
-            Main->LoadCaseList();
-        } catch (...) {
-            // The first failure is the one to show.
-        }
-        throw;
-    }
-    Main->Grid->setFocus();
-
-    Main->FilterActive = true;
-    Main->FilterCriteria = Criteria();
-    Main->ShowFiltered();
+    // Should the list fail to load, the register goes back to the statement
+    // it showed, and the window stays open.
+    list_->ApplyFilter(where, Criteria());
     close();
 }
 

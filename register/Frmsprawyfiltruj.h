@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+class CaseList;
 class DatePicker;
 class QCheckBox;
 class QComboBox;
@@ -19,7 +20,8 @@ class QRadioButton;
 class TSprawyFiltruj : public QDialog {
     Q_OBJECT
 public:
-    explicit TSprawyFiltruj(QWidget *owner = nullptr);
+    // "OK" applies the filter to `list`.
+    explicit TSprawyFiltruj(QWidget *owner = nullptr, CaseList *list = nullptr);
     ~TSprawyFiltruj() override;
 
     // The criteria as the window holds them now, with its position.
@@ -73,6 +75,7 @@ private:
     bool ComposeWhere(QString &where);
     QWidget *fieldOf(cases::FilterField field) const;
 
+    CaseList *list_ = nullptr;
     bool placed_ = false;   // opened at a remembered position, not centred
 };
 

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class CaseList;
 class QLineEdit;
 class QPushButton;
 
@@ -11,7 +12,8 @@ class QPushButton;
 class TSprawyWyszukaj : public QDialog {
     Q_OBJECT
 public:
-    explicit TSprawyWyszukaj(QWidget *owner = nullptr);
+    // Closing the window hands `list`'s register back to the user.
+    explicit TSprawyWyszukaj(QWidget *owner = nullptr, CaseList *list = nullptr);
     ~TSprawyWyszukaj() override;
 
     // Makes current, in the list last loaded, the first case that matches
@@ -38,6 +40,7 @@ private:
     void FormClose();
     void FormDestroy();
 
+    CaseList *list_ = nullptr;
     int lastPressedKey_ = 0;   // key code of the last key pressed in the window
 };
 

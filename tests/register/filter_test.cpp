@@ -88,7 +88,7 @@ protected:
         fill(w);
         ok(w);
         EXPECT_EQ(SprawyFiltruj, nullptr) << "the window stays open";
-        return main->WhereText;
+        return main->List().WhereText();
     }
     void addParty(const char *table, const QString &caseLp, const QString &nazwa, const QString &nazwisko,
                   const QString &imie)
@@ -271,16 +271,16 @@ TEST_F(Filter, TypeFollowsTheViewInForce)
     };
     for (const auto &[action, radio] : views) {
         (main.get()->*action)->trigger();
-        const QString where = main->WhereText;
+        const QString where = main->List().WhereText();
         TSprawyFiltruj *w = open();
         EXPECT_TRUE((w->*radio)->isChecked());
-        EXPECT_EQ(main->SavedViewWhere, where);
+        EXPECT_EQ(main->List().SavedViewWhere(), where);
         QTest::mouseClick(w->BitBtn10, Qt::LeftButton);   // "Anuluj"
         testsupport::pump();
         EXPECT_EQ(SprawyFiltruj, nullptr);
     }
-    EXPECT_EQ(main->SavedViewName, QStringLiteral("Wszystkie"));
-    EXPECT_FALSE(main->FilterActive);
+    EXPECT_EQ(main->List().SavedViewName(), QStringLiteral("Wszystkie"));
+    EXPECT_FALSE(main->List().FilterActive());
 }
 
 // Each criterion alone, then together: the exact WHERE text and the cases
@@ -397,7 +397,7 @@ TEST_F(Filter, WhereTextTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // Every filter starts from the view, with no filter in force.
-        if (main->FilterActive)
+        if (main->List().FilterActive())
             main->ActionKoniecFiltrowania->trigger();
         list().moveTo(1);
         statements.clear();
@@ -407,7 +407,7 @@ TEST_F(Filter, WhereTextTable)
         ASSERT_FALSE(statements.isEmpty());
         EXPECT_TRUE(statements.last().contains(QStringLiteral("from Sprawy\n") + QString::fromUtf8(c.where) +
                                                QStringLiteral("\norder by ZOLp")));
-        EXPECT_TRUE(main->FilterActive);
+        EXPECT_TRUE(main->List().FilterActive());
         EXPECT_EQ(checks(), QStringLiteral("---"));
         EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: filtrowane"));
         EXPECT_TRUE(main->ActionKoniecFiltrowania->isEnabled());
@@ -454,7 +454,7 @@ TEST_F(Filter, RefusalsInOrderWithFocus)
     w->eRejon->setText(QStringLiteral("a"));
     w->cbRodzaj->setEditText(QStringLiteral("Najemm"));
     w->cbMiejscowosc->setEditText(QStringLiteral("Gdańskk"));
-    const QString before = main->WhereText;
+    const QString before = main->List().WhereText();
     const QStringList listed = shownZO();
     struct Step {
         const char *message;
@@ -480,15 +480,15 @@ TEST_F(Filter, RefusalsInOrderWithFocus)
         EXPECT_TRUE(w->isVisible());
         EXPECT_TRUE(s.focus->hasFocus() || s.focus->isAncestorOf(QApplication::focusWidget()));
         EXPECT_TRUE(statements.isEmpty());
-        EXPECT_EQ(main->WhereText, before);
+        EXPECT_EQ(main->List().WhereText(), before);
         EXPECT_EQ(shownZO(), listed);
-        EXPECT_FALSE(main->FilterActive);
+        EXPECT_FALSE(main->List().FilterActive());
         EXPECT_EQ(checks(), QStringLiteral("-x-"));
         EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
         s.fix();
     }
     ok(w);
-    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NOT NULL AND\nRejon = 5 AND\nRodzaj_Sprawy = 'Najem'"));
+    EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL AND\nRejon = 5 AND\nRodzaj_Sprawy = 'Najem'"));
 }
 
 TEST_F(Filter, RegionTable)
@@ -518,7 +518,7 @@ TEST_F(Filter, RegionTable)
             // Accepted: the statement runs; the window closes.
             ok(w);
             EXPECT_EQ(SprawyFiltruj, nullptr);
-            EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon = ") + QString::fromUtf8(c.text));
+            EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon = ") + QString::fromUtf8(c.text));
             w = open();
             w->eRejon->setMaxLength(32);
         }
@@ -543,8 +543,8 @@ TEST_F(Filter, UnencodableTextIsRefusedBeforeAnyStatement)
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
     EXPECT_TRUE(statements.isEmpty());
     EXPECT_EQ(SprawyFiltruj, w);
-    EXPECT_FALSE(main->FilterActive);
-    EXPECT_EQ(main->WhereText, QString());
+    EXPECT_FALSE(main->List().FilterActive());
+    EXPECT_EQ(main->List().WhereText(), QString());
     w->close();
     testsupport::pump();
 }
@@ -570,8 +570,8 @@ TEST_F(Filter, LoadFailureShowsTheErrorAndKeepsTheWindowOpen)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->eAdres->text(), QStringLiteral("Długa"));
     // The register shows the view it showed, with the same case current.
-    EXPECT_FALSE(main->FilterActive);
-    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NULL"));
+    EXPECT_FALSE(main->List().FilterActive());
+    EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NULL"));
     EXPECT_TRUE(list().isOpen());
     EXPECT_EQ(currentZO(), current);
     EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy inne"));
@@ -603,10 +603,10 @@ TEST_F(Filter, ReopeningRestoresEveryCriterionAndThePosition)
     w->dtTermin->setDate(QDate(2006, 12, 24));
     const TFilterCriteria chosen = w->Criteria();
     ok(w);
-    EXPECT_EQ(main->FilterCriteria, chosen);
-    EXPECT_EQ(main->FilterCriteria.Left, 123);
-    EXPECT_EQ(main->FilterCriteria.Top, 77);
-    EXPECT_EQ(main->FilterCriteria.Rodzaj, QString());   // the empty entry: remembered as no kind
+    EXPECT_EQ(main->List().FilterCriteria(), chosen);
+    EXPECT_EQ(main->List().FilterCriteria().Left, 123);
+    EXPECT_EQ(main->List().FilterCriteria().Top, 77);
+    EXPECT_EQ(main->List().FilterCriteria().Rodzaj, QString());   // the empty entry: remembered as no kind
 
     w = open();
     ASSERT_NE(w, nullptr);
@@ -634,9 +634,9 @@ TEST_F(Filter, ReopeningRestoresEveryCriterionAndThePosition)
     w->cbTermin->setChecked(false);
     w->cbTerminClick();
     ok(w);
-    EXPECT_FALSE(main->FilterCriteria.TerminWybrany);
-    EXPECT_EQ(main->SavedViewName, QStringLiteral("Wszystkie"));
-    EXPECT_EQ(main->SavedViewWhere, QString());
+    EXPECT_FALSE(main->List().FilterCriteria().TerminWybrany);
+    EXPECT_EQ(main->List().SavedViewName(), QStringLiteral("Wszystkie"));
+    EXPECT_EQ(main->List().SavedViewWhere(), QString());
 
     // Cancelling remembers nothing.
     w = open();
@@ -645,8 +645,8 @@ TEST_F(Filter, ReopeningRestoresEveryCriterionAndThePosition)
     QTest::keyClick(w->eZO, Qt::Key_Escape);
     testsupport::pump();
     EXPECT_EQ(SprawyFiltruj, nullptr);
-    EXPECT_EQ(main->FilterCriteria.ZO, QStringLiteral("4"));
-    EXPECT_EQ(main->FilterCriteria.Left, 123);
+    EXPECT_EQ(main->List().FilterCriteria().ZO, QStringLiteral("4"));
+    EXPECT_EQ(main->List().FilterCriteria().Left, 123);
     w = open();
     EXPECT_EQ(w->eZO->text(), QStringLiteral("4"));
     w->close();
@@ -673,9 +673,9 @@ TEST_F(Filter, CancelAppliesNothing)
         EXPECT_TRUE(w.isNull());
         EXPECT_EQ(SprawyFiltruj, nullptr);
         EXPECT_TRUE(statements.isEmpty());
-        EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NOT NULL"));
-        EXPECT_FALSE(main->FilterActive);
-        EXPECT_EQ(main->FilterCriteria, TFilterCriteria());
+        EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL"));
+        EXPECT_FALSE(main->List().FilterActive());
+        EXPECT_EQ(main->List().FilterCriteria(), TFilterCriteria());
         EXPECT_EQ(checks(), QStringLiteral("-x-"));
     }
 }
@@ -692,8 +692,8 @@ TEST_F(Filter, WrocReturnsToTheSavedViewWithTheSameCase)
     statements.clear();
     QTest::mouseClick(main->ToolButtons[6], Qt::LeftButton);   // "Wróć"
     testsupport::pump();
-    EXPECT_FALSE(main->FilterActive);
-    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NOT NULL"));
+    EXPECT_FALSE(main->List().FilterActive());
+    EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL"));
     EXPECT_EQ(shownZO(), (QStringList{"2/06", "4/06", "15/06"}));
     EXPECT_EQ(currentZO(), QStringLiteral("15/06"));
     EXPECT_EQ(checks(), QStringLiteral("-x-"));
@@ -709,10 +709,10 @@ TEST_F(Filter, ViewCommandDuringAFilterKeepsWrocForTheViewFromBefore)
     main->ActionWyswietlanieInne->trigger();
     apply([](TSprawyFiltruj *w) { w->eAdres->setText(QStringLiteral("Długa")); });
     main->ActionWyswietlanieADM->trigger();   // F2 while the filter is in force
-    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NOT NULL"));
+    EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL"));
     EXPECT_EQ(checks(), QStringLiteral("-x-"));
     EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy ADM"));
-    EXPECT_TRUE(main->FilterActive);
+    EXPECT_TRUE(main->List().FilterActive());
     EXPECT_TRUE(main->ActionKoniecFiltrowania->isEnabled());
     // Reopening still shows the filter's criteria.
     TSprawyFiltruj *w = open();
@@ -721,10 +721,10 @@ TEST_F(Filter, ViewCommandDuringAFilterKeepsWrocForTheViewFromBefore)
     w->close();
     testsupport::pump();
     main->ActionKoniecFiltrowania->trigger();
-    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NULL"));
+    EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NULL"));
     EXPECT_EQ(checks(), QStringLiteral("--x"));
     EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy inne"));
-    EXPECT_FALSE(main->FilterActive);
+    EXPECT_FALSE(main->List().FilterActive());
     EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
 }
 
@@ -758,8 +758,8 @@ TEST_F(Filter, EndSearchAndFilterClosesBothWindowsAndEndsTheFilter)
     main->EndSearchAndFilter();
     EXPECT_EQ(SprawyWyszukaj, nullptr);
     EXPECT_EQ(SprawyFiltruj, nullptr);
-    EXPECT_FALSE(main->FilterActive);
-    EXPECT_EQ(main->WhereText, QStringLiteral("WHERE Rejon IS NOT NULL"));
+    EXPECT_FALSE(main->List().FilterActive());
+    EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL"));
     EXPECT_EQ(checks(), QStringLiteral("-x-"));
     EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
     testsupport::pump();
@@ -778,7 +778,7 @@ TEST_F(Filter, ArrowKeysMoveThroughTheFilteredCases)
     main->activateWindow();
     for (int i = 0; i < 200 && QApplication::activeWindow() != main.get(); ++i)
         testsupport::pump(10);
-    ASSERT_TRUE(main->FilterActive);
+    ASSERT_TRUE(main->List().FilterActive());
     testsupport::expectKeysMoveTheRecord(main->Grid);
 }
 
@@ -819,7 +819,7 @@ TEST_F(Filter, SurnameJoinListsTheRowsOfTheLookUpCondition)
     for (const QString &surname : {QStringLiteral("Kowal"), QStringLiteral("W"), QStringLiteral("Zzz")}) {
         for (const Type &type : types) {
             SCOPED_TRACE((surname + QLatin1Char(' ') + QLatin1String(type.name)).toStdString());
-            if (main->FilterActive)
+            if (main->List().FilterActive())
                 main->ActionKoniecFiltrowania->trigger();
             const QString where = apply([&](TSprawyFiltruj *w) {
                 (w->*type.radio)->setChecked(true);
@@ -833,8 +833,8 @@ TEST_F(Filter, SurnameJoinListsTheRowsOfTheLookUpCondition)
             for (int c = 0; c < main->Grid->columnCount(); ++c) {
                 for (int click = 0; click < 2; ++click) {
                     main->GridTitleClick(c);
-                    SCOPED_TRACE(main->OrderText.toStdString());
-                    const int keyColumn = int(fields.indexOf(main->SortField.toUpper()));
+                    SCOPED_TRACE(main->List().OrderText().toStdString());
+                    const int keyColumn = int(fields.indexOf(main->List().SortField().toUpper()));
                     ASSERT_GE(keyColumn, 0);
                     // Each run of rows with equal order values, as a set.
                     auto runs = [&](QList<QStringList> rows) {
@@ -847,9 +847,9 @@ TEST_F(Filter, SurnameJoinListsTheRowsOfTheLookUpCondition)
                         return rows;
                     };
                     const QList<QStringList> expected =
-                        testsupport::rows(register_, select + lookUp + QLatin1Char('\n') + main->OrderText);
+                        testsupport::rows(register_, select + lookUp + QLatin1Char('\n') + main->List().OrderText());
                     const QList<QStringList> joined =
-                        testsupport::rows(register_, select + where + QLatin1Char('\n') + main->OrderText);
+                        testsupport::rows(register_, select + where + QLatin1Char('\n') + main->List().OrderText());
                     ASSERT_EQ(joined.size(), expected.size());
                     EXPECT_EQ(runs(joined), runs(expected));
                     listed += int(expected.size());
