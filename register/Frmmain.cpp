@@ -635,21 +635,10 @@ void TMain::ActionFiltrujExecute()
     ReloadOnActivate = false;
     {
         ui::BusyCursor busy;
-        if (!SprawyFiltruj) {
+        if (!SprawyFiltruj)
             SprawyFiltruj = new TSprawyFiltruj(this, &list_);
-            if (list_.FilterActive()) {
-                SprawyFiltruj->RestoreCriteria(list_.FilterCriteria());
-            } else {
-                list_.SaveViewForFilter();
-                SprawyFiltruj->SelectView(list_.SavedViewName());
-            }
-        }
-        SprawyFiltruj->setWindowState(Qt::WindowNoState);
     }
-    SprawyFiltruj->show();
-    SprawyFiltruj->raise();
-    SprawyFiltruj->activateWindow();
-    SprawyFiltruj->eZO->setFocus();
+    SprawyFiltruj->Present();
 }
 
 void TMain::ActionKoniecFiltrowaniaExecute()

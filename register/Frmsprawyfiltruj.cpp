@@ -167,6 +167,23 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner, CaseList *list) : QDialog(owner),
         setTabOrder(order[i - 1], order[i]);
 
     FormCreate();
+    if (list_) {
+        if (list_->FilterActive()) {
+            RestoreCriteria(list_->FilterCriteria());
+        } else {
+            list_->SaveViewForFilter();
+            SelectView(list_->SavedViewName());
+        }
+    }
+}
+
+void TSprawyFiltruj::Present()
+{
+    setWindowState(Qt::WindowNoState);
+    show();
+    raise();
+    activateWindow();
+    eZO->setFocus();
 }
 
 TSprawyFiltruj::~TSprawyFiltruj()

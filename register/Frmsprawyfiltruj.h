@@ -20,9 +20,14 @@ class QRadioButton;
 class TSprawyFiltruj : public QDialog {
     Q_OBJECT
 public:
-    // "OK" applies the filter to `list`.
+    // "OK" applies the filter to `list`. The window shows the criteria of
+    // the filter in force in `list`, at the place it stood; with none in
+    // force, the list saves its view and the window's type follows it.
     explicit TSprawyFiltruj(QWidget *owner = nullptr, CaseList *list = nullptr);
     ~TSprawyFiltruj() override;
+
+    // Shows the window in its normal state, in front, the focus in "ZO:".
+    void Present();
 
     // The criteria as the window holds them now, with its position.
     TFilterCriteria Criteria() const;
