@@ -83,7 +83,8 @@ public:
     // set), makes CurrentLp current and tells the count. Catches nothing.
     void Load();
 
-    // A view command: its WHERE text, the case current now kept current,
+    // A view command (Wszystkie, ADM or Inne; Filtrowane is no command and
+    // shows every case): its WHERE text, the case current now kept current,
     // the list loaded. A filter in force stays remembered.
     void ShowView(View view);
     // A click on the title of the column showing `field`: ascending, or

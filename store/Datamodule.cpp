@@ -117,7 +117,7 @@ bool TDM::Connect()
     // A register made before the surname indexes gets them now, once; one
     // that cannot take them is used without them.
     try {
-        store::CreateSearchIndexes(*Baza);
+        store::CreateSearchIndexes(*Baza, TransactionParams());
     } catch (const sql::Error &) {
         // The filter by surname then reads without them.
     }

@@ -21,13 +21,13 @@ const SearchIndex kSearchIndexes[] = {
 
 } // namespace
 
-int CreateSearchIndexes(sql::Connection &connection)
+int CreateSearchIndexes(sql::Connection &connection, const QStringList &transactionParams)
 {
     int created = 0;
     std::optional<sql::Error> failure;
     for (const SearchIndex &index : kSearchIndexes) {
         sql::Transaction t(&connection);
-        t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
+        t.setParams(transactionParams);
         try {
             sql::Query q(&connection, &t);
             q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1'")

@@ -55,10 +55,10 @@ TEST_F(SearchIndexes, OpeningAnOlderRegisterCreatesWhatItLacksOnce)
                 t.commit();
             }
             EXPECT_EQ(surnameIndexes(older).size(), 2 - c.dropped.size());
-            EXPECT_EQ(store::CreateSearchIndexes(older), c.created);
+            EXPECT_EQ(store::CreateSearchIndexes(older, TDM::TransactionParams()), c.created);
             EXPECT_EQ(surnameIndexes(older), kBoth);
             // Once there, nothing more is made.
-            EXPECT_EQ(store::CreateSearchIndexes(older), 0);
+            EXPECT_EQ(store::CreateSearchIndexes(older, TDM::TransactionParams()), 0);
             older.close();
         }
     }
