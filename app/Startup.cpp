@@ -19,6 +19,8 @@
 #include <QTranslator>
 #include <QTimer>
 
+#include <functional>
+
 namespace app {
 
 namespace {
@@ -57,12 +59,23 @@ bool terminationRequested()
     return terminate;
 }
 
+namespace {
+int RunWith(QApplication &application, const std::function<TDM *()> &makeDataModule);
+}
+
 int Run(QApplication &application, const QString &databasePath)
 {
-    return Run(application, store::ChosenRegister(databasePath));
+    // Without a path: the database Wokandor.ini names, or the program's register.
+    return RunWith(application, [&] { return new TDM(nullptr, databasePath); });
 }
 
 int Run(QApplication &application, const store::RegisterPlace &place)
+{
+    return RunWith(application, [&] { return new TDM(nullptr, place); });
+}
+
+namespace {
+int RunWith(QApplication &application, const std::function<TDM *()> &makeDataModule)
 {
     terminate = false;
     // main() has done this before anything started a thread; here for the
@@ -91,7 +104,7 @@ int Run(QApplication &application, const store::RegisterPlace &place)
         //    not open is reported, and the program ends.
         {
             ui::BusyCursor busy;
-            DM = new TDM(nullptr, place);
+            DM = makeDataModule();
         }
         if (!DM->Baza->connected()) {
             ShowOpenFailure(DM->OpenCheck);
@@ -144,5 +157,6 @@ int Run(QApplication &application, const store::RegisterPlace &place)
     Main = nullptr;
     return 0;
 }
+} // namespace
 
 } // namespace app

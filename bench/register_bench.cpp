@@ -49,7 +49,7 @@ Fixture &fixture()
     f.main->show();
     QApplication::processEvents();
     f.main->LoadCaseList();
-    f.order = f.main->OrderText;
+    f.order = f.main->List().OrderText();
     f.ready = true;
     return f;
 }
@@ -58,16 +58,16 @@ void BM_LoadCaseList(benchmark::State &state)
 {
     TMain *main = fixture().main.get();
     // In the register's first order, whatever a click on a title made of it.
-    main->OrderText = fixture().order;
-    main->RebuildSql = true;
+    main->List().SetOrderText(fixture().order);
+    main->List().SetRebuildSql(true);
     main->LoadCaseList();
     sql::Query *q = DM->Sprawy;
     // A case from the middle of the list is made current after each load.
     q->moveTo(q->recordCount() / 2);
     const QString middle = main->CurrentRowLp();
     for (auto _ : state) {
-        main->RebuildSql = true;
-        main->CurrentLp = middle;
+        main->List().SetRebuildSql(true);
+        main->List().SetCurrentLp(middle);
         main->LoadCaseList();
     }
     state.counters["rows"] = q->recordCount();
@@ -151,7 +151,7 @@ void BM_FilterSurname(benchmark::State &state)
         SprawyFiltruj->BitBtn9Click();
     }
     state.counters["rows"] = DM->Sprawy->recordCount();
-    if (!main->FilterActive || SprawyFiltruj)
+    if (!main->List().FilterActive() || SprawyFiltruj)
         state.SkipWithError("the filter was not applied");
     main->ActionKoniecFiltrowaniaExecute();
     QApplication::processEvents();

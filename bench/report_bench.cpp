@@ -43,8 +43,8 @@ bool openRegister(const char *order)
     DM = new TDM(nullptr, path);
     DMRep = new TDMRep(DM);
     mainWindow->ReloadOnActivate = false;
-    mainWindow->OrderText = QString::fromLatin1(order);
-    mainWindow->RebuildSql = true;
+    mainWindow->List().SetOrderText(QString::fromLatin1(order));
+    mainWindow->List().SetRebuildSql(true);
     mainWindow->LoadCaseList();
     return true;
 }

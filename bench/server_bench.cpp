@@ -122,8 +122,8 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
         for (int i = 0; i < 2; ++i) {
             QElapsedTimer t;
             t.start();
-            main->RebuildSql = true;
-            main->CurrentLp = middle;
+            main->List().SetRebuildSql(true);
+            main->List().SetCurrentLp(middle);
             main->LoadCaseList();
             ours.push_back(double(t.nsecsElapsed()) / 1e6);
         }

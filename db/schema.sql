@@ -85,6 +85,7 @@ CREATE TABLE Powods (
     CONSTRAINT PK_Powods PRIMARY KEY (Lp)
 );
 CREATE INDEX IX_Powods_Lp_Sprawy ON Powods (Lp_Sprawy);
+CREATE INDEX IX_Powods_Nazwisko ON Powods (Nazwisko);
 
 CREATE TABLE Pozwani (
     Lp        INTEGER NOT NULL,
@@ -95,6 +96,7 @@ CREATE TABLE Pozwani (
     CONSTRAINT PK_Pozwani PRIMARY KEY (Lp)
 );
 CREATE INDEX IX_Pozwani_Lp_Sprawy ON Pozwani (Lp_Sprawy);
+CREATE INDEX IX_Pozwani_Nazwisko ON Pozwani (Nazwisko);
 
 CREATE TABLE Szczegoly (
     Lp_Sprawy  INTEGER NOT NULL,

@@ -33,7 +33,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -46,36 +45,6 @@ TMain *Main = nullptr;
 std::function<void(const char *step)> TMain::ImportStepHook;
 
 namespace {
-
-// What a click on a column title sorts by: the column's field, its sort key
-// and the ORDER BY line for each direction.
-struct SortOrder {
-    const char *field;
-    const char *key;
-    const char *ascending;
-    const char *descending;
-};
-
-const SortOrder kSortOrders[] = {
-    {"ZO", "ZOLp", "order by ZOLp asc", "order by ZOLp desc"},
-    {"Rejon", "Rejon", "order by Rejon", "order by Rejon desc"},
-    {"Powod", "Powod", "order by Powod", "order by Powod desc"},
-    {"Pozwany", "Pozwany", "order by Pozwany asc", "order by Pozwany desc"},
-    {"Adres", "Adres", " order by Adres", " order by Adres desc"},
-    {"Miejscowosc", "Miejscowosc", " order by Miejscowosc", " order by Miejscowosc desc"},
-    {"Rodzaj_Sprawy", "Rodzaj_Sprawy", " order by Rodzaj_Sprawy", " order by Rodzaj_Sprawy desc"},
-    {"Sygnatura1", "Sygnatura1", " order by Sygnatura1", " order by Sygnatura1 desc"},
-    {"Sygnatura2", "Sygnatura2", " order by Sygnatura2", " order by Sygnatura2 desc"},
-    {"Sygnatura3", "Sygnatura3", " order by Sygnatura3", " order by Sygnatura3 desc"},
-};
-
-const SortOrder *sortOrderOf(const QString &field)
-{
-    for (const SortOrder &s : kSortOrders)
-        if (field.compare(QLatin1String(s.field), Qt::CaseInsensitive) == 0)
-            return &s;
-    return nullptr;
-}
 
 // The bar is 21 pixels high and keeps 3 above and 2 below its items.
 constexpr int kStatusPanelHeight = 16;
@@ -160,6 +129,8 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
 
+    list_.AddObserver(this);
+
     setObjectName(QStringLiteral("Main"));
     SetObjectNames({{MenuSprawy, "MenuSprawy"}, {MenuWyszukiwanie, "MenuWyszukiwanie"}, {MenuWyswietl, "MenuWyswietl"},
                     {MenuBaza, "MenuBaza"}, {MenuInne, "MenuInne"}, {miWydrukListySpraw, "miWydrukListySpraw"},
@@ -172,6 +143,11 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
                     {ToolButtons[6], "ToolButton7"}, {statusBar(), "StatusBar"}, {panels_[0], "StatusPanel1"},
                     {panels_[1], "StatusPanel2"}, {panels_[2], "StatusPanel3"}});
     FormCreate();
+}
+
+TMain::~TMain()
+{
+    list_.RemoveObserver(this);
 }
 
 QAction *TMain::makeAction(const char *name, const QKeySequence &shortcut, void (TMain::*handler)())
@@ -360,7 +336,7 @@ void TMain::FormActivate()
 {
     // An activation that arrives while the list loads (the load lets pending
     // events through once) neither loads again nor touches the cursor.
-    if (loading_)
+    if (list_.Loading())
         return;
     if (ReloadOnActivate) {
         // After a failed reload the error box gives the window back at once;
@@ -385,7 +361,12 @@ void TMain::FormActivate()
 
 // ---------------------------------------------------------------- the list
 
-void TMain::bindList()
+void TMain::LoadCaseList()
+{
+    list_.Load();
+}
+
+void TMain::notifyLoading()
 {
     if (Grid->dataSource() != DM->dsSprawy) {
         Grid->setDataSource(DM->dsSprawy);
@@ -393,55 +374,61 @@ void TMain::bindList()
     }
 }
 
-void TMain::LoadCaseList()
+void TMain::notifyFetched()
 {
-    if (!DM)
-        return;
-    ui::BusyCursor busy;
-    QScopedValueRollback<bool> loading(loading_, true);
-    bindList();
-    sql::Query *q = DM->Sprawy;
-    DM->CloseQuery(q);
-    if (RebuildSql) {
-        q->clearSql();
-        q->addSql(QStringLiteral("Select Lp, ZO, ZOLp, Rejon,"));
-        q->addSql(QStringLiteral("Powod, Pozwany, Adres, Miejscowosc,"));
-        q->addSql(QStringLiteral("Rodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,"));
-        q->addSql(QStringLiteral("Sygnatura2, Sygnatura3,"));
-        q->addSql(QStringLiteral("PowodFirma, PozwanyFirma, Data_komornika"));
-        q->addSql(QStringLiteral("from Sprawy"));
-        q->addSql(WhereText);
-        q->addSql(OrderText);
-        RebuildSql = false;
-    }
-    q->prepare();
-    q->open();
-    // The first rows on screen at once; user input waits for the load.
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    q->fetchAll();
     Grid->repaint();
-    q->locate(QStringLiteral("Lp"), CurrentLp, sql::Locate::Exact);
-    SetStatusPanelText(2, QStringLiteral("Pozycji: ") + QString::number(q->recordCount()));
+}
+
+void TMain::notifyLoaded(int rows)
+{
+    SetStatusPanelText(2, QStringLiteral("Pozycji: ") + QString::number(rows));
+}
+
+void TMain::notifyViewChanged()
+{
+    switch (list_.CurrentView()) {
+    case CaseList::View::Wszystkie:
+        checkView(miWszystkieSprawy);
+        SetStatusPanelText(1, kViewAll);
+        break;
+    case CaseList::View::ADM:
+        checkView(miSprawyADM);
+        SetStatusPanelText(1, kViewAdm);
+        break;
+    case CaseList::View::Inne:
+        checkView(miSprawyInne);
+        SetStatusPanelText(1, kViewOther);
+        break;
+    case CaseList::View::Filtrowane:
+        checkView(nullptr);
+        SetStatusPanelText(1, kViewFiltered);
+        break;
+    }
+    // "Wróć" while a filter is in force, whatever view a command shows.
+    ActionKoniecFiltrowania->setEnabled(list_.FilterActive());
+}
+
+void TMain::notifyFilterApplied()
+{
+    Grid->setFocus();
+}
+
+void TMain::notifyDetailsRequested(const QString &lp)
+{
+    OpenCaseDetails(lp);
+}
+
+void TMain::notifyRegisterWanted()
+{
+    ReloadOnActivate = false;
+    show();
+    raise();
+    activateWindow();
 }
 
 QString TMain::CurrentRowLp() const
 {
-    if (!DM)
-        return {};
-    sql::Query *q = DM->Sprawy;
-    if (!q->isOpen() || q->currentRow() < 0 || q->currentRow() >= q->recordCount())
-        return {};
-    return q->fieldText(QStringLiteral("Lp"));
-}
-
-void TMain::setView(const QString &where, QAction *checkedItem, const QString &panelText)
-{
-    RebuildSql = true;
-    WhereText = where;
-    checkView(checkedItem);
-    SetStatusPanelText(1, panelText);
-    CurrentLp = CurrentRowLp();
-    LoadCaseList();
+    return list_.CurrentRowLp();
 }
 
 void TMain::checkView(QAction *checkedItem)
@@ -452,38 +439,24 @@ void TMain::checkView(QAction *checkedItem)
 
 void TMain::ActionWyswietlanieWszystkieExecute()
 {
-    setView(QString(), miWszystkieSprawy, kViewAll);
+    list_.ShowView(CaseList::View::Wszystkie);
 }
 
 void TMain::ActionWyswietlanieADMExecute()
 {
-    setView(QStringLiteral("WHERE Rejon IS NOT NULL"), miSprawyADM, kViewAdm);
+    list_.ShowView(CaseList::View::ADM);
 }
 
 void TMain::ActionWyswietlanieInneExecute()
 {
-    setView(QStringLiteral("WHERE Rejon IS NULL"), miSprawyInne, kViewOther);
+    list_.ShowView(CaseList::View::Inne);
 }
 
 void TMain::GridTitleClick(int column)
 {
     if (column < 0 || column >= Grid->columnCount())
         return;
-    const SortOrder *order = sortOrderOf(Grid->column(column).field);
-    if (!order)
-        return;
-    const QString key = QLatin1String(order->key);
-    RebuildSql = true;
-    if (SortField == key && SortAscending) {
-        OrderText = QLatin1String(order->descending);
-        SortAscending = false;
-    } else {
-        OrderText = QLatin1String(order->ascending);
-        SortAscending = true;
-    }
-    SortField = key;
-    CurrentLp = CurrentRowLp();
-    LoadCaseList();
+    list_.SortBy(Grid->column(column).field);
 }
 
 // ---------------------------------------------------------------- grid events
@@ -524,21 +497,21 @@ void TMain::GridDblClick()
 void TMain::ActionRaport1ListaSprawExecute()
 {
     RunPrintCommand<TRaport1>(Raport1, ListaSpraw, this, [this] {
-        CurrentLp = CurrentRowLp();
+        list_.SetCurrentLp(list_.CurrentRowLp());
         // A register whose statement was never composed (no load yet) is
         // loaded first, so the printout copies the view in force.
-        if (RebuildSql)
+        if (list_.RebuildSql())
             LoadCaseList();
-        RebuildSql = false;
+        list_.SetRebuildSql(false);
         return new TRaport1(this);
     });
 }
 
 void TMain::ActionNowaExecute()
 {
-    CurrentLp = CurrentRowLp();
+    list_.SetCurrentLp(list_.CurrentRowLp());
     const int result = RunModal<TNowa>(
-        Nowa, [this] { return new TNowa(this); }, {}, [this](TNowa &w) { CurrentLp = w.NewCaseLp; });
+        Nowa, [this] { return new TNowa(this); }, {}, [this](TNowa &w) { list_.SetCurrentLp(w.NewCaseLp); });
     if (result == QDialog::Accepted) {
         LoadCaseList();
         Grid->setFocus();
@@ -563,7 +536,7 @@ int TMain::OpenCaseDetails(const QString &lp)
         ui::BusyCursor busy;
         session.emplace();
     }
-    CurrentLp = lp;
+    list_.SetCurrentLp(lp);
     try {
         std::optional<cases::CaseRecord> row;
         {
@@ -604,7 +577,7 @@ void TMain::ActionWokandaExecute()
     if (!Wokanda) {
         {
             ui::BusyCursor busy;
-            Wokanda = new TWokanda(this);
+            Wokanda = new TWokanda(this, &list_);
         }
         Wokanda->show();
         Wokanda->LoadWokanda();
@@ -621,7 +594,7 @@ void TMain::ActionWyszukajExecute()
     {
         ui::BusyCursor busy;
         if (!SprawyWyszukaj) {
-            SprawyWyszukaj = new TSprawyWyszukaj(this);
+            SprawyWyszukaj = new TSprawyWyszukaj(this, &list_);
             // Just above the main window, its left edges aligned; the top of
             // the screen at the highest.
             const QRect main = frameGeometry();
@@ -640,51 +613,15 @@ void TMain::ActionFiltrujExecute()
     ReloadOnActivate = false;
     {
         ui::BusyCursor busy;
-        if (!SprawyFiltruj) {
-            SprawyFiltruj = new TSprawyFiltruj(this);
-            if (FilterActive) {
-                SprawyFiltruj->RestoreCriteria(FilterCriteria);
-            } else {
-                SavedViewWhere = WhereText;
-                if (miSprawyADM->isChecked())
-                    SavedViewName = QStringLiteral("ADM");
-                else if (miSprawyInne->isChecked())
-                    SavedViewName = QStringLiteral("Inne");
-                else if (miWszystkieSprawy->isChecked())
-                    SavedViewName = QStringLiteral("Wszystkie");
-                SprawyFiltruj->SelectView(SavedViewName);
-            }
-        }
-        SprawyFiltruj->setWindowState(Qt::WindowNoState);
+        if (!SprawyFiltruj)
+            SprawyFiltruj = new TSprawyFiltruj(this, &list_);
     }
-    SprawyFiltruj->show();
-    SprawyFiltruj->raise();
-    SprawyFiltruj->activateWindow();
-    SprawyFiltruj->eZO->setFocus();
-}
-
-void TMain::ShowFiltered()
-{
-    checkView(nullptr);
-    SetStatusPanelText(1, kViewFiltered);
-    ActionKoniecFiltrowania->setEnabled(true);
+    SprawyFiltruj->Present();
 }
 
 void TMain::ActionKoniecFiltrowaniaExecute()
 {
-    FilterActive = false;
-    WhereText = SavedViewWhere;
-    // "Wróć" is disabled however the reload of the view ends.
-    struct Disable {
-        QAction *action;
-        ~Disable() { action->setEnabled(false); }
-    } disable{ActionKoniecFiltrowania};
-    if (SavedViewName == QLatin1String("ADM"))
-        ActionWyswietlanieADMExecute();
-    else if (SavedViewName == QLatin1String("Inne"))
-        ActionWyswietlanieInneExecute();
-    else
-        ActionWyswietlanieWszystkieExecute();
+    list_.EndFilter();
     Grid->setFocus();
 }
 
@@ -696,7 +633,7 @@ void TMain::EndSearchAndFilter()
         SprawyFiltruj->close();
         ActionKoniecFiltrowaniaExecute();
     }
-    if (FilterActive)
+    if (list_.FilterActive())
         ActionKoniecFiltrowaniaExecute();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/globalref.h"
-#include "register/Frmsprawyfiltruj.h"
+#include "register/Caselist.h"
 #include "widgets/Velmogrid.h"
 
 #include <QElapsedTimer>
@@ -23,32 +23,23 @@ extern TMain *Main;
 
 // The main window: the register of cases, its grid, tool bar, menu and
 // status bar, and every command of the application.
-class TMain : public QMainWindow {
+class TMain : public QMainWindow, private CaseListObserver {
     Q_OBJECT
 public:
     explicit TMain(QWidget *parent = nullptr);
+    ~TMain() override;
 
-    // The state of the list. The search, filter and import windows drive
-    // the list through these members and LoadCaseList.
-    QString WhereText;                              // WHERE line; empty shows every case
-    QString OrderText = QStringLiteral("order by ZOLp");
-    QString SortField = QStringLiteral("ZOLp");     // sort key of the last title click
-    bool SortAscending = true;
-    QString CurrentLp = QStringLiteral("-1");       // Lp to make current after the next load
-    bool RebuildSql = true;                         // recompose the statement before the next open
+    // The state of the list (view, order, filter, current case): the
+    // register's list, which the search, filter and calendar windows drive
+    // too, and which tells this window of its changes.
+    CaseList &List() { return list_; }
+    const CaseList &List() const { return list_; }
     bool ReloadOnActivate = true;                   // activating the window reloads the list
     bool CellClicked = false;                       // the last click was released on a data cell
 
-    // The filter. Its WHERE text (in WhereText while it is in force) holds
-    // the whole filter as literals: copying the statement text of the list
-    // copies the filter, and no parameter is bound.
-    bool FilterActive = false;                      // a filter was applied; FilterCriteria holds it
-    TFilterCriteria FilterCriteria;                 // its criteria and where its window stood
-    QString SavedViewWhere;                         // the view's WhereText from before the filter
-    QString SavedViewName;                          // that view: "ADM", "Inne" or "Wszystkie"
-
-    // Opens the list anew (recomposing the statement when RebuildSql is
-    // set), makes CurrentLp current and shows the count. Catches nothing.
+    // Opens the list anew (recomposing the statement when the list's
+    // RebuildSql is set), makes its CurrentLp current and shows the count.
+    // Catches nothing.
     void LoadCaseList();
 
     // The details of one case, the way every command that opens them does:
@@ -61,9 +52,6 @@ public:
     // are rolled back. Returns the window's modal result.
     int OpenCaseDetails(const QString &lp);
 
-    // After a filter is applied: no view carries the check mark, the status
-    // reads "Wyświetlanie: filtrowane" and "Wróć" is enabled.
-    void ShowFiltered();
     // Closes the search and filter windows and ends any filter, so that the
     // list shows the view from before the filter (the import does this
     // before it replaces the database).
@@ -171,20 +159,26 @@ private:
     void buildMenu();
     void buildToolBar();
     void buildStatusBar();
-    void bindList();
-    void setView(const QString &where, QAction *checkedItem, const QString &panelText);
+    // What the list tells: the grid bound and repainted, the count, the
+    // view's check mark and status, the filter's "Wróć", the commands other
+    // windows ask for.
+    void notifyLoading() override;
+    void notifyFetched() override;
+    void notifyLoaded(int rows) override;
+    void notifyViewChanged() override;
+    void notifyFilterApplied() override;
+    void notifyDetailsRequested(const QString &lp) override;
+    void notifyRegisterWanted() override;
     // Shows the export (save) or import (open) dialog of database files and
     // handles a dialog that ended without a file; the chosen path, if any.
     std::optional<QString> chooseDatabaseFile(bool forExport);
     void checkView(QAction *checkedItem);   // null: no view item carries the check mark
 
+    CaseList list_;
     std::array<QLabel *, 3> panels_{};
     // A reload on activation failed: the activation that follows the error
     // box closing does not try again at once.
     QElapsedTimer reloadFailedAt_;  // when a reload on activation last failed
-    // A load is under way (its one round of event processing may deliver an
-    // activation, which then does not start a second load inside it).
-    bool loading_ = false;
 
     // Declared last: clears the global first when the object goes.
     GlobalReference<TMain, Main> reference_{this};

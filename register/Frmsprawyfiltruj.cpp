@@ -3,13 +3,11 @@
 #include "platform/ui/errors.h"
 #include "store/Datamodule.h"
 #include "widgets/Entrygrid.h"
-#include "register/Frmmain.h"
+#include "register/Caselist.h"
 #include "widgets/Valuelist.h"
 
-#include "platform/text/cp1250.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
-#include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 
 #include <QCheckBox>
@@ -24,61 +22,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include <limits>
-
 TSprawyFiltruj *SprawyFiltruj = nullptr;
 
-namespace {
-
-// A typed text between the apostrophes of an SQL string literal.
-QString quoted(const QString &text)
-{
-    return QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
-// A typed text inside a LIKE pattern, matched character for character: the
-// wildcards % and _ and the escape character itself are escaped. `escape` is
-// what follows the pattern's closing apostrophe: the ESCAPE clause when
-// something was escaped, nothing otherwise (the pattern then reads as typed).
-struct LikeText {
-    QString pattern;
-    QString escape;
-};
-
-LikeText likeText(const QString &text)
-{
-    const QLatin1Char escapeChar('\\');
-    QString escaped;
-    escaped.reserve(text.size() * 2);
-    for (QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == escapeChar)
-            escaped += escapeChar;
-        escaped += c;
-    }
-    if (escaped.size() == text.size())
-        return {quoted(text), QString()};
-    return {quoted(escaped), QStringLiteral(" ESCAPE '\\'")};
-}
-
-// The region as the statement takes it: a whole number within the range of
-// the column (SMALLINT), written with digits and an optional sign only.
-bool validRegion(const QString &text)
-{
-    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]{1,6}$"));
-    if (!shape.match(text).hasMatch())
-        return false;
-    long long value = 0;
-    return text::parseInteger(text, value) && value >= std::numeric_limits<qint16>::min() &&
-           value <= std::numeric_limits<qint16>::max();
-}
-
-} // namespace
-
-TSprawyFiltruj::TSprawyFiltruj(QWidget *owner) : QDialog(owner)
+TSprawyFiltruj::TSprawyFiltruj(QWidget *owner, CaseList *list) : QDialog(owner), list_(list)
 {
     setObjectName(QStringLiteral("SprawyFiltruj"));
     setWindowTitle(QStringLiteral("Określ kryteria wyświetlania"));
@@ -218,6 +167,23 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner) : QDialog(owner)
         setTabOrder(order[i - 1], order[i]);
 
     FormCreate();
+    if (list_) {
+        if (list_->FilterActive()) {
+            RestoreCriteria(list_->FilterCriteria());
+        } else {
+            list_->SaveViewForFilter();
+            SelectView(list_->SavedViewName());
+        }
+    }
+}
+
+void TSprawyFiltruj::Present()
+{
+    setWindowState(Qt::WindowNoState);
+    show();
+    raise();
+    activateWindow();
+    eZO->setFocus();
 }
 
 TSprawyFiltruj::~TSprawyFiltruj() = default;
@@ -305,130 +271,66 @@ void TSprawyFiltruj::SelectView(const QString &viewName)
         rbTypWszystkie->setChecked(true);
 }
 
+QWidget *TSprawyFiltruj::fieldOf(cases::FilterField field) const
+{
+    switch (field) {
+    case cases::FilterField::ZO: return eZO;
+    case cases::FilterField::Rodzaj: return cbRodzaj;
+    case cases::FilterField::Nazwisko: return eNazwisko;
+    case cases::FilterField::Imie: return eImie;
+    case cases::FilterField::Nazwa: return eNazwa;
+    case cases::FilterField::Adres: return eAdres;
+    case cases::FilterField::Rejon: return eRejon;
+    case cases::FilterField::Miejscowosc: return cbMiejscowosc;
+    case cases::FilterField::Sygnatura: return eSygnatura;
+    }
+    return eZO;
+}
+
 bool TSprawyFiltruj::ComposeWhere(QString &where)
 {
-    auto refuse = [this](const QString &text, QWidget *field) {
-        ui::setDefaultCursor();
-        ui::warning(text, this);
-        field->setFocus();
-        return false;
-    };
-    const QString and_ = QStringLiteral(" AND\n");
-    QString w = QStringLiteral("WHERE ");
-
-    if (rbTypADM->isChecked())
-        w += QStringLiteral("Rejon IS NOT NULL") + and_;
-    else if (rbTypInne->isChecked())
-        w += QStringLiteral("Rejon IS NULL") + and_;
-
-    if (rbEtapPrzekazane->isChecked())
-        w += QStringLiteral("Data_komornika IS NOT NULL") + and_;
-    else if (rbEtapNie->isChecked())
-        w += QStringLiteral("Data_komornika IS NULL") + and_;
-
-    const QString region = eRejon->text();
-    if (!region.isEmpty()) {
-        if (!validRegion(region))
-            return refuse(QStringLiteral("Podany rejon jest nieprawidłowy"), eRejon);
-        w += QStringLiteral("Rejon = ") + region + and_;
-    }
-
-    const int kind = SelectedEntry(cbRodzaj);
-    if (kind < 0 && !cbRodzaj->currentText().isEmpty())
-        return refuse(QStringLiteral("Rodzaj sprawy jest nieprawidłowy"), cbRodzaj);
-    const int town = SelectedEntry(cbMiejscowosc);
-    if (town < 0 && !cbMiejscowosc->currentText().isEmpty())
-        return refuse(QStringLiteral("Miejscowość jest nieprawidłowa"), cbMiejscowosc);
-
-    // A character the database's code page lacks is in no stored text; the
-    // statement could not even carry it.
-    const std::pair<QLineEdit *, QString> typed[] = {
-        {eZO, QStringLiteral("ZO")},           {eNazwisko, QStringLiteral("Nazwisko")},
-        {eImie, QStringLiteral("Imię")},       {eNazwa, QStringLiteral("Nazwa firmy")},
-        {eAdres, QStringLiteral("Adres lokalu")}, {eSygnatura, QStringLiteral("Sygnatura akt")},
-    };
-    for (const auto &[box, caption] : typed) {
-        const QString text = box->text();
-        const qsizetype at = text::firstUnencodable(text);
-        if (at < 0)
-            continue;
-        const qsizetype length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
-        return refuse(QStringLiteral("Pole \"%1\" zawiera znak \"%2\", którego nie ma w kodowaniu bazy danych "
-                                     "(Windows-1250), więc żadna sprawa go nie zawiera.\n"
-                                     "Usuń ten znak lub zastąp go innym.")
-                          .arg(caption, text.mid(at, length)),
-                      box);
-    }
-
-    if (kind >= 0)
-        w += QStringLiteral("Rodzaj_Sprawy = '") + quoted(cbRodzaj->itemText(kind)) + QLatin1Char('\'') + and_;
-    if (town >= 0)
-        w += QStringLiteral("Miejscowosc = '") + quoted(cbMiejscowosc->itemText(town)) + QLatin1Char('\'') + and_;
-
+    cases::FilterInput in;
+    in.type = rbTypADM->isChecked()    ? cases::FilterInput::Type::ADM
+              : rbTypInne->isChecked() ? cases::FilterInput::Type::Inne
+                                       : cases::FilterInput::Type::Wszystkie;
+    in.stage = rbEtapPrzekazane->isChecked() ? cases::FilterInput::Stage::Przekazane
+               : rbEtapNie->isChecked()      ? cases::FilterInput::Stage::Nie
+                                             : cases::FilterInput::Stage::Wszystkie;
+    in.zo = eZO->text();
+    in.nazwisko = eNazwisko->text();
+    in.imie = eImie->text();
+    in.nazwa = eNazwa->text();
+    in.adres = eAdres->text();
+    in.rejon = eRejon->text();
+    in.sygnatura = eSygnatura->text();
+    if (const int kind = SelectedEntry(cbRodzaj); kind >= 0)
+        in.rodzaj = cbRodzaj->itemText(kind);
+    in.rodzajText = cbRodzaj->currentText();
+    if (const int town = SelectedEntry(cbMiejscowosc); town >= 0)
+        in.miejscowosc = cbMiejscowosc->itemText(town);
+    in.miejscowoscText = cbMiejscowosc->currentText();
     if (cbTermin->isChecked())
-        w += QStringLiteral("Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '") + text::dateText(dtTermin->date()) +
-             QStringLiteral("')") + and_;
+        in.termin = dtTermin->date();
 
-    if (!eAdres->text().isEmpty()) {
-        const LikeText t = likeText(eAdres->text());
-        w += QStringLiteral("Adres like '%") + t.pattern + QStringLiteral("%'") + t.escape + and_;
+    const cases::FilterWhere composed = cases::ComposeFilterWhere(in);
+    if (!composed.ok()) {
+        ui::setDefaultCursor();
+        ui::warning(composed.refusal->message, this);
+        fieldOf(composed.refusal->field)->setFocus();
+        return false;
     }
-    if (!eSygnatura->text().isEmpty()) {
-        const LikeText t = likeText(eSygnatura->text());
-        const QString contains = QStringLiteral(" like '%") + t.pattern + QStringLiteral("%'") + t.escape;
-        w += QStringLiteral("( Sygnatura1") + contains + QStringLiteral(" OR Sygnatura2") + contains +
-             QStringLiteral(" OR Sygnatura3") + contains + QLatin1Char(')') + and_;
-    }
-    if (!eZO->text().isEmpty()) {
-        const LikeText t = likeText(eZO->text());
-        w += QStringLiteral("ZO like '%") + t.pattern + QStringLiteral("%'") + t.escape + and_;
-    }
-    // A person's name: the start of the name of one plaintiff or one defendant.
-    const std::pair<QLineEdit *, const char *> names[] = {
-        {eNazwisko, "Nazwisko"}, {eImie, "Imie"}, {eNazwa, "Nazwa"}};
-    for (const auto &[box, column] : names) {
-        if (box->text().isEmpty())
-            continue;
-        const LikeText t = likeText(box->text());
-        const QString begins = QString::fromLatin1(column) + QStringLiteral(" like '") + t.pattern +
-                               QStringLiteral("%'") + t.escape + QLatin1Char(')');
-        w += QStringLiteral("( Lp IN (SELECT Lp_Sprawy from Powods WHERE ") + begins + QStringLiteral(" OR ") +
-             QStringLiteral("Lp IN (SELECT Lp_Sprawy from Pozwani WHERE ") + begins + QStringLiteral(" )") + and_;
-    }
-
-    where = w == QLatin1String("WHERE ") ? QString() : w.chopped(5);
+    where = composed.where;
     return true;
 }
 
 void TSprawyFiltruj::BitBtn9Click()
 {
     QString where;
-    if (!ComposeWhere(where) || !Main)
+    if (!ComposeWhere(where) || !list_)
         return;
-
-    // The list with the filter. Should it fail to load, the register goes
-    // back to the statement it showed, and the window stays open.
-    const QString before = Main->WhereText;
-    Main->WhereText = where;
-    Main->RebuildSql = true;
-    Main->CurrentLp = Main->CurrentRowLp();
-    try {
-        Main->LoadCaseList();
-    } catch (...) {
-        Main->WhereText = before;
-        Main->RebuildSql = true;
-        try {
-            Main->LoadCaseList();
-        } catch (...) {
-            // The first failure is the one to show.
-        }
-        throw;
-    }
-    Main->Grid->setFocus();
-
-    Main->FilterActive = true;
-    Main->FilterCriteria = Criteria();
-    Main->ShowFiltered();
+    // Should the list fail to load, the register goes back to the statement
+    // it showed, and the window stays open.
+    list_->ApplyFilter(where, Criteria());
     close();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "cases/Filter.h"
 #include "platform/core/globalref.h"
 
 #include <QDate>
 #include <QDialog>
 #include <QString>
 
+class CaseList;
 class DatePicker;
 class QCheckBox;
 class QComboBox;
@@ -13,49 +15,23 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// The criteria of the last applied filter and where its window stood; the
-// main window keeps them while the filter is in force.
-struct TFilterCriteria {
-    bool TypADM = false;
-    bool TypInne = false;
-    bool TypWszystkie = true;
-    bool EtapPrzekazane = false;
-    bool EtapNie = false;
-    bool EtapWszystkie = true;
-    QString ZO;
-    QString Rodzaj;        // the chosen entry's text; empty when none was chosen
-    QString Nazwisko;
-    QString Imie;
-    QString Nazwa;
-    QString Adres;
-    QString Rejon;
-    QString Miejscowosc;   // the chosen entry's text; empty when none was chosen
-    QString Sygnatura;
-    bool TerminWybrany = false;
-    QDate Termin;
-    int Left = 0;
-    int Top = 0;
-
-    bool operator==(const TFilterCriteria &) const = default;
-};
-
 class TSprawyFiltruj;
 extern TSprawyFiltruj *SprawyFiltruj;
 
 // The filter window: the criteria that narrow the register. "OK" turns them
-// into the WHERE line of the case list, which replaces the view's.
-//
-// Typed texts go into the statement as literals: apostrophes doubled, and in
-// a LIKE pattern the characters %, _ and \ escaped (with "ESCAPE '\'" after
-// that pattern), so that every character is matched as itself. The WHERE
-// line therefore holds the whole filter: whoever copies the statement text
-// (the printed list of cases) runs exactly the same query, and no parameter
-// has to travel with it.
+// into the WHERE line of the case list by the filter's rule
+// (cases::ComposeFilterWhere), which replaces the view's.
 class TSprawyFiltruj : public QDialog {
     Q_OBJECT
 public:
-    explicit TSprawyFiltruj(QWidget *owner = nullptr);
+    // "OK" applies the filter to `list`. The window shows the criteria of
+    // the filter in force in `list`, at the place it stood; with none in
+    // force, the list saves its view and the window's type follows it.
+    explicit TSprawyFiltruj(QWidget *owner = nullptr, CaseList *list = nullptr);
     ~TSprawyFiltruj() override;
+
+    // Shows the window in its normal state, in front, the focus in "ZO:".
+    void Present();
 
     // The criteria as the window holds them now, with its position.
     TFilterCriteria Criteria() const;
@@ -106,7 +82,9 @@ private:
     // The WHERE text of the criteria, or false after a refusal (its message
     // shown and the focus on the field).
     bool ComposeWhere(QString &where);
+    QWidget *fieldOf(cases::FilterField field) const;
 
+    CaseList *list_ = nullptr;
     bool placed_ = false;   // opened at a remembered position, not centred
 
     // Declared last: clears the global first when the object goes.

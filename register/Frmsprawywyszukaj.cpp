@@ -1,7 +1,7 @@
 #include "Frmsprawywyszukaj.h"
 
 #include "store/Datamodule.h"
-#include "register/Frmmain.h"
+#include "register/Caselist.h"
 
 #include "platform/sql/sql.h"
 
@@ -17,7 +17,7 @@
 
 TSprawyWyszukaj *SprawyWyszukaj = nullptr;
 
-TSprawyWyszukaj::TSprawyWyszukaj(QWidget *owner) : QDialog(owner)
+TSprawyWyszukaj::TSprawyWyszukaj(QWidget *owner, CaseList *list) : QDialog(owner), list_(list)
 {
     setObjectName(QStringLiteral("SprawyWyszukaj"));
     setWindowTitle(QStringLiteral("Wyszukaj sprawę"));
@@ -177,12 +177,8 @@ void TSprawyWyszukaj::closeEvent(QCloseEvent *event)
 
 void TSprawyWyszukaj::FormClose()
 {
-    if (Main) {
-        Main->ReloadOnActivate = false;
-        Main->show();
-        Main->raise();
-        Main->activateWindow();
-    }
+    if (list_)
+        list_->RequestRegister();
     // The window is destroyed (WA_DeleteOnClose); a search command from now
     // on creates a new one.
     FormDestroy();

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class CaseList;
 class QLineEdit;
 class QPushButton;
 
@@ -16,7 +17,8 @@ extern TSprawyWyszukaj *SprawyWyszukaj;
 class TSprawyWyszukaj : public QDialog {
     Q_OBJECT
 public:
-    explicit TSprawyWyszukaj(QWidget *owner = nullptr);
+    // Closing the window hands `list`'s register back to the user.
+    explicit TSprawyWyszukaj(QWidget *owner = nullptr, CaseList *list = nullptr);
     ~TSprawyWyszukaj() override;
 
     // Makes current, in the list last loaded, the first case that matches
@@ -43,6 +45,7 @@ private:
     void FormClose();
     void FormDestroy();
 
+    CaseList *list_ = nullptr;
     int lastPressedKey_ = 0;   // key code of the last key pressed in the window
 
     // Declared last: clears the global first when the object goes.

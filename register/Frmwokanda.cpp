@@ -8,7 +8,7 @@
 #include "platform/ui/filedialogs.h"
 #include "platform/text/formats.h"
 #include "platform/ui/messages.h"
-#include "register/Frmmain.h"
+#include "register/Caselist.h"
 #include "reports/Frmraportwokanda.h"
 
 #include <QCheckBox>
@@ -93,7 +93,7 @@ QDateEdit *makeDatePicker(QWidget *parent)
 
 } // namespace
 
-TWokanda::TWokanda(QWidget *owner) : QMainWindow(owner, Qt::Window)
+TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Window), list_(list)
 {
     setObjectName(QStringLiteral("Wokanda"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -466,8 +466,8 @@ void TWokanda::OpenCaseDetails()
     // The register's own details routine: the seven area transactions
     // committed and started, the window modal, committed on OK and rolled
     // back otherwise, the register reloaded on the case.
-    if (Main)
-        Main->OpenCaseDetails(lp);
+    if (list_)
+        list_->RequestDetails(lp);
     LoadWokanda();
     Grid->setFocus();
 }

@@ -11,6 +11,7 @@
 #include <array>
 #include <utility>
 
+class CaseList;
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -25,7 +26,8 @@ extern TWokanda *Wokanda;
 class TWokanda : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TWokanda(QWidget *owner = nullptr);
+    // Its command for a case's details goes to `list`.
+    explicit TWokanda(QWidget *owner = nullptr, CaseList *list = nullptr);
     ~TWokanda() override;
 
     // The range of the list: the earlier of the two pickers' dates, and the
@@ -97,6 +99,7 @@ private:
     void UpdateControls();
     int fieldOf(const char *name) const;
 
+    CaseList *list_ = nullptr;
     std::array<QLabel *, 2> panels_{};
     bool settingRange_ = false;
     bool cellClicked_ = false;

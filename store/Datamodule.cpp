@@ -1,5 +1,7 @@
 #include "Datamodule.h"
 
+#include "store/Searchindexes.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -189,7 +191,16 @@ void TDM::DataModuleDestroy()
 bool TDM::Connect()
 {
     OpenCheck = store::OpenDatabase(*Baza, DatabasePath);
-    return OpenCheck.ok();
+    if (!OpenCheck.ok())
+        return false;
+    // A register made before the surname indexes gets them now, once; one
+    // that cannot take them is used without them.
+    try {
+        store::CreateSearchIndexes(*Baza, TransactionParams());
+    } catch (const sql::Error &) {
+        // The filter by surname then reads without them.
+    }
+    return true;
 }
 
 void TDM::Disconnect()

@@ -14,6 +14,7 @@
 #include "support/serverfixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -145,6 +146,34 @@ TEST_F(OfficeStartup, WhatEachSettingOpensOrTells)
         EXPECT_EQ(Main, nullptr);
     }
     QFile::remove(foreign);
+}
+
+// The installed program cannot keep Wokandor.ini beside itself (/usr/bin):
+// the one in the user's configuration folder is read, and opens the server's
+// database.
+TEST_F(OfficeStartup, SettingsInTheUsersConfigurationFolderOpenTheServersDatabase)
+{
+    const QString good = server().databasePath(file);
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    TDM::SetIniLocations({});
+    EXPECT_EQ(TDM::IniLocations(),
+              (QStringList{QCoreApplication::applicationDirPath() + QStringLiteral("/Wokandor.ini"),
+                           dir.filePath(QStringLiteral("Wokandor/Wokandor.ini"))}));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Wokandor")));
+    QFile f(dir.filePath(QStringLiteral("Wokandor/Wokandor.ini")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ini(server().port(), good, server().sysdbaPassword()));
+    f.close();
+
+    TDM dm;
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_TRUE(dm.Baza->connected()) << dm.OpenCheck.reason.toStdString();
+    EXPECT_TRUE(dm.OnServer());
+    EXPECT_EQ(dm.DatabaseText(), QStringLiteral("Baza: %1 na serwerze 127.0.0.1, port %2").arg(good).arg(server().port()));
 }
 
 // The README's steps for an office's server, as an administrator types them

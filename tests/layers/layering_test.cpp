@@ -230,10 +230,7 @@ TEST(Layering, CrossingIncludesAreFound)
 // go from the list. A pair that no longer includes each other must go too.
 TEST(Layering, NoTwoUnitsIncludeEachOther)
 {
-    EXPECT_EQ(MutualIncludes(QStringLiteral(WOKANDOR_SOURCE_DIR)).join(QLatin1Char('\n')).toStdString(),
-              "register/Frmmain <-> register/Frmsprawyfiltruj\n"
-              "register/Frmmain <-> register/Frmsprawywyszukaj\n"
-              "register/Frmmain <-> register/Frmwokanda");
+    EXPECT_EQ(MutualIncludes(QStringLiteral(WOKANDOR_SOURCE_DIR)).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 TEST(Layering, MutualIncludesAreFound)

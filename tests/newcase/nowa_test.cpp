@@ -1148,8 +1148,8 @@ TEST_F(NowaTest, MainWindowReloadsWithTheNewCaseCurrent)
             adres = c;
     ASSERT_GE(adres, 0);
     main->GridTitleClick(adres);
-    const QString where = main->WhereText;
-    const QString order = main->OrderText;
+    const QString where = main->List().WhereText();
+    const QString order = main->List().OrderText();
     ASSERT_TRUE(where.contains(QStringLiteral("IS NOT NULL")));
     ASSERT_TRUE(order.contains(QStringLiteral("Adres"), Qt::CaseInsensitive));
 
@@ -1163,8 +1163,8 @@ TEST_F(NowaTest, MainWindowReloadsWithTheNewCaseCurrent)
                                QTest::mouseClick(n->BitBtn9, Qt::LeftButton);
                            });
     EXPECT_EQ(Nowa, nullptr);
-    EXPECT_EQ(main->WhereText, where);
-    EXPECT_EQ(main->OrderText, order);
+    EXPECT_EQ(main->List().WhereText(), where);
+    EXPECT_EQ(main->List().OrderText(), order);
     sql::Query &list = *DM->Sprawy;
     ASSERT_TRUE(list.isOpen());
     EXPECT_EQ(list.fieldText(QStringLiteral("Lp")), QStringLiteral("5"));

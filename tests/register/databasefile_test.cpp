@@ -394,7 +394,7 @@ TEST_F(DatabaseFile, ImportOfAValidRegisterReplacesAllDataAndReloads)
     runIn(other, {QStringLiteral("UPDATE Sprawy SET ZO = '2/06' WHERE Lp = 2")});
     // The case remembered last exists in the new file too (Lp 2).
     DM->Sprawy->locate(QStringLiteral("Lp"), QStringLiteral("2"));
-    main->CurrentLp = QStringLiteral("2");
+    main->List().SetCurrentLp(QStringLiteral("2"));
 
     importFrom(other);
 
@@ -622,7 +622,7 @@ protected:
         SprawyFiltruj->eZO->setText(QStringLiteral("3"));
         SprawyFiltruj->BitBtn9Click();
         testsupport::pump();
-        ASSERT_TRUE(main->FilterActive);
+        ASSERT_TRUE(main->List().FilterActive());
         ASSERT_EQ(shownZO(), QStringList{QStringLiteral("3/06")});
         main->ActionWyszukajExecute();
         ASSERT_NE(SprawyWyszukaj, nullptr);
@@ -641,7 +641,7 @@ TEST_F(ImportWithWindows, ImportEndsTheFilterAndClosesTheSearchWindowAndCalendar
     EXPECT_EQ(Wokanda, nullptr);
     EXPECT_EQ(SprawyWyszukaj, nullptr);
     EXPECT_EQ(SprawyFiltruj, nullptr);
-    EXPECT_FALSE(main->FilterActive);
+    EXPECT_FALSE(main->List().FilterActive());
     EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
     EXPECT_TRUE(main->miSprawyADM->isChecked());
     EXPECT_EQ(main->StatusPanelText(1), QStringLiteral("Wyświetlanie: sprawy ADM"));
@@ -656,7 +656,7 @@ TEST_F(ImportWithWindows, ImportClosesAnOpenFilterWindowAndRunsWroc)
     testsupport::pump();
     EXPECT_EQ(Messages::last().text, QStringLiteral("Baza została zaimportowana"));
     EXPECT_EQ(SprawyFiltruj, nullptr);
-    EXPECT_FALSE(main->FilterActive);
+    EXPECT_FALSE(main->List().FilterActive());
     EXPECT_TRUE(main->miSprawyADM->isChecked());
     EXPECT_EQ(shownZO(), QStringList{QStringLiteral("N1")});
 }
@@ -676,7 +676,7 @@ TEST_F(ImportWithWindows, NoAtTheQuestionOrARefusedFileKeepsTheFilterAndTheSearc
         importFrom(file, answer);
         testsupport::pump();
         EXPECT_NE(SprawyWyszukaj, nullptr);
-        EXPECT_TRUE(main->FilterActive);
+        EXPECT_TRUE(main->List().FilterActive());
         EXPECT_TRUE(main->ActionKoniecFiltrowania->isEnabled());
         EXPECT_EQ(main->StatusPanelText(1), QStringLiteral("Wyświetlanie: filtrowane"));
         EXPECT_EQ(shownZO(), QStringList{QStringLiteral("3/06")});

@@ -191,12 +191,12 @@ protected:
 
 TEST_F(Register, StartsWithAllCasesByCaseNumberAndReadsNothing)
 {
-    EXPECT_EQ(main->WhereText, QString());
-    EXPECT_EQ(main->OrderText, QStringLiteral("order by ZOLp"));
-    EXPECT_EQ(main->SortField, QStringLiteral("ZOLp"));
-    EXPECT_TRUE(main->SortAscending);
-    EXPECT_EQ(main->CurrentLp, QStringLiteral("-1"));
-    EXPECT_TRUE(main->RebuildSql);
+    EXPECT_EQ(main->List().WhereText(), QString());
+    EXPECT_EQ(main->List().OrderText(), QStringLiteral("order by ZOLp"));
+    EXPECT_EQ(main->List().SortField(), QStringLiteral("ZOLp"));
+    EXPECT_TRUE(main->List().SortAscending());
+    EXPECT_EQ(main->List().CurrentLp(), QStringLiteral("-1"));
+    EXPECT_TRUE(main->List().RebuildSql());
     EXPECT_TRUE(main->ReloadOnActivate);
     EXPECT_FALSE(main->CellClicked);
     EXPECT_EQ(checks(), QStringLiteral("x--"));
@@ -213,7 +213,7 @@ TEST_F(Register, FirstActivationLoadsTheEightLinesAndSelectsTheFirstRow)
     ASSERT_EQ(statements.size(), 1);
     EXPECT_EQ(statements.last(), statement(QString(), QStringLiteral("order by ZOLp")));
     EXPECT_EQ(list().sql(), (kSelectLines + QStringList{QString(), QStringLiteral("order by ZOLp")}));
-    EXPECT_FALSE(main->RebuildSql);
+    EXPECT_FALSE(main->List().RebuildSql());
     EXPECT_EQ(shownZO(), (QStringList{"1/99", "2/05", "7/05", "1/06"}));
     EXPECT_EQ(list().currentRow(), 0);
     EXPECT_EQ(main->Grid->selectedRow(), 0);
@@ -228,9 +228,9 @@ TEST_F(Register, ReloadWithoutRebuildReusesTheStatementAndKeepsTheCurrentCase)
     insertSortCases();
     main->LoadCaseList();
     makeCurrent(QStringLiteral("7/05"));
-    main->CurrentLp = main->CurrentRowLp();
-    EXPECT_EQ(main->CurrentLp, QStringLiteral("3"));
-    main->WhereText = QStringLiteral("WHERE Rejon = 99");   // ignored: no rebuild asked for
+    main->List().SetCurrentLp(main->CurrentRowLp());
+    EXPECT_EQ(main->List().CurrentLp(), QStringLiteral("3"));
+    main->List().SetWhereText(QStringLiteral("WHERE Rejon = 99"));   // ignored: no rebuild asked for
     main->LoadCaseList();
     EXPECT_EQ(statements.last(), statement(QString(), QStringLiteral("order by ZOLp")));
     EXPECT_EQ(currentZO(), QStringLiteral("7/05"));
@@ -239,7 +239,7 @@ TEST_F(Register, ReloadWithoutRebuildReusesTheStatementAndKeepsTheCurrentCase)
     for (const char *lp : {"", "-1", "33", " 3", "3 "}) {
         SCOPED_TRACE(lp);
         list().moveTo(2);
-        main->CurrentLp = QString::fromLatin1(lp);
+        main->List().SetCurrentLp(QString::fromLatin1(lp));
         main->LoadCaseList();
         EXPECT_EQ(list().currentRow(), 0);
     }
@@ -291,8 +291,8 @@ TEST_F(Register, TitleClickTable)
             clickTitle(column);
             ASSERT_EQ(statements.size(), 1);
             EXPECT_EQ(statements.last(), statement(QString(), order));
-            EXPECT_EQ(main->OrderText, order);
-            EXPECT_EQ(main->SortAscending, up);
+            EXPECT_EQ(main->List().OrderText(), order);
+            EXPECT_EQ(main->List().SortAscending(), up);
             EXPECT_EQ(shownZO(), up ? ascending : descending);
             EXPECT_EQ(currentZO(), before);
             EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 4"));
@@ -300,11 +300,11 @@ TEST_F(Register, TitleClickTable)
     }
     // After a descending sort, another column starts ascending.
     clickTitle(columnOf(QStringLiteral("ZO")));
-    EXPECT_EQ(main->OrderText, QStringLiteral("order by ZOLp desc"));
+    EXPECT_EQ(main->List().OrderText(), QStringLiteral("order by ZOLp desc"));
     clickTitle(columnOf(QStringLiteral("Powod")));
-    EXPECT_EQ(main->OrderText, QStringLiteral("order by Powod"));
-    EXPECT_TRUE(main->SortAscending);
-    EXPECT_EQ(main->SortField, QStringLiteral("Powod"));
+    EXPECT_EQ(main->List().OrderText(), QStringLiteral("order by Powod"));
+    EXPECT_TRUE(main->List().SortAscending());
+    EXPECT_EQ(main->List().SortField(), QStringLiteral("Powod"));
 }
 
 TEST_F(Register, FirstClickOnCaseNumberAfterStartSortsDescending)
@@ -329,10 +329,10 @@ TEST_F(Register, TitleMatchesItsFieldWithoutRegardToCase)
     main->Grid->addColumn({QStringLiteral("REJON"), QStringLiteral("Rejon"), 50, Qt::AlignCenter});
     main->Grid->addColumn({QStringLiteral("rodzaj_sprawy"), QStringLiteral("Rodzaj sprawy"), 50, Qt::AlignCenter});
     main->GridTitleClick(0);
-    EXPECT_EQ(main->OrderText, QStringLiteral("order by Rejon"));
+    EXPECT_EQ(main->List().OrderText(), QStringLiteral("order by Rejon"));
     main->GridTitleClick(1);
-    EXPECT_EQ(main->OrderText, QStringLiteral(" order by Rodzaj_Sprawy"));
-    EXPECT_EQ(main->SortField, QStringLiteral("Rodzaj_Sprawy"));
+    EXPECT_EQ(main->List().OrderText(), QStringLiteral(" order by Rodzaj_Sprawy"));
+    EXPECT_EQ(main->List().SortField(), QStringLiteral("Rodzaj_Sprawy"));
 }
 
 TEST_F(Register, ViewCommandTable)
@@ -359,7 +359,7 @@ TEST_F(Register, ViewCommandTable)
         (main.get()->*c.action)->trigger();
         ASSERT_EQ(statements.size(), 1);
         EXPECT_EQ(statements.last(), statement(QString::fromLatin1(c.where), QStringLiteral("order by ZOLp")));
-        EXPECT_EQ(main->WhereText, QString::fromLatin1(c.where));
+        EXPECT_EQ(main->List().WhereText(), QString::fromLatin1(c.where));
         EXPECT_EQ(checks(), QString::fromLatin1(c.checks));
         EXPECT_EQ(panel(1), QString::fromUtf8(c.panel));
         EXPECT_EQ(shownZO(), c.shown);
@@ -392,8 +392,8 @@ TEST_F(Register, ViewsAndSortOrderAreIndependent)
     main->ActionWyswietlanieInne->trigger();
     EXPECT_EQ(statements.last(), statement(QStringLiteral("WHERE Rejon IS NULL"), QStringLiteral("order by ZOLp desc")));
     EXPECT_EQ(shownZO(), (QStringList{"5/06", "4/06", "2/06"}));
-    EXPECT_EQ(main->SortField, QStringLiteral("ZOLp"));
-    EXPECT_FALSE(main->SortAscending);
+    EXPECT_EQ(main->List().SortField(), QStringLiteral("ZOLp"));
+    EXPECT_FALSE(main->List().SortAscending());
     main->GridTitleClick(zo);   // ascending, still the other cases only
     EXPECT_EQ(statements.last(), statement(QStringLiteral("WHERE Rejon IS NULL"), QStringLiteral("order by ZOLp asc")));
     EXPECT_EQ(shownZO(), (QStringList{"2/06", "4/06", "5/06"}));
@@ -442,9 +442,9 @@ TEST_F(Register, EmptyRegisterTakesAnEmptyCurrentCase)
     main->LoadCaseList();
     EXPECT_EQ(main->CurrentRowLp(), QString());
     main->ActionWyswietlanieADM->trigger();
-    EXPECT_EQ(main->CurrentLp, QString());
+    EXPECT_EQ(main->List().CurrentLp(), QString());
     main->GridTitleClick(columnOf(QStringLiteral("Adres")));
-    EXPECT_EQ(main->CurrentLp, QString());
+    EXPECT_EQ(main->List().CurrentLp(), QString());
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 0"));
     EXPECT_EQ(main->Grid->selectedRow(), -1);
 }
@@ -648,7 +648,7 @@ TEST_F(Register, DoubleClickOnACellRunsDetailsOnATitleOnlySorts)
     EXPECT_EQ(details.count(), 1);
     EXPECT_FALSE(main->CellClicked);
     EXPECT_EQ(statements.size(), 1);   // sorted once
-    EXPECT_EQ(main->OrderText, QStringLiteral("order by Powod"));
+    EXPECT_EQ(main->List().OrderText(), QStringLiteral("order by Powod"));
 
     // A press anywhere clears the flag; only a release on a cell sets it.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
@@ -716,7 +716,7 @@ TEST_F(Register, LoadErrorReachesTheErrorDisplayAndTheWindowStaysUsable)
 {
     insertViewCases();
     main->LoadCaseList();
-    main->WhereText = QStringLiteral("WHERE Nieznana = 1");
+    main->List().SetWhereText(QStringLiteral("WHERE Nieznana = 1"));
     Messages::expect();
     main->Grid->titleClick(columnOf(QStringLiteral("Adres")));
     ASSERT_EQ(Messages::seen().size(), 1u);
@@ -733,7 +733,7 @@ TEST_F(Register, LoadErrorReachesTheErrorDisplayAndTheWindowStaysUsable)
 
 TEST_F(Register, FailedReloadOnActivationIsNotRetriedWhenTheErrorBoxGivesTheWindowBack)
 {
-    main->WhereText = QStringLiteral("WHERE Nieznana = 1");
+    main->List().SetWhereText(QStringLiteral("WHERE Nieznana = 1"));
     Messages::expect();
     activate();
     EXPECT_EQ(Messages::seen().size(), 1u);
@@ -742,8 +742,8 @@ TEST_F(Register, FailedReloadOnActivationIsNotRetriedWhenTheErrorBoxGivesTheWind
     Messages::expect();
     activate();   // the user comes back later: tried again
     EXPECT_EQ(Messages::seen().size(), 2u);
-    main->WhereText.clear();
-    main->RebuildSql = true;
+    main->List().SetWhereText(QString());
+    main->List().SetRebuildSql(true);
     activate();   // the error box closing
     activate();
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 0"));
@@ -778,7 +778,7 @@ TEST_F(Register, NewCaseAcceptedBecomesCurrentAfterTheReload)
                                ASSERT_NE(nowa, nullptr);
                                EXPECT_EQ(Nowa, nowa);
                                EXPECT_EQ(nowa->parentWidget(), main.get());
-                               EXPECT_EQ(main->CurrentLp, QStringLiteral("3"));
+                               EXPECT_EQ(main->List().CurrentLp(), QStringLiteral("3"));
                                EXPECT_FALSE(ui::isBusyCursor());
                                CaseRow r;
                                r.zo = QStringLiteral("2/05");
@@ -788,7 +788,7 @@ TEST_F(Register, NewCaseAcceptedBecomesCurrentAfterTheReload)
                                nowa->QDialog::done(QDialog::Accepted);
                            });
     EXPECT_EQ(Nowa, nullptr);
-    EXPECT_EQ(main->CurrentLp, lp);
+    EXPECT_EQ(main->List().CurrentLp(), lp);
     EXPECT_EQ(currentZO(), QStringLiteral("2/05"));
     EXPECT_EQ(shownZO(), (QStringList{"2/05", "1/06", "3/06"}));
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 3"));
@@ -815,7 +815,7 @@ TEST_F(Register, NewCaseCancelledDoesNotReload)
     testsupport::withModal([&] { main->ActionNowa->trigger(); },
                            [&](QWidget *w) { static_cast<QDialog *>(w)->QDialog::done(QDialog::Rejected); });
     EXPECT_EQ(Nowa, nullptr);
-    EXPECT_EQ(main->CurrentLp, QString());   // no key allocated
+    EXPECT_EQ(main->List().CurrentLp(), QString());   // no key allocated
     EXPECT_TRUE(statements.isEmpty()) << statements.join(QStringLiteral("\n----\n")).toStdString();
     EXPECT_FALSE(ui::isBusyCursor());
 }

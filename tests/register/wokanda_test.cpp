@@ -73,10 +73,11 @@ protected:
                  .arg(caseLp, date.toString(Qt::ISODate), quoted));
     }
 
-    TWokanda &open()
+    // The calendar; its command for a case's details goes to `list`.
+    TWokanda &open(CaseList *list = nullptr)
     {
         if (!Wokanda) {
-            Wokanda = new TWokanda;
+            Wokanda = new TWokanda(nullptr, list);
             Wokanda->LoadWokanda();
         }
         return *Wokanda;
@@ -321,7 +322,7 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
     const QString b = addCase(QStringLiteral("2/26"));
     addHearing(a, kToday);
     addHearing(b, kToday.addDays(1));
-    TWokanda &w = open();
+    TWokanda &w = open(&main.List());
     w.show();
     const QStringList before = shown({0, 1, 2, 3, 4, 5, 6, 7});
     QWidget *cells = w.Grid->viewport();

@@ -260,9 +260,9 @@ TEST_F(ListReport, FollowsTheFilterAndOrderInForce)
         c.rejon = i == 1 ? QString() : QString::number(i + 1);
         insertCase(c);
     }
-    main->WhereText = QStringLiteral("WHERE Miejscowosc <> 'Puck' AND Rejon IS NOT NULL");
-    main->OrderText = QStringLiteral(" order by Miejscowosc desc");
-    main->RebuildSql = true;
+    main->List().SetWhereText(QStringLiteral("WHERE Miejscowosc <> 'Puck' AND Rejon IS NOT NULL"));
+    main->List().SetOrderText(QStringLiteral(" order by Miejscowosc desc"));
+    main->List().SetRebuildSql(true);
     generate();
     // Gdynia, Gdańsk, Elbląg.
     EXPECT_EQ(printedZO(), (QStringList{QStringLiteral("4/06"), QStringLiteral("1/06"), QStringLiteral("3/06")}));
@@ -278,8 +278,8 @@ TEST_F(ListReport, CopiesTheValuesBoundToTheRegistersStatement)
         c.zo = QString::fromLatin1(zo);
         insertCase(c);
     }
-    main->WhereText = QStringLiteral("WHERE ZO <> :Pominiety");
-    main->RebuildSql = true;
+    main->List().SetWhereText(QStringLiteral("WHERE ZO <> :Pominiety"));
+    main->List().SetRebuildSql(true);
     main->LoadCaseList();
     DM->Sprawy->setParam(QStringLiteral("Pominiety"), QStringLiteral("2/06"));
     generate();
@@ -491,7 +491,7 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
     main->LoadCaseList();
     ASSERT_TRUE(DM->Sprawy->locate(QStringLiteral("ZO"), QStringLiteral("2/06")));
     const QString lp = main->CurrentRowLp();
-    main->RebuildSql = true;
+    main->List().SetRebuildSql(true);
     bool seen = false;
     whenPreviewReady([&] {
         seen = true;
@@ -509,8 +509,8 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
     ASSERT_NE(Raport1, nullptr);
     // The closed preview's pages are let go of.
     EXPECT_EQ(Raport1->Pages->count(), 0);
-    EXPECT_EQ(main->CurrentLp, lp);
-    EXPECT_FALSE(main->RebuildSql);
+    EXPECT_EQ(main->List().CurrentLp(), lp);
+    EXPECT_FALSE(main->List().RebuildSql());
     EXPECT_FALSE(ui::isBusyCursor());
     // The next print replaces the report.
     QPointer<TRaport1> previous = Raport1;
@@ -524,12 +524,12 @@ TEST_F(ListReport, RegisterNotLoadedYetIsLoadedBeforeItIsPrinted)
 {
     CaseRow c;
     insertCase(c);
-    main->WhereText = QStringLiteral("WHERE Rejon IS NULL");
+    main->List().SetWhereText(QStringLiteral("WHERE Rejon IS NULL"));
     whenPreviewReady([&] { ListaSpraw->close(); });
     main->ActionRaport1ListaSpraw->trigger();
     ASSERT_NE(Raport1, nullptr);
     EXPECT_EQ(Raport1->list->count(), 1);
-    EXPECT_FALSE(main->RebuildSql);
+    EXPECT_FALSE(main->List().RebuildSql());
     EXPECT_EQ(DM->Sprawy->recordCount(), 1);
     EXPECT_EQ(main->StatusPanelText(2), QStringLiteral("Pozycji: 1"));
 }
