@@ -3,6 +3,7 @@
 #include "platform/ui/errors.h"
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
+#include "cases/Safetycopies.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
 #include "platform/report/pagefile.h"
@@ -90,6 +91,11 @@ int Run(QApplication &application, const QString &databasePath)
         if (!DM->Baza->connected()) {
             ShowOpenFailure(DM->OpenCheck);
             terminate = true;
+        } else {
+            // A copy that ended with the program left the file frozen: it is
+            // merged back before the list loads.
+            const cases::StartupNote merged = cases::MergeLeftoverFreeze(*DM);
+            Main->ShowStatusNote(merged.text, merged.warning, merged.details);
         }
 
         // 5. The report data module.

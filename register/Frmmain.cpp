@@ -305,6 +305,14 @@ void TMain::buildStatusBar()
     panels_[0]->setAlignment(Qt::AlignCenter);
     panels_[0]->setText(QStringLiteral("Wokandor"));
     panels_[1]->setText(kViewAll);
+    note_ = new QLabel(bar);
+    note_->setObjectName(QStringLiteral("StatusNote"));
+    note_->setFont(font);
+    note_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    note_->setContentsMargins(2, 0, 2, 0);
+    note_->setFixedHeight(kStatusPanelHeight);
+    note_->hide();
+    bar->addPermanentWidget(note_);
 }
 
 QString TMain::StatusPanelText(int panel) const
@@ -316,6 +324,19 @@ void TMain::SetStatusPanelText(int panel, const QString &text)
 {
     if (panel >= 0 && panel < 3)
         panels_[size_t(panel)]->setText(text);
+}
+
+void TMain::ShowStatusNote(const QString &text, bool warning, const QString &details)
+{
+    note_->setText(text);
+    note_->setToolTip(details);
+    note_->setStyleSheet(warning ? QStringLiteral("color: #c00000;") : QString());
+    note_->setVisible(!text.isEmpty());
+}
+
+QString TMain::StatusNoteText() const
+{
+    return note_->text();
 }
 
 // ---------------------------------------------------------------- window events

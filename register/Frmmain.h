@@ -76,6 +76,11 @@ public:
     // The panels of the status bar (0: "Wokandor", 1: view or filter, 2: count).
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString &text);
+    // A note right of the panels ("StatusNote"), hidden while empty: what
+    // start-up did of the register's file and its safety copies. A warning
+    // shows in red; `details` (the system's own text) is its tool tip.
+    void ShowStatusNote(const QString &text, bool warning = false, const QString &details = QString());
+    QString StatusNoteText() const;
 
     // Window and grid events.
     void FormCreate();
@@ -176,6 +181,7 @@ private:
     void checkView(QAction *checkedItem);   // null: no view item carries the check mark
 
     std::array<QLabel *, 3> panels_{};
+    QLabel *note_ = nullptr;
     // A reload on activation failed: the activation that follows the error
     // box closing does not try again at once.
     QElapsedTimer reloadFailedAt_;  // when a reload on activation last failed

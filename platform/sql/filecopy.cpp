@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <exception>
@@ -59,9 +60,8 @@ public:
         } catch (const Error &) {
             // A freeze left over by a program that ended during a copy is
             // ended first; the engine refuses a second one.
-            if (backupState(connection_) == 0)
+            if (!endLeftoverFreeze(connection_))
                 throw;
-            run(connection_, QStringLiteral("ALTER DATABASE END BACKUP"));
             run(connection_, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
         }
     }
@@ -84,7 +84,18 @@ private:
     Connection &connection_;
 };
 
+// What the temporary file of a copy is called: "<target>.wokandor-eksport-….tmp".
+const QString kCopyKind = QStringLiteral("eksport");
+
 } // namespace
+
+bool endLeftoverFreeze(Connection &connection)
+{
+    if (backupState(connection) == 0)
+        return false;
+    run(connection, QStringLiteral("ALTER DATABASE END BACKUP"));
+    return true;
+}
 
 void clearBackupMark(const QString &path)
 {
@@ -112,19 +123,16 @@ void clearBackupMark(const QString &path)
 
 void exportDatabase(Connection &connection, const QString &target)
 {
-    const QString temporary = fs::createTemporaryBeside(target);
-    try {
-        {
-            FrozenFile frozen(connection);
-            fs::copyFile(connection.databaseName(), temporary, false);
-        }
-        // One flush for the bytes and the cleared mark.
-        clearBackupMark(temporary);
-        fs::replaceFile(temporary, target);
-    } catch (...) {
-        fs::removeFile(temporary);
-        throw;
+    // Copies into this folder that ended with their program go first.
+    fs::removeStaleTemporaries(QFileInfo(target).absolutePath(), kCopyKind);
+    fs::TemporaryFile temporary(target, kCopyKind);
+    {
+        FrozenFile frozen(connection);
+        fs::copyFile(connection.databaseName(), temporary.path(), false);
     }
+    // One flush for the bytes and the cleared mark.
+    clearBackupMark(temporary.path());
+    temporary.replace(target);
 }
 
 } // namespace sql

@@ -13,10 +13,21 @@ class Connection;
 // freezes the main file (ALTER DATABASE BEGIN BACKUP, changes meanwhile go
 // to a side file), the file is copied, the engine merges the changes back
 // (END BACKUP), and the copy's header is marked as a normal database again.
-// The copy is written under a temporary name beside `target`, flushed to
-// the disk and renamed into place: on any failure `target` stays as it was
-// and no temporary file is left. Throws sql::Error or fs::Error.
+// The copy is written under a temporary name beside `target`
+// ("<target>.wokandor-eksport-<8 letters>.tmp", fs::TemporaryFile), flushed
+// to the disk and renamed into place: on any failure `target` stays as it
+// was and no temporary file is left. Temporary files of copies that ended
+// with their program (a crash) in that folder are removed first; nothing
+// else there is touched. Throws sql::Error or fs::Error.
 void exportDatabase(Connection &connection, const QString &target);
+
+// Ends a freeze that a program left when it ended during a copy: the file
+// still in backup mode, every change since written to the side file
+// "<file>.delta" instead of the file. The engine merges the side file back
+// and removes it. Returns whether there was such a freeze. Only for a file
+// that this process holds alone: on a shared database the freeze may be
+// another's copy under way. Throws sql::Error.
+bool endLeftoverFreeze(Connection &connection);
 
 // Clears the backup mark that a file copied while its database was frozen
 // carries in its header (what "nbackup -F" does), so that the copy opens as
