@@ -7,6 +7,7 @@
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
 #include "platform/report/pagefile.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
 #include "store/Datamodule.h"
 #include "widgets/Openfailure.h"
@@ -50,6 +51,26 @@ void Pause(int ms)
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// Makes the day's safety copy and tells the status bar, after what start-up
+// said of the file.
+void MakeSafetyCopy(const cases::StartupNote &before)
+{
+    if (!Main || !DM)
+        return;
+    const cases::SafetyCopyOutcome copy = cases::MakeDailyCopy(*DM, ui::today());
+    if (copy.note.isEmpty())
+        return;
+    QStringList notes, details;
+    for (const QString &n : {before.text, copy.note})
+        if (!n.isEmpty())
+            notes << n;
+    for (const QString &d : {before.details, copy.details})
+        if (!d.isEmpty())
+            details << d;
+    Main->ShowStatusNote(notes.join(QStringLiteral("; ")), before.warning || copy.warning,
+                         details.join(QLatin1Char('\n')));
+}
+
 } // namespace
 
 bool terminationRequested()
@@ -67,6 +88,7 @@ int Run(QApplication &application, const QString &databasePath)
     // has been opened yet.
     if (endRequested())
         return 0;
+    cases::StartupNote merged;
     try {
         // 1. The title shown on the task bar.
         QApplication::setApplicationName(QStringLiteral("Wokandor"));
@@ -94,7 +116,7 @@ int Run(QApplication &application, const QString &databasePath)
         } else {
             // A copy that ended with the program left the file frozen: it is
             // merged back before the list loads.
-            const cases::StartupNote merged = cases::MergeLeftoverFreeze(*DM);
+            merged = cases::MergeLeftoverFreeze(*DM);
             Main->ShowStatusNote(merged.text, merged.warning, merged.details);
         }
 
@@ -114,7 +136,12 @@ int Run(QApplication &application, const QString &databasePath)
         //    be opened the loop ends as soon as it would start.
         if (!terminate && !endRequested()) {
             Main->show();
+            // The day's safety copy, once the window is on screen.
+            QTimer::singleShot(0, Main, [&merged] { MakeSafetyCopy(merged); });
             application.exec();
+            // A run past midnight leaves the new day's copy as it ends.
+            if (DM->Baza->connected())
+                cases::MakeDailyCopy(*DM, ui::today());
         }
     } catch (const std::exception &e) {
         ui::showException(e);

@@ -515,7 +515,11 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
         Main->close();
     });
     EXPECT_EQ(app::Run(*qApp, path), 0);
-    EXPECT_EQ(note, QStringLiteral("Baza scalona po przerwanym kopiowaniu"));
+    // Then the day's safety copy, once the window showed.
+    EXPECT_EQ(note, QStringLiteral("Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa bazy"));
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Kopie")).entryList(QDir::Files),
+              QStringList{QStringLiteral("WokandorDB-") + QDate::currentDate().toString(Qt::ISODate)
+                          + QStringLiteral(".gdb")});
     EXPECT_EQ(stateWhenShown, 0);
     EXPECT_FALSE(deltaWhenShown);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
@@ -535,7 +539,7 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
     EXPECT_EQ(gfix.readAll().trimmed(), QByteArray());
     QFile::remove(carried);
 
-    // A start with nothing to merge says nothing.
+    // A start with nothing to merge and the day's copy made says nothing.
     note = QStringLiteral("?");
     QTimer::singleShot(800, [&] {
         if (!Main)
