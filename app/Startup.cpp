@@ -3,6 +3,7 @@
 #include "platform/ui/errors.h"
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
+#include "cases/Morning.h"
 #include "cases/Safetycopies.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
@@ -49,6 +50,17 @@ void Pause(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// The hearings of today and the next working day on the status bar.
+void ShowMorningHearings()
+{
+    if (!Main || !DM || !DM->Baza->connected())
+        return;
+    ui::guarded([] {
+        const cases::MorningHearings h = cases::CountMorningHearings(*DM->Baza, ui::today());
+        Main->ShowMorningHearings(cases::MorningText(h), h.today, h.next);
+    });
 }
 
 // Makes the day's safety copy and tells the status bar, after what start-up
@@ -136,8 +148,12 @@ int Run(QApplication &application, const QString &databasePath)
         //    be opened the loop ends as soon as it would start.
         if (!terminate && !endRequested()) {
             Main->show();
-            // The day's safety copy, once the window is on screen.
-            QTimer::singleShot(0, Main, [&merged] { MakeSafetyCopy(merged); });
+            // The morning's hearings and the day's safety copy, once the
+            // window is on screen.
+            QTimer::singleShot(0, Main, [&merged] {
+                ShowMorningHearings();
+                MakeSafetyCopy(merged);
+            });
             application.exec();
             // A run past midnight leaves the new day's copy as it ends.
             if (DM->Baza->connected())

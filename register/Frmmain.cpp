@@ -305,6 +305,16 @@ void TMain::buildStatusBar()
     panels_[0]->setAlignment(Qt::AlignCenter);
     panels_[0]->setText(QStringLiteral("Wokandor"));
     panels_[1]->setText(kViewAll);
+    morning_ = new QToolButton(bar);
+    morning_->setObjectName(QStringLiteral("StatusWokanda"));
+    morning_->setFont(font);
+    morning_->setAutoRaise(true);
+    morning_->setFixedHeight(kStatusPanelHeight + 2);
+    morning_->setCursor(Qt::PointingHandCursor);
+    morning_->setToolTip(QStringLiteral("Wokanda (Ctrl+T)"));
+    morning_->hide();
+    connect(morning_, &QToolButton::clicked, this, [this] { ui::guarded([this] { openWokanda(true); }); });
+    bar->addPermanentWidget(morning_);
     note_ = new QLabel(bar);
     note_->setObjectName(QStringLiteral("StatusNote"));
     note_->setFont(font);
@@ -337,6 +347,20 @@ void TMain::ShowStatusNote(const QString &text, bool warning, const QString &det
 QString TMain::StatusNoteText() const
 {
     return note_->text();
+}
+
+void TMain::ShowMorningHearings(const QString &text, const QDate &from, const QDate &to)
+{
+    morning_->setText(text);
+    morning_->setAccessibleName(text);
+    morning_->setVisible(!text.isEmpty());
+    morningFrom_ = text.isEmpty() ? QDate() : from;
+    morningTo_ = text.isEmpty() ? QDate() : to;
+}
+
+QString TMain::MorningHearingsText() const
+{
+    return morning_->text();
 }
 
 // ---------------------------------------------------------------- window events
@@ -647,16 +671,29 @@ int TMain::OpenCaseDetails(const QString &lp)
 
 void TMain::ActionWokandaExecute()
 {
-    // One calendar window: the command brings an open one to the front.
+    openWokanda(false);
+}
+
+void TMain::openWokanda(bool onMorningRange)
+{
+    // One calendar window: the command brings an open one to the front; the
+    // morning view's range is where a new one opens, and where a click on
+    // the view turns an open one.
+    const bool morning = morningFrom_.isValid();
     if (!Wokanda) {
         {
             ui::BusyCursor busy;
             Wokanda = new TWokanda(this);
         }
         Wokanda->show();
-        Wokanda->LoadWokanda();
+        if (morning)
+            Wokanda->SetRange(morningFrom_, morningTo_);
+        else
+            Wokanda->LoadWokanda();
     } else {
         Wokanda->showNormal();
+        if (morning && onMorningRange)
+            Wokanda->SetRange(morningFrom_, morningTo_);
     }
     Wokanda->raise();
     Wokanda->activateWindow();

@@ -3,6 +3,7 @@
 #include "register/Frmsprawyfiltruj.h"
 #include "widgets/Velmogrid.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
@@ -81,6 +82,12 @@ public:
     // shows in red; `details` (the system's own text) is its tool tip.
     void ShowStatusNote(const QString &text, bool warning = false, const QString &details = QString());
     QString StatusNoteText() const;
+    // The morning view: the hearings of today and the next working day on
+    // the status bar ("StatusWokanda", hidden while the text is empty). A
+    // click on it opens the hearing calendar on that range, and so does
+    // Ctrl+T while the calendar is not open.
+    void ShowMorningHearings(const QString &text, const QDate &from, const QDate &to);
+    QString MorningHearingsText() const;
 
     // Window and grid events.
     void FormCreate();
@@ -182,6 +189,9 @@ private:
 
     std::array<QLabel *, 3> panels_{};
     QLabel *note_ = nullptr;
+    QToolButton *morning_ = nullptr;
+    QDate morningFrom_, morningTo_;
+    void openWokanda(bool onMorningRange);
     // A reload on activation failed: the activation that follows the error
     // box closing does not try again at once.
     QElapsedTimer reloadFailedAt_;  // when a reload on activation last failed
