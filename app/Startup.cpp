@@ -70,6 +70,8 @@ void MakeSafetyCopy(const cases::StartupNote &before)
     if (!Main || !DM)
         return;
     const cases::SafetyCopyOutcome copy = cases::MakeDailyCopy(*DM, ui::today());
+    if (copy.warning)
+        Main->SafetyCopyWarning = copy.note + QStringLiteral(":\n") + copy.details;
     if (copy.note.isEmpty())
         return;
     QStringList notes, details;

@@ -8,6 +8,7 @@
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
 #include "platform/sql/filecopy.h"
+#include "register/Frmkopie.h"
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
@@ -113,6 +114,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
         makeAction("ActionWyswietlanieInne", QKeySequence(Qt::Key_F3), &TMain::ActionWyswietlanieInneExecute);
     ActionEksportBazy = makeAction("ActionEksportBazy", QKeySequence(Qt::CTRL | Qt::Key_E), &TMain::ActionEksportBazyExecute);
     ActionImportBazy = makeAction("ActionImportBazy", QKeySequence(Qt::CTRL | Qt::Key_R), &TMain::ActionImportBazyExecute);
+    ActionKopie = makeAction("ActionKopie", {}, &TMain::ActionKopieExecute);
     ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
     // "Wróć" is enabled only while a filter is in force.
@@ -164,7 +166,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
                     {miNowaSprawa, "miNowaSprawa"}, {miSzczegoly, "miSzczegoly"}, {miWyszukaj, "miWyszukaj"},
                     {miFiltruj, "miFiltruj"}, {miWroc, "miWroc"}, {miWszystkieSprawy, "miWszystkieSprawy"},
                     {miSprawyADM, "miSprawyADM"}, {miSprawyInne, "miSprawyInne"}, {miEksportBazy, "miEksportBazy"},
-                    {miImportBazy, "miImportBazy"}, {miInformacje, "miInformacje"}, {miZakoncz, "miZakoncz"},
+                    {miImportBazy, "miImportBazy"}, {miKopie, "miKopie"}, {miInformacje, "miInformacje"}, {miZakoncz, "miZakoncz"},
                     {ToolButtons[0], "ToolButton1"}, {ToolButtons[1], "ToolButton2"}, {ToolButtons[2], "ToolButton3"},
                     {ToolButtons[3], "ToolButton4"}, {ToolButtons[4], "ToolButton5"}, {ToolButtons[5], "ToolButton6"},
                     {ToolButtons[6], "ToolButton7"}, {statusBar(), "StatusBar"}, {panels_[0], "StatusPanel1"},
@@ -229,6 +231,8 @@ void TMain::buildMenu()
     MenuBaza = menuBar()->addMenu(QStringLiteral("&Baza"));
     miEksportBazy = makeMenuItem(MenuBaza, QStringLiteral("&Eksport bazy"), ActionEksportBazy);
     miImportBazy = makeMenuItem(MenuBaza, QStringLiteral("I&mport bazy"), ActionImportBazy);
+    MenuBaza->addSeparator();
+    miKopie = makeMenuItem(MenuBaza, QStringLiteral("&Kopie bezpieczeństwa..."), ActionKopie);
 
     MenuInne = menuBar()->addMenu(QStringLiteral("&Inne"));
     miInformacje = makeMenuItem(MenuInne, QStringLiteral("I&nformacje"), ActionInformacje);
@@ -854,7 +858,20 @@ void TMain::ActionImportBazyExecute()
                          ui::Icon::Question, ui::Yes | ui::No, this})
         != ui::Yes)
         return;
+    ImportFile(*chosen);
+}
 
+void TMain::ActionKopieExecute()
+{
+    QString chosen;
+    RunModal<TKopie>(Kopie, [this] { return new TKopie(this, SafetyCopyWarning); }, {},
+                     [&chosen](TKopie &w) { chosen = w.ChosenCopy; });
+    if (!chosen.isEmpty())
+        ImportFile(chosen);
+}
+
+void TMain::ImportFile(const QString &chosen)
+{
     cases::ImportHooks hooks;
     hooks.releaseRegister = [this] {
         ui::setBusyCursor();
@@ -871,7 +888,7 @@ void TMain::ActionImportBazyExecute()
     };
     hooks.step = ImportStepHook;
     ui::setBusyCursor();
-    const cases::ImportOutcome outcome = cases::ImportDatabase(*DM, *chosen, hooks);
+    const cases::ImportOutcome outcome = cases::ImportDatabase(*DM, chosen, hooks);
     switch (outcome.result) {
     case cases::ImportResult::Imported:
         ui::setDefaultCursor();

@@ -82,6 +82,8 @@ public:
     // shows in red; `details` (the system's own text) is its tool tip.
     void ShowStatusNote(const QString &text, bool warning = false, const QString &details = QString());
     QString StatusNoteText() const;
+    // Why the day's safety copy could not be made; the list of copies shows it.
+    QString SafetyCopyWarning;
     // The morning view: the hearings of today and the next working day on
     // the status bar ("StatusWokanda", hidden while the text is empty). A
     // click on it opens the hearing calendar on that range, and so does
@@ -113,6 +115,12 @@ public:
     void ActionWyswietlanieInneExecute();
     void ActionEksportBazyExecute();
     void ActionImportBazyExecute();
+    // "Kopie bezpieczeństwa...": the list of safety copies; a chosen one is
+    // imported in place of the register (ImportFile).
+    void ActionKopieExecute();
+    // The import of a file the user chose and confirmed: the register
+    // replaced by it, or the refusal and why.
+    void ImportFile(const QString &chosen);
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
 
@@ -134,6 +142,7 @@ public:
     QAction *ActionWyswietlanieInne = nullptr;
     QAction *ActionEksportBazy = nullptr;
     QAction *ActionImportBazy = nullptr;
+    QAction *ActionKopie = nullptr;
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
 
@@ -155,6 +164,7 @@ public:
     QAction *miSprawyInne = nullptr;
     QAction *miEksportBazy = nullptr;
     QAction *miImportBazy = nullptr;
+    QAction *miKopie = nullptr;
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
 
