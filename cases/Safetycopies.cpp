@@ -161,7 +161,7 @@ SafetyCopyOutcome MakeDailyCopy(TDM &dm, const QDate &today)
                           check.reason + QLatin1Char('\n') + check.details);
         }
         out.kind = SafetyCopyOutcome::Made;
-        out.note = QStringLiteral("Zapisano kopię bezpieczeństwa bazy");
+        out.note = QStringLiteral("Zapisano kopię bezpieczeństwa");
     }
     // The keep rule, over the files named by it only.
     std::vector<QDate> days;

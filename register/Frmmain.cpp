@@ -18,6 +18,7 @@
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
 #include "widgets/Menus.h"
+#include "widgets/Elidedlabel.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
 #include "widgets/Openfailure.h"
@@ -319,14 +320,17 @@ void TMain::buildStatusBar()
     morning_->hide();
     connect(morning_, &QToolButton::clicked, this, [this] { ui::guarded([this] { openWokanda(true); }); });
     bar->addPermanentWidget(morning_);
-    note_ = new QLabel(bar);
+    note_ = new ElidedLabel(bar);
     note_->setObjectName(QStringLiteral("StatusNote"));
     note_->setFont(font);
     note_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     note_->setContentsMargins(2, 0, 2, 0);
     note_->setFixedHeight(kStatusPanelHeight);
+    // The note takes the room the panels leave and never pushes them: a long
+    // one is cut, whole in its tool tip.
+    note_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     note_->hide();
-    bar->addPermanentWidget(note_);
+    bar->addPermanentWidget(note_, 3);
 }
 
 QString TMain::StatusPanelText(int panel) const
@@ -338,12 +342,16 @@ void TMain::SetStatusPanelText(int panel, const QString &text)
 {
     if (panel >= 0 && panel < 3)
         panels_[size_t(panel)]->setText(text);
+    // The count is read whole, whatever the notes beside it take.
+    if (panel == 2)
+        panels_[2]->setMinimumWidth(std::max(50, panels_[2]->sizeHint().width()));
 }
 
 void TMain::ShowStatusNote(const QString &text, bool warning, const QString &details)
 {
     note_->setText(text);
-    note_->setToolTip(details);
+    note_->setAccessibleName(text);
+    note_->setToolTip(details.isEmpty() ? text : text + QLatin1Char('\n') + details);
     note_->setStyleSheet(warning ? QStringLiteral("color: #c00000;") : QString());
     note_->setVisible(!text.isEmpty());
 }

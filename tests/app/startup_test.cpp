@@ -516,7 +516,7 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
     });
     EXPECT_EQ(app::Run(*qApp, path), 0);
     // Then the day's safety copy, once the window showed.
-    EXPECT_EQ(note, QStringLiteral("Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa bazy"));
+    EXPECT_EQ(note, QStringLiteral("Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"));
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Kopie")).entryList(QDir::Files),
               QStringList{QStringLiteral("WokandorDB-") + QDate::currentDate().toString(Qt::ISODate)
                           + QStringLiteral(".gdb")});

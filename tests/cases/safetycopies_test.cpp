@@ -159,7 +159,7 @@ TEST_F(SafetyCopies, TheDaysCopyIsWholeValidatesIsMadeOnceAndOnlyCopiesNamedByTh
     const cases::SafetyCopyOutcome made = cases::MakeDailyCopy(*DM, day("2026-12-13"));
 
     EXPECT_EQ(made.kind, cases::SafetyCopyOutcome::Made) << made.details.toStdString();
-    EXPECT_EQ(made.note, QStringLiteral("Zapisano kopię bezpieczeństwa bazy"));
+    EXPECT_EQ(made.note, QStringLiteral("Zapisano kopię bezpieczeństwa"));
     EXPECT_FALSE(made.warning);
     EXPECT_EQ(made.path, kopie + QStringLiteral("/WokandorDB-2026-12-13.gdb"));
     // Kept: 11-10 (the first of November), 12-01 (of December), 12-02 (the
