@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <vector>
 
@@ -429,6 +430,24 @@ TEST_F(Startup, PageFilesOfEndedProgramsAreRemovedAtTheStart)
 
 // ---------------------------------------------------------------- a copy killed while the file is frozen
 
+// Runs `shown` once, when the main window is first shown.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(std::function<void()> shown) : shown_(std::move(shown)) { qApp->installEventFilter(this); }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && Main && watched == Main && shown_) {
+            shown_();
+            shown_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
+};
+
 // Run only as the child of the test below: opens the register named by the
 // environment, starts an export into the folder it names, writes a case
 // while the file is frozen for the copy and is killed before the copy ends,
@@ -499,19 +518,22 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
     ASSERT_EQ(left.size(), 2) << left.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(left[0].startsWith(QStringLiteral("kopia.gdb.wokandor-eksport-"))) << left[0].toStdString();
 
+    // The state of the file as the main window shows, before its list loads
+    // and before anything else (the day's safety copy) touches the file.
     QString note;
     int stateWhenShown = -1;
     bool deltaWhenShown = true;
-    Main = nullptr;
-    QTimer::singleShot(800, [&] {
-        if (!Main || !DM)
-            return;
-        note = Main->StatusNoteText();
+    ShowWatch watch([&] {
         deltaWhenShown = QFile::exists(path + QStringLiteral(".delta"));
         stateWhenShown = testsupport::rows(*DM->Baza, QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"))
                              .value(0)
                              .value(0)
                              .toInt();
+    });
+    QTimer::singleShot(800, [&] {
+        if (!Main || !DM)
+            return;
+        note = Main->StatusNoteText();
         Main->close();
     });
     EXPECT_EQ(app::Run(*qApp, path), 0);
