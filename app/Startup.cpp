@@ -21,6 +21,9 @@
 #include <QTranslator>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+
 namespace app {
 
 namespace {
@@ -50,6 +53,39 @@ void Pause(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Runs `work` from the event loop once `window` has been painted (or 2 s
+// after it was asked, should no paint come).
+void AfterFirstPaint(QWidget *window, std::function<void()> work)
+{
+    class Watch : public QObject {
+    public:
+        Watch(QWidget *window, std::function<void()> work) : QObject(window), work_(std::move(work))
+        {
+            window->installEventFilter(this);
+            QTimer::singleShot(2000, this, [this] { run(); });
+        }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                QTimer::singleShot(0, this, [this] { run(); });
+            return false;
+        }
+
+    private:
+        void run()
+        {
+            if (!work_)
+                return;
+            const std::function<void()> work = std::move(work_);
+            work_ = nullptr;
+            deleteLater();
+            work();
+        }
+        std::function<void()> work_;
+    };
+    new Watch(window, std::move(work));
 }
 
 // The hearings of today and the next working day on the status bar.
@@ -149,13 +185,13 @@ int Run(QApplication &application, const QString &databasePath)
         //    first activation loads the register. When the database could not
         //    be opened the loop ends as soon as it would start.
         if (!terminate && !endRequested()) {
-            Main->show();
             // The morning's hearings and the day's safety copy, once the
-            // window is on screen.
-            QTimer::singleShot(0, Main, [&merged] {
+            // window has been painted: the user sees it at once.
+            AfterFirstPaint(Main, [&merged] {
                 ShowMorningHearings();
                 MakeSafetyCopy(merged);
             });
+            Main->show();
             application.exec();
             // A run past midnight leaves the new day's copy as it ends.
             if (DM->Baza->connected())
