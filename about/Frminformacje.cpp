@@ -1,5 +1,6 @@
 #include "Frminformacje.h"
 
+#include "store/Datamodule.h"
 #include "widgets/Names.h"
 
 #include <QDesktopServices>
@@ -53,6 +54,14 @@ TInformacje::TInformacje(QWidget *owner) : QDialog(owner)
     lbWersja->setAlignment(Qt::AlignCenter);
     layout->addWidget(lbWersja);
 
+    // Which register this copy of the program works on: on an office's
+    // server it is not the file beside the program.
+    lbBaza = new QLabel(DM ? DM->DatabaseText() : QString(), this);
+    lbBaza->setAlignment(Qt::AlignCenter);
+    lbBaza->setWordWrap(true);
+    lbBaza->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lbBaza);
+
     layout->addSpacing(12);
     auto *supplier = new QLabel(QStringLiteral("Producent:\n") + kSupplier + QLatin1Char('\n') + kAddress +
                                     QLatin1Char('\n') + kPhone,
@@ -87,14 +96,8 @@ TInformacje::TInformacje(QWidget *owner) : QDialog(owner)
     setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
 
     setObjectName(QStringLiteral("Informacje"));
-    SetObjectNames({{lbNazwa, "lbNazwa"}, {lbWersja, "lbWersja"}, {lbStrona, "lbStrona"}, {lbEmail, "lbEmail"},
+    SetObjectNames({{lbNazwa, "lbNazwa"}, {lbWersja, "lbWersja"}, {lbBaza, "lbBaza"}, {lbStrona, "lbStrona"}, {lbEmail, "lbEmail"},
                     {btnOK, "btnOK"}});
-}
-
-TInformacje::~TInformacje()
-{
-    if (Informacje == this)
-        Informacje = nullptr;
 }
 
 void TInformacje::LinkActivated(const QString &link)

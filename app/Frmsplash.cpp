@@ -33,8 +33,6 @@ TSplash::TSplash(QWidget *parent)
 TSplash::~TSplash()
 {
     qApp->removeEventFilter(this);
-    if (Splash == this)
-        Splash = nullptr;
 }
 
 void TSplash::ShowPainted(int timeoutMs)

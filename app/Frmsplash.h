@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/core/globalref.h"
+
 #include <QPixmap>
 #include <QWidget>
+
+class TSplash;
+extern TSplash *Splash;
 
 // The splash window: an oval of 585 x 308 pixels, yellow, without a frame,
 // on top of other windows and centred on the screen, shown while start-up runs.
@@ -32,6 +37,7 @@ private:
     void FormActivate();
     QPixmap picture_;
     bool painted_ = false;
-};
 
-extern TSplash *Splash;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TSplash, Splash> reference_{this};
+};

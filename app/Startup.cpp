@@ -10,6 +10,7 @@
 #include "platform/report/pagefile.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/messages.h"
 #include "store/Datamodule.h"
 #include "widgets/Openfailure.h"
 
@@ -130,6 +131,11 @@ bool terminationRequested()
 
 int Run(QApplication &application, const QString &databasePath)
 {
+    return Run(application, store::ChosenRegister(databasePath));
+}
+
+int Run(QApplication &application, const store::RegisterPlace &place)
+{
     terminate = false;
     // main() has done this before anything started a thread; here for the
     // callers that have not (it is done only once).
@@ -158,7 +164,7 @@ int Run(QApplication &application, const QString &databasePath)
         //    not open is reported, and the program ends.
         {
             ui::BusyCursor busy;
-            DM = new TDM(nullptr, databasePath);
+            DM = new TDM(nullptr, place);
         }
         if (!DM->Baza->connected()) {
             ShowOpenFailure(DM->OpenCheck);
@@ -192,6 +198,16 @@ int Run(QApplication &application, const QString &databasePath)
                 MakeSafetyCopy(merged);
             });
             Main->show();
+            // A register made empty at this start (the installed program's
+            // first): the user is told where it is, once, over the register's
+            // window. The box waits in the event loop; an end requested from
+            // outside still ends the program.
+            if (DM->RegisterCreated) {
+                QTimer::singleShot(0, Main, [path = DM->DatabasePath] {
+                    ui::showMessage({QStringLiteral("Utworzono nową, pustą bazę danych: ") + path,
+                                     QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, Main});
+                });
+            }
             application.exec();
             // A run past midnight leaves the new day's copy as it ends.
             if (DM->Baza->connected())

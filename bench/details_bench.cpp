@@ -10,6 +10,7 @@
 // The case lives in a temporary database made for the run.
 
 #include "store/Datamodule.h"
+#include "store/Detailssession.h"
 #include "details/Frmszczegoly.h"
 #include "reports/Datamodulereports.h"
 #include "reports/Frmqrszczegoly.h"
@@ -119,13 +120,11 @@ void BM_DetailsOpen(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("details.gdb"));
     fillDatabase(path);
     DM = new TDM(nullptr, path);
-    for (sql::Transaction *t :
-         {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie})
-        t->start();
+    store::DetailsSession session;
     const QString lp = QStringLiteral("1");
     int rows = 0;
     for (auto _ : state) {
-        const std::optional<CaseRecord> row = TSzczegoly::ReadCaseRow(lp);
+        const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(lp);
         auto w = std::make_unique<TSzczegoly>(nullptr, lp, *row);
         w->FillFromRow(*row);
         w->show();

@@ -105,7 +105,7 @@ bool ComputeZOLp(const QString &zo, QString &zolp)
     return true;
 }
 
-bool CaseNumberExists(sql::Query *query, sql::Transaction *transaction, const QString &zo)
+bool CaseNumberExists(sql::Query *query, sql::Transaction *transaction, const QString &zo, const QString &ownLp)
 {
     // A number with a character the database cannot hold is not stored
     // anywhere; the shape check refuses it.
@@ -114,13 +114,17 @@ bool CaseNumberExists(sql::Query *query, sql::Transaction *transaction, const QS
     query->close();
     query->unprepare();
     query->setTransaction(transaction);
-    query->setSql({QStringLiteral("Select count(*) As Ilosc from Sprawy where ZO = :ZO")});
+    if (ownLp.isEmpty())
+        query->setSql({QStringLiteral("Select count(*) As Ilosc from Sprawy where ZO = :ZO")});
+    else
+        query->setSql({QStringLiteral("Select Lp from Sprawy where ZO = :ZO")});
     query->setParam(QStringLiteral("ZO"), zo);
     query->open();
-    const long long count = query->fieldText(QStringLiteral("Ilosc")).toLongLong();
+    const bool taken = ownLp.isEmpty() ? query->fieldText(QStringLiteral("Ilosc")).toLongLong() != 0
+                                       : !query->eof() && query->fieldText(QStringLiteral("Lp")) != ownLp;
     query->close();
     query->unprepare();
-    return count != 0;
+    return taken;
 }
 
 } // namespace cases

@@ -67,6 +67,10 @@ bool ComputeZOLp(const QString &zo, QString &zolp);
 
 // Whether a case with exactly this number is in the register, asked through
 // the query in the transaction (the query is closed and unprepared after).
-bool CaseNumberExists(sql::Query *query, sql::Transaction *transaction, const QString &zo);
+// With `ownLp`, the number of an existing case being changed: whether the
+// number belongs to another case (the first case found with it is compared
+// with that one, so a case's own number passes).
+bool CaseNumberExists(sql::Query *query, sql::Transaction *transaction, const QString &zo,
+                      const QString &ownLp = QString());
 
 } // namespace cases

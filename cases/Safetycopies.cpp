@@ -17,8 +17,7 @@ namespace cases {
 
 bool RegisterHeldAlone(const TDM &dm)
 {
-    // The program opens its register with the embedded engine only.
-    return dm.Baza->connected();
+    return dm.Baza->connected() && !dm.OnServer();
 }
 
 StartupNote MergeLeftoverFreeze(TDM &dm)

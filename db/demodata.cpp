@@ -7,9 +7,9 @@
 #include "demonumbers.h"
 #include "platform/sql/sql.h"
 #include "platform/text/cp1250.h"
+#include "store/Places.h"
 
 #include <QDate>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -239,16 +239,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "demodata: %s already exists; it is left as it is\n", qPrintable(path));
         return 1;
     }
-    QFile schemaFile(QStringLiteral(WOKANDOR_SCHEMA));
-    if (!schemaFile.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "demodata: cannot read %s\n", WOKANDOR_SCHEMA);
-        return 1;
-    }
     QElapsedTimer clock;
     clock.start();
-    QDir().mkpath(QFileInfo(path).absolutePath());
     try {
-        sql::Connection::createDatabase(path, QString::fromUtf8(schemaFile.readAll()));
+        store::CreateEmptyRegister(path, QStringLiteral(WOKANDOR_SCHEMA));
         sql::Connection db;
         db.setDatabaseName(path);
         const QStringList params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"),

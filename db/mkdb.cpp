@@ -4,9 +4,8 @@
 // error, with it nothing is done.
 
 #include "platform/sql/sql.h"
+#include "store/Places.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -33,14 +32,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "mkdb: %s already exists; it is left as it is\n", qPrintable(path));
         return 1;
     }
-    QFile schema(args[1]);
-    if (!schema.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "mkdb: cannot read %s\n", qPrintable(args[1]));
-        return 1;
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
     try {
-        sql::Connection::createDatabase(path, QString::fromUtf8(schema.readAll()));
+        store::CreateEmptyRegister(path, args[1]);
     } catch (const sql::Error &e) {
         std::fprintf(stderr, "mkdb: %s\n", e.message().toLocal8Bit().constData());
         return 1;

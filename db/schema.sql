@@ -29,10 +29,13 @@ CREATE TABLE Sprawy (
     PowodFirma     D_TEXT_1,
     PozwanyFirma   D_TEXT_1,
     Data_komornika DATE,
-    CONSTRAINT PK_Sprawy PRIMARY KEY (Lp)
+    CONSTRAINT PK_Sprawy PRIMARY KEY (Lp),
+    /* One case per case number, also when several people save at once.
+       Compared as the number check compares: letter case and Polish
+       letters count, trailing blanks do not. */
+    CONSTRAINT UQ_Sprawy_ZO UNIQUE (ZO) USING INDEX IX_Sprawy_ZO
 );
 CREATE INDEX IX_Sprawy_ZOLp ON Sprawy (ZOLp);
-CREATE INDEX IX_Sprawy_ZO ON Sprawy (ZO);
 
 CREATE TABLE Terminy (
     Lp        INTEGER NOT NULL,

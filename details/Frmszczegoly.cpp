@@ -2,6 +2,7 @@
 
 #include "platform/ui/errors.h"
 #include "store/Datamodule.h"
+#include "store/Detailssession.h"
 #include "cases/Statements.h"
 #include "details/Frmdaty.h"
 #include "details/Frmkwoty.h"
@@ -50,59 +51,17 @@ bool selectExact(QComboBox *box, const QString &text)
 
 } // namespace
 
-CaseRecord CaseRecord::FromQuery(const sql::Query &q)
-{
-    auto text = [&q](const char *field) { return q.fieldText(QString::fromLatin1(field)); };
-    CaseRecord r;
-    r.Lp = text("Lp");
-    r.ZO = text("ZO");
-    r.Rejon = text("Rejon");
-    r.Powod = text("Powod");
-    r.Pozwany = text("Pozwany");
-    r.Adres = text("Adres");
-    r.Miejscowosc = text("Miejscowosc");
-    r.Rodzaj_Sprawy = text("Rodzaj_Sprawy");
-    r.Sygnatura1 = text("Sygnatura1");
-    r.Sygnatura2 = text("Sygnatura2");
-    r.Sygnatura3 = text("Sygnatura3");
-    r.PowodFirma = text("PowodFirma");
-    r.PozwanyFirma = text("PozwanyFirma");
-    r.Data_komornika = text("Data_komornika");
-    r.Wartosc_Sprawy = text("Wartosc_Sprawy");
-    return r;
-}
-
-std::optional<CaseRecord> TSzczegoly::ReadCaseRow(const QString &lp)
-{
-    sql::Query *q = DM->qSzczegoly;
-    cases::SetStatement(q, DM->tSzczegoly,
-                        {QStringLiteral("Select Lp, ZO, Rejon, Powod, Pozwany, Adres, Miejscowosc,"),
-                         QStringLiteral("Rodzaj_Sprawy, Sygnatura1, Sygnatura2, Sygnatura3,"),
-                         QStringLiteral("PowodFirma, PozwanyFirma, Data_komornika, Wartosc_Sprawy"),
-                         QStringLiteral("from Sprawy where Lp = :Lp")});
-    q->setParam(QStringLiteral("Lp"), lp);
-    q->open();
-    std::optional<CaseRecord> row;
-    if (!q->eof())
-        row = CaseRecord::FromQuery(*q);
-    DM->CloseQuery(q);
-    return row;
-}
-
 // ---------------------------------------------------------------------------
 // The window
 
-TSzczegoly::TSzczegoly(QWidget *owner, const QString &lp, const CaseRecord &row)
+TSzczegoly::TSzczegoly(QWidget *owner, const QString &lp, const cases::CaseRecord &row)
     : CaseWindow(owner, QStringLiteral("Szczegóły"), QStringLiteral("Więcej")), Lp(lp)
 {
     BuildControls();
+    RowAsRead = row;
     FormCreate(row);
-}
-
-TSzczegoly::~TSzczegoly()
-{
-    if (Szczegoly == this)
-        Szczegoly = nullptr;
+    OrzeczeniaAsRead = OrzeczeniaDoc;
+    NotatkiAsRead = NotatkiDoc;
 }
 
 void TSzczegoly::BuildControls()
@@ -148,7 +107,7 @@ void TSzczegoly::BuildControls()
                     {dbgWynagrodzenie, "dbgWynagrodzenie"}, {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"}});
 }
 
-void TSzczegoly::FormCreate(const CaseRecord &row)
+void TSzczegoly::FormCreate(const cases::CaseRecord &row)
 {
     // Dates and numbers are read and written in the fixed forms of ui/formats
     // (2006-11-14, "." as decimal separator) whatever the locale.
@@ -189,17 +148,7 @@ void TSzczegoly::FormCreate(const CaseRecord &row)
 
 void TSzczegoly::LoadDocument(const QString &field, QByteArray &document, QTextEdit *pane)
 {
-    sql::Query *q = DM->qSzczegoly;
-    cases::SetStatement(q, DM->tSzczegoly,
-                        {QStringLiteral("Select ") + field, QStringLiteral("from Szczegoly where Lp_Sprawy = :Lp_sprawy")});
-    q->setParam(QStringLiteral("Lp_sprawy"), Lp);
-    q->open();
-    // No row (a case without its details row) reads as NULL.
-    if (q->eof() || q->isNull(field))
-        document.clear();
-    else
-        document = q->fieldBytes(field);
-    DM->CloseQuery(q);
+    document = cases::ReadCaseDocument(Lp, field);
     ShowDocument(pane, document);
 }
 
@@ -288,7 +237,7 @@ void TSzczegoly::DrawListCell(VelmoDrawCellEvent &e, bool amounts)
     p->restore();
 }
 
-void TSzczegoly::FillFromRow(const CaseRecord &row)
+void TSzczegoly::FillFromRow(const cases::CaseRecord &row)
 {
     ePowod->setText(row.Powod);
     ePowod->setCursorPosition(0);
@@ -453,20 +402,13 @@ bool TSzczegoly::CheckCaseFields()
     fields.Rodzaj = cbRodzaj->currentText();
     fields.Wartosc = eWartosc->text();
     fields.Rejon = eRejon->text();
-    // Only another case's number is refused: the first case found with the
-    // number is compared with this one.
+    // Only another case's number is refused; the query stays in whichever of
+    // the window's transactions it was last bound to.
     const QString lp = Lp;
     return RunCaseCheck(
         fields,
         [lp](const QString &zo) {
-            sql::Query *q = DM->qSzczegoly;
-            DM->CloseQuery(q);
-            q->setSql({QStringLiteral("Select Lp from Sprawy where ZO = :ZO")});
-            q->setParam(QStringLiteral("ZO"), zo);
-            q->open();
-            const bool taken = !q->eof() && q->fieldText(QStringLiteral("Lp")) != lp;
-            DM->CloseQuery(q);
-            return taken;
+            return cases::CaseNumberExists(DM->qSzczegoly, DM->qSzczegoly->transaction(), zo, lp);
         },
         3, 9);
 }
@@ -481,42 +423,24 @@ bool TSzczegoly::ReportWriteFailure(const QString &text)
     return false;
 }
 
-bool TSzczegoly::WriteDocument(const QString &field, const QByteArray &document, const QString &sentence)
+void TSzczegoly::RereadAsRead()
 {
-    sql::Query *q = DM->qSzczegoly;
-    cases::SetStatement(q, DM->tSzczegoly,
-                        {QStringLiteral("Update Szczegoly SET"), field + QStringLiteral(" = :") + field,
-                         QStringLiteral("WHERE Lp_Sprawy = :Lp_Sprawy")});
-    q->setParamBlob(field, document);
-    if (std::optional<QString> failure = cases::Execute(q, {{QStringLiteral("Lp_Sprawy"), Lp}}, sentence))
-        return ReportWriteFailure(*failure);
-    if (q->rowsAffected() > 0)
-        return true;
-    // A case without its details row (one brought in from elsewhere) gets
-    // one, so that what the user edited is not lost.
-    cases::SetStatement(q, DM->tSzczegoly,
-                        {QStringLiteral("INSERT INTO Szczegoly"), QStringLiteral("(Lp_Sprawy, ") + field + u')',
-                         QStringLiteral("VALUES (:Lp_Sprawy, :") + field + u')'});
-    q->setParamBlob(field, document);
-    if (std::optional<QString> failure = cases::Execute(q, {{QStringLiteral("Lp_Sprawy"), Lp}}, sentence))
-        return ReportWriteFailure(*failure);
-    return true;
+    if (const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(Lp))
+        RowAsRead = *row;
+    if (OrzeczeniaEdited)
+        OrzeczeniaAsRead = OrzeczeniaDoc;
+    if (NotatkiEdited)
+        NotatkiAsRead = NotatkiDoc;
+    DM->CloseQuery(DM->qSzczegoly);
+    if (DM->tSzczegoly->active())
+        DM->tSzczegoly->commit();
 }
 
 bool TSzczegoly::WriteCase()
 {
-    if (OrzeczeniaEdited
-        && !WriteDocument(QStringLiteral("Orzeczenia"), OrzeczeniaDoc,
-                          QStringLiteral("Wystąpił błąd podczas zapisywania orzeczenia w bazie.")))
-        return false;
-    if (NotatkiEdited
-        && !WriteDocument(QStringLiteral("Notatki"), NotatkiDoc,
-                          QStringLiteral("Wystąpił błąd podczas zapisywania notatek w bazie.")))
-        return false;
-
-    const QString sentence = QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.");
-    sql::Query *q = DM->qSzczegoly;
-    const cases::TextParams params = {
+    cases::CaseWrite w;
+    w.Lp = Lp;
+    w.Row = {
         {QStringLiteral("ZO"), eZO->text()},
         {QStringLiteral("ZOLp"), ZOLpText},
         {QStringLiteral("Rejon"), eRejon->text()},
@@ -535,22 +459,15 @@ bool TSzczegoly::WriteCase()
         {QStringLiteral("PozwanyFirma"), PozwanyFirma ? QStringLiteral("T") : QStringLiteral("N")},
         {QStringLiteral("Lp"), Lp},
     };
-    if (std::optional<QString> failure = cases::RunStatement(
-            q, DM->tSzczegoly,
-            {QStringLiteral("Update Sprawy SET"), QStringLiteral("ZO = :ZO, ZOLp = :ZOLp, Rejon = :Rejon, Powod = :Powod,"),
-             QStringLiteral("Pozwany = :Pozwany, Adres = :Adres,"),
-             QStringLiteral("Miejscowosc = :Miejscowosc, Rodzaj_Sprawy = :Rodzaj_Sprawy,"),
-             QStringLiteral("Wartosc_sprawy = :Wartosc_sprawy,"),
-             QStringLiteral("Sygnatura1 = :Sygnatura1, Sygnatura2 = :Sygnatura2,"),
-             QStringLiteral("Sygnatura3 = :Sygnatura3, PowodFirma = :PowodFirma,"),
-             QStringLiteral("PozwanyFirma = :PozwanyFirma, Data_komornika = :Data_komornika"),
-             QStringLiteral("Where Lp = :Lp")},
-            params, sentence))
+    w.RowAsRead = RowAsRead;
+    w.OrzeczeniaEdited = OrzeczeniaEdited;
+    w.Orzeczenia = OrzeczeniaDoc;
+    w.OrzeczeniaAsRead = OrzeczeniaAsRead;
+    w.NotatkiEdited = NotatkiEdited;
+    w.Notatki = NotatkiDoc;
+    w.NotatkiAsRead = NotatkiAsRead;
+    if (std::optional<QString> failure = cases::WriteCase(w))
         return ReportWriteFailure(*failure);
-    // The case was deleted through another connection since the window
-    // opened: nothing was written, and saying so beats a silent success.
-    if (q->rowsAffected() == 0)
-        return ReportWriteFailure(cases::FailureText(sentence, QStringLiteral("Sprawa nie istnieje już w bazie danych.")));
     return true;
 }
 
@@ -576,12 +493,9 @@ bool TSzczegoly::ApplyChanges()
             return false;
         }
         DM->CloseQuery(DM->qSzczegoly);
-        if (t->active())
-            t->commit();
-        for (sql::Transaction *area :
-             {DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie})
-            if (area->active())
-                area->commit();
+        // The window's own transaction first, then the sub-windows' areas.
+        store::DetailsSession::CommitActive();
+        RereadAsRead();
         return true;
     } catch (const std::exception &e) {
         try {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "cases/Casedetails.h"
 #include "cases/Entries.h"
+#include "platform/core/globalref.h"
 #include "widgets/Casewindow.h"
 #include "widgets/Velmogrid.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 #include <optional>
 
@@ -15,17 +20,8 @@ namespace sql {
 class Query;
 }
 
-// The columns of one case as the details window is opened on them.
-struct CaseRecord {
-    QString Lp, ZO, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_Sprawy;
-    QString Sygnatura1, Sygnatura2, Sygnatura3;
-    QString PowodFirma, PozwanyFirma;
-    QString Data_komornika;   // year-month-day; empty when NULL
-    QString Wartosc_Sprawy;   // empty when NULL
-
-    // The current row of a query that selects these columns.
-    static CaseRecord FromQuery(const sql::Query &query);
-};
+class TSzczegoly;
+extern TSzczegoly *Szczegoly;
 
 // The case-details window: one existing case shown whole, its fields
 // changed and written back with "Zastosuj" or "OK". Everything changed in
@@ -37,18 +33,13 @@ public:
     // Built for the case with key `lp`; the loading sequence (FormCreate)
     // runs during construction and reads the company flags, the bailiff date
     // and the claim value from `row`. A database error ends the construction.
-    TSzczegoly(QWidget *owner, const QString &lp, const CaseRecord &row);
-    ~TSzczegoly() override;
-
-    // The case's columns read by its key in tSzczegoly; nothing when no
-    // case has that key.
-    static std::optional<CaseRecord> ReadCaseRow(const QString &lp);
+    TSzczegoly(QWidget *owner, const QString &lp, const cases::CaseRecord &row);
 
     // The opener's hand-over: the party texts (kept as the initial display
     // texts), the case fields, and the kind and town selected in their lists
     // (each missing one is reported as an inconsistency, and the window
     // opens with nothing selected there).
-    void FillFromRow(const CaseRecord &row);
+    void FillFromRow(const cases::CaseRecord &row);
 
     // --- State -----------------------------------------------------------
     QString Lp;                    // the case key
@@ -60,6 +51,12 @@ public:
     QByteArray NotatkiDoc;
     bool OrzeczeniaEdited = false; // an editor closed with OK: written at every apply
     bool NotatkiEdited = false;
+    // The case row and the two documents as the database held them when the
+    // window read them (at opening, and again after each apply): an apply
+    // writes over them only while the database still holds them.
+    cases::CaseRecord RowAsRead;
+    QByteArray OrzeczeniaAsRead;
+    QByteArray NotatkiAsRead;
 
     // The remembered placements of the sub-windows are the shared layout's
     // (PowodBounds ... NotatkiBounds): for the persons, dated-entries and
@@ -133,13 +130,15 @@ public:
 
 private:
     void BuildControls();
-    void FormCreate(const CaseRecord &row);
+    void FormCreate(const cases::CaseRecord &row);
     void LoadDocument(const QString &field, QByteArray &document, QTextEdit *pane);
     void SetupList(VelmoGrid *grid, sql::Query *query, const QString &select, const QList<VelmoColumn> &columns);
     void ReloadList(VelmoGrid *grid);
     void DrawListCell(VelmoDrawCellEvent &event, bool amounts);
-    bool WriteDocument(const QString &field, const QByteArray &document, const QString &sentence);
+    // After an apply: what the database now holds is what the window read.
+    void RereadAsRead();
     bool ReportWriteFailure(const QString &text);
-};
 
-extern TSzczegoly *Szczegoly;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TSzczegoly, Szczegoly> reference_{this};
+};

@@ -2,6 +2,7 @@
 
 #include "platform/ui/errors.h"
 #include "store/Datamodule.h"
+#include "cases/Rowcheck.h"
 #include "cases/Statements.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
@@ -239,9 +240,13 @@ TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
         params.append({QStringLiteral("Lp"), dialog.Key});
     // The database undoes a failed statement by itself; the transaction and
     // the user's earlier changes in it stay.
-    const std::optional<QString> failure =
-        cases::RunStatement(q, Area, add ? InsertLines() : UpdateLines(), params,
-                            add ? QStringLiteral("Wystąpił błąd podczas dodawania wpisu do bazy.") : UpdateSentence());
+    std::optional<QString> failure;
+    if (!add)
+        failure = CheckRow(dialog.Key, editedColumns_, editedAsRead_, UpdateSentence());
+    if (!failure)
+        failure = cases::RunStatement(q, Area, add ? InsertLines() : UpdateLines(), params,
+                                      add ? QStringLiteral("Wystąpił błąd podczas dodawania wpisu do bazy.")
+                                          : UpdateSentence());
     DM->CloseQuery(q);
     if (!failure)
         return TRowDialog::Outcome::Stored;
@@ -257,6 +262,7 @@ int TListWindow::RunDialog(TRowDialog::Mode mode)
         dialog.reset(CreateDialog(mode));
         if (mode == TRowDialog::Mode::Edit) {
             dialog->Key = CurrentKey();
+            editedAsRead_ = CurrentValues(editedColumns_);
             FillDialog(*dialog);
         }
         dialog->Store = [this](TRowDialog &d) { return StoreRow(d); };
@@ -295,11 +301,17 @@ void TListWindow::UsunExecute()
         return;
     const int position = List->currentRow() + 1;
     const QString key = CurrentKey();
+    QStringList columns;
+    const QList<QVariant> asRead = CurrentValues(columns);
+    const QString sentence = QStringLiteral("Wystąpił błąd podczas usuwania wybranej pozycji.");
     std::optional<QString> failure;
     {
         ui::BusyCursor busy;
-        failure = cases::RunStatement(DM->qSzczegoly, Area, DeleteLines(), {{QStringLiteral("Lp"), key}},
-                                      QStringLiteral("Wystąpił błąd podczas usuwania wybranej pozycji."));
+        // A row changed by another desk since it was shown is not removed
+        // with their change; one they removed already is said so.
+        failure = CheckRow(key, columns, asRead, sentence);
+        if (!failure)
+            failure = cases::RunStatement(DM->qSzczegoly, Area, DeleteLines(), {{QStringLiteral("Lp"), key}}, sentence);
         DM->CloseQuery(DM->qSzczegoly);
     }
     if (failure)
@@ -308,6 +320,36 @@ void TListWindow::UsunExecute()
     RefreshList();
     Deleted(position, failure.has_value());
     Grid->setFocus();
+}
+
+QList<QVariant> TListWindow::CurrentValues(QStringList &columns) const
+{
+    columns.clear();
+    QList<QVariant> values;
+    const int row = CurrentRow();
+    if (row < 0)
+        return values;
+    for (int c = 0; c < List->fieldCount(); ++c) {
+        const QString name = List->fieldName(c);
+        if (name == QStringLiteral("LP"))
+            continue;
+        columns << name;
+        values << QVariant(List->text(row, c));
+    }
+    return values;
+}
+
+std::optional<QString> TListWindow::CheckRow(const QString &key, const QStringList &columns,
+                                             const QList<QVariant> &asRead, const QString &sentence)
+{
+    try {
+        const cases::RowState state = cases::LockRowAsRead(Area, Table(), QStringLiteral("Lp"), key, columns, asRead);
+        if (state == cases::RowState::AsRead)
+            return std::nullopt;
+        return cases::FailureText(sentence, cases::RowStateText(state, false));
+    } catch (const sql::Error &e) {
+        return cases::FailureText(sentence, e.message());
+    }
 }
 
 void TListWindow::DrawCell(VelmoDrawCellEvent &e)

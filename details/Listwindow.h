@@ -7,6 +7,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
 
 class QAction;
 class QFont;
@@ -106,12 +109,21 @@ protected:
 
     // Draws a new key (adding) and writes the dialog's row. A failed key
     // keeps the dialog open; a failed statement is reported and the
-    // transaction kept with its earlier changes.
+    // transaction kept with its earlier changes. A row another desk changed
+    // or removed since the list showed it is not written over.
     TRowDialog::Outcome StoreRow(TRowDialog &dialog);
 
     bool event(QEvent *event) override;
 
 private:
+    // The current row's columns (all but its key) as the list shows them.
+    QList<QVariant> CurrentValues(QStringList &columns) const;
+    // Locks the row `key` in the area transaction and compares it with what
+    // the list showed (`columns`, `asRead`): a failure text made of
+    // `sentence` and why (another desk changed or removed it, or holds it
+    // changed right now), nothing when the row may be written.
+    std::optional<QString> CheckRow(const QString &key, const QStringList &columns, const QList<QVariant> &asRead,
+                                    const QString &sentence);
     void Build(const QString &prefix);
     int RunDialog(TRowDialog::Mode mode);
     void DrawCell(VelmoDrawCellEvent &event);
@@ -119,4 +131,7 @@ private:
 
     QVBoxLayout *top_ = nullptr;
     bool snapping_ = false;
+    // The edited row as the list showed it when its dialog opened.
+    QStringList editedColumns_;
+    QList<QVariant> editedAsRead_;
 };

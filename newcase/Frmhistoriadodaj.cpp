@@ -8,9 +8,3 @@ THistoriaDodaj::THistoriaDodaj(QWidget *owner)
     setObjectName(QStringLiteral("HistoriaDodaj"));
     HistoriaDodaj = this;
 }
-
-THistoriaDodaj::~THistoriaDodaj()
-{
-    if (HistoriaDodaj == this)
-        HistoriaDodaj = nullptr;
-}

@@ -8,9 +8,3 @@ TKosztDodaj::TKosztDodaj(QWidget *owner)
     setObjectName(QStringLiteral("KosztDodaj"));
     KosztDodaj = this;
 }
-
-TKosztDodaj::~TKosztDodaj()
-{
-    if (KosztDodaj == this)
-        KosztDodaj = nullptr;
-}

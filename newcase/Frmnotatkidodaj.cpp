@@ -8,9 +8,3 @@ TNotatkiDodaj::TNotatkiDodaj(QWidget *parent)
     setObjectName(QStringLiteral("NotatkiDodaj"));
     NotatkiDodaj = this;
 }
-
-TNotatkiDodaj::~TNotatkiDodaj()
-{
-    if (NotatkiDodaj == this)
-        NotatkiDodaj = nullptr;
-}

@@ -65,12 +65,6 @@ TNowa::TNowa(QWidget *owner) : CaseWindow(owner, QStringLiteral("Nowa sprawa"), 
     FormCreate();
 }
 
-TNowa::~TNowa()
-{
-    if (Nowa == this)
-        Nowa = nullptr;
-}
-
 void TNowa::BuildControls()
 {
     // The summary grids in the boxes of the shared layout.

@@ -3,6 +3,7 @@
 #include "cases/Casefields.h"
 #include "cases/Entries.h"
 #include "newcase/Summarygrid.h"
+#include "platform/core/globalref.h"
 #include "widgets/Casewindow.h"
 
 #include <QByteArray>
@@ -11,6 +12,9 @@
 #include <QVector>
 
 class QTextEdit;
+
+class TNowa;
+extern TNowa *Nowa;
 
 // The new-case window: collects one case with all its dependent records and
 // stores everything in one transaction when the user presses "OK".
@@ -22,7 +26,6 @@ class TNowa : public CaseWindow {
     Q_OBJECT
 public:
     explicit TNowa(QWidget *owner = nullptr);
-    ~TNowa() override;
 
     // --- State, from the window's creation until it closes ---------------
     QVector<PartyEntry> PowodEntries;
@@ -87,6 +90,7 @@ private:
     void BuildControls();
     void FormCreate();
     bool RefuseUnencodable();
-};
 
-extern TNowa *Nowa;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TNowa, Nowa> reference_{this};
+};

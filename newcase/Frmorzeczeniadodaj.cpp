@@ -8,9 +8,3 @@ TOrzeczeniaDodaj::TOrzeczeniaDodaj(QWidget *parent)
     setObjectName(QStringLiteral("OrzeczeniaDodaj"));
     OrzeczeniaDodaj = this;
 }
-
-TOrzeczeniaDodaj::~TOrzeczeniaDodaj()
-{
-    if (OrzeczeniaDodaj == this)
-        OrzeczeniaDodaj = nullptr;
-}

@@ -8,9 +8,3 @@ TPowodDodaj::TPowodDodaj(QWidget *owner)
     setObjectName(QStringLiteral("PowodDodaj"));
     PowodDodaj = this;
 }
-
-TPowodDodaj::~TPowodDodaj()
-{
-    if (PowodDodaj == this)
-        PowodDodaj = nullptr;
-}

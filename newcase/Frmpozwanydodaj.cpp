@@ -8,9 +8,3 @@ TPozwanyDodaj::TPozwanyDodaj(QWidget *owner)
     setObjectName(QStringLiteral("PozwanyDodaj"));
     PozwanyDodaj = this;
 }
-
-TPozwanyDodaj::~TPozwanyDodaj()
-{
-    if (PozwanyDodaj == this)
-        PozwanyDodaj = nullptr;
-}

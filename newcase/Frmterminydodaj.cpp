@@ -8,9 +8,3 @@ TTerminyDodaj::TTerminyDodaj(QWidget *owner)
     setObjectName(QStringLiteral("TerminyDodaj"));
     TerminyDodaj = this;
 }
-
-TTerminyDodaj::~TTerminyDodaj()
-{
-    if (TerminyDodaj == this)
-        TerminyDodaj = nullptr;
-}

@@ -8,9 +8,3 @@ TWynagrodzenieDodaj::TWynagrodzenieDodaj(QWidget *owner)
     setObjectName(QStringLiteral("WynagrodzenieDodaj"));
     WynagrodzenieDodaj = this;
 }
-
-TWynagrodzenieDodaj::~TWynagrodzenieDodaj()
-{
-    if (WynagrodzenieDodaj == this)
-        WynagrodzenieDodaj = nullptr;
-}

@@ -73,12 +73,6 @@ TKopie::TKopie(QWidget *owner, const QString &warning) : QDialog(owner)
     Fill();
 }
 
-TKopie::~TKopie()
-{
-    if (Kopie == this)
-        Kopie = nullptr;
-}
-
 void TKopie::Fill()
 {
     lvKopie->clear();

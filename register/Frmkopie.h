@@ -1,11 +1,16 @@
 #pragma once
 
+#include "platform/core/globalref.h"
+
 #include <QDialog>
 #include <QString>
 
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+
+class TKopie;
+extern TKopie *Kopie;
 
 // "Kopie bezpieczeństwa": the safety copies of the register, newest first,
 // each with its day, size and the number of cases read from the copy itself.
@@ -17,7 +22,6 @@ class TKopie : public QDialog {
 public:
     // `warning`: why the last copy could not be made, shown above the list.
     explicit TKopie(QWidget *owner = nullptr, const QString &warning = QString());
-    ~TKopie() override;
 
     // The copy chosen for restoring (after "Przywróć..." and a yes), else empty.
     QString ChosenCopy;
@@ -32,6 +36,6 @@ public:
 
 private:
     void Fill();
-};
 
-extern TKopie *Kopie;
+    GlobalReference<TKopie, Kopie> reference_{this};
+};

@@ -4,6 +4,7 @@
 #include "platform/ui/errors.h"
 #include "cases/Import.h"
 #include "store/Datamodule.h"
+#include "store/Detailssession.h"
 #include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
@@ -25,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -173,12 +175,6 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
                     {ToolButtons[6], "ToolButton7"}, {statusBar(), "StatusBar"}, {panels_[0], "StatusPanel1"},
                     {panels_[1], "StatusPanel2"}, {panels_[2], "StatusPanel3"}});
     FormCreate();
-}
-
-TMain::~TMain()
-{
-    if (Main == this)
-        Main = nullptr;
 }
 
 QAction *TMain::makeAction(const char *name, const QKeySequence &shortcut, void (TMain::*handler)())
@@ -616,43 +612,23 @@ void TMain::ActionSzczegolyExecute()
     OpenCaseDetails(CurrentRowLp());
 }
 
-namespace {
-
-// The area transactions of the details window, in the order they are
-// committed, started and rolled back.
-std::array<sql::Transaction *, 7> detailsTransactions()
-{
-    return {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie};
-}
-
-void endDetailsTransactions(bool commit)
-{
-    for (sql::Transaction *t : detailsTransactions())
-        if (t->active())
-            commit ? t->commit() : t->rollback();
-}
-
-} // namespace
-
 int TMain::OpenCaseDetails(const QString &lp)
 {
     int result = QDialog::Rejected;
+    std::optional<store::DetailsSession> session;
     {
         ui::BusyCursor busy;
-        // Work left in the areas by an earlier window never mixes with this one.
-        endDetailsTransactions(true);
-        for (sql::Transaction *t : detailsTransactions())
-            t->start();
+        session.emplace();
     }
     CurrentLp = lp;
     try {
-        std::optional<CaseRecord> row;
+        std::optional<cases::CaseRecord> row;
         {
             ui::BusyCursor busy;
-            row = TSzczegoly::ReadCaseRow(lp);
+            row = cases::ReadCaseRow(lp);
         }
         if (!row) {
-            endDetailsTransactions(false);
+            session.reset();
             ui::warning(QStringLiteral("Wybrana sprawa nie istnieje już w bazie danych."), this);
             LoadCaseList();
             Grid->setFocus();
@@ -666,15 +642,13 @@ int TMain::OpenCaseDetails(const QString &lp)
     } catch (const std::exception &e) {
         ui::setDefaultCursor();
         ui::error(ui::exceptionText(e), this);
-        try {
-            endDetailsTransactions(false);
-        } catch (const std::exception &) {
-            // The first error is the one the user needs to see.
-        }
+        session.reset();
         ui::setDefaultCursor();
         return QDialog::Rejected;
     }
-    endDetailsTransactions(result == QDialog::Accepted);
+    if (result == QDialog::Accepted)
+        session->Commit();
+    session.reset();
     LoadCaseList();
     Grid->setFocus();
     ui::setDefaultCursor();
@@ -800,7 +774,9 @@ std::optional<QString> TMain::chooseDatabaseFile(bool forExport)
 {
     ui::FileDialog dialog;
     dialog.caption = forExport ? QStringLiteral("Zapisz bazę jako:") : QStringLiteral("Wybierz bazę do zaimportowania:");
-    dialog.directory = DM->DatabasePath;
+    // The register's own file; a database on a server has none here, and the
+    // copy goes to the user's home folder unless chosen otherwise.
+    dialog.directory = DM->OnServer() ? QDir::homePath() + QStringLiteral("/WokandorDB.gdb") : DM->DatabasePath;
     dialog.filter = QStringLiteral("Plik bazy danych (*.gdb)");
     dialog.defaultSuffix = QStringLiteral("gdb");
     dialog.parent = this;
@@ -830,7 +806,11 @@ void TMain::ActionEksportBazyExecute()
     const std::optional<QString> target = chooseDatabaseFile(true);
     if (!target)
         return;
-    if (fs::sameFile(*target, DM->DatabasePath) || fs::sameFile(*target, QCoreApplication::applicationFilePath())) {
+    // Not the register itself: its file, or on a server on this very
+    // machine the server's file.
+    const QString database = DM->OnServer() ? (QDir::isAbsolutePath(DM->Choice.file) ? DM->Choice.file : QString())
+                                            : DM->DatabasePath;
+    if (fs::sameFile(*target, database) || fs::sameFile(*target, QCoreApplication::applicationFilePath())) {
         ui::error(QStringLiteral("Nie można zamienić pliku"), this);
         return;
     }
@@ -851,6 +831,15 @@ void TMain::ActionEksportBazyExecute()
 
 void TMain::ActionImportBazyExecute()
 {
+    // The office's register on a server is not replaced from one desk while
+    // the others work on it.
+    if (DM->OnServer()) {
+        ui::warning(QStringLiteral("Import bazy nie jest możliwy, gdy program pracuje na wspólnej bazie biura na "
+                                   "serwerze.\nBazę biura odtwarza z kopii zapasowej administrator serwera."),
+                    this);
+        Grid->setFocus();
+        return;
+    }
     const std::optional<QString> chosen = chooseDatabaseFile(false);
     if (!chosen) {
         ui::setDefaultCursor();

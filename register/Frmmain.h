@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/globalref.h"
 #include "register/Frmsprawyfiltruj.h"
 #include "widgets/Velmogrid.h"
 
@@ -18,13 +19,15 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
+class TMain;
+extern TMain *Main;
+
 // The main window: the register of cases, its grid, tool bar, menu and
 // status bar, and every command of the application.
 class TMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMain(QWidget *parent = nullptr);
-    ~TMain() override;
 
     // The state of the list. The search, filter and import windows drive
     // the list through these members and LoadCaseList.
@@ -208,6 +211,7 @@ private:
     // A load is under way (its one round of event processing may deliver an
     // activation, which then does not start a second load inside it).
     bool loading_ = false;
-};
 
-extern TMain *Main;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TMain, Main> reference_{this};
+};

@@ -220,10 +220,7 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner) : QDialog(owner)
     FormCreate();
 }
 
-TSprawyFiltruj::~TSprawyFiltruj()
-{
-    FormDestroy();
-}
+TSprawyFiltruj::~TSprawyFiltruj() = default;
 
 void TSprawyFiltruj::FormCreate()
 {
@@ -480,6 +477,5 @@ void TSprawyFiltruj::FormClose()
 
 void TSprawyFiltruj::FormDestroy()
 {
-    if (SprawyFiltruj == this)
-        SprawyFiltruj = nullptr;
+    reference_.Release();
 }

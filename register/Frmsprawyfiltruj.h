@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/globalref.h"
+
 #include <QDate>
 #include <QDialog>
 #include <QString>
@@ -36,6 +38,9 @@ struct TFilterCriteria {
 
     bool operator==(const TFilterCriteria &) const = default;
 };
+
+class TSprawyFiltruj;
+extern TSprawyFiltruj *SprawyFiltruj;
 
 // The filter window: the criteria that narrow the register. "OK" turns them
 // into the WHERE line of the case list, which replaces the view's.
@@ -103,6 +108,7 @@ private:
     bool ComposeWhere(QString &where);
 
     bool placed_ = false;   // opened at a remembered position, not centred
-};
 
-extern TSprawyFiltruj *SprawyFiltruj;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TSprawyFiltruj, SprawyFiltruj> reference_{this};
+};

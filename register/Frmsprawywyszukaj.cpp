@@ -88,10 +88,7 @@ TSprawyWyszukaj::TSprawyWyszukaj(QWidget *owner) : QDialog(owner)
     setMaximumHeight(270);
 }
 
-TSprawyWyszukaj::~TSprawyWyszukaj()
-{
-    FormDestroy();
-}
+TSprawyWyszukaj::~TSprawyWyszukaj() = default;
 
 bool TSprawyWyszukaj::eventFilter(QObject *watched, QEvent *event)
 {
@@ -193,6 +190,5 @@ void TSprawyWyszukaj::FormClose()
 
 void TSprawyWyszukaj::FormDestroy()
 {
-    if (SprawyWyszukaj == this)
-        SprawyWyszukaj = nullptr;
+    reference_.Release();
 }

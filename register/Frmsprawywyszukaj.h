@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/core/globalref.h"
+
 #include <QDialog>
 
 class QLineEdit;
 class QPushButton;
+
+class TSprawyWyszukaj;
+extern TSprawyWyszukaj *SprawyWyszukaj;
 
 // Quick search: moves the current row of the register to the first case
 // whose case number, address or court file signature begins with what the
@@ -39,6 +44,7 @@ private:
     void FormDestroy();
 
     int lastPressedKey_ = 0;   // key code of the last key pressed in the window
-};
 
-extern TSprawyWyszukaj *SprawyWyszukaj;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TSprawyWyszukaj, SprawyWyszukaj> reference_{this};
+};

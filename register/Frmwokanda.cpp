@@ -215,8 +215,6 @@ TWokanda::~TWokanda()
     // The list's rows go with the window.
     if (DM)
         DM->CloseQuery(DM->qWokanda);
-    if (Wokanda == this)
-        Wokanda = nullptr;
 }
 
 void TWokanda::SetupColumns()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/globalref.h"
 #include "platform/text/icalendar.h"
 #include "widgets/Velmogrid.h"
 
@@ -14,6 +15,9 @@ class QCheckBox;
 class QDateEdit;
 class QLabel;
 class QPushButton;
+
+class TWokanda;
+extern TWokanda *Wokanda;
 
 // The hearing calendar: the hearings of a range of days across all cases,
 // or the cases that have no hearing ahead of them. Modeless; at most one
@@ -96,6 +100,7 @@ private:
     std::array<QLabel *, 2> panels_{};
     bool settingRange_ = false;
     bool cellClicked_ = false;
-};
 
-extern TWokanda *Wokanda;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TWokanda, Wokanda> reference_{this};
+};

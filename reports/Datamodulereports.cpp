@@ -25,8 +25,6 @@ TDMRep::~TDMRep()
 {
     qDeleteAll(findChildren<sql::Query *>(Qt::FindDirectChildrenOnly));
     transaction_.reset();
-    if (DMRep == this)
-        DMRep = nullptr;
 }
 
 void TDMRep::Close(sql::Query *query)

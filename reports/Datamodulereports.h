@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/globalref.h"
 #include "platform/sql/sql.h"
 
 #include <QObject>
@@ -7,6 +8,9 @@
 #include <memory>
 
 class TDM;
+
+class TDMRep;
+extern TDMRep *DMRep;
 
 // The report data module: queries of their own, in a transaction of their
 // own on the main connection, so that a printout shows committed data only.
@@ -33,6 +37,7 @@ public:
 
 private:
     std::unique_ptr<sql::Transaction> transaction_;
-};
 
-extern TDMRep *DMRep;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TDMRep, DMRep> reference_{this};
+};

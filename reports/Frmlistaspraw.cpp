@@ -35,12 +35,6 @@ TRaport1::TRaport1(QObject *owner) : report::Report(owner), Sprawy(DMRep->Sprawy
             [this] { TListaSpraw::ShowPreview(this, Pages, qobject_cast<QWidget *>(parent())); });
 }
 
-TRaport1::~TRaport1()
-{
-    if (Raport1 == this)
-        Raport1 = nullptr;
-}
-
 void TRaport1::BuildLayout()
 {
     using report::Align;

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/core/globalref.h"
 #include "platform/report/querylist.h"
 #include "platform/report/report.h"
 #include "reports/Preview.h"
+
+class TRaport1;
+extern TRaport1 *Raport1;
 
 // The printed list of cases: the register as the main window shows it (its
 // view, filter and order), read through the report data module. Creation
@@ -14,7 +18,6 @@ class TRaport1 : public report::Report {
     Q_OBJECT
 public:
     explicit TRaport1(QObject *owner = nullptr);
-    ~TRaport1() override;
 
     // Generates the pages into its preview window (through the preview
     // event) and returns when that window has closed.
@@ -26,6 +29,9 @@ public:
 private:
     void BuildLayout();
     report::CursorList Sprawy;
+
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TRaport1, Raport1> reference_{this};
 };
 
 class TListaSpraw;
@@ -38,5 +44,3 @@ class TListaSpraw : public PreviewOf<TListaSpraw, ListaSpraw> {
 public:
     TListaSpraw(report::Report *report, report::PageStore *store, QWidget *owner);
 };
-
-extern TRaport1 *Raport1;

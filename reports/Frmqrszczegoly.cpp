@@ -46,12 +46,6 @@ TqrSzczegoly::TqrSzczegoly(QWidget *owner, const QString &lp)
         owner->installEventFilter(this);
 }
 
-TqrSzczegoly::~TqrSzczegoly()
-{
-    if (qrSzczegoly == this)
-        qrSzczegoly = nullptr;
-}
-
 bool TqrSzczegoly::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Hide && watched == parentWidget() && !parentWidget()->isVisible() &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/globalref.h"
 #include "platform/report/querylist.h"
 #include "platform/report/report.h"
 #include "reports/Preview.h"
@@ -11,6 +12,9 @@ namespace sql {
 class Query;
 }
 
+class TqrSzczegoly;
+extern TqrSzczegoly *qrSzczegoly;
+
 // The printed details of one case: a container that is never shown, owned
 // by the case-details window, holding the report `Raport2` over the nine
 // queries of the report data module. Creation loads the case's rows (as
@@ -20,7 +24,6 @@ class TqrSzczegoly : public QWidget {
     Q_OBJECT
 public:
     TqrSzczegoly(QWidget *owner, const QString &lp);
-    ~TqrSzczegoly() override;
 
     // The print command of the case-details window: frees the previous
     // container, creates a new one for the case, shows its preview (owned
@@ -58,6 +61,7 @@ private:
 
     report::QueryList Sprawy, Powods, Pozwani, Terminy, Historia, Koszty, Wynagrodzenia, Notatki, Orzeczenia;
     report::Text *SecondaryFields[2] = {};
-};
 
-extern TqrSzczegoly *qrSzczegoly;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TqrSzczegoly, qrSzczegoly> reference_{this};
+};

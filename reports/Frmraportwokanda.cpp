@@ -52,12 +52,6 @@ TRaportWokanda::TRaportWokanda(const sql::Query &rows, const QStringList &titles
     BuildLayout(titles, range, countLabel);
 }
 
-TRaportWokanda::~TRaportWokanda()
-{
-    if (RaportWokanda == this)
-        RaportWokanda = nullptr;
-}
-
 void TRaportWokanda::BuildLayout(const QStringList &titles, const QString &range, const QString &countLabel)
 {
     using report::Align;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/globalref.h"
 #include "platform/report/report.h"
 #include "reports/Preview.h"
 
@@ -10,6 +11,9 @@
 namespace sql {
 class Query;
 }
+
+class TRaportWokanda;
+extern TRaportWokanda *RaportWokanda;
 
 // The printed hearing calendar: the list as the calendar window shows it
 // (its rows, its columns and their titles), with the range it covers.
@@ -26,7 +30,6 @@ public:
     // `countLabel` what precedes the number of rows ("Terminów:").
     TRaportWokanda(const sql::Query &rows, const QStringList &titles, const QString &range, const QString &countLabel,
                    QObject *owner = nullptr);
-    ~TRaportWokanda() override;
 
     // Generates the pages into its preview window and returns when that
     // window has closed.
@@ -46,6 +49,9 @@ public:
 
 private:
     void BuildLayout(const QStringList &titles, const QString &range, const QString &countLabel);
+
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TRaportWokanda, RaportWokanda> reference_{this};
 };
 
 class TRaportWokandaPodglad;
@@ -58,5 +64,3 @@ class TRaportWokandaPodglad : public PreviewOf<TRaportWokandaPodglad, RaportWoka
 public:
     TRaportWokandaPodglad(report::Report *report, report::PageStore *store, QWidget *owner);
 };
-
-extern TRaportWokanda *RaportWokanda;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/globalref.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
 
@@ -120,8 +121,7 @@ public:
 protected:
     void ClearReference() override
     {
-        if (Reference == this)
-            Reference = nullptr;
+        GlobalReference<Window, Reference>::Clear(static_cast<const Window *>(this));
     }
 };
 

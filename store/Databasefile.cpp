@@ -1,6 +1,7 @@
 #include "Databasefile.h"
 
 #include "platform/fs/files.h"
+#include "platform/sql/server.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -75,7 +76,35 @@ QString quotedList(const std::set<QString> &names)
 DatabaseCheck fault(DatabaseFault f, const QString &sentence, const QString &path, const QString &details,
                     sql::ErrorKind error = sql::ErrorKind::Other)
 {
-    return {f, sentence + QStringLiteral(":\n") + QDir::toNativeSeparators(path), details, error};
+    return {f, sentence + QStringLiteral(":\n") + DatabasePlace(path), details, error};
+}
+
+DatabaseCheck describeServerFailure(const QString &name, const sql::Error &error)
+{
+    const QString details = error.message();
+    switch (error.kind()) {
+    case sql::ErrorKind::Unreachable:
+        return fault(DatabaseFault::Unreachable, QStringLiteral("Serwer baz danych nie odpowiada"), name, details,
+                     error.kind());
+    case sql::ErrorKind::LoginRefused:
+        return fault(DatabaseFault::LoginRefused,
+                     QStringLiteral("Serwer baz danych nie przyjął użytkownika lub hasła (Uzytkownik, Haslo w pliku "
+                                    "Wokandor.ini)"),
+                     name, details, error.kind());
+    case sql::ErrorKind::NoPrivilege:
+        return fault(DatabaseFault::NoAccess, QStringLiteral("Brak uprawnień do bazy danych na serwerze"), name, details,
+                     error.kind());
+    case sql::ErrorKind::NotADatabase:
+    case sql::ErrorKind::OlderStructure:
+    case sql::ErrorKind::NewerStructure:
+        return fault(DatabaseFault::NotADatabase,
+                     QStringLiteral("Na serwerze nie ma takiej bazy danych (Plik w pliku Wokandor.ini) albo nie jest "
+                                    "to baza danych"),
+                     name, details, error.kind());
+    default:
+        return fault(DatabaseFault::Other, QStringLiteral("Nie można otworzyć bazy danych na serwerze"), name, details,
+                     error.kind());
+    }
 }
 
 } // namespace
@@ -157,8 +186,22 @@ QString SchemaDifference(sql::Connection &connection)
     return {};
 }
 
+QString DatabasePlace(const QString &databaseName)
+{
+    const sql::DatabaseAddress address = sql::splitDatabaseName(databaseName);
+    if (!address.remote())
+        return QDir::toNativeSeparators(databaseName);
+    const qsizetype slash = address.server.lastIndexOf(QLatin1Char('/'));
+    const bool port = slash > 0 && !address.server.endsWith(QLatin1Char(']'));
+    const QString server = port ? QStringLiteral("%1, port %2").arg(address.server.left(slash), address.server.mid(slash + 1))
+                                : address.server;
+    return QStringLiteral("%1 na serwerze %2").arg(address.path, server);
+}
+
 DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error)
 {
+    if (sql::splitDatabaseName(path).remote())
+        return describeServerFailure(path, error);
     const QFileInfo file(path);
     const QString details = error.message();
     const sql::ErrorKind kind = error.kind();
@@ -188,8 +231,18 @@ DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error)
     }
 }
 
+DatabaseCheck DescribeCreateFailure(const QString &path, const sql::Error &error)
+{
+    return fault(DatabaseFault::NotCreated, QStringLiteral("Nie można utworzyć pliku bazy danych"), path, error.message(),
+                 error.kind());
+}
+
 DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &difference)
 {
+    if (sql::splitDatabaseName(path).remote())
+        return fault(DatabaseFault::NotThisProgram,
+                     QStringLiteral("Baza danych na serwerze nie jest bazą tego programu (brak jego tabel)"), path,
+                     difference);
     return fault(DatabaseFault::NotThisProgram, QStringLiteral("Plik nie jest bazą danych tego programu (brak jego tabel)"),
                  path, difference);
 }

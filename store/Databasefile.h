@@ -8,7 +8,11 @@
 // What makes a file the program's database, and why a file is not one.
 namespace store {
 
-enum class DatabaseFault { None, Missing, NotADatabase, NotThisProgram, InUse, NoAccess, ReadOnly, Other };
+enum class DatabaseFault {
+    None, Missing, NotADatabase, NotThisProgram, InUse, NoAccess, ReadOnly, NotCreated, Other,
+    // A database on a server: no server answered, or it refused the login.
+    Unreachable, LoginRefused,
+};
 
 struct DatabaseCheck {
     DatabaseFault fault = DatabaseFault::None;
@@ -27,8 +31,16 @@ struct DatabaseCheck {
 // transaction of its own; writes nothing.
 QString SchemaDifference(sql::Connection &connection);
 
-// Why opening the file `path` failed with `error`.
+// How people read where a database is: the file's path, or for a database
+// on a server (a name such as "host/3051:/srv/w.fdb") its path or alias and
+// the server with its port.
+QString DatabasePlace(const QString &databaseName);
+
+// Why opening the file `path` (or the database on a server it names) failed
+// with `error`.
 DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error);
+// Why an empty register could not be made at `path`.
+DatabaseCheck DescribeCreateFailure(const QString &path, const sql::Error &error);
 // A file that opened but lacks what SchemaDifference reported.
 DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &difference);
 

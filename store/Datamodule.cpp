@@ -2,13 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 TDM *DM = nullptr;
 
 const QStringList &TDM::ConnectionParams()
 {
-    static const QStringList params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"),
-                                       QStringLiteral("lc_ctype=WIN1250")};
+    static const QStringList params = store::DatabaseChoice().connectionParams();
     return params;
 }
 
@@ -20,6 +20,96 @@ const QStringList &TDM::TransactionParams()
 }
 
 TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
+{
+    Build();
+    if (databasePath.isEmpty()) {
+        const store::IniReading ini = store::ReadDatabaseChoiceFrom(IniLocations());
+        if (!ini.ok()) {
+            DatabasePath = DefaultDatabasePath();
+            OpenCheck = {store::DatabaseFault::Other, ini.error, QString()};
+            return;
+        }
+        Choice = *ini.choice;
+        if (Choice.onServer) {
+            OpenServer();
+            return;
+        }
+    }
+    OpenFile(store::ChosenRegister(databasePath));
+}
+
+TDM::TDM(QObject *owner, const store::RegisterPlace &place) : QObject(owner)
+{
+    Build();
+    OpenFile(place);
+}
+
+TDM::TDM(QObject *owner, const store::DatabaseChoice &choice) : QObject(owner)
+{
+    Build();
+    Choice = choice;
+    if (Choice.onServer)
+        OpenServer();
+    else
+        OpenFile(store::ChosenRegister(QString()));
+}
+
+void TDM::OpenServer()
+{
+    if (Baza->connected())
+        Disconnect();
+    DatabasePath = Choice.databaseName();
+    Baza->setParams(Choice.connectionParams());
+    Baza->setDatabaseName(DatabasePath);
+    DataModuleCreate();
+}
+
+void TDM::OpenFile(const store::RegisterPlace &place)
+{
+    if (Baza->connected())
+        Disconnect();
+    DatabasePath = QDir::toNativeSeparators(place.path);
+    Baza->setDatabaseName(DatabasePath);
+    // The installed program's first start: an empty register, from the
+    // installed schema. A file that is there is opened as it is.
+    if (!place.schema.isEmpty() && !QFileInfo::exists(DatabasePath)) {
+        try {
+            store::CreateEmptyRegister(DatabasePath, place.schema);
+            RegisterCreated = true;
+        } catch (const sql::Error &e) {
+            OpenCheck = store::DescribeCreateFailure(DatabasePath, e);
+            return;
+        }
+    }
+    DataModuleCreate();
+}
+
+namespace {
+QStringList &iniLocationsOfTests()
+{
+    static QStringList paths;
+    return paths;
+}
+} // namespace
+
+QStringList TDM::IniLocations()
+{
+    if (!iniLocationsOfTests().isEmpty())
+        return iniLocationsOfTests();
+    return store::SettingsFiles(QCoreApplication::applicationDirPath());
+}
+
+void TDM::SetIniLocations(const QStringList &paths)
+{
+    iniLocationsOfTests() = paths;
+}
+
+QString TDM::DatabaseText() const
+{
+    return QStringLiteral("Baza: ") + store::DatabasePlace(DatabasePath);
+}
+
+void TDM::Build()
 {
     connection_ = std::make_unique<sql::Connection>();
     Baza = connection_.get();
@@ -65,12 +155,6 @@ TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
     dsDaty = new sql::DataSource(qDaty, this);
     dsKwoty = new sql::DataSource(qKwoty, this);
     dsWokanda = new sql::DataSource(qWokanda, this);
-
-    if (Baza->connected())
-        Disconnect();
-    DatabasePath = databasePath.isEmpty() ? DefaultDatabasePath() : databasePath;
-    Baza->setDatabaseName(DatabasePath);
-    DataModuleCreate();
 }
 
 TDM::~TDM()
@@ -81,16 +165,11 @@ TDM::~TDM()
     qDeleteAll(findChildren<sql::Query *>(Qt::FindDirectChildrenOnly));
     transactions_.clear();
     connection_.reset();
-    if (DM == this)
-        DM = nullptr;
 }
 
 QString TDM::DefaultDatabasePath()
 {
-    QString dir = QCoreApplication::applicationDirPath();
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return QDir::toNativeSeparators(dir + QStringLiteral("Baza/WokandorDB.gdb"));
+    return QDir::toNativeSeparators(store::ChosenRegister(QString()).path);
 }
 
 void TDM::DataModuleCreate()

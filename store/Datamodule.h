@@ -1,20 +1,48 @@
 #pragma once
 
+#include "platform/core/globalref.h"
 #include "platform/sql/sql.h"
+#include "store/Databasechoice.h"
 #include "store/Databasefile.h"
+#include "store/Places.h"
 
 #include <QObject>
 #include <QString>
+
+class TDM;
+extern TDM *DM;
 
 // The data module: the one connection of the program, one transaction per
 // area of work and every named query the windows use.
 class TDM : public QObject {
     Q_OBJECT
 public:
-    // The program passes no path: the database lies in "Baza" beside the
-    // executable. Tests pass the path of a database of their own.
+    // The program passes no path: Wokandor.ini (IniLocations) names a
+    // database on a server, or, without one, the program's register is the
+    // one store::ProgramRegister names (in "Baza" beside the executable, or
+    // in the user's data folder when the program is installed); a
+    // Wokandor.ini that cannot be used leaves the connection closed and says
+    // why in OpenCheck. Tests pass the path of a database file of their own,
+    // a place with the schema to create a missing register from, or a
+    // database on a server with the user and password to log in with.
     explicit TDM(QObject *owner = nullptr, const QString &databasePath = QString());
+    TDM(QObject *owner, const store::RegisterPlace &place);
+    TDM(QObject *owner, const store::DatabaseChoice &choice);
     ~TDM() override;
+
+    // Where the program looks for Wokandor.ini, in order: beside the
+    // executable, then in the user's configuration folder.
+    static QStringList IniLocations();
+    // Test seam: the places looked at instead (an empty list: the usual ones).
+    static void SetIniLocations(const QStringList &paths);
+
+    // The database that is open (or was to be): a file on this machine, or
+    // one on a server (office mode).
+    store::DatabaseChoice Choice;
+    bool OnServer() const { return Choice.onServer; }
+    // Which database is open, as the status bar shows it: "Baza: " and the
+    // file's path, or the database and its server.
+    QString DatabaseText() const;
 
     // Opens Baza and checks that the file holds the program's tables; on
     // failure Baza stays closed and OpenCheck says why. Returns whether the
@@ -24,11 +52,14 @@ public:
     // Closes the query if it is open, then unprepares it.
     void CloseQuery(sql::Query *query);
 
-    // The folder of the running executable followed by Baza/WokandorDB.gdb.
+    // The program's register: the folder of the running executable followed
+    // by Baza/WokandorDB.gdb, or that file in the user's data folder when the
+    // program is installed.
     static QString DefaultDatabasePath();
 
-    // The connection parameter lines of the program: user, password and the
-    // WIN1250 character set.
+    // The connection parameter lines of the program's own register: the
+    // program's fixed user and password and the WIN1250 character set (a
+    // database on a server takes the user and password Wokandor.ini names).
     static const QStringList &ConnectionParams();
 
     // The page cache of the register's connection, in pages (96 MiB of the
@@ -43,8 +74,13 @@ public:
     static const QStringList &TransactionParams();
 
     QString DatabasePath;
-    // Why the last Connect failed; ok() after one that succeeded.
+    // Why the last Connect failed, or why the register could not be made;
+    // ok() after a Connect that succeeded.
     store::DatabaseCheck OpenCheck;
+    // Whether this data module made its register, empty, because there was
+    // none (the installed program's first start). An existing file is never
+    // replaced.
+    bool RegisterCreated = false;
 
     sql::Connection *Baza;
 
@@ -84,11 +120,15 @@ public:
     sql::DataSource *dsWokanda;
 
 private:
+    void Build();
+    void OpenServer();
+    void OpenFile(const store::RegisterPlace &place);
     void DataModuleCreate();
     void DataModuleDestroy();
 
     std::unique_ptr<sql::Connection> connection_;
     std::vector<std::unique_ptr<sql::Transaction>> transactions_;
-};
 
-extern TDM *DM;
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TDM, DM> reference_{this};
+};

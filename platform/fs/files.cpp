@@ -163,6 +163,16 @@ void copyFile(const QString &source, const QString &target, bool flush)
         fail(QStringLiteral("Nie można zamknąć pliku"), target, errno);
 }
 
+void flushFile(const QString &path)
+{
+    Descriptor file(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0)
+        fail(QStringLiteral("Nie można otworzyć pliku"), path, errno);
+    if (::fsync(file.get()) != 0)
+        fail(QStringLiteral("Nie można zapisać na dysku pliku"), path, errno);
+}
+
+
 namespace {
 
 // Creates a new file named `prefix`, eight random letters or digits and

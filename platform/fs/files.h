@@ -33,6 +33,9 @@ bool sameFile(const QString &a, const QString &b);
 // itself after further changes). Refuses to copy a file onto itself.
 void copyFile(const QString &source, const QString &target, bool flush = true);
 
+// Flushes the bytes of a file written by someone else to the disk.
+void flushFile(const QString &path);
+
 // Creates a new, empty file with a unique name in the folder of `target`
 // (the target's name followed by a dot and random letters) and returns its
 // path. Throws when the folder cannot be written.

@@ -1,6 +1,7 @@
 #include "filecopy.h"
 
 #include "platform/fs/files.h"
+#include "server.h"
 #include "sql.h"
 
 #include <QDir>
@@ -121,10 +122,40 @@ void clearBackupMark(const QString &path)
     f.close();
 }
 
+namespace {
+
+void exportFromServer(Connection &connection, const DatabaseAddress &address, const QString &target)
+{
+    const fs::TemporaryFile backupFile(target, kCopyKind);
+    const QString &backup = backupFile.path();
+    // The restore creates the database file itself: the name is reserved
+    // and then given back to it.
+    const QString temporary = fs::createTemporaryBeside(target);
+    fs::removeFile(temporary);
+    try {
+        backupFromServer(address.server, address.path, connection.params(), backup);
+        restoreLocally(backup, temporary);
+        fs::flushFile(temporary);
+        fs::removeFile(backup);
+        fs::replaceFile(temporary, target);
+    } catch (...) {
+        fs::removeFile(backup);
+        fs::removeFile(temporary);
+        throw;
+    }
+}
+
+} // namespace
+
 void exportDatabase(Connection &connection, const QString &target)
 {
     // Copies into this folder that ended with their program go first.
     fs::removeStaleTemporaries(QFileInfo(target).absolutePath(), kCopyKind);
+    const DatabaseAddress address = splitDatabaseName(connection.databaseName());
+    if (address.remote()) {
+        exportFromServer(connection, address, target);
+        return;
+    }
     fs::TemporaryFile temporary(target, kCopyKind);
     {
         FrozenFile frozen(connection);

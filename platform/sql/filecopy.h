@@ -8,17 +8,26 @@ namespace sql {
 
 class Connection;
 
-// Writes a copy of the open database's file to `target`, consistent as of
-// the moment the copy starts, without closing the connection: the engine
-// freezes the main file (ALTER DATABASE BEGIN BACKUP, changes meanwhile go
-// to a side file), the file is copied, the engine merges the changes back
-// (END BACKUP), and the copy's header is marked as a normal database again.
-// The copy is written under a temporary name beside `target`
-// ("<target>.wokandor-eksport-<8 letters>.tmp", fs::TemporaryFile), flushed
-// to the disk and renamed into place: on any failure `target` stays as it
-// was and no temporary file is left. Temporary files of copies that ended
-// with their program (a crash) in that folder are removed first; nothing
-// else there is touched. Throws sql::Error or fs::Error.
+// Writes a copy of the open database to the file `target`, consistent as
+// of the moment the copy starts, without closing the connection.
+//
+// A file opened by the embedded engine: the engine freezes the main file
+// (ALTER DATABASE BEGIN BACKUP, changes meanwhile go to a side file), the
+// file is copied, the engine merges the changes back (END BACKUP), and the
+// copy's header is marked as a normal database again.
+//
+// A database on a server (whose file this machine may not see at all):
+// the server's backup service streams a backup made in one snapshot to a
+// file beside `target`, and the embedded engine restores it into a new
+// database file there (sql/server.h); the backup file is removed.
+//
+// Either way the copy is written under a temporary name beside `target`
+// (the file's copy: "<target>.wokandor-eksport-<8 letters>.tmp",
+// fs::TemporaryFile), flushed to the disk and renamed into place: on any
+// failure `target` stays as it was and no temporary file is left.
+// Temporary files of copies that ended with their program (a crash) in that
+// folder are removed first; nothing else there is touched. Throws
+// sql::Error or fs::Error.
 void exportDatabase(Connection &connection, const QString &target);
 
 // Ends a freeze that a program left when it ended during a copy: the file

@@ -16,6 +16,10 @@ inline bool failed(const ISC_STATUS *status)
     return status[0] == 1 && status[1] != 0;
 }
 
+// Throws sql::Error with the database's text when a status vector reports
+// an error.
+void checkStatus(const ISC_STATUS *status);
+
 // A statement handle; dropped when the holder ends.
 class StatementHandle {
 public:

@@ -64,6 +64,16 @@ ErrorKind kindOf(const ISC_STATUS *status)
     case isc_bad_checksum:
     case isc_db_corrupt:
         return ErrorKind::NotADatabase;
+    case isc_network_error:
+    case isc_net_connect_err:
+    case isc_net_connect_listen_err:
+        return ErrorKind::Unreachable;
+    case isc_login:
+        return ErrorKind::LoginRefused;
+    case isc_deadlock:
+    case isc_lock_conflict:
+    case isc_update_conflict:
+        return ErrorKind::Conflict;
     default:
         return ErrorKind::Other;
     }
@@ -198,6 +208,11 @@ QStringList splitScript(const QString &script)
 }
 
 } // namespace
+
+void checkStatus(const ISC_STATUS *status)
+{
+    check(status);
+}
 
 // ---------------------------------------------------------------- Error
 

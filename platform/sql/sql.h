@@ -26,6 +26,9 @@ enum class ErrorKind {
     NotADatabase,    // no database the engine reads: no file, not a database, a damaged one
     OlderStructure,  // a database file an older version of the engine wrote
     NewerStructure,  // a database file a newer version of the engine wrote
+    Unreachable,     // no database server answered at the address given
+    LoginRefused,    // the server did not accept the user name and password
+    Conflict,        // a row another transaction holds changed (the transactions do not wait)
 };
 
 // Every failed database call, and every value the layer refuses to send,

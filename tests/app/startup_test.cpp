@@ -8,6 +8,7 @@
 #include "platform/sql/sql.h"
 
 #include "support/dbfixture.h"
+#include "support/program.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,8 +26,8 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -35,6 +36,8 @@
 #include <vector>
 
 namespace {
+
+using testsupport::lockedByEngine;
 
 class Startup : public testsupport::Test {};
 
@@ -46,18 +49,6 @@ TEST_F(Startup, DatabasePathDependsOnlyOnTheExecutablesFolder)
     const QString expected = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/Baza/WokandorDB.gdb"));
     EXPECT_EQ(TDM::DefaultDatabasePath(), expected);
     QDir::setCurrent(saved);
-}
-
-// Whether a process holds the file as the database engine does while the
-// file is open.
-bool lockedByEngine(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
-    ::close(fd);
-    return locked;
 }
 
 // Makes a file read-only also for the superuser (who may write any file
@@ -390,6 +381,89 @@ TEST_F(Startup, GoodDatabaseRunsTheEventLoopUntilTheMainWindowCloses)
     EXPECT_EQ(Main, nullptr);
 }
 
+// The installed program's first start: an empty register is made where the
+// program keeps it and a message over the register's window says so; at the
+// next start the register opens as it was, with no message. A register that
+// cannot be made is reported as one that does not open.
+TEST_F(Startup, AMissingRegisterIsMadeOnceAndTheUserIsTold)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dane/Wokandor/Baza/WokandorDB.gdb"));
+    const store::RegisterPlace place{path, QStringLiteral(WOKANDOR_SCHEMA)};
+    // Runs the program until its window is on screen with the register open
+    // and `messages` boxes were shown, then closes the window (or after 20 s,
+    // failing, so that a box that never comes does not hang the test).
+    auto run = [&](std::size_t messages) {
+        bool connected = false;
+        bool ready = false;
+        QObject owner;
+        testsupport::whenReady(
+            &owner, [&] { return Main && Main->isVisible() && testsupport::Messages::seen().size() >= messages; },
+            [&] {
+                ready = true;
+                connected = DM && DM->Baza->connected();
+                Main->close();
+            });
+        QTimer::singleShot(20000, &owner, [] {
+            if (Main)
+                Main->close();
+        });
+        EXPECT_EQ(app::Run(*qApp, place), 0);
+        EXPECT_TRUE(ready) << "the window was not shown, or the message did not come";
+        EXPECT_TRUE(connected);
+    };
+
+    testsupport::Messages::expect(ui::Ok);
+    run(1);
+    ASSERT_EQ(testsupport::Messages::seen().size(), 1u);
+    const ui::Message &m = testsupport::Messages::last();
+    EXPECT_EQ(m.text, QStringLiteral("Utworzono nową, pustą bazę danych: ") + QDir::toNativeSeparators(path));
+    EXPECT_EQ(m.caption, QStringLiteral("Informacja"));
+    EXPECT_EQ(m.icon, ui::Icon::Information);
+    EXPECT_NE(m.parent, nullptr) << "the message stands over the register's window";
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT COUNT(*) FROM Sprawy")),
+              (QList<QStringList>{{QStringLiteral("0")}}));
+
+    // A case in it; the next start opens the same file and says nothing.
+    sql::Connection c;
+    c.setDatabaseName(path);
+    c.setParams(TDM::ConnectionParams());
+    c.open();
+    sql::Transaction t(&c);
+    sql::Query q(&c, &t);
+    q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (1, '1/06', 601, 'Eksmisja')")});
+    q.execute();
+    t.commit();
+    c.close();
+    const auto inode = [](const QString &file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const auto inodeBefore = inode(path);
+    testsupport::Messages::reset();
+    run(0);
+    EXPECT_TRUE(testsupport::Messages::seen().empty());
+    EXPECT_EQ(inode(path), inodeBefore);
+    EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT ZO FROM Sprawy")),
+              (QList<QStringList>{{QStringLiteral("1/06")}}));
+
+    // A file where the register's folder should be.
+    QFile blocker(dir.filePath(QStringLiteral("plik")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString unmakeable = dir.filePath(QStringLiteral("plik/Wokandor/Baza/WokandorDB.gdb"));
+    testsupport::Messages::reset();
+    testsupport::Messages::expect(ui::Ok);
+    EXPECT_EQ(app::Run(*qApp, store::RegisterPlace{unmakeable, QStringLiteral(WOKANDOR_SCHEMA)}), 0);
+    EXPECT_TRUE(app::terminationRequested());
+    ASSERT_EQ(testsupport::Messages::seen().size(), 1u);
+    EXPECT_EQ(testsupport::Messages::last().text, QStringLiteral("Błąd otwarcia bazy danych"));
+    EXPECT_EQ(testsupport::Messages::last().informativeText,
+              QStringLiteral("Nie można utworzyć pliku bazy danych:\n") + QDir::toNativeSeparators(unmakeable));
+    EXPECT_FALSE(testsupport::Messages::last().detailedText.isEmpty());
+}
+
 // The temporary page file of a printout whose program crashed goes at the
 // next start; the files of running programs stay.
 TEST_F(Startup, PageFilesOfEndedProgramsAreRemovedAtTheStart)
@@ -586,12 +660,9 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
 // database in "Baza" beside its executable.
 TEST_F(Startup, ProgramFindsTheDatabaseFromAnotherWorkingDirectory)
 {
-    const QString program = QStringLiteral(WOKANDOR_BINARY_DIR "/Wokandor");
-    ASSERT_TRUE(QFileInfo::exists(program));
     QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("Wokandor"));
-    ASSERT_TRUE(QFile::copy(program, copy));
-    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+    const QString copy = testsupport::copyProgram(dir.path());
+    ASSERT_FALSE(copy.isEmpty());
     QDir(dir.path()).mkpath(QStringLiteral("Baza"));
     const QString db = testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
     QTemporaryDir elsewhere;
@@ -635,11 +706,9 @@ TEST_F(Startup, SecondCopyIsRefusedWithAMessageOnTopThatEndsItWhenAnswered)
 {
     Desktop desktop;
     ASSERT_TRUE(desktop.start()) << "Xvfb and openbox (scripts/setup installs them) could not be started";
-    const QString program = QStringLiteral(WOKANDOR_BINARY_DIR "/Wokandor");
     QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("Wokandor"));
-    ASSERT_TRUE(QFile::copy(program, copy));
-    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+    const QString copy = testsupport::copyProgram(dir.path());
+    ASSERT_FALSE(copy.isEmpty());
     QDir(dir.path()).mkpath(QStringLiteral("Baza"));
     const QString db = testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
 
@@ -730,11 +799,9 @@ TEST_F(Startup, SecondCopyIsRefusedWithAMessageOnTopThatEndsItWhenAnswered)
 // threads of its own before the program's code runs.
 TEST_F(Startup, EndSignalsEndTheProgramInEveryStateAndLeaveTheFileClean)
 {
-    const QString program = QStringLiteral(WOKANDOR_BINARY_DIR "/Wokandor");
     QTemporaryDir dir;
-    const QString copy = dir.filePath(QStringLiteral("Wokandor"));
-    ASSERT_TRUE(QFile::copy(program, copy));
-    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner);
+    const QString copy = testsupport::copyProgram(dir.path());
+    ASSERT_FALSE(copy.isEmpty());
     QDir(dir.path()).mkpath(QStringLiteral("Baza"));
     const QString db = dir.filePath(QStringLiteral("Baza/WokandorDB.gdb"));
 
@@ -812,12 +879,8 @@ TEST_F(Startup, EndSignalsEndTheProgramInEveryStateAndLeaveTheFileClean)
         EXPECT_EQ(p.exitCode(), 0);
 
         // The file is clean and what was committed is there.
-        QProcess gfix;
-        gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                            QStringLiteral("SYSDBA"), db});
-        ASSERT_TRUE(gfix.waitForFinished(30000));
-        EXPECT_EQ(gfix.exitCode(), 0);
-        EXPECT_EQ(gfix.readAll().trimmed().toStdString(), "");
+        QString output;
+        EXPECT_TRUE(testsupport::validatesFully(db, &output)) << output.toStdString();
         if (c.good) {
             EXPECT_EQ(testsupport::fileRows(db, QStringLiteral("SELECT ZO FROM Sprawy")),
                       (QList<QStringList>{{QStringLiteral("1/06")}}));

@@ -147,3 +147,39 @@ TEST(CaseFieldCheck, StepsThreeToNineSkipThePartiesAndUseTheirOwnNumberRule)
 }
 
 } // namespace
+
+#include "store/Datamodule.h"
+#include "support/dbfixture.h"
+
+namespace {
+
+class CaseNumber : public testsupport::DbTest {};
+
+// Whether a number is taken, for a new case (any case holding it) and for an
+// existing case being changed (only another case holding it).
+TEST_F(CaseNumber, TakenByAnyCaseOrByAnotherOne)
+{
+    const QString first = insertCase({.zo = QStringLiteral("12/06")});
+    const QString second = insertCase({.zo = QStringLiteral("13/06")});
+    struct Case {
+        const char *zo;
+        QString ownLp;
+        bool taken;
+    } const cases[] = {
+        {"12/06", QString(), true},      // a new case: held by a case
+        {"12/06i", QString(), false},    // the typed text whole: another number
+        {"99/06", QString(), false},
+        {"12/06", first, false},         // the case's own number
+        {"12/06", second, true},         // another case's number
+        {"99/06", first, false},
+        {"Ω/06", QString(), false},      // cannot be stored: never taken
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.zo) + " " + c.ownLp.toStdString());
+        EXPECT_EQ(cases::CaseNumberExists(DM->Query, DM->Transaction1, QString::fromUtf8(c.zo), c.ownLp), c.taken);
+        EXPECT_FALSE(DM->Query->isOpen());
+        EXPECT_FALSE(DM->Query->prepared());
+    }
+}
+
+} // namespace

@@ -12,7 +12,7 @@
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
 #include "platform/text/formats.h"
-#include "register/Frmmain.h"
+#include "detailsdriver.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
 #include "widgets/Entrygrid.h"
@@ -36,6 +36,8 @@ using testsupport::Messages;
 
 namespace {
 
+using namespace detailsdriver;
+
 class Lists : public testsupport::DbTest {
 public:
     void SetUp() override
@@ -43,95 +45,6 @@ public:
         DbTest::SetUp();
         ui::setNow(QDateTime(QDate(2006, 11, 27), QTime(9, 30)));
     }
-    void TearDown() override
-    {
-        main.reset();
-        Main = nullptr;
-        DbTest::TearDown();
-    }
-
-    // The details window of the case, opened by the register inside its
-    // bracket of transactions; closed afterwards with "OK" or "Anuluj".
-    void inDetails(const QString &lp, const std::function<void(TSzczegoly &)> &body, bool ok = false)
-    {
-        if (!main) {
-            main = std::make_unique<TMain>();
-            Main = main.get();
-            main->LoadCaseList();
-        }
-        testsupport::withModal([&] { main->OpenCaseDetails(lp); },
-                               [&](QWidget *m) {
-                                   auto *s = qobject_cast<TSzczegoly *>(m);
-                                   EXPECT_NE(s, nullptr);
-                                   if (!s) {
-                                       m->close();
-                                       return;
-                                   }
-                                   body(*s);
-                                   if (s->isVisible())
-                                       QTest::mouseClick(ok ? s->BitBtn9 : s->BitBtn10, Qt::LeftButton);
-                               });
-    }
-
-    // A sub-window opened by a "Więcej" handler; closed with "Zamknij".
-    template <class W>
-    static void inWindow(const std::function<void()> &more, const std::function<void(W &)> &inside)
-    {
-        testsupport::withModal(more, [&](QWidget *m) {
-            auto *w = qobject_cast<W *>(m);
-            EXPECT_NE(w, nullptr);
-            if (w)
-                inside(*w);
-            if (m->isVisible())
-                (w ? w->ActionZamknij->trigger() : void(m->close()));
-        });
-    }
-
-    // A row dialog opened by the action; `inside` presses its buttons.
-    static void inDialog(QAction *action, const std::function<void(TRowDialog &)> &inside)
-    {
-        testsupport::withModal([&] { action->trigger(); },
-                               [&](QWidget *m) {
-                                   auto *d = qobject_cast<TRowDialog *>(m);
-                                   EXPECT_NE(d, nullptr);
-                                   if (d)
-                                       inside(*d);
-                                   if (m->isVisible())
-                                       m->close();
-                               });
-    }
-
-    static void typeRow(TRowDialog &dialog, const QString &date, const QString &kwota, const QString &notka)
-    {
-        auto &d = static_cast<TDatedRowDialog &>(dialog);
-        d.dtData->setDate(text::parseDate(date));
-        if (d.eKwota)
-            d.eKwota->setText(kwota);
-        d.eNotka->setText(notka);
-    }
-
-    // Adds a dated or amount row with OK.
-    static void addRow(TListWindow &w, const QString &date, const QString &notka, const QString &kwota = {})
-    {
-        inDialog(w.ActionDodaj, [&](TRowDialog &d) {
-            EXPECT_EQ(d.DialogMode, TRowDialog::Mode::Add);
-            typeRow(d, date, kwota, notka);
-            QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
-        });
-    }
-
-    static void addParty(TOsoba &w, const QString &firma, const QString &nazwisko, const QString &imie)
-    {
-        inDialog(w.ActionDodaj, [&](TRowDialog &dialog) {
-            auto &d = static_cast<TOsobaRowDialog &>(dialog);
-            d.eFirma->setText(firma);
-            d.eNazwisko->setText(nazwisko);
-            d.eImie->setText(imie);
-            QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
-        });
-    }
-
-    std::unique_ptr<TMain> main;
 };
 
 QString notes(const TListWindow &w)
@@ -155,7 +68,6 @@ struct Kind {
 
 void runFlows(TListWindow &w, const Kind &kind)
 {
-    using L = Lists;
     const QString amount = kind.amounts ? QStringLiteral("1") : QString();
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8(kind.caption));
     EXPECT_EQ(w.Panel0->text(), QString::fromUtf8(kind.caption));
@@ -173,23 +85,23 @@ void runFlows(TListWindow &w, const Kind &kind)
     }
 
     // Added rows become current wherever their date sorts them.
-    L::addRow(w, QStringLiteral("2006-12-10"), QStringLiteral("b"), amount);
-    L::addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("a"), amount);
+    addRow(w, QStringLiteral("2006-12-10"), QStringLiteral("b"), amount);
+    addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("a"), amount);
     EXPECT_EQ(w.CurrentRow(), 0) << kind.name;
     EXPECT_EQ(w.CurrentField(QStringLiteral("Notka")), QStringLiteral("a"));
-    L::addRow(w, QStringLiteral("2006-12-20"), QStringLiteral("c"), amount);
+    addRow(w, QStringLiteral("2006-12-20"), QStringLiteral("c"), amount);
     EXPECT_EQ(w.CurrentRow(), 2);
     EXPECT_EQ(notes(w), QStringLiteral("a,b,c"));
     EXPECT_EQ(w.Panel1->text(), QStringLiteral("Pozycji: 3"));
 
     // Cancelling keeps the current row.
     w.DBNavigator1->move(VelmoNavigator::Prior);
-    L::inDialog(w.ActionDodaj, [](TRowDialog &d) { QTest::mouseClick(d.BitBtn10, Qt::LeftButton); });
+    inDialog(w.ActionDodaj, [](TRowDialog &d) { QTest::mouseClick(d.BitBtn10, Qt::LeftButton); });
     EXPECT_EQ(w.CurrentRow(), 1);
     EXPECT_EQ(w.RowCount(), 3);
 
     // The edit dialog shows the row; the changed row stays current.
-    L::inDialog(w.ActionEdytuj, [&](TRowDialog &dialog) {
+    inDialog(w.ActionEdytuj, [&](TRowDialog &dialog) {
         auto &d = static_cast<TDatedRowDialog &>(dialog);
         EXPECT_EQ(text::dateText(d.dtData->date()), QStringLiteral("2006-12-10"));
         EXPECT_EQ(d.eNotka->text(), QStringLiteral("b"));

@@ -11,6 +11,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
 #include "register/Frmmain.h"
+#include "store/Detailssession.h"
 #include "reports/Frmqrszczegoly.h"
 #include "reports/Frmqrszczegolypodglad.h"
 #include "support/dbfixture.h"
@@ -55,29 +56,29 @@ protected:
         w.reset();
         main.reset();
         Main = nullptr;
+        session.reset();
         DbTest::TearDown();
     }
 
     // The seven area transactions, as the opener starts them.
     static std::vector<sql::Transaction *> seven()
     {
-        return {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty,
-                DM->tWynagrodzenie};
+        const auto areas = store::DetailsSession::Areas();
+        return {areas.begin(), areas.end()};
     }
-    static void startSeven()
+    // Starts them as the opener does (work left in them committed first).
+    void startSeven()
     {
-        for (sql::Transaction *t : seven()) {
-            if (t->active())
-                t->commit();
-            t->start();
-        }
+        if (session)
+            session->Commit();
+        session.emplace();
     }
 
     // The window on a case, built and filled as the opener does.
     TSzczegoly &open(const QString &lp)
     {
         startSeven();
-        const std::optional<CaseRecord> row = TSzczegoly::ReadCaseRow(lp);
+        const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(lp);
         EXPECT_TRUE(row.has_value());
         w = std::make_unique<TSzczegoly>(nullptr, lp, *row);
         w->FillFromRow(*row);
@@ -152,6 +153,7 @@ protected:
 
     std::unique_ptr<TSzczegoly> w;
     std::unique_ptr<TMain> main;
+    std::optional<store::DetailsSession> session;
 };
 
 // ---------------------------------------------------------------------------
@@ -444,7 +446,7 @@ TEST_F(Details, KindOrTownMissingFromTheListsIsReportedThenTheWindowOpens)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rodzaj);
         Messages::reset();
-        CaseRecord row = *TSzczegoly::ReadCaseRow(lp);
+        cases::CaseRecord row = *cases::ReadCaseRow(lp);
         row.Rodzaj_Sprawy = QString::fromUtf8(c.rodzaj);
         row.Miejscowosc = QString::fromUtf8(c.miejscowosc);
         TSzczegoly s(nullptr, lp, row);
@@ -614,18 +616,36 @@ TEST_F(Details, RulingsEditedWithOkAreRewrittenByEveryApply)
     QTest::mouseClick(s.BitBtn1, Qt::LeftButton);
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("<NULL>"));
 
-    editDocument(s.btnOrzeczenia, QStringLiteral("Wyrok z dnia 5 maja"), true);
-    EXPECT_TRUE(s.OrzeczeniaEdited);
-    EXPECT_TRUE(s.OrzeczeniaBounds.has_value());
-    EXPECT_EQ(s.reOrzeczenia->toPlainText(), QStringLiteral("Wyrok z dnia 5 maja"));
-    QTest::mouseClick(s.BitBtn1, Qt::LeftButton);
+    // The window on the rulings as they are now.
+    TSzczegoly &r = open(lp);
+    editDocument(r.btnOrzeczenia, QStringLiteral("Wyrok z dnia 5 maja"), true);
+    EXPECT_TRUE(r.OrzeczeniaEdited);
+    EXPECT_TRUE(r.OrzeczeniaBounds.has_value());
+    EXPECT_EQ(r.reOrzeczenia->toPlainText(), QStringLiteral("Wyrok z dnia 5 maja"));
+    int rulingsWrites = 0;
+    sql::setStatementObserver([&rulingsWrites](const QString &text) {
+        if (text.startsWith(QStringLiteral("Update Szczegoly SET\nOrzeczenia")))
+            ++rulingsWrites;
+    });
+    QTest::mouseClick(r.BitBtn1, Qt::LeftButton);
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("Wyrok z dnia 5 maja"));
     EXPECT_EQ(storedDoc(QStringLiteral("Notatki"), lp), QStringLiteral("notatka"));
-
-    // Changed elsewhere in between: the next apply writes the window's again.
-    exec(QStringLiteral("update Szczegoly set Orzeczenia = NULL where Lp_Sprawy = ") + lp);
-    QTest::mouseClick(s.BitBtn1, Qt::LeftButton);
+    // Every later apply writes them again.
+    QTest::mouseClick(r.BitBtn1, Qt::LeftButton);
+    sql::setStatementObserver({});
+    EXPECT_EQ(rulingsWrites, 2);
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("Wyrok z dnia 5 maja"));
+
+    // Changed elsewhere in between (another desk): the apply keeps the other
+    // change, writes nothing and says so; the window keeps its text.
+    exec(QStringLiteral("update Szczegoly set Orzeczenia = NULL where Lp_Sprawy = ") + lp);
+    Messages::expect();
+    QTest::mouseClick(r.BitBtn1, Qt::LeftButton);
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania orzeczenia w bazie.\n"
+                                                    "Sprawa została zmieniona przez innego użytkownika."));
+    EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("<NULL>"));
+    EXPECT_EQ(r.reOrzeczenia->toPlainText(), QStringLiteral("Wyrok z dnia 5 maja"));
 }
 
 TEST_F(Details, EditedTextsOfACaseWithoutADetailsRowAreKept)
@@ -722,11 +742,25 @@ TEST_F(Details, LockedRowFailsAtOnceAndALaterApplySucceeds)
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(s.eAdres->text(), QStringLiteral("ul. Nowa 3"));
 
+    // Once the other desk has committed its change, it is kept: the apply
+    // says so and writes nothing; reopening the case shows the other's
+    // change, and an apply from there writes the window's fields whole.
     t.commit();
+    Messages::expect();
     QTest::mouseClick(s.BitBtn9, Qt::LeftButton);
-    EXPECT_EQ(s.result(), QDialog::Accepted);
+    ASSERT_EQ(Messages::seen().size(), 2u);
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n"
+                                                    "Sprawa została zmieniona przez innego użytkownika."));
+    EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(rows(QStringLiteral("select Adres, Sygnatura3 from Sprawy where Lp = ") + lp),
-              QList<QStringList>({{"ul. Nowa 3", ""}}));   // the window's fields are written whole
+              QList<QStringList>({{"ul. Długa 1", "X"}}));
+    TSzczegoly &again = open(lp);
+    EXPECT_EQ(again.eSygnatura3->text(), QStringLiteral("X"));
+    again.eAdres->setText(QStringLiteral("ul. Nowa 3"));
+    QTest::mouseClick(again.BitBtn9, Qt::LeftButton);
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    EXPECT_EQ(rows(QStringLiteral("select Adres, Sygnatura3 from Sprawy where Lp = ") + lp),
+              QList<QStringList>({{"ul. Nowa 3", "X"}}));   // the window's fields are written whole
     other.close();
 }
 

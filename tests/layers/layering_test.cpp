@@ -35,7 +35,7 @@ QStringList operator+(const QStringList &a, const char *b)
 const QList<Layer> &layers()
 {
     static const QList<Layer> l = [] {
-        const QStringList core = {QStringLiteral("platform/sql/"), QStringLiteral("platform/rtf/"),
+        const QStringList core = {QStringLiteral("platform/core/"), QStringLiteral("platform/sql/"), QStringLiteral("platform/rtf/"),
                                   QStringLiteral("platform/text/"), QStringLiteral("platform/fs/")};
         const QStringList ui = {QStringLiteral("platform/ui/"), QStringLiteral("platform/report/")};
         const QStringList windows = {QStringLiteral("register/"), QStringLiteral("newcase/"), QStringLiteral("details/"),

@@ -106,16 +106,6 @@ QString makeRegister(const QString &folder, const QString &name, int cases, cons
     return path;
 }
 
-bool validates(const QString &path, QString *output)
-{
-    QProcess gfix;
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                        QStringLiteral("SYSDBA"), path});
-    gfix.waitForFinished(60000);
-    *output = QString::fromLocal8Bit(gfix.readAllStandardOutput() + gfix.readAllStandardError());
-    return gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0 && output->trimmed().isEmpty();
-}
-
 class DatabaseFile : public DbTest {
 protected:
     void SetUp() override
@@ -214,7 +204,7 @@ TEST_F(DatabaseFile, ExportTakenRightAfterChangesOpensValidatesAndHoldsEveryCase
     EXPECT_EQ(readColumn(target, QStringLiteral("SELECT Adres FROM Sprawy WHERE Lp = 4")),
               QStringList{QStringLiteral("ul. Źródlana 7")});
     QString output;
-    EXPECT_TRUE(validates(target, &output)) << output.toStdString();
+    EXPECT_TRUE(testsupport::validatesFully(target, &output)) << output.toStdString();
     // The register itself: connection, list and the engine's normal state kept.
     EXPECT_TRUE(DM->Baza->connected());
     EXPECT_EQ(shownZO(), before);
@@ -233,7 +223,7 @@ TEST_F(DatabaseFile, ExportEndsAFreezeLeftByAProgramThatEndedDuringACopy)
     EXPECT_EQ(backupState(), 0);
     EXPECT_EQ(readColumn(target, QStringLiteral("SELECT COUNT(*) FROM Sprawy")), QStringList{QStringLiteral("3")});
     QString output;
-    EXPECT_TRUE(validates(target, &output)) << output.toStdString();
+    EXPECT_TRUE(testsupport::validatesFully(target, &output)) << output.toStdString();
 }
 
 TEST_F(DatabaseFile, ExportReplacesAnExistingFile)
@@ -813,7 +803,7 @@ TEST_F(ImportCrash, NextStartOpensAWholeRegisterTheOldOrTheNew)
         EXPECT_EQ(cases.size(), s.newRegister ? 70 : 50);
         EXPECT_EQ(cases.value(0), s.newRegister ? QStringLiteral("N1") : QStringLiteral("S1"));
         QString output;
-        EXPECT_TRUE(validates(database, &output)) << output.toStdString();
+        EXPECT_TRUE(testsupport::validatesFully(database, &output)) << output.toStdString();
 
         // The next import that succeeds leaves nothing behind.
         DM = new TDM(nullptr, database);

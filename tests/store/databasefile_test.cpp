@@ -42,6 +42,14 @@ TEST(SchemaCheck, NamesWhatIsMissing)
          QStringLiteral("Kolumna DATA_KOMORNIKA w tabeli SPRAWY ma niewłaściwy typ.")},
         {"a generator missing", {QStringLiteral("DROP GENERATOR G_Pozwani")},
          QStringLiteral("Brak generatora G_POZWANI.")},
+        // A register from before case numbers were kept unique by the
+        // database, two cases sharing one number: still the register.
+        {"case numbers not unique",
+         {QStringLiteral("ALTER TABLE Sprawy DROP CONSTRAINT UQ_Sprawy_ZO"),
+          QStringLiteral("CREATE INDEX IX_Sprawy_ZO ON Sprawy (ZO)"),
+          QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (1, '5/06', 2060005)"),
+          QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (2, '5/06', 2060005)")},
+         QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,26 +1,54 @@
 #include "dbfixture.h"
 
+#include "support/firebirdserver.h"
+
 #include "store/Datamodule.h"
 #include "reports/Datamodulereports.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 
 namespace testsupport {
 
-QString createDatabase(const QString &folder, const QString &name)
+const QString &schema()
 {
-    static const QString schema = [] {
+    static const QString text = [] {
         QFile f(QStringLiteral(WOKANDOR_SCHEMA));
         if (!f.open(QIODevice::ReadOnly))
             return QString();
         return QString::fromUtf8(f.readAll());
     }();
+    return text;
+}
+
+QString createDatabase(const QString &folder, const QString &name)
+{
     const QString path = folder + QLatin1Char('/') + name;
     // Test databases skip forced writes: the tests are about what is stored,
     // not about surviving a power cut, and they commit very often.
-    sql::Connection::createDatabase(path, schema, false);
+    sql::Connection::createDatabase(path, schema(), false);
     return path;
+}
+
+QString createServerDatabase(FirebirdServer &server, const QString &name, const QString &user, const QString &password)
+{
+    const QString database = server.databaseName(name);
+    if (user.isEmpty())
+        sql::Connection::createDatabase(database, schema(), false, FirebirdServer::sysdbaUser(), server.sysdbaPassword());
+    else
+        sql::Connection::createDatabase(database, schema(), false, user, password);
+    return database;
+}
+
+bool validatesFully(const QString &path, QString *output)
+{
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                        QStringLiteral("SYSDBA"), path});
+    gfix.waitForFinished(60000);
+    *output = QString::fromLocal8Bit(gfix.readAllStandardOutput() + gfix.readAllStandardError());
+    return gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0 && output->trimmed().isEmpty();
 }
 
 void DbTest::SetUp()
@@ -129,9 +157,15 @@ QString DbTest::insertCase(const CaseRow &r)
     QString lp = r.lp;
     if (lp.isEmpty())
         lp = value(QStringLiteral("SELECT GEN_ID(G_SPRAWY, 1) FROM RDB$DATABASE"));
+    QString zo = r.zo;
+    for (int n = 1; zo.isEmpty(); ++n) {
+        const QString free = QStringLiteral("%1/06").arg(n);
+        if (value(QStringLiteral("SELECT COUNT(*) FROM Sprawy WHERE ZO = '%1'").arg(free)) == QStringLiteral("0"))
+            zo = free;
+    }
     QString zolp = r.zolp;
     if (zolp.isEmpty()) {
-        const QStringList parts = QString(r.zo).remove(QRegularExpression(QStringLiteral("[iI]$"))).split(QLatin1Char('/'));
+        const QStringList parts = QString(zo).remove(QRegularExpression(QStringLiteral("[iI]$"))).split(QLatin1Char('/'));
         const int y = parts.value(1).toInt();
         zolp = QString::number((y <= 90 ? y + 200 : y + 100) * 10000 + parts.value(0).toInt());
     }
@@ -143,7 +177,7 @@ QString DbTest::insertCase(const CaseRow &r)
               QStringLiteral("VALUES (:Lp, :ZO, :ZOLp, :Rejon, :Powod, :Pozwany, :Adres, :Miejscowosc, :Rodzaj,"),
               QStringLiteral(":Wartosc, :S1, :S2, :S3, :PF, :ZF, :DK)")});
     q.setParam(QStringLiteral("Lp"), lp);
-    q.setParam(QStringLiteral("ZO"), r.zo);
+    q.setParam(QStringLiteral("ZO"), zo);
     q.setParam(QStringLiteral("ZOLp"), zolp);
     q.setParam(QStringLiteral("Rejon"), r.rejon);
     q.setParam(QStringLiteral("Powod"), r.powod);

@@ -12,8 +12,22 @@
 
 namespace testsupport {
 
+class FirebirdServer;
+
+// The text of db/schema.sql.
+const QString &schema();
+
 // Creates a fresh database file from db/schema.sql in a temporary folder.
 QString createDatabase(const QString &folder, const QString &name = QStringLiteral("test.gdb"));
+
+// Creates a fresh database from db/schema.sql on the tests' server, owned
+// by `user` (SYSDBA when empty), and returns its database name.
+QString createServerDatabase(FirebirdServer &server, const QString &name, const QString &user = QString(),
+                             const QString &password = QString());
+
+// Whether `gfix -v -full` finds the database file sound; its output (empty
+// for a sound file) lands in `output`. The file must not be open.
+bool validatesFully(const QString &path, QString *output);
 
 // Every row of a select, each value as text ("<NULL>" for NULL), read in a
 // transaction of its own on a connection, or on a connection of its own to a
@@ -45,7 +59,9 @@ protected:
     // and returns its Lp.
     struct CaseRow {
         QString lp{};
-        QString zo = QStringLiteral("1/06");
+        // Empty: the first of 1/06, 2/06, ... that no case has yet (a case
+        // number belongs to one case only).
+        QString zo{};
         QString zolp{};        // derived from zo when empty
         QString rejon{};        // empty: NULL
         QString powod = QStringLiteral("Kowalski Jan");

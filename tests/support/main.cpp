@@ -3,6 +3,8 @@
 
 #include "support/seams.h"
 
+#include "platform/sql/lockfolder.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -20,6 +22,9 @@ int main(int argc, char **argv)
         qputenv("LC_ALL", "pl_PL.UTF-8");
         qputenv("LANG", "pl_PL.UTF-8");
     }
+    // The engine's lock files where the program keeps them (and the database
+    // tools the tests start inherit the folder).
+    sql::useOwnLockFolder(QStringLiteral("wokandor-firebird"));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new testsupport::SeamsEnvironment);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+
+namespace app {
+
+// The command line. The program takes no arguments of its own besides
+// --help (-h) and --version; the options of the Qt library (-platform,
+// -display, -style, ...) are left to the application object. Answers --help,
+// --version and a refused argument on the standard output or error, before
+// any window, display or database is touched, and returns the exit code (0
+// after help and version, 2 after an unknown option or an argument the program
+// does not take); returns nothing when the program is to start.
+std::optional<int> AnswerCommandLine(int argc, char **argv);
+
+} // namespace app

@@ -1,0 +1,239 @@
+// The register over a Firebird server on this machine (office mode): a
+// server of the benchmark's own (the tests' fixture), holding a copy of the
+// 100,000-case demo database.
+//
+// server_load_case_list_100k: the register's whole load (statement, rows,
+// grid, re-selection) over the server, beside isql-fb running the register's
+// statement over the same server in the same run. Both sides are measured
+// alike: warm against warm (each side has run once before, so the server's
+// page cache holds the pages), in rounds that alternate between them, each
+// figure the median of its runs. isql-fb's start-up and attach (measured
+// with a trivial statement in each round) are taken off its figure, as our
+// side measures a connection that is already open.
+//
+// server_new_case: "OK" of the new-case window for a case of 13 rows (the
+// case, 2 plaintiffs, 1 defendant, 3 hearing dates, 2 file-history entries,
+// 2 costs, 1 fee, the rulings-and-notes row): checks, the number's
+// uniqueness query, the inserts with their keys, the commit. The register's
+// database writes every page through to the disk, so the commit waits for
+// each page it changed (about 30) to reach the disk: the figure depends on
+// the disk as much as on the program. Two figures show how much:
+// server_sync_page_write_ms, one 8 KiB write through to the disk in the
+// server's folder, and server_new_case_async_ms, the same save with the
+// database's forced writes switched off (not how a register is run; it
+// leaves the program's and the server's own part).
+//
+// Prints "name: value" lines (milliseconds, and the ratio).
+
+#include "store/Datamodule.h"
+#include "newcase/Frmnowa.h"
+#include "register/Frmmain.h"
+
+#include "platform/fs/files.h"
+#include "platform/ui/messages.h"
+
+#include "support/firebirdserver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryFile>
+
+#include "benchmain.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// One run of isql-fb over the server with a script; its wall time in ms.
+double isqlMs(const QString &database, const QString &script)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1250"),
+                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                                        QStringLiteral("plumbcoat"), QStringLiteral("-i"), script, database});
+    p.waitForFinished(-1);
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+QString scriptFile(QTemporaryFile &f, const QByteArray &text)
+{
+    f.open();
+    f.write(text);
+    f.flush();
+    return f.fileName();
+}
+
+void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
+{
+    QTemporaryFile registerSql, trivialSql;
+    // The register's statement as its load sends it.
+    const QString full = scriptFile(registerSql, "Select Lp, ZO, ZOLp, Rejon,\n"
+                                                 "Powod, Pozwany, Adres, Miejscowosc,\n"
+                                                 "Rodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,\n"
+                                                 "Sygnatura2, Sygnatura3,\n"
+                                                 "PowodFirma, PozwanyFirma, Data_komornika\n"
+                                                 "from Sprawy\n\norder by ZOLp;\n");
+    const QString trivial = scriptFile(trivialSql, "select 1 from rdb$database;\n");
+
+    auto main = std::make_unique<TMain>();
+    Main = main.get();
+    DM = new TDM(nullptr, database);
+    if (!DM->Baza->connected()) {
+        std::fprintf(stderr, "server_bench: the register did not open %s\n%s\n", qPrintable(database),
+                     qPrintable(server.log()));
+        std::exit(1);
+    }
+    main->ReloadOnActivate = false;
+    main->show();
+    QApplication::processEvents();
+    main->LoadCaseList();
+    sql::Query *q = DM->Sprawy;
+    q->moveTo(q->recordCount() / 2);
+    const QString middle = main->CurrentRowLp();
+    const int rows = q->recordCount();
+    isqlMs(database, full);   // warm, as our side is after its first load
+
+    std::vector<double> ours, isql;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 0; i < 2; ++i) {
+            const double f = isqlMs(database, full);
+            isql.push_back(f - isqlMs(database, trivial));
+        }
+        for (int i = 0; i < 2; ++i) {
+            QElapsedTimer t;
+            t.start();
+            main->RebuildSql = true;
+            main->CurrentLp = middle;
+            main->LoadCaseList();
+            ours.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+    }
+    if (main->CurrentRowLp() != middle || DM->Sprawy->recordCount() != rows)
+        std::fprintf(stderr, "server_bench: the load did not come back to the same list\n");
+    const double o = median(ours), s = std::max(median(isql), 1.0);
+    std::printf("server_isql_fetch_100k_ms: %.1f\n", s);
+    std::printf("server_load_case_list_100k_ms: %.1f\n", o);
+    std::printf("server_load_case_list_100k_vs_isql_ratio: %.2f\n", o / s);
+    std::fflush(stdout);
+    main.reset();
+    delete DM;
+    DM = nullptr;
+}
+
+// The median time of one 8 KiB write that reaches the disk before it
+// returns (as the engine writes a page of a database with forced writes).
+void syncPageWrite(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/sync-test"));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_DSYNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    std::vector<char> page(8192, 'x');
+    std::vector<double> times;
+    for (int i = 0; i < 30; ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (::pwrite(fd, page.data(), page.size(), off_t(i % 8) * 8192) != ssize_t(page.size()))
+            break;
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    ::close(fd);
+    ::unlink(path.constData());
+    if (!times.empty())
+        std::printf("server_sync_page_write_ms: %.2f\n", median(times));
+}
+
+void newCase(const QString &database, const char *figure)
+{
+    DM = new TDM(nullptr, database);
+    static int serial = 90000;
+    std::vector<double> times;
+    for (int i = 1; i <= 31; ++i) {
+        TNowa n;
+        n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+                          {QString(), QStringLiteral("Kowalska"), QStringLiteral("Anna")}};
+        n.findChild<QLineEdit *>(QStringLiteral("ePowod"))->setText(QStringLiteral("Kowalski Jan, Kowalska Anna"));
+        n.PozwanyEntries = {{QStringLiteral("Spółdzielnia Mieszkaniowa „Zorza”"), QString(), QString()}};
+        n.PozwanyFirma = true;
+        n.findChild<QLineEdit *>(QStringLiteral("ePozwany"))->setText(QStringLiteral("Spółdzielnia Mieszkaniowa „Zorza”"));
+        n.findChild<QLineEdit *>(QStringLiteral("eZO"))->setText(QStringLiteral("%1/26").arg(serial++));
+        n.findChild<QLineEdit *>(QStringLiteral("eAdres"))->setText(QStringLiteral("ul. Długa 12 m. 4"));
+        n.findChild<QLineEdit *>(QStringLiteral("eWartosc"))->setText(QStringLiteral("12500"));
+        n.findChild<QComboBox *>(QStringLiteral("cbRodzaj"))->setEditText(QStringLiteral("Eksmisja"));
+        n.TerminyEntries = {{QStringLiteral("2026-03-02"), QStringLiteral("sala 12")},
+                            {QStringLiteral("2026-04-13"), QStringLiteral("sala 7")},
+                            {QStringLiteral("2026-05-25"), QStringLiteral("ogłoszenie wyroku")}};
+        n.HistoriaEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("pozew złożony")},
+                             {QStringLiteral("2026-02-01"), QStringLiteral("odpis doręczony")}};
+        n.KosztyEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("625.00"), QStringLiteral("wpis")},
+                           {QStringLiteral("2026-01-20"), QStringLiteral("17.00"), QStringLiteral("pełnomocnictwo")}};
+        n.WynagrodzenieEntries = {{QStringLiteral("2026-01-10"), QStringLiteral("3600.00"), QStringLiteral("zaliczka")}};
+        n.NotatkiDoc = QByteArrayLiteral("{\\rtf1\\ansi Klient prosi o kontakt telefoniczny.\\par}");
+        n.NotatkiConfirmed = true;
+        QElapsedTimer t;
+        t.start();
+        n.BitBtn9Click();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (n.result() != QDialog::Accepted) {
+            std::fprintf(stderr, "server_bench: the case was not saved\n");
+            std::exit(1);
+        }
+        if (i > 1)   // the first save prepares the statements on a cold connection
+            times.push_back(ms);
+    }
+    std::printf("%s: %.1f\n", figure, median(times));
+    std::fflush(stdout);
+    delete DM;
+    DM = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::OffscreenUnlessChosen();
+    QApplication app(argc, argv);
+    // Boxes would wait for a click: say what they said and go on.
+    ui::setMessageHandler([](const ui::Message &m) {
+        std::fprintf(stderr, "server_bench: message \"%s\"\n", qPrintable(m.text));
+        return ui::Ok;
+    });
+    // The program's own fixed user and password, so the register opens the
+    // server's database as it opens its file.
+    testsupport::FirebirdServer server(QStringLiteral("plumbcoat"));
+    const QString copy = server.databasePath(QStringLiteral("WokandorDB-100k.gdb"));
+    fs::copyFile(bench::DemoDatabase(), copy, false);
+    const QString database = server.databaseName(QStringLiteral("WokandorDB-100k.gdb"));
+    loadCaseList(server, database);
+    syncPageWrite(server.databaseFolder());
+    newCase(database, "server_new_case_ms");
+    {
+        sql::Connection c;
+        c.setDatabaseName(database);
+        c.setParams(TDM::ConnectionParams() + QStringList{QStringLiteral("force_write=0")});
+        c.open();
+        c.close();
+    }
+    newCase(database, "server_new_case_async_ms");
+    return 0;
+}

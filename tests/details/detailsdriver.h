@@ -1,0 +1,114 @@
+#pragma once
+
+// Driving the details window and its sub-windows as a user does: the window
+// inside the bracket of its seven area transactions, a sub-window opened by
+// a "Więcej" handler, a row dialog opened by an action.
+
+#include "cases/Casedetails.h"
+#include "details/Frmdaty.h"
+#include "details/Frmkwoty.h"
+#include "details/Frmosoba.h"
+#include "details/Frmszczegoly.h"
+#include "details/Rowdialog.h"
+#include "platform/text/formats.h"
+#include "store/Detailssession.h"
+#include "widgets/Entrygrid.h"
+#include "widgets/Modal.h"
+
+#include "support/seams.h"
+
+#include <QAction>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+namespace detailsdriver {
+
+// The details window of the case inside the bracket of its seven area
+// transactions, as the register opens it; closed afterwards with "OK"
+// (the seven committed) or "Anuluj" (rolled back).
+inline void inDetails(const QString &lp, const std::function<void(TSzczegoly &)> &body, bool ok = false)
+{
+    store::DetailsSession session;
+    const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(lp);
+    ASSERT_TRUE(row.has_value());
+    TSzczegoly window(nullptr, lp, *row);
+    window.FillFromRow(*row);
+    testsupport::withModal([&] { ExecModal(window); },
+                           [&](QWidget *m) {
+                               auto *s = qobject_cast<TSzczegoly *>(m);
+                               EXPECT_NE(s, nullptr);
+                               if (!s) {
+                                   m->close();
+                                   return;
+                               }
+                               body(*s);
+                               if (s->isVisible())
+                                   QTest::mouseClick(ok ? s->BitBtn9 : s->BitBtn10, Qt::LeftButton);
+                           });
+    if (window.result() == QDialog::Accepted)
+        session.Commit();
+}
+
+// A sub-window opened by a "Więcej" handler; closed with "Zamknij".
+template <class W>
+void inWindow(const std::function<void()> &more, const std::function<void(W &)> &inside)
+{
+    testsupport::withModal(more, [&](QWidget *m) {
+        auto *w = qobject_cast<W *>(m);
+        EXPECT_NE(w, nullptr);
+        if (w)
+            inside(*w);
+        if (m->isVisible())
+            (w ? w->ActionZamknij->trigger() : void(m->close()));
+    });
+}
+
+// A row dialog opened by the action; `inside` presses its buttons.
+inline void inDialog(QAction *action, const std::function<void(TRowDialog &)> &inside)
+{
+    testsupport::withModal([&] { action->trigger(); },
+                           [&](QWidget *m) {
+                               auto *d = qobject_cast<TRowDialog *>(m);
+                               EXPECT_NE(d, nullptr);
+                               if (d)
+                                   inside(*d);
+                               if (m->isVisible())
+                                   m->close();
+                           });
+}
+
+inline void typeRow(TRowDialog &dialog, const QString &date, const QString &kwota, const QString &notka)
+{
+    auto &d = static_cast<TDatedRowDialog &>(dialog);
+    d.dtData->setDate(text::parseDate(date));
+    if (d.eKwota)
+        d.eKwota->setText(kwota);
+    d.eNotka->setText(notka);
+}
+
+// Adds a dated or amount row with OK.
+inline void addRow(TListWindow &w, const QString &date, const QString &notka, const QString &kwota = {})
+{
+    inDialog(w.ActionDodaj, [&](TRowDialog &d) {
+        EXPECT_EQ(d.DialogMode, TRowDialog::Mode::Add);
+        typeRow(d, date, kwota, notka);
+        QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+    });
+}
+
+inline void addParty(TOsoba &w, const QString &firma, const QString &nazwisko, const QString &imie)
+{
+    inDialog(w.ActionDodaj, [&](TRowDialog &dialog) {
+        auto &d = static_cast<TOsobaRowDialog &>(dialog);
+        d.eFirma->setText(firma);
+        d.eNazwisko->setText(nazwisko);
+        d.eImie->setText(imie);
+        QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+    });
+}
+
+} // namespace detailsdriver

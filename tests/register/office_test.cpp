@@ -1,0 +1,193 @@
+// The register on an office's server, beside another desk working on the
+// same database (a connection of its own): what the other desk adds, the
+// same case number saved at once, and the export and import of the office's
+// register.
+
+#include "newcase/Frmnowa.h"
+#include "register/Frmmain.h"
+#include "register/Frmsprawyfiltruj.h"
+#include "store/Datamodule.h"
+
+#include "platform/ui/filedialogs.h"
+
+#include "support/dbfixture.h"
+#include "support/firebirdserver.h"
+#include "support/serverfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using testsupport::Messages;
+
+class OfficeRegister : public testsupport::OfficeTest {
+protected:
+    void SetUp() override
+    {
+        OfficeTest::SetUp();
+        main = std::make_unique<TMain>();
+        Main = main.get();
+    }
+    void TearDown() override
+    {
+        main.reset();
+        Main = nullptr;
+        OfficeTest::TearDown();
+    }
+    void activate()
+    {
+        QEvent e(QEvent::WindowActivate);
+        QApplication::sendEvent(main.get(), &e);
+    }
+    int columnOf(const QString &field)
+    {
+        for (int c = 0; c < main->Grid->columnCount(); ++c)
+            if (main->Grid->column(c).field == field)
+                return c;
+        return -1;
+    }
+    // The new-case window filled with a valid case of this number.
+    static void fill(TNowa &n, const QString &zo)
+    {
+        n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
+        n.findChild<QLineEdit *>(QStringLiteral("ePowod"))->setText(QStringLiteral("Kowalski Jan"));
+        n.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+        n.findChild<QLineEdit *>(QStringLiteral("ePozwany"))->setText(QStringLiteral("Nowak Anna"));
+        n.findChild<QLineEdit *>(QStringLiteral("eZO"))->setText(zo);
+        n.findChild<QComboBox *>(QStringLiteral("cbRodzaj"))->setEditText(QStringLiteral("Eksmisja"));
+    }
+    QString count(const QString &select)
+    {
+        sql::Connection &c = connect();
+        auto t = transaction(c);
+        return value(c, *t, select);
+    }
+    std::unique_ptr<TMain> main;
+};
+
+// A case another desk adds shows in the register at its next reload, of
+// whatever kind, and not before.
+TEST_F(OfficeRegister, AnotherDesksNewCaseAppearsAtTheNextReload)
+{
+    // A filter that every case of this test passes (each is in region 3),
+    // so that "Wróć" is there to press.
+    auto filterRegion3 = [&] {
+        main->ActionFiltruj->trigger();
+        testsupport::pump();
+        ASSERT_NE(SprawyFiltruj, nullptr);
+        SprawyFiltruj->eRejon->setText(QStringLiteral("3"));
+        QTest::mouseClick(SprawyFiltruj->BitBtn9, Qt::LeftButton);
+        testsupport::pump();
+        ASSERT_TRUE(main->ActionKoniecFiltrowania->isEnabled());
+    };
+    struct Reload {
+        const char *how;
+        std::function<void()> before, reload;
+    };
+    const Reload reloads[] = {
+        {"activation", [] {}, [&] { activate(); }},
+        {"view change", [] {}, [&] { main->ActionWyswietlanieADM->trigger(); }},
+        {"sort", [] {}, [&] { main->GridTitleClick(columnOf(QStringLiteral("Powod"))); }},
+        {"Wróć", filterRegion3, [&] { main->ActionKoniecFiltrowania->trigger(); }},
+    };
+    main->LoadCaseList();
+    int cases = 0;
+    EXPECT_EQ(DM->Sprawy->recordCount(), 0);
+    for (const Reload &r : reloads) {
+        SCOPED_TRACE(r.how);
+        main->ActionWyswietlanieWszystkie->trigger();
+        r.before();
+        // A case in region 3, so that the ADM view and the filter show it too.
+        const QString lp = otherDeskAddsCase(QStringLiteral("%1/06").arg(++cases));
+        commit(connect(), {QStringLiteral("UPDATE Sprawy SET Rejon = 3 WHERE Lp = ") + lp});
+        EXPECT_EQ(DM->Sprawy->recordCount(), cases - 1);
+        r.reload();
+        EXPECT_EQ(DM->Sprawy->recordCount(), cases);
+        EXPECT_TRUE(DM->Sprawy->locate(QStringLiteral("Lp"), lp));
+    }
+}
+
+// Another desk's case with the number is committed: the number check says
+// the number is taken.
+TEST_F(OfficeRegister, ANumberAnotherDeskHasSavedIsTaken)
+{
+    otherDeskAddsCase(QStringLiteral("12/06"));
+    TNowa n;
+    fill(n, QStringLiteral("12/06"));
+    Messages::expect();
+    n.BitBtn9Click();
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Podany numer ZO jest nieprawidłowy"));
+    EXPECT_NE(n.result(), QDialog::Accepted);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sprawy")), QStringLiteral("1"));
+}
+
+// Both desks pass the check at once: the other desk's case with the number is
+// being saved (not yet committed). This desk's save fails at once with the
+// database's text and stores nothing of the case; the other's is stored.
+TEST_F(OfficeRegister, TheSameNumberSavedAtOnceIsStoredOnce)
+{
+    sql::Connection &other = connect();
+    auto t = transaction(other);
+    exec(other, *t,
+         QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (GEN_ID(G_SPRAWY, 1), '12/06', 2060012)"));
+    TNowa n;
+    fill(n, QStringLiteral("12/06"));
+    Messages::expect();
+    n.BitBtn9Click();
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Dodanie nowej sprawy do bazy nie powiodło się.\n")))
+        << Messages::last().text.toStdString();
+    EXPECT_NE(n.result(), QDialog::Accepted);
+    t->commit();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sprawy WHERE ZO = '12/06'")), QStringLiteral("1"));
+    for (const char *table : {"Powods", "Pozwani", "Szczegoly"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)), QStringLiteral("0")) << table;
+}
+
+// "Eksport bazy" in an office: a whole register file on this desk, made by
+// the server's backup, that opens with the embedded engine and validates.
+TEST_F(OfficeRegister, ExportWritesTheOfficesRegisterAsAFileOfThisDesk)
+{
+    for (int i = 1; i <= 20; ++i)
+        otherDeskAddsCase(QStringLiteral("%1/06").arg(i), QStringLiteral("Żurawski Łukasz %1").arg(i));
+    main->LoadCaseList();
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("kopia biura.gdb"));
+    ui::queueFileAnswer(target);
+    Messages::expect();
+    main->ActionEksportBazyExecute();
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Baza została wyeksportowana"));
+    QString output;
+    EXPECT_TRUE(testsupport::validatesFully(target, &output)) << output.toStdString();
+    const QString select = QStringLiteral("SELECT Lp, ZO, Powod FROM Sprawy ORDER BY Lp");
+    EXPECT_EQ(testsupport::fileRows(target, select), testsupport::rows(*DM->Baza, select));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("kopia biura.gdb")});
+}
+
+// "Import bazy" in an office is refused before anything is chosen or changed.
+TEST_F(OfficeRegister, ImportIsRefused)
+{
+    otherDeskAddsCase(QStringLiteral("1/06"));
+    main->LoadCaseList();
+    Messages::expect();
+    main->ActionImportBazyExecute();
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(Messages::last().text,
+              QStringLiteral("Import bazy nie jest możliwy, gdy program pracuje na wspólnej bazie biura na serwerze.\n"
+                             "Bazę biura odtwarza z kopii zapasowej administrator serwera."));
+    EXPECT_EQ(Messages::last().icon, ui::Icon::Warning);
+    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_EQ(DM->Sprawy->recordCount(), 1);
+}
+
+} // namespace

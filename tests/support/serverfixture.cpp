@@ -1,0 +1,124 @@
+#include "serverfixture.h"
+
+#include "support/dbfixture.h"
+#include "support/firebirdserver.h"
+
+#include "store/Datamodule.h"
+#include "reports/Datamodulereports.h"
+
+#include <QFile>
+
+namespace testsupport {
+
+void ServerDbTest::SetUp()
+{
+    Test::SetUp();
+    static int serial = 0;
+    file = QStringLiteral("server-%1.gdb").arg(++serial);
+    name = createServerDatabase(server(), file);
+}
+
+void ServerDbTest::TearDown()
+{
+    for (auto &c : connections)
+        c->close();
+    connections.clear();
+    QFile::remove(server().databasePath(file));
+    Test::TearDown();
+}
+
+FirebirdServer &ServerDbTest::server()
+{
+    return FirebirdServer::shared();
+}
+
+sql::Connection &ServerDbTest::connect(const QStringList &params)
+{
+    connections.push_back(std::make_unique<sql::Connection>());
+    sql::Connection &c = *connections.back();
+    c.setDatabaseName(name);
+    c.setParams(params.isEmpty() ? server().sysdbaParams() : params);
+    c.open();
+    return c;
+}
+
+std::unique_ptr<sql::Transaction> ServerDbTest::transaction(sql::Connection &c)
+{
+    auto t = std::make_unique<sql::Transaction>(&c);
+    t->setParams(TDM::TransactionParams());
+    return t;
+}
+
+void ServerDbTest::exec(sql::Connection &c, sql::Transaction &t, const QString &statement)
+{
+    sql::Query q(&c, &t);
+    q.setSql({statement});
+    q.execute();
+}
+
+QString ServerDbTest::value(sql::Connection &c, sql::Transaction &t, const QString &select)
+{
+    sql::Query q(&c, &t);
+    q.setSql({select});
+    q.open();
+    return q.eof() ? QStringLiteral("<none>") : q.text(0, 0);
+}
+
+void ServerDbTest::commit(sql::Connection &c, const QStringList &statements)
+{
+    if (statements.isEmpty())
+        return;
+    auto t = transaction(c);
+    for (const QString &s : statements)
+        exec(c, *t, s);
+    t->commit();
+}
+
+void OfficeTest::SetUp()
+{
+    ServerDbTest::SetUp();
+    DM = new TDM(nullptr, choice());
+    ASSERT_TRUE(DM->Baza->connected()) << DM->OpenCheck.reason.toStdString() << DM->OpenCheck.details.toStdString();
+    DMRep = new TDMRep(DM);
+}
+
+void OfficeTest::TearDown()
+{
+    delete DMRep;
+    DMRep = nullptr;
+    delete DM;
+    DM = nullptr;
+    ServerDbTest::TearDown();
+}
+
+store::DatabaseChoice OfficeTest::choice() const
+{
+    store::DatabaseChoice c;
+    c.onServer = true;
+    c.host = QStringLiteral("127.0.0.1");
+    c.port = server().port();
+    c.file = server().databasePath(file);
+    c.user = FirebirdServer::sysdbaUser();
+    c.password = server().sysdbaPassword();
+    return c;
+}
+
+QString OfficeTest::otherDeskAddsCase(const QString &zo, const QString &powod)
+{
+    sql::Connection &c = connect();
+    auto t = transaction(c);
+    const QString lp = value(c, *t, QStringLiteral("SELECT GEN_ID(G_SPRAWY, 1) FROM RDB$DATABASE"));
+    sql::Query q(&c, t.get());
+    q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"),
+              QStringLiteral("PowodFirma, PozwanyFirma) VALUES (:Lp, :ZO, 2060001, :Powod, 'Nowak Anna', 'ul. Długa 1',"),
+              QStringLiteral("'Gdańsk', 'Eksmisja', 'N', 'N')")});
+    q.setParam(QStringLiteral("Lp"), lp);
+    q.setParam(QStringLiteral("ZO"), zo);
+    q.setParam(QStringLiteral("Powod"), powod);
+    q.execute();
+    exec(c, *t, QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy) VALUES (") + lp + QLatin1Char(')'));
+    t->commit();
+    return lp;
+}
+
+} // namespace testsupport

@@ -1,0 +1,58 @@
+#pragma once
+
+// A fresh register database on the tests' own Firebird server for every
+// test, and connections to it with the program's parameters, as several
+// desks of an office would hold them.
+
+#include "support/seams.h"
+
+#include "platform/sql/sql.h"
+#include "store/Databasechoice.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace testsupport {
+
+class FirebirdServer;
+
+class ServerDbTest : public Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static FirebirdServer &server();
+
+    // A connection of its own to the test's database (SYSDBA unless other
+    // parameter lines are given); closed at the end of the test.
+    sql::Connection &connect(const QStringList &params = QStringList());
+    // A transaction with the program's parameters (read_committed,
+    // rec_version, nowait).
+    static std::unique_ptr<sql::Transaction> transaction(sql::Connection &c);
+    static void exec(sql::Connection &c, sql::Transaction &t, const QString &statement);
+    // The first column of the first row, "<none>" without a row.
+    static QString value(sql::Connection &c, sql::Transaction &t, const QString &select);
+    // Runs statements in a transaction of their own on `c` and commits them.
+    static void commit(sql::Connection &c, const QStringList &statements);
+
+    QString file;   // the database's file name in the server's folder
+    QString name;   // its database name ("127.0.0.1/port:path")
+    std::vector<std::unique_ptr<sql::Connection>> connections;
+};
+
+// The data module `DM` and the report data module `DMRep` open on the
+// test's database on the server, as a desk of an office opens it.
+class OfficeTest : public ServerDbTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The test's database as Wokandor.ini would name it, with SYSDBA.
+    store::DatabaseChoice choice() const;
+    // Inserts and commits a case on a connection of its own (another desk)
+    // and returns its key.
+    QString otherDeskAddsCase(const QString &zo, const QString &powod = QStringLiteral("Kowalski Jan"));
+};
+
+} // namespace testsupport
