@@ -7,6 +7,7 @@
 #include "store/Datamodule.h"
 
 #include "support/dbfixture.h"
+#include "support/serverfixture.h"
 
 #include <QFile>
 #include <QLabel>
@@ -142,6 +143,32 @@ TEST_F(SafetyCopyList, ADamagedCopyIsRefusedAndTheRegisterStays)
     EXPECT_TRUE(Messages::last().informativeText.endsWith(damaged)) << Messages::last().informativeText.toStdString();
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 4);
     EXPECT_TRUE(DM->Baza->connected());
+}
+
+// On an office's server the copies are the server administrator's: no
+// merge, no copy, and the list says so.
+class OfficeSafetyCopies : public testsupport::OfficeTest {};
+
+TEST_F(OfficeSafetyCopies, NothingIsMergedOrCopiedAndTheListSaysWhy)
+{
+    ASSERT_TRUE(DM->OnServer());
+    EXPECT_FALSE(cases::RegisterHeldAlone(*DM));
+    EXPECT_TRUE(cases::MergeLeftoverFreeze(*DM).text.isEmpty());
+    const cases::SafetyCopyOutcome out = cases::MakeDailyCopy(*DM, day("2026-12-14"));
+    EXPECT_EQ(out.kind, cases::SafetyCopyOutcome::NotHere);
+    EXPECT_TRUE(out.note.isEmpty());
+    TMain main;
+    Main = &main;
+    EXPECT_TRUE(testsupport::withModal([&main] { main.ActionKopie->trigger(); }, [](QWidget *w) {
+        auto *list = qobject_cast<TKopie *>(w);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->lblFolder->text(), QStringLiteral("Program pracuje na bazie na serwerze: jej kopie "
+                                                          "bezpieczeństwa wykonuje administrator serwera."));
+        EXPECT_FALSE(list->btnPrzywroc->isEnabled());
+        EXPECT_EQ(list->lvKopie->topLevelItemCount(), 0);
+        list->reject();
+    }));
+    Main = nullptr;
 }
 
 } // namespace
