@@ -3,9 +3,12 @@
 #include "platform/ui/errors.h"
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
+#include "cases/Morning.h"
+#include "cases/Safetycopies.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
 #include "platform/report/pagefile.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
 #include "store/Datamodule.h"
@@ -20,6 +23,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace app {
 
@@ -50,6 +54,72 @@ void Pause(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Runs `work` from the event loop once `window` has been painted (or 2 s
+// after it was asked, should no paint come).
+void AfterFirstPaint(QWidget *window, std::function<void()> work)
+{
+    class Watch : public QObject {
+    public:
+        Watch(QWidget *window, std::function<void()> work) : QObject(window), work_(std::move(work))
+        {
+            window->installEventFilter(this);
+            QTimer::singleShot(2000, this, [this] { run(); });
+        }
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                QTimer::singleShot(0, this, [this] { run(); });
+            return false;
+        }
+
+    private:
+        void run()
+        {
+            if (!work_)
+                return;
+            const std::function<void()> work = std::move(work_);
+            work_ = nullptr;
+            deleteLater();
+            work();
+        }
+        std::function<void()> work_;
+    };
+    new Watch(window, std::move(work));
+}
+
+// The hearings of today and the next working day on the status bar.
+void ShowMorningHearings()
+{
+    if (!Main || !DM || !DM->Baza->connected())
+        return;
+    ui::guarded([] {
+        const cases::MorningHearings h = cases::CountMorningHearings(*DM->Baza, ui::today());
+        Main->ShowMorningHearings(cases::MorningText(h), h.today, h.next);
+    });
+}
+
+// Makes the day's safety copy and tells the status bar, after what start-up
+// said of the file.
+void MakeSafetyCopy(const cases::StartupNote &before)
+{
+    if (!Main || !DM)
+        return;
+    const cases::SafetyCopyOutcome copy = cases::MakeDailyCopy(*DM, ui::today());
+    if (copy.warning)
+        Main->SafetyCopyWarning = copy.note + QStringLiteral(":\n") + copy.details;
+    if (copy.note.isEmpty())
+        return;
+    QStringList notes, details;
+    for (const QString &n : {before.text, copy.note})
+        if (!n.isEmpty())
+            notes << n;
+    for (const QString &d : {before.details, copy.details})
+        if (!d.isEmpty())
+            details << d;
+    Main->ShowStatusNote(notes.join(QStringLiteral("; ")), before.warning || copy.warning,
+                         details.join(QLatin1Char('\n')));
 }
 
 } // namespace
@@ -85,6 +155,7 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
     // has been opened yet.
     if (endRequested())
         return 0;
+    cases::StartupNote merged;
     try {
         // 1. The title shown on the task bar.
         QApplication::setApplicationName(QStringLiteral("Wokandor"));
@@ -109,6 +180,11 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
         if (!DM->Baza->connected()) {
             ShowOpenFailure(DM->OpenCheck);
             terminate = true;
+        } else {
+            // A copy that ended with the program left the file frozen: it is
+            // merged back before the list loads.
+            merged = cases::MergeLeftoverFreeze(*DM);
+            Main->ShowStatusNote(merged.text, merged.warning, merged.details);
         }
 
         // 5. The report data module.
@@ -126,6 +202,12 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
         //    first activation loads the register. When the database could not
         //    be opened the loop ends as soon as it would start.
         if (!terminate && !endRequested()) {
+            // The morning's hearings and the day's safety copy, once the
+            // window has been painted: the user sees it at once.
+            AfterFirstPaint(Main, [&merged] {
+                ShowMorningHearings();
+                MakeSafetyCopy(merged);
+            });
             Main->show();
             // A register made empty at this start (the installed program's
             // first): the user is told where it is, once, over the register's
@@ -138,6 +220,9 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
                 });
             }
             application.exec();
+            // A run past midnight leaves the new day's copy as it ends.
+            if (DM->Baza->connected())
+                cases::MakeDailyCopy(*DM, ui::today());
         }
     } catch (const std::exception &e) {
         ui::showException(e);

@@ -1,7 +1,7 @@
 // The register's case list end to end: the statement, fetching every row,
 // the grid's model taking them, and re-selecting the current case; and the
 // same after a click on a column title that sorts by an unindexed column;
-// and the export of the whole database file.
+// and the export of the whole database file, and the day's safety copy.
 //
 // The database is the one named by WOKANDOR_BENCH_DB (the 100,000-case demo
 // database; scripts/bench also runs the load on the 1,000,000-case one); it
@@ -12,11 +12,13 @@
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
 
+#include "cases/Safetycopies.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/messages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -178,6 +180,27 @@ void BM_Export(benchmark::State &state)
         state.SkipWithError(qPrintable(shown));
 }
 
+// The day's safety copy of the register while it is open: the copy written
+// the way the export writes it, checked as a database of the program (every
+// table read), and the keep rule applied. Each run makes the copy of another
+// day into the folder "Kopie" beside the database, which the benchmark
+// removes afterwards.
+void BM_SafetyCopy(benchmark::State &state)
+{
+    fixture();
+    const QString folder = cases::SafetyCopiesFolder(DM->DatabasePath);
+    const bool existed = QDir(folder).exists();
+    QDate day(2026, 1, 5);
+    for (auto _ : state) {
+        const cases::SafetyCopyOutcome out = cases::MakeDailyCopy(*DM, day);
+        if (out.kind != cases::SafetyCopyOutcome::Made)
+            state.SkipWithError(qPrintable(out.note + QLatin1Char(' ') + out.details));
+        day = day.addDays(1);
+    }
+    if (!existed)
+        QDir(folder).removeRecursively();
+}
+
 BENCHMARK(BM_TitleClickResort)->Name("resort_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FindCase)->Name("find_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_FindCaseFirst)->Name("find_case_first_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -185,6 +208,7 @@ BENCHMARK(BM_FindCaseFirst)->Name("find_case_first_100k")->Unit(benchmark::kMill
 // isql-fb made between them.
 BENCHMARK(BM_FilterSurname)->Name("filter_surname_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
 BENCHMARK(BM_Export)->Name("export_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SafetyCopy)->Name("safety_copy_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 

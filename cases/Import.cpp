@@ -49,11 +49,23 @@ ImportOutcome ImportDatabase(TDM &dm, const QString &chosen, const ImportHooks &
         // replaces the database, so the check holds for what goes in.
         removeImportLeftovers(database);
         staged = fs::createTemporaryBeside(database);
-        try {
-            fs::copyFile(chosen, staged);
-        } catch (const fs::Error &) {
-            fs::removeFile(staged);
-            return failed;
+        {
+            // A file another program has open may change while it is read;
+            // held, no engine opens it until the copy is done.
+            const fs::ReadHold hold(chosen);
+            if (hold.lockedElsewhere()) {
+                fs::removeFile(staged);
+                return {ImportResult::Failed,
+                        {store::DatabaseFault::InUse,
+                         QStringLiteral("Plik jest otwarty przez inny program:\n") + QDir::toNativeSeparators(chosen),
+                         QString()}};
+            }
+            try {
+                fs::copyFile(chosen, staged);
+            } catch (const fs::Error &) {
+                fs::removeFile(staged);
+                return failed;
+            }
         }
         const store::DatabaseCheck check = store::CheckDatabaseFile(staged, TDM::ConnectionParams(), chosen);
         if (!check.ok()) {

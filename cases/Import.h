@@ -41,7 +41,8 @@ struct ImportOutcome {
 };
 
 // Replaces the register of the data module by the file `chosen` (not the
-// register's own file). Leftovers of an import that ended with the program
+// register's own file). A file another program has open (its engine's lock
+// on it) is refused as in use: it may be changing while it is copied. Leftovers of an import that ended with the program
 // are removed first. Whatever stops the import, the register from before
 // comes back and nothing of the import is left beside it.
 ImportOutcome ImportDatabase(TDM &dm, const QString &chosen, const ImportHooks &hooks);

@@ -9,6 +9,7 @@
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
 #include "platform/sql/filecopy.h"
+#include "register/Frmkopie.h"
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
@@ -18,6 +19,7 @@
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
 #include "widgets/Menus.h"
+#include "widgets/Elidedlabel.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
 #include "widgets/Openfailure.h"
@@ -84,6 +86,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
         makeAction("ActionWyswietlanieInne", QKeySequence(Qt::Key_F3), &TMain::ActionWyswietlanieInneExecute);
     ActionEksportBazy = makeAction("ActionEksportBazy", QKeySequence(Qt::CTRL | Qt::Key_E), &TMain::ActionEksportBazyExecute);
     ActionImportBazy = makeAction("ActionImportBazy", QKeySequence(Qt::CTRL | Qt::Key_R), &TMain::ActionImportBazyExecute);
+    ActionKopie = makeAction("ActionKopie", {}, &TMain::ActionKopieExecute);
     ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
     // "Wróć" is enabled only while a filter is in force.
@@ -137,7 +140,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
                     {miNowaSprawa, "miNowaSprawa"}, {miSzczegoly, "miSzczegoly"}, {miWyszukaj, "miWyszukaj"},
                     {miFiltruj, "miFiltruj"}, {miWroc, "miWroc"}, {miWszystkieSprawy, "miWszystkieSprawy"},
                     {miSprawyADM, "miSprawyADM"}, {miSprawyInne, "miSprawyInne"}, {miEksportBazy, "miEksportBazy"},
-                    {miImportBazy, "miImportBazy"}, {miInformacje, "miInformacje"}, {miZakoncz, "miZakoncz"},
+                    {miImportBazy, "miImportBazy"}, {miKopie, "miKopie"}, {miInformacje, "miInformacje"}, {miZakoncz, "miZakoncz"},
                     {ToolButtons[0], "ToolButton1"}, {ToolButtons[1], "ToolButton2"}, {ToolButtons[2], "ToolButton3"},
                     {ToolButtons[3], "ToolButton4"}, {ToolButtons[4], "ToolButton5"}, {ToolButtons[5], "ToolButton6"},
                     {ToolButtons[6], "ToolButton7"}, {statusBar(), "StatusBar"}, {panels_[0], "StatusPanel1"},
@@ -201,6 +204,8 @@ void TMain::buildMenu()
     MenuBaza = menuBar()->addMenu(QStringLiteral("&Baza"));
     miEksportBazy = makeMenuItem(MenuBaza, QStringLiteral("&Eksport bazy"), ActionEksportBazy);
     miImportBazy = makeMenuItem(MenuBaza, QStringLiteral("I&mport bazy"), ActionImportBazy);
+    MenuBaza->addSeparator();
+    miKopie = makeMenuItem(MenuBaza, QStringLiteral("&Kopie bezpieczeństwa..."), ActionKopie);
 
     MenuInne = menuBar()->addMenu(QStringLiteral("&Inne"));
     miInformacje = makeMenuItem(MenuInne, QStringLiteral("I&nformacje"), ActionInformacje);
@@ -277,6 +282,27 @@ void TMain::buildStatusBar()
     panels_[0]->setAlignment(Qt::AlignCenter);
     panels_[0]->setText(QStringLiteral("Wokandor"));
     panels_[1]->setText(kViewAll);
+    morning_ = new QToolButton(bar);
+    morning_->setObjectName(QStringLiteral("StatusWokanda"));
+    morning_->setFont(font);
+    morning_->setAutoRaise(true);
+    morning_->setFixedHeight(kStatusPanelHeight + 2);
+    morning_->setCursor(Qt::PointingHandCursor);
+    morning_->setToolTip(QStringLiteral("Wokanda (Ctrl+T)"));
+    morning_->hide();
+    connect(morning_, &QToolButton::clicked, this, [this] { ui::guarded([this] { openWokanda(true); }); });
+    bar->addPermanentWidget(morning_);
+    note_ = new ElidedLabel(bar);
+    note_->setObjectName(QStringLiteral("StatusNote"));
+    note_->setFont(font);
+    note_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    note_->setContentsMargins(2, 0, 2, 0);
+    note_->setFixedHeight(kStatusPanelHeight);
+    // The note takes the room the panels leave and never pushes them: a long
+    // one is cut, whole in its tool tip.
+    note_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    note_->hide();
+    bar->addPermanentWidget(note_, 3);
 }
 
 QString TMain::StatusPanelText(int panel) const
@@ -288,6 +314,37 @@ void TMain::SetStatusPanelText(int panel, const QString &text)
 {
     if (panel >= 0 && panel < 3)
         panels_[size_t(panel)]->setText(text);
+    // The count is read whole, whatever the notes beside it take.
+    if (panel == 2)
+        panels_[2]->setMinimumWidth(std::max(50, panels_[2]->sizeHint().width()));
+}
+
+void TMain::ShowStatusNote(const QString &text, bool warning, const QString &details)
+{
+    note_->setText(text);
+    note_->setAccessibleName(text);
+    note_->setToolTip(details.isEmpty() ? text : text + QLatin1Char('\n') + details);
+    note_->setStyleSheet(warning ? QStringLiteral("color: #c00000;") : QString());
+    note_->setVisible(!text.isEmpty());
+}
+
+QString TMain::StatusNoteText() const
+{
+    return note_->text();
+}
+
+void TMain::ShowMorningHearings(const QString &text, const QDate &from, const QDate &to)
+{
+    morning_->setText(text);
+    morning_->setAccessibleName(text);
+    morning_->setVisible(!text.isEmpty());
+    morningFrom_ = text.isEmpty() ? QDate() : from;
+    morningTo_ = text.isEmpty() ? QDate() : to;
+}
+
+QString TMain::MorningHearingsText() const
+{
+    return morning_->text();
 }
 
 // ---------------------------------------------------------------- window events
@@ -573,16 +630,29 @@ int TMain::OpenCaseDetails(const QString &lp)
 
 void TMain::ActionWokandaExecute()
 {
-    // One calendar window: the command brings an open one to the front.
+    openWokanda(false);
+}
+
+void TMain::openWokanda(bool onMorningRange)
+{
+    // One calendar window: the command brings an open one to the front; the
+    // morning view's range is where a new one opens, and where a click on
+    // the view turns an open one.
+    const bool morning = morningFrom_.isValid();
     if (!Wokanda) {
         {
             ui::BusyCursor busy;
             Wokanda = new TWokanda(this, &list_);
         }
         Wokanda->show();
-        Wokanda->LoadWokanda();
+        if (morning)
+            Wokanda->SetRange(morningFrom_, morningTo_);
+        else
+            Wokanda->LoadWokanda();
     } else {
         Wokanda->showNormal();
+        if (morning && onMorningRange)
+            Wokanda->SetRange(morningFrom_, morningTo_);
     }
     Wokanda->raise();
     Wokanda->activateWindow();
@@ -722,7 +792,20 @@ void TMain::ActionImportBazyExecute()
                          ui::Icon::Question, ui::Yes | ui::No, this})
         != ui::Yes)
         return;
+    ImportFile(*chosen);
+}
 
+void TMain::ActionKopieExecute()
+{
+    QString chosen;
+    RunModal<TKopie>(Kopie, [this] { return new TKopie(this, SafetyCopyWarning); }, {},
+                     [&chosen](TKopie &w) { chosen = w.ChosenCopy; });
+    if (!chosen.isEmpty())
+        ImportFile(chosen);
+}
+
+void TMain::ImportFile(const QString &chosen)
+{
     cases::ImportHooks hooks;
     hooks.releaseRegister = [this] {
         ui::setBusyCursor();
@@ -739,7 +822,7 @@ void TMain::ActionImportBazyExecute()
     };
     hooks.step = ImportStepHook;
     ui::setBusyCursor();
-    const cases::ImportOutcome outcome = cases::ImportDatabase(*DM, *chosen, hooks);
+    const cases::ImportOutcome outcome = cases::ImportDatabase(*DM, chosen, hooks);
     switch (outcome.result) {
     case cases::ImportResult::Imported:
         ui::setDefaultCursor();

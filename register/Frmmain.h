@@ -4,6 +4,7 @@
 #include "register/Caselist.h"
 #include "widgets/Velmogrid.h"
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
@@ -67,6 +68,19 @@ public:
     // The panels of the status bar (0: "Wokandor", 1: view or filter, 2: count).
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString &text);
+    // A note right of the panels ("StatusNote"), hidden while empty: what
+    // start-up did of the register's file and its safety copies. A warning
+    // shows in red; `details` (the system's own text) is its tool tip.
+    void ShowStatusNote(const QString &text, bool warning = false, const QString &details = QString());
+    QString StatusNoteText() const;
+    // Why the day's safety copy could not be made; the list of copies shows it.
+    QString SafetyCopyWarning;
+    // The morning view: the hearings of today and the next working day on
+    // the status bar ("StatusWokanda", hidden while the text is empty). A
+    // click on it opens the hearing calendar on that range, and so does
+    // Ctrl+T while the calendar is not open.
+    void ShowMorningHearings(const QString &text, const QDate &from, const QDate &to);
+    QString MorningHearingsText() const;
 
     // Window and grid events.
     void FormCreate();
@@ -92,6 +106,12 @@ public:
     void ActionWyswietlanieInneExecute();
     void ActionEksportBazyExecute();
     void ActionImportBazyExecute();
+    // "Kopie bezpieczeństwa...": the list of safety copies; a chosen one is
+    // imported in place of the register (ImportFile).
+    void ActionKopieExecute();
+    // The import of a file the user chose and confirmed: the register
+    // replaced by it, or the refusal and why.
+    void ImportFile(const QString &chosen);
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
 
@@ -113,6 +133,7 @@ public:
     QAction *ActionWyswietlanieInne = nullptr;
     QAction *ActionEksportBazy = nullptr;
     QAction *ActionImportBazy = nullptr;
+    QAction *ActionKopie = nullptr;
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
 
@@ -134,6 +155,7 @@ public:
     QAction *miSprawyInne = nullptr;
     QAction *miEksportBazy = nullptr;
     QAction *miImportBazy = nullptr;
+    QAction *miKopie = nullptr;
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
 
@@ -176,6 +198,10 @@ private:
 
     CaseList list_;
     std::array<QLabel *, 3> panels_{};
+    QLabel *note_ = nullptr;
+    QToolButton *morning_ = nullptr;
+    QDate morningFrom_, morningTo_;
+    void openWokanda(bool onMorningRange);
     // A reload on activation failed: the activation that follows the error
     // box closing does not try again at once.
     QElapsedTimer reloadFailedAt_;  // when a reload on activation last failed

@@ -1,13 +1,10 @@
 #include "Databasefile.h"
 
+#include "platform/fs/files.h"
 #include "platform/sql/server.h"
 
 #include <QDir>
 #include <QFileInfo>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <set>
 #include <utility>
@@ -74,18 +71,6 @@ QString quotedList(const std::set<QString> &names)
     for (const QString &n : names)
         quoted << QLatin1Char('\'') + n + QLatin1Char('\'');
     return quoted.join(QStringLiteral(", "));
-}
-
-// Whether another process holds the file the way the database engine does
-// while it has the file open.
-bool lockedElsewhere(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return locked;
 }
 
 DatabaseCheck fault(DatabaseFault f, const QString &sentence, const QString &path, const QString &details,
@@ -228,7 +213,7 @@ DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error)
     if (!file.isReadable())
         return fault(DatabaseFault::NoAccess, QStringLiteral("Brak uprawnień do odczytu pliku bazy danych"), path, details,
                      kind);
-    if (lockedElsewhere(path))
+    if (fs::ReadHold(path).lockedElsewhere())
         return fault(DatabaseFault::InUse, QStringLiteral("Baza danych jest otwarta w innej kopii programu"), path, details,
                      kind);
     if (kind == sql::ErrorKind::NoPrivilege || !file.isWritable())

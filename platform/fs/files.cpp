@@ -5,11 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -168,23 +172,115 @@ void flushFile(const QString &path)
         fail(QStringLiteral("Nie można zapisać na dysku pliku"), path, errno);
 }
 
+
+namespace {
+
+// Creates a new file named `prefix`, eight random letters or digits and
+// `suffix`, and returns its path with its descriptor (open for writing).
+std::pair<QString, int> createUnique(const QString &folder, const QString &prefix, const QString &suffix)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QString name = folder + QLatin1Char('/') + prefix;
+        for (int i = 0; i < 8; ++i)
+            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+        name += suffix;
+        const int fd = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+        if (fd >= 0)
+            return {name, fd};
+        if (errno != EEXIST)
+            fail(QStringLiteral("Nie można utworzyć pliku w folderze"), folder, errno);
+    }
+    fail(QStringLiteral("Nie można utworzyć pliku w folderze"), folder, EEXIST);
+}
+
+// A write lock on the whole file, held by the open file description `fd`
+// (not by the process: a second descriptor of this process meets it too).
+bool lockWhole(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+QString temporaryMark(const QString &kind)
+{
+    return QStringLiteral(".wokandor-") + kind + QLatin1Char('-');
+}
+
+} // namespace
+
 QString createTemporaryBeside(const QString &target)
 {
     const QFileInfo info(target);
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QString name = info.absolutePath() + QLatin1Char('/') + info.fileName() + QLatin1Char('.');
-        for (int i = 0; i < 8; ++i)
-            name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
-        const int fd = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
-        if (fd >= 0) {
-            ::close(fd);
-            return name;
-        }
-        if (errno != EEXIST)
-            fail(QStringLiteral("Nie można utworzyć pliku w folderze"), info.absolutePath(), errno);
+    const auto [name, fd] = createUnique(info.absolutePath(), info.fileName() + QLatin1Char('.'), QString());
+    ::close(fd);
+    return name;
+}
+
+TemporaryFile::TemporaryFile(const QString &target, const QString &kind)
+{
+    const QFileInfo info(target);
+    std::tie(path_, fd_) = createUnique(info.absolutePath(), info.fileName() + temporaryMark(kind), QStringLiteral(".tmp"));
+    if (!lockWhole(fd_)) {
+        const int error = errno;
+        ::close(fd_);
+        ::unlink(native(path_).constData());
+        fail(QStringLiteral("Nie można zablokować pliku"), path_, error);
     }
-    fail(QStringLiteral("Nie można utworzyć pliku w folderze"), info.absolutePath(), EEXIST);
+}
+
+TemporaryFile::~TemporaryFile()
+{
+    // Removed before the lock goes, so that no cleaner sees it unheld.
+    if (!placed_)
+        ::unlink(native(path_).constData());
+    ::close(fd_);
+}
+
+void TemporaryFile::replace(const QString &target)
+{
+    replaceFile(path_, target);
+    placed_ = true;
+}
+
+QStringList removeStaleTemporaries(const QString &folder, const QString &kind)
+{
+    const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral(".+") + QRegularExpression::escape(temporaryMark(kind)) + QStringLiteral("[a-z0-9]{8}\\.tmp")));
+    QStringList removed;
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString &name : names) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        const QString path = folder + QLatin1Char('/') + name;
+        // Only a regular file that no running operation holds.
+        Descriptor fd(::open(native(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !lockWhole(fd.get()))
+            continue;
+        if (::unlink(native(path).constData()) == 0)
+            removed << name;
+    }
+    return removed;
+}
+
+ReadHold::ReadHold(const QString &path)
+{
+    fd_ = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
+        return;
+    if (::flock(fd_, LOCK_SH | LOCK_NB) == 0)
+        held_ = true;
+    else
+        lockedElsewhere_ = errno == EWOULDBLOCK;
+}
+
+ReadHold::~ReadHold()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
 void replaceFile(const QString &from, const QString &to)

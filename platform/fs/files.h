@@ -6,6 +6,7 @@
 // step.
 
 #include <QString>
+#include <QStringList>
 
 #include <stdexcept>
 
@@ -39,6 +40,63 @@ void flushFile(const QString &path);
 // (the target's name followed by a dot and random letters) and returns its
 // path. Throws when the folder cannot be written.
 QString createTemporaryBeside(const QString &target);
+
+// A file that an operation writes under a temporary name before it renames
+// it into place. It is created beside `target` under a name that says what
+// it is and whose it is: the target's name, ".wokandor-", the kind of
+// operation, "-", eight random letters or digits, ".tmp"
+// ("kopia.gdb.wokandor-eksport-k3j9x0ab.tmp"). While the object lives the
+// file carries a lock of this process (an open-file-description lock, which
+// the database engine's own locks do not meet), so removeStaleTemporaries
+// leaves it alone; the lock goes with the process, however it ends. The
+// object removes the file when it goes, unless it was renamed into place.
+class TemporaryFile {
+public:
+    // Throws when the folder cannot be written. `kind`: lower-case letters.
+    TemporaryFile(const QString &target, const QString &kind);
+    ~TemporaryFile();
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    const QString &path() const { return path_; }
+    // Renames the file over `target` (replaceFile); the object then
+    // removes nothing.
+    void replace(const QString &target);
+
+private:
+    QString path_;
+    int fd_ = -1;
+    bool placed_ = false;
+};
+
+// Removes from `folder` the temporary files of `kind` (TemporaryFile's
+// names) that no running operation holds: leftovers of a program that ended
+// during one. A file of another kind, one whose name only resembles such a
+// name, a folder or a link is never touched. Returns the names removed;
+// a folder that cannot be read removes nothing.
+QStringList removeStaleTemporaries(const QString &folder, const QString &kind);
+
+// Keeps the database engine of any process from opening `path` while the
+// object lives (a shared lock, which the engine's exclusive one cannot
+// join), so that its bytes stay as they are while they are read. held() is
+// false when another process had the file open already, or when it does not
+// open.
+class ReadHold {
+public:
+    explicit ReadHold(const QString &path);
+    ~ReadHold();
+    ReadHold(const ReadHold &) = delete;
+    ReadHold &operator=(const ReadHold &) = delete;
+    bool held() const { return held_; }
+    // Another process has the file open the way the database engine holds
+    // its file (an exclusive lock).
+    bool lockedElsewhere() const { return lockedElsewhere_; }
+
+private:
+    int fd_ = -1;
+    bool held_ = false;
+    bool lockedElsewhere_ = false;
+};
 
 // Renames `from` over `to` in one step (a file at `to` is replaced, never
 // missing in between) and flushes the folder, so that the new name survives

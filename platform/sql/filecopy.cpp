@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 #include <exception>
@@ -60,9 +61,8 @@ public:
         } catch (const Error &) {
             // A freeze left over by a program that ended during a copy is
             // ended first; the engine refuses a second one.
-            if (backupState(connection_) == 0)
+            if (!endLeftoverFreeze(connection_))
                 throw;
-            run(connection_, QStringLiteral("ALTER DATABASE END BACKUP"));
             run(connection_, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
         }
     }
@@ -85,7 +85,18 @@ private:
     Connection &connection_;
 };
 
+// What the temporary file of a copy is called: "<target>.wokandor-eksport-….tmp".
+const QString kCopyKind = QStringLiteral("eksport");
+
 } // namespace
+
+bool endLeftoverFreeze(Connection &connection)
+{
+    if (backupState(connection) == 0)
+        return false;
+    run(connection, QStringLiteral("ALTER DATABASE END BACKUP"));
+    return true;
+}
 
 void clearBackupMark(const QString &path)
 {
@@ -115,7 +126,8 @@ namespace {
 
 void exportFromServer(Connection &connection, const DatabaseAddress &address, const QString &target)
 {
-    const QString backup = fs::createTemporaryBeside(target);
+    const fs::TemporaryFile backupFile(target, kCopyKind);
+    const QString &backup = backupFile.path();
     // The restore creates the database file itself: the name is reserved
     // and then given back to it.
     const QString temporary = fs::createTemporaryBeside(target);
@@ -137,24 +149,21 @@ void exportFromServer(Connection &connection, const DatabaseAddress &address, co
 
 void exportDatabase(Connection &connection, const QString &target)
 {
+    // Copies into this folder that ended with their program go first.
+    fs::removeStaleTemporaries(QFileInfo(target).absolutePath(), kCopyKind);
     const DatabaseAddress address = splitDatabaseName(connection.databaseName());
     if (address.remote()) {
         exportFromServer(connection, address, target);
         return;
     }
-    const QString temporary = fs::createTemporaryBeside(target);
-    try {
-        {
-            FrozenFile frozen(connection);
-            fs::copyFile(connection.databaseName(), temporary, false);
-        }
-        // One flush for the bytes and the cleared mark.
-        clearBackupMark(temporary);
-        fs::replaceFile(temporary, target);
-    } catch (...) {
-        fs::removeFile(temporary);
-        throw;
+    fs::TemporaryFile temporary(target, kCopyKind);
+    {
+        FrozenFile frozen(connection);
+        fs::copyFile(connection.databaseName(), temporary.path(), false);
     }
+    // One flush for the bytes and the cleared mark.
+    clearBackupMark(temporary.path());
+    temporary.replace(target);
 }
 
 } // namespace sql

@@ -21,11 +21,22 @@ class Connection;
 // file beside `target`, and the embedded engine restores it into a new
 // database file there (sql/server.h); the backup file is removed.
 //
-// Either way the copy is written under a temporary name beside `target`,
-// flushed to the disk and renamed into place: on any failure `target`
-// stays as it was and no temporary file is left. Throws sql::Error or
-// fs::Error.
+// Either way the copy is written under a temporary name beside `target`
+// (the file's copy: "<target>.wokandor-eksport-<8 letters>.tmp",
+// fs::TemporaryFile), flushed to the disk and renamed into place: on any
+// failure `target` stays as it was and no temporary file is left.
+// Temporary files of copies that ended with their program (a crash) in that
+// folder are removed first; nothing else there is touched. Throws
+// sql::Error or fs::Error.
 void exportDatabase(Connection &connection, const QString &target);
+
+// Ends a freeze that a program left when it ended during a copy: the file
+// still in backup mode, every change since written to the side file
+// "<file>.delta" instead of the file. The engine merges the side file back
+// and removes it. Returns whether there was such a freeze. Only for a file
+// that this process holds alone: on a shared database the freeze may be
+// another's copy under way. Throws sql::Error.
+bool endLeftoverFreeze(Connection &connection);
 
 // Clears the backup mark that a file copied while its database was frozen
 // carries in its header (what "nbackup -F" does), so that the copy opens as

@@ -3,6 +3,9 @@
 #include "app/Startup.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
+#include "platform/fs/files.h"
+#include "platform/sql/filecopy.h"
+#include "platform/sql/sql.h"
 
 #include "support/dbfixture.h"
 #include "support/program.h"
@@ -28,6 +31,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <vector>
 
@@ -496,6 +500,160 @@ TEST_F(Startup, PageFilesOfEndedProgramsAreRemovedAtTheStart)
         qputenv("TMPDIR", before);
     EXPECT_TRUE(staleGone);
     EXPECT_TRUE(oursKept);
+}
+
+// ---------------------------------------------------------------- a copy killed while the file is frozen
+
+// Runs `shown` once, when the main window is first shown.
+class ShowWatch : public QObject {
+public:
+    explicit ShowWatch(std::function<void()> shown) : shown_(std::move(shown)) { qApp->installEventFilter(this); }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && Main && watched == Main && shown_) {
+            shown_();
+            shown_ = nullptr;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> shown_;
+};
+
+// Run only as the child of the test below: opens the register named by the
+// environment, starts an export into the folder it names, writes a case
+// while the file is frozen for the copy and is killed before the copy ends,
+// as a crash or a power cut would end it.
+TEST(DISABLED_FrozenCopyKilledChild, Run)
+{
+    const QString database = qEnvironmentVariable("WOKANDOR_FROZEN_DATABASE");
+    const QString target = qEnvironmentVariable("WOKANDOR_FROZEN_TARGET");
+    ASSERT_FALSE(database.isEmpty());
+    DM = new TDM(nullptr, database);
+    ASSERT_TRUE(DM->Baza->connected());
+    fs::setCopyProgressHook([](qint64) {
+        sql::Transaction t(DM->Baza);
+        sql::Query q(DM->Baza, &t);
+        q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
+                                 " PowodFirma, PozwanyFirma) VALUES (2, '2/06', 2, 'Zamrożony Jan', 'B', 'C', 'D', 'E',"
+                                 " 'N', 'N')")});
+        q.execute();
+        q.unprepare();
+        t.commit();
+        ::kill(::getpid(), SIGKILL);
+    });
+    sql::exportDatabase(*DM->Baza, target);
+}
+
+// A program killed while its export holds the file frozen leaves the file in
+// the engine's backup mode and its changes in the side file. The next start
+// merges them back before the list loads and says so; the file alone is the
+// whole register again. The next export into the folder of the killed one
+// removes the temporary file it left, and nothing else.
+TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::createDatabase(dir.path(), QStringLiteral("WokandorDB.gdb"));
+    {
+        sql::Connection c;
+        c.setDatabaseName(path);
+        c.setParams(TDM::ConnectionParams());
+        c.open();
+        sql::Transaction t(&c);
+        sql::Query q(&c, &t);
+        q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
+                                 " PowodFirma, PozwanyFirma) VALUES (1, '1/06', 1, 'Przed Janem', 'B', 'C', 'D', 'E',"
+                                 " 'N', 'N')")});
+        q.execute();
+        q.unprepare();
+        t.commit();
+        c.close();
+    }
+    const QString copies = dir.path() + QStringLiteral("/pendrive");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pendrive")));
+    QFile mine(copies + QStringLiteral("/moje.gdb.tmp"));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WOKANDOR_FROZEN_DATABASE"), path);
+    env.insert(QStringLiteral("WOKANDOR_FROZEN_TARGET"), copies + QStringLiteral("/kopia.gdb"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                          QStringLiteral("--gtest_filter=DISABLED_FrozenCopyKilledChild.Run")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    // What the kill left: the file frozen, a side file, a temporary copy.
+    ASSERT_TRUE(QFile::exists(path + QStringLiteral(".delta")));
+    const QStringList left = QDir(copies).entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(left.size(), 2) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(left[0].startsWith(QStringLiteral("kopia.gdb.wokandor-eksport-"))) << left[0].toStdString();
+
+    // The state of the file as the main window shows, before its list loads
+    // and before anything else (the day's safety copy) touches the file.
+    QString note;
+    int stateWhenShown = -1;
+    bool deltaWhenShown = true;
+    ShowWatch watch([&] {
+        deltaWhenShown = QFile::exists(path + QStringLiteral(".delta"));
+        stateWhenShown = testsupport::rows(*DM->Baza, QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"))
+                             .value(0)
+                             .value(0)
+                             .toInt();
+    });
+    QTimer::singleShot(800, [&] {
+        if (!Main || !DM)
+            return;
+        note = Main->StatusNoteText();
+        Main->close();
+    });
+    EXPECT_EQ(app::Run(*qApp, path), 0);
+    // Then the day's safety copy, once the window showed.
+    EXPECT_EQ(note, QStringLiteral("Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"));
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Kopie")).entryList(QDir::Files),
+              QStringList{QStringLiteral("WokandorDB-") + QDate::currentDate().toString(Qt::ISODate)
+                          + QStringLiteral(".gdb")});
+    EXPECT_EQ(stateWhenShown, 0);
+    EXPECT_FALSE(deltaWhenShown);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
+
+    // The file alone, carried elsewhere, holds every case, the one written
+    // while it was frozen too, and passes the engine's full check.
+    const QString carried = dir.path() + QStringLiteral("/pendrive/przeniesiona.gdb");
+    ASSERT_TRUE(QFile::copy(path, carried));
+    EXPECT_EQ(testsupport::fileRows(carried, QStringLiteral("SELECT Powod FROM Sprawy ORDER BY Lp")),
+              (QList<QStringList>{{QStringLiteral("Przed Janem")}, {QStringLiteral("Zamrożony Jan")}}));
+    QProcess gfix;
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                        QStringLiteral("SYSDBA"), carried});
+    ASSERT_TRUE(gfix.waitForFinished(60000));
+    EXPECT_EQ(gfix.exitCode(), 0);
+    EXPECT_EQ(gfix.readAll().trimmed(), QByteArray());
+    QFile::remove(carried);
+
+    // A start with nothing to merge and the day's copy made says nothing.
+    note = QStringLiteral("?");
+    QTimer::singleShot(800, [&] {
+        if (!Main)
+            return;
+        note = Main->StatusNoteText();
+        Main->close();
+    });
+    EXPECT_EQ(app::Run(*qApp, path), 0);
+    EXPECT_EQ(note, QString());
+
+    // The next export into that folder takes its own leftover away.
+    {
+        TDM dm(nullptr, path);
+        ASSERT_TRUE(dm.Baza->connected());
+        sql::exportDatabase(*dm.Baza, copies + QStringLiteral("/kopia2.gdb"));
+    }
+    EXPECT_EQ(QDir(copies).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("kopia2.gdb"), QStringLiteral("moje.gdb.tmp")}));
 }
 
 // The real program, started from another working directory, opens the

@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <unistd.h>
@@ -112,6 +114,76 @@ TEST_F(Files, TemporaryNamesBesideATargetAreNewFilesEachTime)
     EXPECT_EQ(QFileInfo(a).size(), 0);
     EXPECT_EQ(read(file), QByteArray("baza"));
     EXPECT_THROW(fs::createTemporaryBeside(folder + QStringLiteral("/brak/x.gdb")), fs::Error);
+}
+
+TEST_F(Files, TemporaryFileSaysWhatItIsIsRemovedUnlessPlacedAndOnlyItsStaleOnesGo)
+{
+    const QString target = folder + QStringLiteral("/kopia.gdb");
+    QString left;
+    {
+        fs::TemporaryFile t(target, QStringLiteral("eksport"));
+        left = t.path();
+        EXPECT_TRUE(QFileInfo(left).fileName().contains(
+            QRegularExpression(QStringLiteral("^kopia\\.gdb\\.wokandor-eksport-[a-z0-9]{8}\\.tmp$"))))
+            << left.toStdString();
+        EXPECT_TRUE(QFile::exists(left));
+    }
+    EXPECT_FALSE(QFile::exists(left));
+    {
+        fs::TemporaryFile t(target, QStringLiteral("eksport"));
+        write(t.path(), "kopia");
+        t.replace(target);
+    }
+    EXPECT_EQ(read(target), QByteArray("kopia"));
+    EXPECT_THROW(fs::TemporaryFile(folder + QStringLiteral("/brak/x.gdb"), QStringLiteral("eksport")), fs::Error);
+
+    // A folder after a crash: leftovers of the kind, one still being
+    // written, and everything that only resembles them.
+    const fs::TemporaryFile running(target, QStringLiteral("eksport"));
+    const QString runningName = QFileInfo(running.path()).fileName();
+    const struct {
+        const char *name;
+        bool removed;
+    } cases[] = {
+        {"kopia.gdb.wokandor-eksport-k3j9x0ab.tmp", true},
+        {"inna kopia.gdb.wokandor-eksport-00000000.tmp", true},
+        {"kopia.gdb", false},
+        {"kopia.gdb.k3j9x0ab", false},                         // another operation's name
+        {"kopia.gdb.wokandor-import-k3j9x0ab.tmp", false},     // another kind
+        {"kopia.gdb.wokandor-eksport-K3J9X0AB.tmp", false},
+        {"kopia.gdb.wokandor-eksport-k3j9x0a.tmp", false},
+        {"kopia.gdb.wokandor-eksport-k3j9x0abc.tmp", false},
+        {"kopia.gdb.wokandor-eksport-k3j9x0ab.tmp.bak", false},
+        {"kopia.gdb.wokandor-eksport-k3j9x0ab", false},
+        {".wokandor-eksport-k3j9x0ab.tmp", false},
+        {"kopia.gdb.Wokandor-Eksport-k3j9x0ab.tmp", false},
+    };
+    for (const auto &c : cases)
+        write(folder + QLatin1Char('/') + QString::fromUtf8(c.name), "x");
+    // A folder and a link named like leftovers, and a leftover one level down.
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("d.gdb.wokandor-eksport-aaaaaaaa.tmp")));
+    ASSERT_TRUE(QFile::link(file, folder + QStringLiteral("/l.gdb.wokandor-eksport-bbbbbbbb.tmp")));
+    write(folder + QStringLiteral("/pod/p.gdb.wokandor-eksport-cccccccc.tmp"), "x");
+
+    const QStringList removed = fs::removeStaleTemporaries(folder, QStringLiteral("eksport"));
+
+    QStringList expected;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QFile::exists(folder + QLatin1Char('/') + QString::fromUtf8(c.name)), !c.removed);
+        if (c.removed)
+            expected << QString::fromUtf8(c.name);
+    }
+    expected.sort();
+    QStringList sortedRemoved = removed;
+    sortedRemoved.sort();
+    EXPECT_EQ(sortedRemoved, expected);
+    EXPECT_TRUE(QFile::exists(running.path())) << runningName.toStdString();
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/d.gdb.wokandor-eksport-aaaaaaaa.tmp")).isDir());
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/l.gdb.wokandor-eksport-bbbbbbbb.tmp")).isSymLink());
+    EXPECT_EQ(read(file), QByteArray("baza"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/pod/p.gdb.wokandor-eksport-cccccccc.tmp")));
+    EXPECT_TRUE(fs::removeStaleTemporaries(folder + QStringLiteral("/brak"), QStringLiteral("eksport")).isEmpty());
 }
 
 TEST_F(Files, ReplaceRenamesOverTheTargetAndRemoveToleratesAMissingFile)

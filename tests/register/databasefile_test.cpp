@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <csignal>
 #include <memory>
@@ -499,6 +500,60 @@ TEST_F(DatabaseFile, FilesThatAreNoRegisterAreRefusedAndTheRegisterStaysAsItWas)
         EXPECT_EQ(filesIn(folder), filesBefore);
         EXPECT_FALSE(ui::isBusyCursor());
     }
+}
+
+// A register another program works in at this moment (isql-fb, with
+// committed and uncommitted changes) is refused; once it has let the file
+// go, the same file imports.
+TEST_F(DatabaseFile, ImportOfAFileAnotherProgramHoldsOpenIsRefusedAndTheRegisterStays)
+{
+    const QString other = makeRegister(folder, QStringLiteral("otwarta.gdb"), 4, QStringLiteral("O"));
+    const QString marker = folder + QStringLiteral("/isql-gotowy");
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                          QStringLiteral("-password"), QStringLiteral("plumbcoat"), other});
+    ASSERT_TRUE(isql.waitForStarted());
+    isql.write(QStringLiteral("UPDATE Sprawy SET ZO = 'X1' WHERE Lp = 1;\nCOMMIT;\n"
+                              "INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
+                              " PowodFirma, PozwanyFirma) VALUES (5, 'O5', 5, 'A', 'B', 'C', 'D', 'E', 'N', 'N');\n"
+                              "SHELL touch '%1';\n")
+                   .arg(marker)
+                   .toUtf8());
+    ASSERT_TRUE(isql.waitForBytesWritten(10000));
+    for (int i = 0; i < 1000 && !QFile::exists(marker); ++i)
+        QThread::msleep(10);
+    ASSERT_TRUE(QFile::exists(marker)) << isql.readAll().toStdString();
+    QFile::remove(marker);
+    const QStringList filesBefore = filesIn(folder);
+    const QByteArray bytes = digest(path);
+    const unsigned handle = *DM->Baza->handle();
+    const QStringList listBefore = shownZO();
+
+    importFrom(other);
+
+    ASSERT_EQ(Messages::seen().size(), 2u);
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Baza nie została poprawnie zaimportowana"));
+    EXPECT_EQ(Messages::last().informativeText,
+              QStringLiteral("Plik jest otwarty przez inny program:\n") + QDir::toNativeSeparators(other));
+    EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
+    EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
+    EXPECT_EQ(digest(path), bytes);
+    EXPECT_EQ(*DM->Baza->handle(), handle);
+    EXPECT_EQ(shownZO(), listBefore);
+    EXPECT_EQ(filesIn(folder), filesBefore);
+    EXPECT_FALSE(ui::isBusyCursor());
+
+    // The other program ends its work without the uncommitted change.
+    isql.write("ROLLBACK;\nQUIT;\n");
+    isql.waitForBytesWritten(10000);
+    isql.closeWriteChannel();
+    ASSERT_TRUE(isql.waitForFinished(30000));
+    Messages::reset();
+    importFrom(other);
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Baza została zaimportowana"));
+    EXPECT_EQ(shownZO(), (QStringList{QStringLiteral("X1"), QStringLiteral("O2"), QStringLiteral("O3"),
+                                      QStringLiteral("O4")}));
 }
 
 TEST_F(DatabaseFile, ImportOfTheCurrentFileUnderAnySpellingIsRefused)

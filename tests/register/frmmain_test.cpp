@@ -936,7 +936,7 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
     EXPECT_EQ(texts(main->MenuSprawy), (QStringList{"Wydruk &listy spraw", "-", "&Nowa sprawa", "Szczegóły", "&Wokanda..."}));
     EXPECT_EQ(texts(main->MenuWyszukiwanie), (QStringList{"Wy&szukaj", "&Filtruj", "W&róć", "W&yświetl"}));
     EXPECT_EQ(texts(main->MenuWyswietl), (QStringList{"Ws&zystkie sprawy", "Sprawy &ADM", "Sprawy &Inne"}));
-    EXPECT_EQ(texts(main->MenuBaza), (QStringList{"&Eksport bazy", "I&mport bazy"}));
+    EXPECT_EQ(texts(main->MenuBaza), (QStringList{"&Eksport bazy", "I&mport bazy", "-", "&Kopie bezpieczeństwa..."}));
     EXPECT_EQ(texts(main->MenuInne), (QStringList{"I&nformacje", "-", "&Zakończ"}));
 
     // Tool bar: seven buttons, 75 x 22, each running its command.

@@ -444,6 +444,50 @@ TEST_F(Calendar, MainWindowOpensOneCalendar)
     Main = nullptr;
 }
 
+// The morning view on the status bar opens the calendar on its range, by a
+// click or by Ctrl+T; without it the calendar opens as always.
+TEST_F(Calendar, MorningViewOpensTheCalendarOnItsRange)
+{
+    const QString a = addCase(QStringLiteral("12/26"));
+    addHearing(a, kToday);
+    addHearing(a, kToday.addDays(1));
+    addHearing(a, kToday.addDays(5));
+    TMain main;
+    Main = &main;
+    auto *morning = main.findChild<QToolButton *>(QStringLiteral("StatusWokanda"));
+    ASSERT_NE(morning, nullptr);
+    EXPECT_TRUE(morning->isHidden());
+
+    main.ShowMorningHearings(QStringLiteral("Dziś: 1 rozprawa, jutro: 1"), kToday, kToday.addDays(1));
+    EXPECT_FALSE(morning->isHidden());
+    EXPECT_EQ(main.MorningHearingsText(), QStringLiteral("Dziś: 1 rozprawa, jutro: 1"));
+    morning->click();
+    ASSERT_NE(Wokanda, nullptr);
+    EXPECT_EQ(Wokanda->DateFrom(), kToday);
+    EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(1));
+    EXPECT_EQ(DM->qWokanda->recordCount(), 2);
+    // An open calendar turned elsewhere comes back to the range on a click.
+    Wokanda->btnTenMiesiacClick();
+    morning->click();
+    EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(1));
+    delete Wokanda;
+
+    main.ActionWokanda->trigger();   // Ctrl+T
+    ASSERT_NE(Wokanda, nullptr);
+    EXPECT_EQ(Wokanda->DateFrom(), kToday);
+    EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(1));
+    delete Wokanda;
+
+    // No hearings: nothing on the bar, and the calendar's own two weeks.
+    main.ShowMorningHearings(QString(), kToday, kToday.addDays(1));
+    EXPECT_TRUE(morning->isHidden());
+    main.ActionWokanda->trigger();
+    ASSERT_NE(Wokanda, nullptr);
+    EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(13));
+    delete Wokanda;
+    Main = nullptr;
+}
+
 // ---------------------------------------------------------------- printing
 
 TEST_F(Calendar, PrintsTheListShownThroughThePreview)

@@ -1,0 +1,34 @@
+#pragma once
+
+// The morning view: how many hearings the register has today and on the
+// next working day, as the status bar says it at start-up.
+
+#include <QDate>
+#include <QString>
+
+namespace sql {
+class Connection;
+}
+
+namespace cases {
+
+// The working day after `day` (Monday to Friday; holidays are not known).
+QDate NextWorkingDay(const QDate &day);
+
+struct MorningHearings {
+    QDate today;
+    QDate next;         // the next working day
+    int onToday = 0;
+    int onNext = 0;
+};
+
+// Counts the hearings of both days (those the hearing calendar lists), in a
+// read-only transaction of its own. Throws sql::Error.
+MorningHearings CountMorningHearings(sql::Connection &connection, const QDate &today);
+
+// "Dziś: 2 rozprawy, jutro: 1"; "Dziś: 1 rozprawa"; "Jutro: 5 rozpraw";
+// "Dziś: 3 rozprawy, w poniedziałek: 2" when the next working day is after a
+// weekend. Empty when both days have none.
+QString MorningText(const MorningHearings &hearings);
+
+} // namespace cases
