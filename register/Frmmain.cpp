@@ -8,6 +8,7 @@
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
 #include "platform/sql/filecopy.h"
+#include "register/Frmkonflikt.h"
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
@@ -101,6 +102,9 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionNowa = makeAction("ActionNowa", QKeySequence(Qt::CTRL | Qt::Key_N), &TMain::ActionNowaExecute);
     ActionSzczegoly = makeAction("ActionSzczegoly", QKeySequence(Qt::CTRL | Qt::Key_S), &TMain::ActionSzczegolyExecute);
     ActionWokanda = makeAction("ActionWokanda", QKeySequence(Qt::CTRL | Qt::Key_T), &TMain::ActionWokandaExecute);
+    // Ctrl+K belongs to "Wróć".
+    ActionKonflikt =
+        makeAction("ActionKonflikt", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), &TMain::ActionKonfliktExecute);
     ActionWyszukaj = makeAction("ActionWyszukaj", {}, &TMain::ActionWyszukajExecute);
     ActionFiltruj = makeAction("ActionFiltruj", QKeySequence(Qt::CTRL | Qt::Key_F), &TMain::ActionFiltrujExecute);
     ActionKoniecFiltrowania =
@@ -212,6 +216,8 @@ void TMain::buildMenu()
     miSzczegoly = makeMenuItem(MenuSprawy, QStringLiteral("Szczegóły"), ActionSzczegoly);
     miWokanda = makeMenuItem(MenuSprawy, QStringLiteral("&Wokanda..."), ActionWokanda);
     miWokanda->setObjectName(QStringLiteral("miWokanda"));
+    miKonflikt = makeMenuItem(MenuSprawy, QStringLiteral("Sprawdź &konflikt..."), ActionKonflikt);
+    miKonflikt->setObjectName(QStringLiteral("miKonflikt"));
 
     MenuWyszukiwanie = menuBar()->addMenu(QStringLiteral("&Wyszukiwanie"));
     // This shortcut belongs to the menu item, not to the command.
@@ -274,6 +280,8 @@ void TMain::buildToolBar()
     };
     btnWokanda = makeToolButton(QStringLiteral("Wokanda"), ActionWokanda);
     btnWokanda->setObjectName(QStringLiteral("btnWokanda"));
+    btnKonflikt = makeToolButton(QStringLiteral("Konflikt"), ActionKonflikt);
+    btnKonflikt->setObjectName(QStringLiteral("btnKonflikt"));
 }
 
 void TMain::buildStatusBar()
@@ -639,6 +647,12 @@ void TMain::ActionWokandaExecute()
     }
     Wokanda->raise();
     Wokanda->activateWindow();
+}
+
+void TMain::ActionKonfliktExecute()
+{
+    RunModal<TKonflikt>(Konflikt, [this] { return new TKonflikt(this); });
+    Grid->setFocus();
 }
 
 void TMain::ActionWyszukajExecute()

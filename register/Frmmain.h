@@ -93,6 +93,7 @@ public:
     void ActionNowaExecute();
     void ActionSzczegolyExecute();
     void ActionWokandaExecute();
+    void ActionKonfliktExecute();
     void ActionWyszukajExecute();
     void ActionFiltrujExecute();
     void ActionKoniecFiltrowaniaExecute();
@@ -114,6 +115,7 @@ public:
     QAction *ActionNowa = nullptr;
     QAction *ActionSzczegoly = nullptr;
     QAction *ActionWokanda = nullptr;
+    QAction *ActionKonflikt = nullptr;
     QAction *ActionWyszukaj = nullptr;
     QAction *ActionFiltruj = nullptr;
     QAction *ActionKoniecFiltrowania = nullptr;
@@ -135,6 +137,7 @@ public:
     QAction *miNowaSprawa = nullptr;
     QAction *miSzczegoly = nullptr;
     QAction *miWokanda = nullptr;
+    QAction *miKonflikt = nullptr;
     QAction *miWyszukaj = nullptr;
     QAction *miFiltruj = nullptr;
     QAction *miWroc = nullptr;
@@ -150,6 +153,8 @@ public:
     std::array<QToolButton *, 7> ToolButtons{};
     // The hearing calendar's button, after "Wróć".
     QToolButton *btnWokanda = nullptr;
+    // The conflict check's button, after the calendar's.
+    QToolButton *btnKonflikt = nullptr;
 
     // Test seam: called by the import between its steps on the files
     // ("checked", "disconnected", "safety-copy", "replaced", "reopened"),

@@ -933,7 +933,8 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
             s << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0));
         return s;
     };
-    EXPECT_EQ(texts(main->MenuSprawy), (QStringList{"Wydruk &listy spraw", "-", "&Nowa sprawa", "Szczegóły", "&Wokanda..."}));
+    EXPECT_EQ(texts(main->MenuSprawy), (QStringList{"Wydruk &listy spraw", "-", "&Nowa sprawa", "Szczegóły", "&Wokanda...",
+                                                      "Sprawdź &konflikt..."}));
     EXPECT_EQ(texts(main->MenuWyszukiwanie), (QStringList{"Wy&szukaj", "&Filtruj", "W&róć", "W&yświetl"}));
     EXPECT_EQ(texts(main->MenuWyswietl), (QStringList{"Ws&zystkie sprawy", "Sprawy &ADM", "Sprawy &Inne"}));
     EXPECT_EQ(texts(main->MenuBaza), (QStringList{"&Eksport bazy", "I&mport bazy"}));
@@ -986,13 +987,14 @@ TEST_F(Register, ArrowKeysMoveTheCaseAsSoonAsTheRegisterIsShown)
 TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
 {
     const std::pair<QMenu *, QList<QAction *>> menus[] = {
-        {main->MenuSprawy, {main->miNowaSprawa, main->miSzczegoly, main->miWokanda}},
+        {main->MenuSprawy, {main->miNowaSprawa, main->miSzczegoly, main->miWokanda, main->miKonflikt}},
         {main->MenuWyszukiwanie, {main->miWyszukaj, main->miFiltruj, main->miWroc}},
         {main->MenuWyswietl, {main->miWszystkieSprawy, main->miSprawyADM, main->miSprawyInne}},
         {main->MenuBaza, {main->miEksportBazy, main->miImportBazy}},
         {main->MenuInne, {main->miInformacje, main->miZakoncz}},
     };
     const char *expected[] = {"&Nowa sprawa\tCtrl+N", "Szczegóły\tCtrl+S",   "&Wokanda...\tCtrl+T",
+                              "Sprawdź &konflikt...\tCtrl+Shift+K",
                               "Wy&szukaj\tCtrl+W",    "&Filtruj\tCtrl+F",    "W&róć\tCtrl+K",
                               "Ws&zystkie sprawy\tF1", "Sprawy &ADM\tF2",     "Sprawy &Inne\tF3",
                               "&Eksport bazy\tCtrl+E", "I&mport bazy\tCtrl+R", "I&nformacje\tCtrl+I",

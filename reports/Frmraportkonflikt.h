@@ -1,0 +1,46 @@
+#pragma once
+
+#include "reports/Preview.h"
+#include "reports/Tablereport.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <vector>
+
+// The printed conflict list: the rows the conflict window lists, with what
+// was searched for, as a printed list (TableReport).
+class TRaportKonflikt : public TableReport {
+    Q_OBJECT
+public:
+    // `rows` are the window's rows of the register's parties, `which` the
+    // rows listed, `typed` the text searched for; the preview opens over
+    // `owner`.
+    TRaportKonflikt(const sql::Query &rows, const std::vector<int> &which, const QString &typed, QWidget *owner);
+    ~TRaportKonflikt() override;
+
+    // Generates the pages into its preview window and returns when that
+    // window has closed.
+    void Preview();
+
+    // The fields printed, left to right, and their headings.
+    static const QStringList &Fields();
+    static const QStringList &Titles();
+    // The left edge of each column and the right edge of the last, in millimetres.
+    static const std::vector<double> &Edges();
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+class TRaportKonfliktPodglad;
+extern TRaportKonfliktPodglad *RaportKonfliktPodglad;
+
+// The preview of the printed conflict list, kept above the other windows.
+class TRaportKonfliktPodglad : public PreviewOf<TRaportKonfliktPodglad, RaportKonfliktPodglad> {
+    Q_OBJECT
+public:
+    TRaportKonfliktPodglad(report::Report *report, report::PageStore *store, QWidget *owner);
+};
+
+extern TRaportKonflikt *RaportKonflikt;
