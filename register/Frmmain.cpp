@@ -17,6 +17,7 @@
 #include "platform/ui/messages.h"
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
+#include "widgets/Gridexport.h"
 #include "widgets/Menus.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -117,6 +119,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
         makeAction("ActionWyswietlanieInne", QKeySequence(Qt::Key_F3), &TMain::ActionWyswietlanieInneExecute);
     ActionEksportBazy = makeAction("ActionEksportBazy", QKeySequence(Qt::CTRL | Qt::Key_E), &TMain::ActionEksportBazyExecute);
     ActionImportBazy = makeAction("ActionImportBazy", QKeySequence(Qt::CTRL | Qt::Key_R), &TMain::ActionImportBazyExecute);
+    ActionEksportCSV = makeAction("ActionEksportCSV", {}, &TMain::ActionEksportCSVExecute);
     ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
     // "Wróć" is enabled only while a filter is in force.
@@ -235,6 +238,9 @@ void TMain::buildMenu()
     MenuBaza = menuBar()->addMenu(QStringLiteral("&Baza"));
     miEksportBazy = makeMenuItem(MenuBaza, QStringLiteral("&Eksport bazy"), ActionEksportBazy);
     miImportBazy = makeMenuItem(MenuBaza, QStringLiteral("I&mport bazy"), ActionImportBazy);
+    MenuBaza->addSeparator();
+    miEksportCSV = makeMenuItem(MenuBaza, QStringLiteral("Eksport listy do pliku &CSV..."), ActionEksportCSV);
+    miEksportCSV->setObjectName(QStringLiteral("miEksportCSV"));
 
     MenuInne = menuBar()->addMenu(QStringLiteral("&Inne"));
     miInformacje = makeMenuItem(MenuInne, QStringLiteral("I&nformacje"), ActionInformacje);
@@ -853,6 +859,32 @@ void TMain::ActionImportBazyExecute()
         close();
         return;
     }
+}
+
+void TMain::ActionEksportCSVExecute()
+{
+    // The list as it is on screen; a register never loaded is loaded first.
+    if (RebuildSql || !DM->Sprawy->isOpen()) {
+        CurrentLp = CurrentRowLp();
+        LoadCaseList();
+    }
+    const std::optional<QString> path = ui::saveFileName(
+        {QStringLiteral("Eksport listy do pliku CSV"), QDir::home().filePath(QStringLiteral("sprawy.csv")),
+         QStringLiteral("Plik CSV (*.csv)"), QStringLiteral("csv"), this});
+    if (!path || path->isEmpty())
+        return;
+    QByteArray bytes;
+    {
+        ui::BusyCursor busy;
+        QStatusBar *bar = statusBar();
+        bytes = GridCsv(*Grid, [bar](int done, int total) {
+            bar->showMessage(QStringLiteral("Eksport listy: %1 z %2").arg(done).arg(total));
+            bar->repaint();
+        });
+        bar->clearMessage();
+    }
+    if (ui::writeChosenFile(*path, bytes, this))
+        ui::information(QStringLiteral("Zapisano pozycji: ") + QString::number(Grid->gridModel()->rowCount()), this);
 }
 
 void TMain::ActionInformacjeExecute()

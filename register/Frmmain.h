@@ -102,6 +102,7 @@ public:
     void ActionWyswietlanieInneExecute();
     void ActionEksportBazyExecute();
     void ActionImportBazyExecute();
+    void ActionEksportCSVExecute();
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
 
@@ -124,6 +125,7 @@ public:
     QAction *ActionWyswietlanieInne = nullptr;
     QAction *ActionEksportBazy = nullptr;
     QAction *ActionImportBazy = nullptr;
+    QAction *ActionEksportCSV = nullptr;
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
 
@@ -146,6 +148,7 @@ public:
     QAction *miSprawyInne = nullptr;
     QAction *miEksportBazy = nullptr;
     QAction *miImportBazy = nullptr;
+    QAction *miEksportCSV = nullptr;
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
 

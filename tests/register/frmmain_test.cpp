@@ -937,7 +937,8 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
                                                       "Sprawdź &konflikt..."}));
     EXPECT_EQ(texts(main->MenuWyszukiwanie), (QStringList{"Wy&szukaj", "&Filtruj", "W&róć", "W&yświetl"}));
     EXPECT_EQ(texts(main->MenuWyswietl), (QStringList{"Ws&zystkie sprawy", "Sprawy &ADM", "Sprawy &Inne"}));
-    EXPECT_EQ(texts(main->MenuBaza), (QStringList{"&Eksport bazy", "I&mport bazy"}));
+    EXPECT_EQ(texts(main->MenuBaza),
+              (QStringList{"&Eksport bazy", "I&mport bazy", "-", "Eksport listy do pliku &CSV..."}));
     EXPECT_EQ(texts(main->MenuInne), (QStringList{"I&nformacje", "-", "&Zakończ"}));
 
     // Tool bar: seven buttons, 75 x 22, each running its command.
@@ -1011,6 +1012,8 @@ TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
     }
     // The printout has no shortcut; it shows none.
     EXPECT_EQ(testsupport::shownMenuItem(main->MenuSprawy, main->miWydrukListySpraw), QStringLiteral("Wydruk &listy spraw\t"));
+    EXPECT_EQ(testsupport::shownMenuItem(main->MenuBaza, main->miEksportCSV),
+              QStringLiteral("Eksport listy do pliku &CSV...\t"));
 }
 
 // The status bar shows its three panels and nothing below them: no frame
