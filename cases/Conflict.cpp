@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
+#include <map>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 namespace cases {
@@ -263,41 +266,142 @@ ConflictRegister::~ConflictRegister() = default;
 
 void ConflictRegister::Load()
 {
-    keys_.clear();
+    words_.clear();
+    entries_.clear();
+    order_.clear();
     caseSides_.clear();
     QStringList lines = partiesOfSide("Powods", "Powód", "Pozwany", 1);
     lines << QStringLiteral("union all");
     lines << partiesOfSide("Pozwani", "Pozwany", "Powod", 2);
-    lines << QStringLiteral("order by 4, 3, 1, 13, 14");
+    // No order: sorting rows this wide would cost the engine far more than
+    // sorting their keys here.
     SetStatement(query_.get(), DM->Transaction1, lines);
     query_->prepare();
     query_->open();
     query_->fetchAll();
-    const int company = query_->fieldIndex(QStringLiteral("Nazwa_firmy"));
-    const int surname = query_->fieldIndex(QStringLiteral("Nazwisko"));
-    const int first = query_->fieldIndex(QStringLiteral("Imie"));
-    const int lp = query_->fieldIndex(QStringLiteral("Lp_Sprawy"));
-    const int side = query_->fieldIndex(QStringLiteral("Kolejnosc"));
-    const int n = query_->recordCount();
-    keys_.reserve(size_t(n));
-    caseSides_.reserve(size_t(n));
+    const sql::Query &q = *query_;
+    const int company = q.fieldIndex(QStringLiteral("Nazwa_firmy"));
+    const int surname = q.fieldIndex(QStringLiteral("Nazwisko"));
+    const int first = q.fieldIndex(QStringLiteral("Imie"));
+    const int lp = q.fieldIndex(QStringLiteral("Lp_Sprawy"));
+    const int side = q.fieldIndex(QStringLiteral("Kolejnosc"));
+    const int zo = q.fieldIndex(QStringLiteral("ZO"));
+    const int zolp = q.fieldIndex(QStringLiteral("ZOLp"));
+    const int partyLp = q.fieldIndex(QStringLiteral("Lp_strony"));
+    const int n = q.recordCount();
+
+    // Every word of every party, sorted, so that the words a typed word
+    // begins are one range.
+    entries_.reserve(size_t(n) * 3);
+    auto add = [this](const QStringList &words, int row, bool name) {
+        for (const QString &w : words) {
+            entries_.push_back({quint32(words_.size()), quint32(w.size()), row, name});
+            words_ += w;
+        }
+    };
+    struct Rank {
+        qint64 zolp;
+        QString zo;
+        qint64 lp;
+        int side;
+        qint64 party;
+        int row;
+    };
+    std::vector<Rank> ranks;
+    ranks.reserve(size_t(n));
+    caseSides_.resize(size_t(n));
     for (int r = 0; r < n; ++r) {
-        keys_.push_back(SearchKey({query_->text(r, company), query_->text(r, surname), query_->text(r, first)}));
-        caseSides_.push_back(query_->text(r, lp).toLongLong() * 2 + query_->text(r, side).toLongLong());
+        const Words w = wordsOf({q.text(r, company), q.text(r, surname), q.text(r, first)});
+        add(w.surname, r, true);
+        add(w.company, r, true);
+        add(w.first, r, false);
+        const qint64 caseLp = q.text(r, lp).toLongLong();
+        const int s = q.text(r, side).toInt();
+        caseSides_[size_t(r)] = caseLp * 2 + s;
+        ranks.push_back({q.isNull(r, zolp) ? std::numeric_limits<qint64>::max() : q.text(r, zolp).toLongLong(),
+                         q.text(r, zo), caseLp, s, q.text(r, partyLp).toLongLong(), r});
     }
+    const char16_t *base = reinterpret_cast<const char16_t *>(words_.constData());
+    auto word = [base](const Entry &e) { return std::u16string_view(base + e.offset, e.length); };
+    std::sort(entries_.begin(), entries_.end(), [&](const Entry &a, const Entry &b) {
+        const int c = word(a).compare(word(b));
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    // The order of the list: by case number (the register's sort key, then
+    // the number as typed), plaintiffs before defendants, parties in the
+    // order they were entered.
+    std::sort(ranks.begin(), ranks.end(), [](const Rank &a, const Rank &b) {
+        return std::tie(a.zolp, a.zo, a.lp, a.side, a.party) < std::tie(b.zolp, b.zo, b.lp, b.side, b.party);
+    });
+    order_.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        order_[size_t(ranks[size_t(i)].row)] = i;
+    seen_.assign(size_t(n), 0);
+    count_.assign(size_t(n), 0);
+    name_.assign(size_t(n), 0);
+    generation_ = 0;
 }
 
 std::vector<int> ConflictRegister::Search(QStringView typed) const
 {
     std::vector<int> rows;
-    const QStringList needles = needlesOf(NameWords(typed.left(TypedLimit), true));
-    if (needles.isEmpty())
+    const QStringList words = NameWords(typed.left(TypedLimit), true);
+    if (words.isEmpty() || entries_.empty())
         return rows;
+    // A row is found when every typed word begins a word of its party, at
+    // least one a word of its surname or company name (SearchMatches). Each
+    // typed word counts once per row: count_ holds how many words in a row
+    // a row has met in this search (seen_ tells this search from earlier
+    // ones).
+    if (++generation_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        generation_ = 1;
+    }
+    const char16_t *base = reinterpret_cast<const char16_t *>(words_.constData());
+    auto range = [&](const QString &w) {
+        const std::u16string_view prefix(reinterpret_cast<const char16_t *>(w.constData()), size_t(w.size()));
+        auto from = std::lower_bound(entries_.begin(), entries_.end(), prefix, [base](const Entry &e, std::u16string_view p) {
+            return std::u16string_view(base + e.offset, e.length).compare(p) < 0;
+        });
+        auto to = from;
+        while (to != entries_.end() && std::u16string_view(base + to->offset, to->length).starts_with(prefix))
+            ++to;
+        return std::make_pair(from, to);
+    };
+    const int n = int(words.size());
+    std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> last;
+    for (int i = 0; i < n; ++i) {
+        last = range(words.at(i));
+        for (auto e = last.first; e != last.second; ++e) {
+            const size_t r = size_t(e->row);
+            if (i == 0 && seen_[r] != generation_) {
+                seen_[r] = generation_;
+                count_[r] = 0;
+                name_[r] = 0;
+            }
+            if (seen_[r] != generation_)
+                continue;
+            if (count_[r] == i) {
+                count_[r] = i + 1;
+                name_[r] |= e->name;
+            } else if (count_[r] == i + 1) {
+                name_[r] |= e->name;
+            }
+        }
+    }
+    for (auto e = last.first; e != last.second; ++e) {
+        const size_t r = size_t(e->row);
+        if (seen_[r] == generation_ && count_[r] == n && name_[r]) {
+            rows.push_back(int(r));
+            count_[r] = n + 1;   // once
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [this](int a, int b) { return order_[size_t(a)] < order_[size_t(b)]; });
     // The rows of one case and side follow each other: the first found
     // stands for them.
-    for (size_t r = 0; r < keys_.size(); ++r)
-        if (matchesNeedles(needles, keys_[r]) && (rows.empty() || caseSides_[size_t(rows.back())] != caseSides_[r]))
-            rows.push_back(int(r));
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [this](int a, int b) { return caseSides_[size_t(a)] == caseSides_[size_t(b)]; }),
+               rows.end());
     return rows;
 }
 
@@ -305,9 +409,13 @@ std::vector<int> ConflictRegister::Search(QStringView typed) const
 
 std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, const QVector<PartyEntry> &pozwani)
 {
-    std::vector<SideConflict> found;
+    struct Found {
+        QString lp;
+        Side side;
+        QString party;
+    };
+    std::vector<Found> found;
     std::set<std::pair<QString, int>> seen;   // case and side, once each
-    std::vector<std::tuple<qlonglong, QString, size_t>> order;
     sql::Query *q = DM->qDodajSprawe;
     // A new plaintiff among the register's defendants, a new defendant
     // among its plaintiffs.
@@ -320,42 +428,77 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         if (pass.parties.isEmpty())
             continue;
         std::vector<Words> wanted;
-        for (const PartyEntry &p : pass.parties)
+        // A party can be the same only when its surname or company name
+        // holds one of these words: the rows that do not are passed over
+        // before their words are made.
+        QStringList needed;
+        for (const PartyEntry &p : pass.parties) {
             wanted.push_back(wordsOf(p));
+            needed << wanted.back().surname << wanted.back().company;
+        }
         SetStatement(q, DM->tDodajSprawe,
-                     {QStringLiteral("Select S.Lp, S.ZO, S.ZOLp,"), kSygnatury,
-                      QStringLiteral("P.Nazwa, P.Nazwisko, P.Imie"),
-                      QStringLiteral("from %1 P join Sprawy S on S.Lp = P.Lp_Sprawy").arg(QString::fromLatin1(pass.table))});
+                     {QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from %1 P")
+                          .arg(QString::fromLatin1(pass.table))});
         q->prepare();
         q->open();
         q->fetchAll();
-        const int lp = q->fieldIndex(QStringLiteral("Lp")), zo = q->fieldIndex(QStringLiteral("ZO")),
-                  zolp = q->fieldIndex(QStringLiteral("ZOLp")), syg = q->fieldIndex(QStringLiteral("Sygnatury")),
-                  nazwa = q->fieldIndex(QStringLiteral("Nazwa")), nazwisko = q->fieldIndex(QStringLiteral("Nazwisko")),
-                  imie = q->fieldIndex(QStringLiteral("Imie"));
+        const int lp = q->fieldIndex(QStringLiteral("Lp_Sprawy")), nazwa = q->fieldIndex(QStringLiteral("Nazwa")),
+                  nazwisko = q->fieldIndex(QStringLiteral("Nazwisko")), imie = q->fieldIndex(QStringLiteral("Imie"));
         for (int r = 0; r < q->recordCount(); ++r) {
             const PartyEntry existing{q->text(r, nazwa), q->text(r, nazwisko), q->text(r, imie)};
+            const QString folded = FoldName(existing.Nazwisko) + QLatin1Char(' ') + FoldName(existing.Nazwa);
+            if (std::none_of(needed.begin(), needed.end(), [&](const QString &w) { return folded.contains(w); }))
+                continue;
             const Words words = wordsOf(existing);
-            const bool same = std::any_of(wanted.begin(), wanted.end(), [&](const Words &w) { return sameParty(w, words); });
-            if (!same || !seen.insert({q->text(r, lp), int(pass.existing)}).second)
+            if (std::none_of(wanted.begin(), wanted.end(), [&](const Words &w) { return sameParty(w, words); }))
+                continue;
+            if (!seen.insert({q->text(r, lp), int(pass.existing)}).second)
                 continue;
             QString party = existing.Nazwa;
             for (const QString &piece : {existing.Nazwisko, existing.Imie})
                 if (!piece.isEmpty())
                     party += (party.isEmpty() ? QString() : QStringLiteral(" ")) + piece;
-            order.emplace_back(q->text(r, zolp).toLongLong(), q->text(r, zo), found.size());
-            found.push_back({q->text(r, lp), q->text(r, zo), pass.existing, q->text(r, syg), party});
+            found.push_back({q->text(r, lp), pass.existing, party});
         }
         DM->CloseQuery(q);
     }
-    std::stable_sort(order.begin(), order.end(), [](const auto &a, const auto &b) {
-        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+
+    // The cases found: their numbers and signatures, a few hundred keys at a time.
+    struct Case {
+        QString zo;
+        qint64 zolp = 0;
+        QString sygnatury;
+    };
+    std::map<QString, Case> casesOf;
+    std::vector<QString> keys;
+    for (const Found &f : found)
+        if (casesOf.emplace(f.lp, Case{}).second)
+            keys.push_back(f.lp);
+    for (size_t from = 0; from < keys.size(); from += 500) {
+        QStringList in;
+        for (size_t i = from; i < keys.size() && i < from + 500; ++i)
+            in << QString::number(keys[i].toLongLong());   // keys read from the database: whole numbers
+        SetStatement(q, DM->tDodajSprawe,
+                     {QStringLiteral("Select S.Lp, S.ZO, S.ZOLp,"), kSygnatury.chopped(1),
+                      QStringLiteral("from Sprawy S where S.Lp in (%1)").arg(in.join(QLatin1Char(',')))});
+        q->prepare();
+        q->open();
+        q->fetchAll();
+        for (int r = 0; r < q->recordCount(); ++r)
+            casesOf[q->text(r, 0)] = {q->text(r, 1), q->text(r, 2).toLongLong(), q->text(r, 3)};
+        DM->CloseQuery(q);
+    }
+
+    std::vector<SideConflict> out;
+    for (const Found &f : found) {
+        const Case &c = casesOf[f.lp];
+        out.push_back({f.lp, c.zo, f.side, c.sygnatury, f.party});
+    }
+    std::stable_sort(out.begin(), out.end(), [&](const SideConflict &a, const SideConflict &b) {
+        const Case &x = casesOf[a.Lp], &y = casesOf[b.Lp];
+        return std::tie(x.zolp, x.zo) < std::tie(y.zolp, y.zo);
     });
-    std::vector<SideConflict> sorted;
-    sorted.reserve(found.size());
-    for (const auto &o : order)
-        sorted.push_back(found[std::get<2>(o)]);
-    return sorted;
+    return out;
 }
 
 QString SideConflictText(const std::vector<SideConflict> &conflicts, int shown)

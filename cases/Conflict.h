@@ -65,8 +65,8 @@ QString SideText(Side side);   // "Powód", "Pozwany"
 
 // Every party of every case, with what the conflict list shows of its case,
 // read into a query of its own (on the data module's connection, in the
-// default transaction) and searched in memory. The query's rows keep the
-// statement's order: by case number, then plaintiffs before defendants.
+// default transaction) and searched in memory through a sorted index of the
+// parties' words.
 class ConflictRegister {
 public:
     ConflictRegister();
@@ -77,8 +77,9 @@ public:
     // Reads the register's parties anew. Throws on a database error.
     void Load();
 
-    // The rows of the query whose party the typed text finds, in the
-    // query's order; each case and side once (its first party found).
+    // The rows of the query whose party the typed text finds (SearchMatches),
+    // by case number, plaintiffs before defendants; each case and side once
+    // (its first party found).
     std::vector<int> Search(QStringView typed) const;
 
     // The rows: Lp_Sprawy, Strona ("Powód", "Pozwany"), ZO, ZOLp, Sygnatury
@@ -92,9 +93,24 @@ public:
     static constexpr int TypedLimit = 100;
 
 private:
+    // A word of a party: where it stands in words_, its row, and whether it
+    // is a word of the surname or company name (not of the first name).
+    struct Entry {
+        quint32 offset;
+        quint32 length;
+        int row;
+        bool name;
+    };
     std::unique_ptr<sql::Query> query_;
-    std::vector<QString> keys_;   // SearchKey of each row
-    std::vector<qint64> caseSides_;   // each row's case and side: Lp_Sprawy * 2 + Kolejnosc
+    QString words_;                       // every word, one after another
+    std::vector<Entry> entries_;          // sorted by word
+    std::vector<int> order_;              // each row's place in the list
+    std::vector<qint64> caseSides_;       // each row's case and side: Lp_Sprawy * 2 + Kolejnosc
+    // The search's marks per row (see Search).
+    mutable std::vector<quint32> seen_;
+    mutable std::vector<int> count_;
+    mutable std::vector<unsigned char> name_;
+    mutable quint32 generation_ = 0;
 };
 
 // ---------------------------------------------------------------- the new case

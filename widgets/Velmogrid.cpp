@@ -157,8 +157,13 @@ void VelmoGridModel::setRowFilter(std::optional<std::vector<int>> rows)
     sql::Query *q = query();
     beginResetModel();
     filter_ = std::move(rows);
-    if (filter_ && q && q->isOpen())
+    filterRowOf_.clear();
+    if (filter_ && q && q->isOpen()) {
         std::erase_if(*filter_, [q](int r) { return r < 0 || r >= q->recordCount(); });
+        filterRowOf_.assign(size_t(q->recordCount()), -1);
+        for (size_t i = 0; i < filter_->size(); ++i)
+            filterRowOf_[size_t((*filter_)[i])] = int(i);
+    }
     rows_ = !q || !q->isOpen() ? 0 : filter_ ? int(filter_->size()) : q->recordCount();
     current_ = q && q->isOpen() ? viewRow(q->currentRow()) : -1;
     endResetModel();
@@ -176,8 +181,7 @@ int VelmoGridModel::viewRow(int queryRow) const
 {
     if (!filter_ || queryRow < 0)
         return queryRow;
-    const auto at = std::lower_bound(filter_->begin(), filter_->end(), queryRow);
-    return at != filter_->end() && *at == queryRow ? int(at - filter_->begin()) : -1;
+    return queryRow < int(filterRowOf_.size()) ? filterRowOf_[size_t(queryRow)] : -1;
 }
 
 void VelmoGridModel::sourceRowsFetched(int first, int last)

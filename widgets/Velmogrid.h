@@ -111,7 +111,7 @@ public:
     // of the grid, as last announced.
     int currentRow() const { return current_; }
 
-    // Shows only these rows of the query, in ascending order; an empty
+    // Shows only these rows of the query, in this order; an empty
     // optional shows every row. Reopening the query shows every row again.
     // The grid's rows are then the filter's positions: sourceRow gives the
     // query's row of a grid row, viewRow the grid row of a query's row (-1
@@ -139,6 +139,7 @@ private:
     int current_ = -1;
     bool indicator_ = true;
     std::optional<std::vector<int>> filter_;
+    std::vector<int> filterRowOf_;   // the grid row of each query row under the filter, -1 when not shown
 };
 
 // The read-only grid. Explicit columns, a title row, an optional indicator

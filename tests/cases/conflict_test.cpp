@@ -9,6 +9,8 @@
 
 #include "support/dbfixture.h"
 
+#include <set>
+
 namespace {
 
 using testsupport::DbTest;
@@ -192,6 +194,20 @@ TEST_F(ConflictData, SearchListsEveryCaseWithTheSideAndTheOtherSide)
                                                   "4/06|Pozwany|Kowal Jan||Lis Adam|Eksmisja|nie"}));
     EXPECT_EQ(found(reg, u"Kowal Anna"), QStringList({"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04",
                                                        "4/06|Pozwany|Kowal Anna||Lis Adam|Eksmisja|nie"}));
+
+    // The search finds what the rule finds, whatever is typed.
+    sql::Query *q = reg.query();
+    auto field = [q](int row, const char *name) { return q->text(row, q->fieldIndex(QString::fromLatin1(name))); };
+    for (const char16_t *typed : {u"n", u"k", u"kowal a", u"a kowal", u"jan", u"jan n", u"lodz", u"sa", u"Ewa Lis", u"x"}) {
+        std::set<QString> bySearch, byRule;
+        for (int row : reg.Search(typed))
+            bySearch.insert(field(row, "Lp_Sprawy") + field(row, "Strona"));
+        for (int row = 0; row < q->recordCount(); ++row)
+            if (cases::SearchMatches(QStringView(typed),
+                                     PartyEntry{field(row, "Nazwa_firmy"), field(row, "Nazwisko"), field(row, "Imie")}))
+                byRule.insert(field(row, "Lp_Sprawy") + field(row, "Strona"));
+        EXPECT_EQ(bySearch, byRule) << QString::fromUtf16(typed).toStdString();
+    }
 
     // Whatever is typed, nothing fails and nothing is found by accident.
     for (const QString &typed : {QStringLiteral("'"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("\\"),

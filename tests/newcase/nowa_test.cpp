@@ -692,9 +692,8 @@ TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
     // After the checks, before the save: the register's defendants read for
     // the new plaintiffs, its plaintiffs for the new defendants.
     ASSERT_GE(sent.size(), 3);
-    EXPECT_TRUE(sent[1].startsWith(QStringLiteral("Select S.Lp, S.ZO"))) << sent[1].toStdString();
-    EXPECT_TRUE(sent[1].endsWith(QStringLiteral("from Pozwani P join Sprawy S on S.Lp = P.Lp_Sprawy")));
-    EXPECT_TRUE(sent[2].endsWith(QStringLiteral("from Powods P join Sprawy S on S.Lp = P.Lp_Sprawy")));
+    EXPECT_EQ(sent[1], QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Pozwani P"));
+    EXPECT_EQ(sent[2], QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Powods P"));
     sent.remove(1, 2);
     EXPECT_EQ(sent, expected);
 

@@ -519,34 +519,34 @@ TEST_F(GridOnQuery, RowFilterShowsSomeRowsOfTheQuery)
     QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     VelmoGridModel *m = grid->gridModel();
     q().moveTo(3);
-    m->setRowFilter(std::vector<int>{1, 3, 5, 99});   // a row the query does not have is dropped
-    EXPECT_EQ(testsupport::modelColumn(m), (QStringList{"2/06", "4/06", "6/06"}));
-    EXPECT_EQ(m->currentRow(), 1);                     // the query's row 3 is the grid's row 1
-    EXPECT_EQ(grid->selectedRow(), 1);
-    EXPECT_EQ(m->sourceRow(2), 5);
+    m->setRowFilter(std::vector<int>{5, 1, 3, 99});   // in this order; a row the query does not have is dropped
+    EXPECT_EQ(testsupport::modelColumn(m), (QStringList{"6/06", "2/06", "4/06"}));
+    EXPECT_EQ(m->currentRow(), 2);                     // the query's row 3 is the grid's row 2
+    EXPECT_EQ(grid->selectedRow(), 2);
+    EXPECT_EQ(m->sourceRow(0), 5);
     EXPECT_EQ(m->viewRow(2), -1);
 
     // The view moves the query, the query moves the view.
-    grid->selectRow(2);
+    grid->selectRow(0);
     EXPECT_EQ(q().currentRow(), 5);
     q().moveTo(1);
-    EXPECT_EQ(grid->selectedRow(), 0);
+    EXPECT_EQ(grid->selectedRow(), 1);
     q().moveTo(2);                                     // not shown: no row selected
     EXPECT_EQ(m->currentRow(), -1);
 
     // The wheel: one shown row per notch, stopping at the ends.
-    q().moveTo(1);
+    q().moveTo(5);
     VelmoWheelEvent toward;
     toward.delta = -120;
     VelmoGridWheel(grid.get(), toward);
-    EXPECT_EQ(q().currentRow(), 3);
+    EXPECT_EQ(q().currentRow(), 1);
     toward.delta = -360;
     VelmoGridWheel(grid.get(), toward);
-    EXPECT_EQ(q().currentRow(), 5);
+    EXPECT_EQ(q().currentRow(), 3);
     VelmoWheelEvent away;
     away.delta = 240;
     VelmoGridWheel(grid.get(), away);
-    EXPECT_EQ(q().currentRow(), 1);
+    EXPECT_EQ(q().currentRow(), 5);
 
     // An empty filter shows nothing; none shows every row.
     m->setRowFilter(std::vector<int>{});
