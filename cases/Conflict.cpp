@@ -158,29 +158,30 @@ bool matchesNeedles(const QStringList &needles, QStringView key)
     return inNames;
 }
 
-// The case's signatures that are not empty, joined by ", ".
-const QString kSygnatury = QStringLiteral(
-    "substring(iif(coalesce(trim(S.Sygnatura1), '') = '', '', ', ' || trim(S.Sygnatura1)) ||"
-    " iif(coalesce(trim(S.Sygnatura2), '') = '', '', ', ' || trim(S.Sygnatura2)) ||"
-    " iif(coalesce(trim(S.Sygnatura3), '') = '', '', ', ' || trim(S.Sygnatura3)) from 3) as Sygnatury,");
-
-// The party as one text: company, surname, first name.
-const QString kNazwa = QStringLiteral(
-    "trim(coalesce(P.Nazwa, '') || iif(coalesce(P.Nazwisko, '') = '', '', ' ' || P.Nazwisko) ||"
-    " iif(coalesce(P.Imie, '') = '', '', ' ' || P.Imie)) as Nazwa,");
-
-QStringList partiesOfSide(const char *table, const char *side, const char *otherSide, int order)
+QStringList partiesOfSide(const char *table, const char *otherSide, int order)
 {
     return {
-        QStringLiteral("Select P.Lp_Sprawy, cast('%1' as varchar(7)) as Strona, S.ZO, S.ZOLp,").arg(QString::fromUtf8(side)),
-        kSygnatury,
-        kNazwa,
-        QStringLiteral("P.Nazwa as Nazwa_firmy, P.Nazwisko, P.Imie, S.%1 as Druga_strona, S.Rodzaj_sprawy,")
+        QStringLiteral("Select P.Lp_Sprawy, S.ZO, S.ZOLp, S.Sygnatura1, S.Sygnatura2, S.Sygnatura3,"),
+        QStringLiteral("P.Nazwa, P.Nazwisko, P.Imie, S.%1 as Druga_strona, S.Rodzaj_sprawy, S.Data_komornika,")
             .arg(QString::fromLatin1(otherSide)),
-        QStringLiteral("cast(iif(S.Data_komornika is null, 'nie', 'tak, ' || S.Data_komornika) as varchar(16)) as Komornik,"),
         QStringLiteral("%1 as Kolejnosc, P.Lp as Lp_strony").arg(order),
         QStringLiteral("from %1 P join Sprawy S on S.Lp = P.Lp_Sprawy").arg(QString::fromLatin1(table)),
     };
+}
+
+// Texts joined by `glue`, the empty ones (blanks only) left out.
+QString joinPieces(std::initializer_list<QString> pieces, QStringView glue)
+{
+    QString out;
+    for (const QString &piece : pieces) {
+        const QString p = piece.trimmed();
+        if (p.isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out += glue;
+        out += p;
+    }
+    return out;
 }
 
 } // namespace
@@ -251,6 +252,11 @@ bool SameParty(const PartyEntry &a, const PartyEntry &b)
     return sameParty(wordsOf(a), wordsOf(b));
 }
 
+QString Signatures(const QString &s1, const QString &s2, const QString &s3)
+{
+    return joinPieces({s1, s2, s3}, u", ");
+}
+
 QString SideText(Side side)
 {
     return side == Side::Powod ? QStringLiteral("Powód") : QStringLiteral("Pozwany");
@@ -270,9 +276,11 @@ void ConflictRegister::Load()
     entries_.clear();
     order_.clear();
     caseSides_.clear();
-    QStringList lines = partiesOfSide("Powods", "Powód", "Pozwany", 1);
+    // The texts of the list are composed here from the columns (Text): the
+    // engine composing them for every party took as long as reading them.
+    QStringList lines = partiesOfSide("Powods", "Pozwany", 1);
     lines << QStringLiteral("union all");
-    lines << partiesOfSide("Pozwani", "Pozwany", "Powod", 2);
+    lines << partiesOfSide("Pozwani", "Powod", 2);
     // No order: sorting rows this wide would cost the engine far more than
     // sorting their keys here.
     SetStatement(query_.get(), DM->Transaction1, lines);
@@ -280,7 +288,7 @@ void ConflictRegister::Load()
     query_->open();
     query_->fetchAll();
     const sql::Query &q = *query_;
-    const int company = q.fieldIndex(QStringLiteral("Nazwa_firmy"));
+    const int company = q.fieldIndex(QStringLiteral("Nazwa"));
     const int surname = q.fieldIndex(QStringLiteral("Nazwisko"));
     const int first = q.fieldIndex(QStringLiteral("Imie"));
     const int lp = q.fieldIndex(QStringLiteral("Lp_Sprawy"));
@@ -340,6 +348,45 @@ void ConflictRegister::Load()
     count_.assign(size_t(n), 0);
     name_.assign(size_t(n), 0);
     generation_ = 0;
+}
+
+QString ConflictRegister::Text(int row, Column column) const
+{
+    const sql::Query &q = *query_;
+    if (!q.isOpen() || row < 0 || row >= q.recordCount())
+        return {};
+    auto field = [&](const char *name) { return q.text(row, q.fieldIndex(QString::fromLatin1(name))); };
+    switch (column) {
+    case Column::Strona:
+        return SideText(field("Kolejnosc") == QLatin1String("1") ? Side::Powod : Side::Pozwany);
+    case Column::ZO:
+        return field("ZO");
+    case Column::Nazwa:
+        return joinPieces({field("Nazwa"), field("Nazwisko"), field("Imie")}, u" ");
+    case Column::Sygnatury:
+        return Signatures(field("Sygnatura1"), field("Sygnatura2"), field("Sygnatura3"));
+    case Column::DrugaStrona:
+        return field("Druga_strona");
+    case Column::Rodzaj:
+        return field("Rodzaj_sprawy");
+    case Column::Komornik: {
+        const QString day = field("Data_komornika");
+        return day.isEmpty() ? QStringLiteral("nie") : QStringLiteral("tak, ") + day;
+    }
+    }
+    return {};
+}
+
+QString ConflictRegister::CaseLp(int row) const
+{
+    const sql::Query &q = *query_;
+    return q.isOpen() && row >= 0 && row < q.recordCount() ? q.text(row, q.fieldIndex(QStringLiteral("Lp_Sprawy")))
+                                                          : QString();
+}
+
+Side ConflictRegister::SideOf(int row) const
+{
+    return caseSides_.at(size_t(row)) % 2 == 1 ? Side::Powod : Side::Pozwany;
 }
 
 std::vector<int> ConflictRegister::Search(QStringView typed) const
@@ -454,11 +501,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
                 continue;
             if (!seen.insert({q->text(r, lp), int(pass.existing)}).second)
                 continue;
-            QString party = existing.Nazwa;
-            for (const QString &piece : {existing.Nazwisko, existing.Imie})
-                if (!piece.isEmpty())
-                    party += (party.isEmpty() ? QString() : QStringLiteral(" ")) + piece;
-            found.push_back({q->text(r, lp), pass.existing, party});
+            found.push_back({q->text(r, lp), pass.existing, joinPieces({existing.Nazwa, existing.Nazwisko, existing.Imie}, u" ")});
         }
         DM->CloseQuery(q);
     }
@@ -479,13 +522,14 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         for (size_t i = from; i < keys.size() && i < from + 500; ++i)
             in << QString::number(keys[i].toLongLong());   // keys read from the database: whole numbers
         SetStatement(q, DM->tDodajSprawe,
-                     {QStringLiteral("Select S.Lp, S.ZO, S.ZOLp,"), kSygnatury.chopped(1),
+                     {QStringLiteral("Select S.Lp, S.ZO, S.ZOLp, S.Sygnatura1, S.Sygnatura2, S.Sygnatura3"),
                       QStringLiteral("from Sprawy S where S.Lp in (%1)").arg(in.join(QLatin1Char(',')))});
         q->prepare();
         q->open();
         q->fetchAll();
         for (int r = 0; r < q->recordCount(); ++r)
-            casesOf[q->text(r, 0)] = {q->text(r, 1), q->text(r, 2).toLongLong(), q->text(r, 3)};
+            casesOf[q->text(r, 0)] = {q->text(r, 1), q->text(r, 2).toLongLong(),
+                                      Signatures(q->text(r, 3), q->text(r, 4), q->text(r, 5))};
         DM->CloseQuery(q);
     }
 

@@ -63,6 +63,9 @@ bool SameParty(const PartyEntry &a, const PartyEntry &b);
 enum class Side { Powod, Pozwany };
 QString SideText(Side side);   // "Powód", "Pozwany"
 
+// A case's signatures that are not empty, joined by ", ".
+QString Signatures(const QString &s1, const QString &s2, const QString &s3);
+
 // Every party of every case, with what the conflict list shows of its case,
 // read into a query of its own (on the data module's connection, in the
 // default transaction) and searched in memory through a sorted index of the
@@ -82,12 +85,20 @@ public:
     // (its first party found).
     std::vector<int> Search(QStringView typed) const;
 
-    // The rows: Lp_Sprawy, Strona ("Powód", "Pozwany"), ZO, ZOLp, Sygnatury
-    // (the case's signatures that are not empty, joined by ", "), Nazwa
-    // (the party as "company surname first name"), Nazwa_firmy, Nazwisko,
-    // Imie, Druga_strona (the display text of the other side), Rodzaj_sprawy,
-    // Komornik ("nie", or "tak, " and the day the case went to the bailiff).
+    // The rows: one per party, with its case's columns (Lp_Sprawy, ZO,
+    // ZOLp, Sygnatura1 to 3, Nazwa, Nazwisko, Imie, Druga_strona: the
+    // display text of the other side, Rodzaj_sprawy, Data_komornika,
+    // Kolejnosc: 1 for a plaintiff, 2 for a defendant, Lp_strony).
     sql::Query *query() const { return query_.get(); }
+
+    // What the list shows of a row.
+    enum class Column { Strona, ZO, Nazwa, Sygnatury, DrugaStrona, Rodzaj, Komornik };
+    // Strona: "Powód" or "Pozwany"; Nazwa: the party's company, surname and
+    // first name; Sygnatury: Signatures; Komornik: "nie", or "tak, " and the
+    // day the case went to the bailiff. Empty for a row that is not there.
+    QString Text(int row, Column column) const;
+    QString CaseLp(int row) const;
+    Side SideOf(int row) const;
 
     // The most the search box takes.
     static constexpr int TypedLimit = 100;

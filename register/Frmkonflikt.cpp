@@ -108,15 +108,20 @@ void TKonflikt::SetupColumns()
         const char *title;
         int width;
     };
+    // The fields the cells are made from; each cell shows its text of the
+    // list (ConflictRegister::Text), in the order of Column.
     const Column columns[] = {
-        {"Strona", "Strona", 70},           {"ZO", "ZO", 64},
-        {"Nazwa", "Osoba lub firma", 190},  {"Sygnatury", "Sygnatury", 150},
+        {"Kolejnosc", "Strona", 70},        {"ZO", "ZO", 64},
+        {"Nazwa", "Osoba lub firma", 190},  {"Sygnatura1", "Sygnatury", 150},
         {"Druga_strona", "Druga strona", 210}, {"Rodzaj_sprawy", "Rodzaj sprawy", 130},
-        {"Komornik", "Komornik", 110},
+        {"Data_komornika", "Komornik", 110},
     };
     Grid->clearColumns();
     for (const Column &c : columns)
         Grid->addColumn({QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width, Qt::AlignCenter});
+    Grid->setCellText([this](int row, int column, const QString &) {
+        return parties_->Text(Grid->gridModel()->sourceRow(row), cases::ConflictRegister::Column(column));
+    });
 }
 
 // ---------------------------------------------------------------- the list
@@ -126,20 +131,19 @@ void TKonflikt::LoadParties()
     ui::BusyCursor busy;
     sql::Query *q = parties_->query();
     // The row to keep: its case and side.
-    QString lp, side;
+    QString lp;
+    cases::Side side = cases::Side::Powod;
     if (q->isOpen() && q->currentRow() >= 0 && Grid->gridModel()->currentRow() >= 0) {
-        lp = q->text(q->currentRow(), q->fieldIndex(QStringLiteral("Lp_Sprawy")));
-        side = q->text(q->currentRow(), q->fieldIndex(QStringLiteral("Strona")));
+        lp = parties_->CaseLp(q->currentRow());
+        side = parties_->SideOf(q->currentRow());
     }
     Grid->setDataSource(nullptr);
     parties_->Load();
     Grid->setDataSource(source_.get());
     Search();
     if (!lp.isEmpty()) {
-        const int lpColumn = q->fieldIndex(QStringLiteral("Lp_Sprawy"));
-        const int sideColumn = q->fieldIndex(QStringLiteral("Strona"));
         for (int row : found_) {
-            if (q->text(row, lpColumn) == lp && q->text(row, sideColumn) == side) {
+            if (parties_->CaseLp(row) == lp && parties_->SideOf(row) == side) {
                 q->moveTo(row);
                 break;
             }
@@ -165,7 +169,7 @@ QString TKonflikt::CurrentCaseLp() const
     const sql::Query *q = parties_->query();
     if (!q->isOpen() || Grid->gridModel()->currentRow() < 0)
         return {};
-    return q->text(q->currentRow(), q->fieldIndex(QStringLiteral("Lp_Sprawy")));
+    return parties_->CaseLp(q->currentRow());
 }
 
 int TKonflikt::RowCount() const
@@ -249,6 +253,14 @@ void TKonflikt::btnDrukujClick()
     if (found_.empty())
         return;
     RunPrintCommand<TRaportKonflikt>(RaportKonflikt, RaportKonfliktPodglad, this, [this] {
-        return new TRaportKonflikt(*parties_->query(), found_, eSzukaj->text(), this);
+        // The rows as the list shows them.
+        QList<QStringList> rows;
+        for (int row : found_) {
+            QStringList cells;
+            for (int c = 0; c < Grid->columnCount(); ++c)
+                cells << parties_->Text(row, cases::ConflictRegister::Column(c));
+            rows << cells;
+        }
+        return new TRaportKonflikt(rows, eSzukaj->text(), this);
     });
 }

@@ -33,9 +33,8 @@ const std::vector<double> &TRaportKonflikt::Edges()
     return edges;
 }
 
-TRaportKonflikt::TRaportKonflikt(const sql::Query &rows, const std::vector<int> &which, const QString &typed,
-                                 QWidget *owner)
-    : TableReport(rows, &which,
+TRaportKonflikt::TRaportKonflikt(const QList<QStringList> &rows, const QString &typed, QWidget *owner)
+    : TableReport(rows,
                   {QStringLiteral("Konflikt interesów - Wokandor"), QStringLiteral("Wokandor: Konflikt interesów"),
                    QStringLiteral("Szukano: \u201E") + typed.trimmed() + QStringLiteral("\u201D"),
                    QStringLiteral("Pozycji:"), Fields(), Titles(), Edges()},

@@ -13,10 +13,9 @@
 class TRaportKonflikt : public TableReport {
     Q_OBJECT
 public:
-    // `rows` are the window's rows of the register's parties, `which` the
-    // rows listed, `typed` the text searched for; the preview opens over
-    // `owner`.
-    TRaportKonflikt(const sql::Query &rows, const std::vector<int> &which, const QString &typed, QWidget *owner);
+    // `rows` are the texts of the rows listed, column by column (Fields);
+    // `typed` the text searched for; the preview opens over `owner`.
+    TRaportKonflikt(const QList<QStringList> &rows, const QString &typed, QWidget *owner);
     ~TRaportKonflikt() override;
 
     // Generates the pages into its preview window and returns when that

@@ -34,6 +34,16 @@ TableReport::TableReport(const sql::Query &rows, const std::vector<int> *which, 
     BuildLayout(layout);
 }
 
+TableReport::TableReport(const QList<QStringList> &rows, const Layout &layout, QObject *owner)
+    : report::Report(owner), Rows(layout.fields, rows)
+{
+    title = layout.title;
+    Pages = new report::PageStore(this);
+    Pages->title = title;
+    Rows.moveTo(0);
+    BuildLayout(layout);
+}
+
 void TableReport::BuildLayout(const Layout &layout)
 {
     using report::Align;

@@ -35,6 +35,8 @@ public:
     // move the query's current row, and its owner may reload it while the
     // pages are laid out.
     TableReport(const sql::Query &rows, const std::vector<int> *which, const Layout &layout, QObject *owner = nullptr);
+    // The rows given as their texts, in the order of the layout's fields.
+    TableReport(const QList<QStringList> &rows, const Layout &layout, QObject *owner = nullptr);
 
     // The room between a cell's border and its text, in millimetres.
     static constexpr double Padding = 1.0;

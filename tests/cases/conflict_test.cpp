@@ -157,11 +157,11 @@ protected:
     QStringList found(cases::ConflictRegister &reg, QStringView typed)
     {
         QStringList out;
-        sql::Query *q = reg.query();
+        using C = cases::ConflictRegister::Column;
         for (int row : reg.Search(typed)) {
             QStringList cells;
-            for (const char *f : {"ZO", "Strona", "Nazwa", "Sygnatury", "Druga_strona", "Rodzaj_sprawy", "Komornik"})
-                cells << q->text(row, q->fieldIndex(QString::fromLatin1(f)));
+            for (C c : {C::ZO, C::Strona, C::Nazwa, C::Sygnatury, C::DrugaStrona, C::Rodzaj, C::Komornik})
+                cells << reg.Text(row, c);
             out << cells.join(QLatin1Char('|'));
         }
         return out;
@@ -201,11 +201,11 @@ TEST_F(ConflictData, SearchListsEveryCaseWithTheSideAndTheOtherSide)
     for (const char16_t *typed : {u"n", u"k", u"kowal a", u"a kowal", u"jan", u"jan n", u"lodz", u"sa", u"Ewa Lis", u"x"}) {
         std::set<QString> bySearch, byRule;
         for (int row : reg.Search(typed))
-            bySearch.insert(field(row, "Lp_Sprawy") + field(row, "Strona"));
+            bySearch.insert(field(row, "Lp_Sprawy") + field(row, "Kolejnosc"));
         for (int row = 0; row < q->recordCount(); ++row)
             if (cases::SearchMatches(QStringView(typed),
-                                     PartyEntry{field(row, "Nazwa_firmy"), field(row, "Nazwisko"), field(row, "Imie")}))
-                byRule.insert(field(row, "Lp_Sprawy") + field(row, "Strona"));
+                                     PartyEntry{field(row, "Nazwa"), field(row, "Nazwisko"), field(row, "Imie")}))
+                byRule.insert(field(row, "Lp_Sprawy") + field(row, "Kolejnosc"));
         EXPECT_EQ(bySearch, byRule) << QString::fromUtf16(typed).toStdString();
     }
 
