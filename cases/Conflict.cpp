@@ -169,6 +169,22 @@ QStringList partiesOfSide(const char *table, const char *otherSide, int order)
     };
 }
 
+// A name folded with its joiners dropped, its separators kept: every word
+// of NameWords stands in it whole.
+QString flatName(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (isJoiner(c.unicode()))
+            continue;
+        const char16_t f = fold(c.unicode());
+        if (!QChar::isMark(f))
+            out.append(QChar(f));
+    }
+    return out;
+}
+
 // Texts joined by `glue`, the empty ones (blanks only) left out.
 QString joinPieces(std::initializer_list<QString> pieces, QStringView glue)
 {
@@ -493,7 +509,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
                   nazwisko = q->fieldIndex(QStringLiteral("Nazwisko")), imie = q->fieldIndex(QStringLiteral("Imie"));
         for (int r = 0; r < q->recordCount(); ++r) {
             const PartyEntry existing{q->text(r, nazwa), q->text(r, nazwisko), q->text(r, imie)};
-            const QString folded = FoldName(existing.Nazwisko) + QLatin1Char(' ') + FoldName(existing.Nazwa);
+            const QString folded = flatName(existing.Nazwisko) + QLatin1Char(' ') + flatName(existing.Nazwa);
             if (std::none_of(needed.begin(), needed.end(), [&](const QString &w) { return folded.contains(w); }))
                 continue;
             const Words words = wordsOf(existing);

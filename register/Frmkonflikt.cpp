@@ -3,7 +3,6 @@
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/errors.h"
-#include "register/Frmmain.h"
 #include "reports/Frmraportkonflikt.h"
 #include "store/Datamodule.h"
 
@@ -236,11 +235,8 @@ void TKonflikt::OpenCaseDetails()
     const QString lp = CurrentCaseLp();
     if (lp.isEmpty())
         return;
-    // The register's own details routine: the seven area transactions
-    // committed and started, the window modal, committed on OK and rolled
-    // back otherwise, the register reloaded on the case.
-    if (Main)
-        Main->OpenCaseDetails(lp);
+    if (OpenDetails)
+        OpenDetails(lp);
     // The case's parties may have changed.
     LoadParties();
     Grid->setFocus();

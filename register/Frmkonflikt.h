@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -48,9 +49,13 @@ public:
     void GridMouseWheel(VelmoWheelEvent &event);
     void btnDrukujClick();
 
-    // Opens the case-details window on the case of the current row, as the
-    // register's details command does, then reads the parties anew.
+    // Opens the case-details window on the case of the current row through
+    // OpenDetails, then reads the parties anew.
     void OpenCaseDetails();
+
+    // How a case's details are opened: the main window hands over its own
+    // routine (the one its double click runs).
+    std::function<void(const QString &lp)> OpenDetails;
 
     QLabel *lbSzukaj = nullptr;
     QLineEdit *eSzukaj = nullptr;

@@ -657,7 +657,14 @@ void TMain::ActionWokandaExecute()
 
 void TMain::ActionKonfliktExecute()
 {
-    RunModal<TKonflikt>(Konflikt, [this] { return new TKonflikt(this); });
+    RunModal<TKonflikt>(Konflikt, [this] {
+        auto *w = new TKonflikt(this);
+        // The register's own details routine: the seven area transactions
+        // committed and started, the window modal, committed on OK and
+        // rolled back otherwise, the register reloaded on the case.
+        w->OpenDetails = [this](const QString &lp) { OpenCaseDetails(lp); };
+        return w;
+    });
     Grid->setFocus();
 }
 

@@ -231,6 +231,7 @@ TEST_F(ConflictData, NewCasePartiesOnTheOtherSide)
     addCase(QStringLiteral("5/06"), {QStringLiteral("|Nowak|Jan")}, {QStringLiteral("Budimex S.A.||")}, QStringLiteral("I C 5/06"));
     addCase(QStringLiteral("4/06"), {QStringLiteral("|Zieliński|Adam")}, {QStringLiteral("|Kowalska-Nowak|Anna"), QStringLiteral("|Nowak|Jan")});
     addCase(QStringLiteral("6/06"), {QStringLiteral("|Lis|Ewa")}, {QStringLiteral("|Nowak|Jan"), QStringLiteral("|NOWAK|JAN")});
+    addCase(QStringLiteral("7/06"), {QStringLiteral("|Kowalczyk|Piotr")}, {QStringLiteral("|O'Brien|Sean"), QStringLiteral("P.H.U. \"Łąka\" s.c.||")});
 
     struct Check {
         const char *what;
@@ -250,6 +251,8 @@ TEST_F(ConflictData, NewCasePartiesOnTheOtherSide)
         {"both sides at once", {person("Lis", "Jan"), person("Nowak", "Anna")}, {person("Lis", "Ewa")},
          {"4/06|Pozwany|Kowalska-Nowak Anna|", "6/06|Powód|Lis Ewa|"}},
         {"a shared first name alone", {person("Kowalski", "Jan")}, {person("Wójcik", "Ewa")}, {}},
+        {"apostrophes", {person("OBrien", "Sean")}, {person("Wójcik", "Ewa")}, {"7/06|Pozwany|O'Brien Sean|"}},
+        {"dots and quotes", {company("PHU Laka")}, {person("Wójcik", "Ewa")}, {"7/06|Pozwany|P.H.U. \"Łąka\" s.c.|"}},
     };
     for (const Check &c : checks) {
         QStringList got;

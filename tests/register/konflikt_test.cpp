@@ -190,6 +190,7 @@ TEST_F(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
     TMain main;
     Main = &main;
     TKonflikt &w = open();
+    w.OpenDetails = [&main](const QString &lp) { main.OpenCaseDetails(lp); };
     activate(&w);
     type(QStringLiteral("nowak"));
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
@@ -240,6 +241,7 @@ TEST_F(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
     TMain main;
     Main = &main;
     TKonflikt &w = open();
+    w.OpenDetails = [&main](const QString &lp) { main.OpenCaseDetails(lp); };
     w.show();
     type(QStringLiteral("nowak"));
     QWidget *cells = w.Grid->viewport();
@@ -285,6 +287,7 @@ TEST_F(Conflict, MenuItemAndToolButtonOpenTheWindowModally)
         bool opened = false;
         testsupport::withModal(run, [&](QWidget *window) {
             opened = window == Konflikt && Konflikt->isModal();
+            EXPECT_TRUE(bool(Konflikt->OpenDetails));   // the register's own routine
             QTest::keyClicks(Konflikt->eSzukaj, QStringLiteral("nowak"));
             EXPECT_EQ(Konflikt->RowCount(), 2);
             QTest::mouseClick(Konflikt->btnZamknij, Qt::LeftButton);
