@@ -395,7 +395,7 @@ void TNowa::BitBtn9Click()
     const std::vector<cases::SideConflict> conflicts = cases::FindSideConflicts(PowodEntries, PozwanyEntries);
     if (!conflicts.empty()
         && ui::showMessage({cases::SideConflictText(conflicts), QStringLiteral("Uwaga"), ui::Icon::Warning,
-                            ui::Yes | ui::No, this})
+                            ui::Yes | ui::No, this, {}, {}, ui::No})
                != ui::Yes) {
         setResult(0);
         return;

@@ -997,6 +997,7 @@ TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
     EXPECT_EQ(Messages::last().icon, ui::Icon::Warning);
     EXPECT_EQ(Messages::last().buttons, ui::Yes | ui::No);
+    EXPECT_EQ(Messages::last().defaultButton, ui::No);   // Enter does not save it
     EXPECT_NE(n.result(), int(QDialog::Accepted));
     EXPECT_TRUE(n.isVisible());
     EXPECT_EQ(snapshot(n), typed);
