@@ -4,7 +4,6 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/errors.h"
 #include "reports/Frmraportkonflikt.h"
-#include "store/Datamodule.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
