@@ -3,6 +3,7 @@
 #include "platform/ui/errors.h"
 #include "store/Datamodule.h"
 #include "cases/Casefields.h"
+#include "cases/Conflict.h"
 #include "cases/Newcase.h"
 #include "cases/Statements.h"
 #include "newcase/Frmhistoriadodaj.h"
@@ -380,6 +381,16 @@ void TNowa::BitBtn9Click()
     }
     // Text the database cannot hold is refused before anything is written.
     if (RefuseUnencodable()) {
+        setResult(0);
+        return;
+    }
+    // A party of the new case who stands on the other side of a case of the
+    // register: the user decides; "Nie" returns to the window as it was.
+    const std::vector<cases::SideConflict> conflicts = cases::FindSideConflicts(PowodEntries, PozwanyEntries);
+    if (!conflicts.empty()
+        && ui::showMessage({cases::SideConflictText(conflicts), QStringLiteral("Uwaga"), ui::Icon::Warning,
+                            ui::Yes | ui::No, this, {}, {}, ui::No})
+               != ui::Yes) {
         setResult(0);
         return;
     }

@@ -10,6 +10,7 @@
 #include "platform/fs/files.h"
 #include "platform/sql/filecopy.h"
 #include "register/Frmkopie.h"
+#include "register/Frmkonflikt.h"
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/messages.h"
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
+#include "widgets/Gridexport.h"
 #include "widgets/Menus.h"
 #include "widgets/Elidedlabel.h"
 #include "widgets/Modal.h"
@@ -74,6 +76,9 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionNowa = makeAction("ActionNowa", QKeySequence(Qt::CTRL | Qt::Key_N), &TMain::ActionNowaExecute);
     ActionSzczegoly = makeAction("ActionSzczegoly", QKeySequence(Qt::CTRL | Qt::Key_S), &TMain::ActionSzczegolyExecute);
     ActionWokanda = makeAction("ActionWokanda", QKeySequence(Qt::CTRL | Qt::Key_T), &TMain::ActionWokandaExecute);
+    // Ctrl+K belongs to "Wróć".
+    ActionKonflikt =
+        makeAction("ActionKonflikt", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), &TMain::ActionKonfliktExecute);
     ActionWyszukaj = makeAction("ActionWyszukaj", {}, &TMain::ActionWyszukajExecute);
     ActionFiltruj = makeAction("ActionFiltruj", QKeySequence(Qt::CTRL | Qt::Key_F), &TMain::ActionFiltrujExecute);
     ActionKoniecFiltrowania =
@@ -87,6 +92,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionEksportBazy = makeAction("ActionEksportBazy", QKeySequence(Qt::CTRL | Qt::Key_E), &TMain::ActionEksportBazyExecute);
     ActionImportBazy = makeAction("ActionImportBazy", QKeySequence(Qt::CTRL | Qt::Key_R), &TMain::ActionImportBazyExecute);
     ActionKopie = makeAction("ActionKopie", {}, &TMain::ActionKopieExecute);
+    ActionEksportCSV = makeAction("ActionEksportCSV", {}, &TMain::ActionEksportCSVExecute);
     ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
     // "Wróć" is enabled only while a filter is in force.
@@ -187,6 +193,8 @@ void TMain::buildMenu()
     miSzczegoly = makeMenuItem(MenuSprawy, QStringLiteral("Szczegóły"), ActionSzczegoly);
     miWokanda = makeMenuItem(MenuSprawy, QStringLiteral("&Wokanda..."), ActionWokanda);
     miWokanda->setObjectName(QStringLiteral("miWokanda"));
+    miKonflikt = makeMenuItem(MenuSprawy, QStringLiteral("Sprawdź &konflikt..."), ActionKonflikt);
+    miKonflikt->setObjectName(QStringLiteral("miKonflikt"));
 
     MenuWyszukiwanie = menuBar()->addMenu(QStringLiteral("&Wyszukiwanie"));
     // This shortcut belongs to the menu item, not to the command.
@@ -206,6 +214,8 @@ void TMain::buildMenu()
     miImportBazy = makeMenuItem(MenuBaza, QStringLiteral("I&mport bazy"), ActionImportBazy);
     MenuBaza->addSeparator();
     miKopie = makeMenuItem(MenuBaza, QStringLiteral("&Kopie bezpieczeństwa..."), ActionKopie);
+    miEksportCSV = makeMenuItem(MenuBaza, QStringLiteral("Eksport listy do pliku &CSV..."), ActionEksportCSV);
+    miEksportCSV->setObjectName(QStringLiteral("miEksportCSV"));
 
     MenuInne = menuBar()->addMenu(QStringLiteral("&Inne"));
     miInformacje = makeMenuItem(MenuInne, QStringLiteral("I&nformacje"), ActionInformacje);
@@ -251,6 +261,8 @@ void TMain::buildToolBar()
     };
     btnWokanda = makeToolButton(QStringLiteral("Wokanda"), ActionWokanda);
     btnWokanda->setObjectName(QStringLiteral("btnWokanda"));
+    btnKonflikt = makeToolButton(QStringLiteral("Konflikt"), ActionKonflikt);
+    btnKonflikt->setObjectName(QStringLiteral("btnKonflikt"));
 }
 
 void TMain::buildStatusBar()
@@ -658,6 +670,19 @@ void TMain::openWokanda(bool onMorningRange)
     Wokanda->activateWindow();
 }
 
+void TMain::ActionKonfliktExecute()
+{
+    RunModal<TKonflikt>(Konflikt, [this] {
+        auto *w = new TKonflikt(this);
+        // The register's own details routine: the seven area transactions
+        // committed and started, the window modal, committed on OK and
+        // rolled back otherwise, the register reloaded on the case.
+        w->OpenDetails = [this](const QString &lp) { OpenCaseDetails(lp); };
+        return w;
+    });
+    Grid->setFocus();
+}
+
 void TMain::ActionWyszukajExecute()
 {
     ReloadOnActivate = false;
@@ -848,6 +873,32 @@ void TMain::ImportFile(const QString &chosen)
         close();
         return;
     }
+}
+
+void TMain::ActionEksportCSVExecute()
+{
+    // The list as it is on screen; a register never loaded is loaded first.
+    if (RebuildSql || !DM->Sprawy->isOpen()) {
+        CurrentLp = CurrentRowLp();
+        LoadCaseList();
+    }
+    const std::optional<QString> path = ui::saveFileName(
+        {QStringLiteral("Eksport listy do pliku CSV"), QDir::home().filePath(QStringLiteral("sprawy.csv")),
+         QStringLiteral("Plik CSV (*.csv)"), QStringLiteral("csv"), this});
+    if (!path || path->isEmpty())
+        return;
+    QByteArray bytes;
+    {
+        ui::BusyCursor busy;
+        QStatusBar *bar = statusBar();
+        bytes = GridCsv(*Grid, [bar](int done, int total) {
+            bar->showMessage(QStringLiteral("Eksport listy: %1 z %2").arg(done).arg(total));
+            bar->repaint();
+        });
+        bar->clearMessage();
+    }
+    if (ui::writeChosenFile(*path, bytes, this))
+        ui::information(QStringLiteral("Zapisano pozycji: ") + QString::number(Grid->gridModel()->rowCount()), this);
 }
 
 void TMain::ActionInformacjeExecute()

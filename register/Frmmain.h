@@ -98,6 +98,7 @@ public:
     void ActionNowaExecute();
     void ActionSzczegolyExecute();
     void ActionWokandaExecute();
+    void ActionKonfliktExecute();
     void ActionWyszukajExecute();
     void ActionFiltrujExecute();
     void ActionKoniecFiltrowaniaExecute();
@@ -112,6 +113,7 @@ public:
     // The import of a file the user chose and confirmed: the register
     // replaced by it, or the refusal and why.
     void ImportFile(const QString &chosen);
+    void ActionEksportCSVExecute();
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
 
@@ -125,6 +127,7 @@ public:
     QAction *ActionNowa = nullptr;
     QAction *ActionSzczegoly = nullptr;
     QAction *ActionWokanda = nullptr;
+    QAction *ActionKonflikt = nullptr;
     QAction *ActionWyszukaj = nullptr;
     QAction *ActionFiltruj = nullptr;
     QAction *ActionKoniecFiltrowania = nullptr;
@@ -134,6 +137,7 @@ public:
     QAction *ActionEksportBazy = nullptr;
     QAction *ActionImportBazy = nullptr;
     QAction *ActionKopie = nullptr;
+    QAction *ActionEksportCSV = nullptr;
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
 
@@ -147,6 +151,7 @@ public:
     QAction *miNowaSprawa = nullptr;
     QAction *miSzczegoly = nullptr;
     QAction *miWokanda = nullptr;
+    QAction *miKonflikt = nullptr;
     QAction *miWyszukaj = nullptr;
     QAction *miFiltruj = nullptr;
     QAction *miWroc = nullptr;
@@ -156,6 +161,7 @@ public:
     QAction *miEksportBazy = nullptr;
     QAction *miImportBazy = nullptr;
     QAction *miKopie = nullptr;
+    QAction *miEksportCSV = nullptr;
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
 
@@ -163,6 +169,8 @@ public:
     std::array<QToolButton *, 7> ToolButtons{};
     // The hearing calendar's button, after "Wróć".
     QToolButton *btnWokanda = nullptr;
+    // The conflict check's button, after the calendar's.
+    QToolButton *btnKonflikt = nullptr;
 
     // Test seam: called by the import between its steps on the files
     // ("checked", "disconnected", "safety-copy", "replaced", "reopened"),

@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -547,29 +546,16 @@ void TWokanda::btnEksportClick()
     if (!path || path->isEmpty())
         return;
     size_t events = 0;
-    QString reason;
+    QByteArray bytes;
     {
         ui::BusyCursor busy;
         const ical::Calendar calendar = HearingCalendar();
         events = calendar.events.size();
-        const QByteArray bytes = ical::write(calendar);
-        // Written beside the target and renamed over it when complete, so a
-        // failure leaves nothing behind and an older file as it was.
-        QSaveFile file(*path);
-        bool ok = file.open(QIODevice::WriteOnly);
-        ok = ok && file.write(bytes) == bytes.size();
-        ok = ok && file.commit();
-        if (!ok) {
-            reason = file.errorString();
-            file.cancelWriting();
-            if (reason.isEmpty())
-                reason = QStringLiteral("?");
-        }
+        bytes = ical::write(calendar);
     }
-    if (!reason.isEmpty()) {
-        ui::showMessage({QStringLiteral("Nie udało się zapisać pliku"), QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok,
-                         this, QDir::toNativeSeparators(*path), reason});
+    // Written beside the target and renamed over it when complete, so a
+    // failure leaves nothing behind and an older file as it was.
+    if (!ui::writeChosenFile(*path, bytes, this))
         return;
-    }
     ui::information(QStringLiteral("Zapisano terminów: ") + QString::number(events), this);
 }

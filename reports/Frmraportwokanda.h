@@ -1,28 +1,21 @@
 #pragma once
 
 #include "platform/core/globalref.h"
-#include "platform/report/report.h"
 #include "reports/Preview.h"
+#include "reports/Tablereport.h"
 
 #include <QStringList>
 
-#include <memory>
-
-namespace sql {
-class Query;
-}
+#include <vector>
 
 class TRaportWokanda;
 extern TRaportWokanda *RaportWokanda;
 
 // The printed hearing calendar: the list as the calendar window shows it
-// (its rows, its columns and their titles), with the range it covers.
-// A4 portrait; the title, the range, the date of printing and the count on
-// the first page, a framed table of the columns whose headings open every
-// page, page numbers below. No text is cut: the case number and the
-// signature have columns that hold them whole at their full lengths, and a
-// text longer than its column continues on further lines of its row.
-class TRaportWokanda : public report::Report {
+// (its rows, its columns and their titles), with the range it covers, as a
+// printed list (TableReport). The case number and the signature have
+// columns that hold them whole at their full lengths.
+class TRaportWokanda : public TableReport {
     Q_OBJECT
 public:
     // `rows` are the list's buffered rows; `titles` the titles of the eight
@@ -39,17 +32,8 @@ public:
     static const QStringList &Fields();
     // The left edge of each column and the right edge of the last, in millimetres.
     static const std::vector<double> &Edges();
-    // The room between a cell's border and its text, in millimetres.
-    static constexpr double Padding = 1.0;
-    // The font of the rows.
-    static QFont ValueFont();
-
-    report::PageStore *Pages = nullptr;
-    report::Table Rows;
 
 private:
-    void BuildLayout(const QStringList &titles, const QString &range, const QString &countLabel);
-
     // Declared last: clears the global first when the object goes.
     GlobalReference<TRaportWokanda, RaportWokanda> reference_{this};
 };

@@ -53,7 +53,15 @@ void VelmoGridWheel(VelmoGrid *grid, VelmoWheelEvent &event)
 {
     const int n = event.delta / 120;   // C++ division truncates toward zero
     sql::Query *q = grid ? grid->query() : nullptr;
-    if (q && q->isOpen()) {
+    VelmoGridModel *model = grid ? grid->gridModel() : nullptr;
+    if (q && q->isOpen() && model->hasRowFilter()) {
+        // Only the shown rows count.
+        const int rows = model->rowCount();
+        if (rows > 0) {
+            const int from = std::max(model->currentRow(), 0);
+            q->moveTo(model->sourceRow(std::clamp(from - n, 0, rows - 1)));
+        }
+    } else if (q && q->isOpen()) {
         if (n < 0) {
             for (int i = 0; i < -n; ++i) {
                 if (q->eof())
@@ -92,6 +100,7 @@ void VelmoGridModel::setDataSource(sql::DataSource *source)
         disconnect(source_, nullptr, this, nullptr);
     beginResetModel();
     source_ = source;
+    filter_.reset();
     if (source_) {
         connect(source_, &sql::DataSource::reset, this, &VelmoGridModel::sourceReset);
         connect(source_, &sql::DataSource::rowsFetched, this, &VelmoGridModel::sourceRowsFetched);
@@ -101,6 +110,7 @@ void VelmoGridModel::setDataSource(sql::DataSource *source)
             beginResetModel();
             rows_ = 0;
             current_ = -1;
+            filter_.reset();
             fieldIndex_.assign(columns_.size(), -1);
             endResetModel();
         });
@@ -135,17 +145,50 @@ void VelmoGridModel::sourceReset()
 {
     sql::Query *q = query();
     beginResetModel();
+    filter_.reset();
     rows_ = q && q->isOpen() ? q->recordCount() : 0;
     current_ = -1;
     resolveFields();
     endResetModel();
 }
 
+void VelmoGridModel::setRowFilter(std::optional<std::vector<int>> rows)
+{
+    sql::Query *q = query();
+    beginResetModel();
+    filter_ = std::move(rows);
+    filterRowOf_.clear();
+    if (filter_ && q && q->isOpen()) {
+        std::erase_if(*filter_, [q](int r) { return r < 0 || r >= q->recordCount(); });
+        filterRowOf_.assign(size_t(q->recordCount()), -1);
+        for (size_t i = 0; i < filter_->size(); ++i)
+            filterRowOf_[size_t((*filter_)[i])] = int(i);
+    }
+    rows_ = !q || !q->isOpen() ? 0 : filter_ ? int(filter_->size()) : q->recordCount();
+    current_ = q && q->isOpen() ? viewRow(q->currentRow()) : -1;
+    endResetModel();
+    emit currentRecordChanged(current_);
+}
+
+int VelmoGridModel::sourceRow(int row) const
+{
+    if (!filter_)
+        return row;
+    return row >= 0 && row < int(filter_->size()) ? (*filter_)[size_t(row)] : -1;
+}
+
+int VelmoGridModel::viewRow(int queryRow) const
+{
+    if (!filter_ || queryRow < 0)
+        return queryRow;
+    return queryRow < int(filterRowOf_.size()) ? filterRowOf_[size_t(queryRow)] : -1;
+}
+
 void VelmoGridModel::sourceRowsFetched(int first, int last)
 {
     Q_UNUSED(first);
     sql::Query *q = query();
-    if (!q)
+    if (!q || filter_)
         return;
     const int count = std::min(last + 1, q->recordCount());
     if (count <= rows_)
@@ -155,8 +198,9 @@ void VelmoGridModel::sourceRowsFetched(int first, int last)
     endInsertRows();
 }
 
-void VelmoGridModel::sourceCurrentChanged(int row)
+void VelmoGridModel::sourceCurrentChanged(int queryRow)
 {
+    const int row = viewRow(queryRow);
     const int old = current_;
     current_ = row;
     if (indicator_) {
@@ -192,7 +236,7 @@ QVariant VelmoGridModel::data(const QModelIndex &index, int role) const
         return {};
     const int field = fieldIndex_[size_t(index.column())];
     sql::Query *q = query();
-    const QString value = field < 0 || !q ? QString() : q->text(index.row(), field);
+    const QString value = field < 0 || !q ? QString() : q->text(sourceRow(index.row()), field);
     return cellText_ ? cellText_(index.row(), index.column(), value) : value;
 }
 
@@ -485,10 +529,11 @@ void VelmoGrid::followView(const QModelIndex &current, const QModelIndex &previo
     if (syncing_ || !current.isValid())
         return;
     sql::Query *q = query();
-    if (!q || !q->isOpen() || q->currentRow() == current.row())
+    const int row = model_->sourceRow(current.row());
+    if (!q || !q->isOpen() || row < 0 || q->currentRow() == row)
         return;
     QScopedValueRollback<bool> guard(syncing_, true);
-    q->moveTo(current.row());
+    q->moveTo(row);
 }
 
 void VelmoGrid::updateRowHeight()

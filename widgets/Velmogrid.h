@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -106,8 +107,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // The current record of the query (-1 when none), as last announced.
+    // The current record (-1 when none, or when it is not shown), as a row
+    // of the grid, as last announced.
     int currentRow() const { return current_; }
+
+    // Shows only these rows of the query, in this order; an empty
+    // optional shows every row. Reopening the query shows every row again.
+    // The grid's rows are then the filter's positions: sourceRow gives the
+    // query's row of a grid row, viewRow the grid row of a query's row (-1
+    // when it is not shown).
+    void setRowFilter(std::optional<std::vector<int>> rows);
+    bool hasRowFilter() const { return filter_.has_value(); }
+    int sourceRow(int row) const;
+    int viewRow(int queryRow) const;
 
 signals:
     // The query's current record moved (after the model is up to date).
@@ -116,7 +128,7 @@ signals:
 private:
     void sourceReset();
     void sourceRowsFetched(int first, int last);
-    void sourceCurrentChanged(int row);
+    void sourceCurrentChanged(int queryRow);
     void resolveFields();
 
     QPointer<sql::DataSource> source_;
@@ -126,6 +138,8 @@ private:
     int rows_ = 0;
     int current_ = -1;
     bool indicator_ = true;
+    std::optional<std::vector<int>> filter_;
+    std::vector<int> filterRowOf_;   // the grid row of each query row under the filter, -1 when not shown
 };
 
 // The read-only grid. Explicit columns, a title row, an optional indicator

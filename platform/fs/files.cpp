@@ -290,6 +290,33 @@ void replaceFile(const QString &from, const QString &to)
     syncFolderOf(to);
 }
 
+void writeFile(const QString &target, const QByteArray &bytes)
+{
+    const QString temporary = createTemporaryBeside(target);
+    try {
+        Descriptor out(::open(native(temporary).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (out.get() < 0)
+            fail(QStringLiteral("Nie można utworzyć pliku"), temporary, errno);
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(out.get(), bytes.constData() + written, size_t(bytes.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail(QStringLiteral("Nie można zapisać pliku"), target, n < 0 ? errno : ENOSPC);
+            written += n;
+        }
+        if (::fsync(out.get()) != 0)
+            fail(QStringLiteral("Nie można zapisać na dysku pliku"), target, errno);
+        if (out.close() != 0)
+            fail(QStringLiteral("Nie można zamknąć pliku"), target, errno);
+        replaceFile(temporary, target);
+    } catch (...) {
+        removeFile(temporary);
+        throw;
+    }
+}
+
 bool removeFile(const QString &path)
 {
     if (::unlink(native(path).constData()) == 0 || errno == ENOENT)

@@ -104,6 +104,12 @@ private:
 // system.
 void replaceFile(const QString &from, const QString &to);
 
+// Writes `bytes` as the whole content of `target`: under a temporary name
+// beside it (createTemporaryBeside), flushed to the disk and renamed over it
+// (replaceFile). On any failure the temporary file is removed, a file
+// already at `target` stays as it was, and Error says why.
+void writeFile(const QString &target, const QByteArray &bytes);
+
 // Removes a file if it exists; returns false only when it exists and
 // cannot be removed.
 bool removeFile(const QString &path);

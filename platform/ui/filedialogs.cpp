@@ -1,5 +1,9 @@
 #include "filedialogs.h"
 
+#include "messages.h"
+#include "platform/fs/files.h"
+
+#include <QDir>
 #include <QFileDialog>
 
 #include <deque>
@@ -110,6 +114,18 @@ int pendingFileAnswers()
 const FileDialog &lastFileDialog()
 {
     return last();
+}
+
+bool writeChosenFile(const QString &path, const QByteArray &bytes, QWidget *parent)
+{
+    try {
+        fs::writeFile(path, bytes);
+        return true;
+    } catch (const fs::Error &e) {
+        showMessage({QStringLiteral("Nie udało się zapisać pliku"), QStringLiteral("Błąd"), Icon::Error, Ok, parent,
+                     QDir::toNativeSeparators(path), e.message()});
+        return false;
+    }
 }
 
 } // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -32,6 +33,11 @@ unsigned fileDialogError();
 // The name of a dialog error code ("CDERR_INITIALIZATION" for 2, ...); an
 // empty text for 0, 1 and codes without a name.
 QString fileDialogErrorName(unsigned code);
+
+// Writes the whole of a file the user chose (fs::writeFile: beside it, then
+// renamed into place). On failure shows "Nie udało się zapisać pliku" with
+// the path and the reason, and returns false; nothing partial is left.
+bool writeChosenFile(const QString &path, const QByteArray &bytes, QWidget *parent);
 
 // The next dialog returns this answer without showing anything
 // (std::nullopt means "cancelled"). Answers are used in order.

@@ -64,6 +64,9 @@ Button showMessage(const Message &message)
         if (message.buttons & p.ours)
             qtButtons |= p.qt;
     box.setStandardButtons(qtButtons ? qtButtons : QMessageBox::StandardButtons(QMessageBox::Ok));
+    for (const Pair &p : pairs)
+        if (message.defaultButton == p.ours && (message.buttons & p.ours))
+            box.setDefaultButton(p.qt);
     if (!message.parent) {
         // A box without an owner window (a failure at start-up, before any
         // window is up) has nothing to keep it in front: it stays above

@@ -31,6 +31,8 @@ struct Message {
     QString informativeText{};
     // Behind the box's details button, e.g. the database's own error text.
     QString detailedText{};
+    // The button Enter presses; the box's own choice when none.
+    Button defaultButton = NoButton;
 };
 
 // Shows the box, with the default cursor while it is open, and returns the

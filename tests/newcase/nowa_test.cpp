@@ -689,6 +689,12 @@ TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
         QStringLiteral("INSERT INTO Pozwani\n(Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie)\nVALUES (?, ?, ?, ?,\n?)"),
         QStringLiteral("INSERT INTO Szczegoly\n(Lp_Sprawy,\nNotatki, Orzeczenia)\nVALUES (?, \n?, ?)"),
     };
+    // After the checks, before the save: the register's defendants read for
+    // the new plaintiffs, its plaintiffs for the new defendants.
+    ASSERT_GE(sent.size(), 3);
+    EXPECT_EQ(sent[1], QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Pozwani P"));
+    EXPECT_EQ(sent[2], QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Powods P"));
+    sent.remove(1, 2);
     EXPECT_EQ(sent, expected);
 
     EXPECT_EQ(row(QStringLiteral("select Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
@@ -931,6 +937,81 @@ TEST_F(NowaTest, TextOutsideWindows1250IsRefusedBeforeTheSave)
     n.BitBtn9Click();
     expectRefusal(n, kStep[4]);
     EXPECT_EQ(storedRows(), 0);
+}
+
+// A party of the new case who stands on the other side of a case of the
+// register: a warning lists those cases; "Nie" keeps the window as it was,
+// "Tak" saves. The same side as before is no conflict.
+TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
+{
+    // 1/06: Kowalski Jan against Nowak Anna; 2/06: Łódzkie Młyny S.A. against Wójcik Ewa.
+    auto addCase = [&](const char *zo, const char *sygnatura, const QStringList &powod, const QStringList &pozwany) {
+        CaseRow r;
+        r.zo = QString::fromLatin1(zo);
+        r.sygnatura1 = QString::fromLatin1(sygnatura);
+        const QString lp = insertCase(r);
+        exec(QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(G_Powods, 1), %1, '%2', '%3', '%4')")
+                 .arg(lp, powod[0], powod[1], powod[2]));
+        exec(QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(G_Pozwani, 1), %1, '%2', '%3', '%4')")
+                 .arg(lp, pozwany[0], pozwany[1], pozwany[2]));
+    };
+    addCase("1/06", "I C 1/06", {"", "Kowalski", "Jan"}, {"", "Nowak", "Anna"});
+    addCase("2/06", "", {QStringLiteral("Łódzkie Młyny S.A."), "", ""}, {"", QStringLiteral("Wójcik"), "Ewa"});
+    const int before = storedRows();
+
+    // The same sides as in 1/06: saved without a question.
+    {
+        TNowa &n = open();
+        fillValid(n);
+        n.BitBtn9Click();
+        EXPECT_TRUE(Messages::seen().empty());
+        EXPECT_EQ(n.result(), int(QDialog::Accepted));
+        EXPECT_EQ(storedRows(), before + 4);
+    }
+
+    // The other sides: Nowak Anna sues KOWALSKI JAN and "Łódzkie Młyny" sp. z o.o.
+    TNowa &n = open();
+    n.PowodEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+    n.ePowod->setText(QStringLiteral("Nowak Anna"));
+    n.PozwanyEntries = {{QString(), QStringLiteral("KOWALSKI"), QStringLiteral("JAN")},
+                        {QStringLiteral("\"Lodzkie Mlyny\" sp. z o.o."), QString(), QString()}};
+    n.ePozwany->setText(QStringLiteral("KOWALSKI JAN, \"Lodzkie Mlyny\" sp. z o.o."));
+    n.eZO->setText(QStringLiteral("13/06"));
+    n.cbRodzaj->setEditText(QStringLiteral("Eksmisja"));
+    n.eSygnatura1->setText(QStringLiteral("I C 13/06"));
+    const QStringList typed = snapshot(n);
+    const int saved = storedRows();
+    const QString warning = QStringLiteral(
+        "Strona nowej sprawy występuje po przeciwnej stronie w sprawach:\n"
+        "ZO 1/06 – Pozwany: Nowak Anna – I C 1/06\n"
+        "ZO 1/06 – Powód: Kowalski Jan – I C 1/06\n"
+        "ZO 2/06 – Powód: Łódzkie Młyny S.A.\n"
+        "ZO 12/06 – Pozwany: Nowak Anna\n"
+        "ZO 12/06 – Powód: Kowalski Jan\n\n"
+        "Czy mimo to zapisać sprawę?");
+
+    Messages::expect(ui::No);
+    n.BitBtn9Click();
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(Messages::last().text, warning);
+    EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
+    EXPECT_EQ(Messages::last().icon, ui::Icon::Warning);
+    EXPECT_EQ(Messages::last().buttons, ui::Yes | ui::No);
+    EXPECT_EQ(Messages::last().defaultButton, ui::No);   // Enter does not save it
+    EXPECT_NE(n.result(), int(QDialog::Accepted));
+    EXPECT_TRUE(n.isVisible());
+    EXPECT_EQ(snapshot(n), typed);
+    EXPECT_TRUE(n.NewCaseLp.isEmpty());
+    EXPECT_EQ(storedRows(), saved);
+    EXPECT_FALSE(ui::isBusyCursor());
+
+    Messages::expect(ui::Yes);
+    n.BitBtn9Click();
+    EXPECT_EQ(Messages::seen().size(), 2u);
+    EXPECT_EQ(Messages::last().text, warning);
+    EXPECT_EQ(n.result(), int(QDialog::Accepted));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Sprawy where ZO = '13/06'")), QStringLiteral("1"));
+    EXPECT_EQ(storedRows(), saved + 5);
 }
 
 TEST_F(NowaTest, OkAndCancelCloseTheModalWindow)

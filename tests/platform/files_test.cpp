@@ -222,3 +222,38 @@ TEST_F(Files, BackupMarkIsClearedOnlyInADatabaseHeader)
 }
 
 } // namespace
+
+namespace {
+
+// A whole file written beside its target and renamed into place; a failure
+// leaves the target as it was and no temporary file behind.
+TEST_F(Files, WriteFileReplacesWholeOrNothing)
+{
+    const QString target = folder + QStringLiteral("/lista.csv");
+    fs::writeFile(target, "pierwsza");
+    EXPECT_EQ(read(target), QByteArray("pierwsza"));
+    fs::writeFile(target, QByteArray(100000, 'x'));
+    EXPECT_EQ(read(target), QByteArray(100000, 'x'));
+    fs::writeFile(target, QByteArray());
+    EXPECT_EQ(QFileInfo(target).size(), 0);
+
+    // A folder in the target's place, and a folder that does not exist.
+    for (const QString &bad : {folder + QStringLiteral("/pod"), folder + QStringLiteral("/brak/lista.csv")}) {
+        SCOPED_TRACE(bad.toStdString());
+        EXPECT_THROW(fs::writeFile(bad, "nic"), fs::Error);
+    }
+    // A folder that cannot be written (unless the tests run as root).
+    const QString locked = folder + QStringLiteral("/zamkniety");
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("zamkniety")));
+    write(locked + QStringLiteral("/lista.csv"), "stara");
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner);
+    if (::geteuid() != 0) {
+        EXPECT_THROW(fs::writeFile(locked + QStringLiteral("/lista.csv"), "nowa"), fs::Error);
+        EXPECT_EQ(read(locked + QStringLiteral("/lista.csv")), QByteArray("stara"));
+    }
+    QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(QDir(locked).entryList(QDir::Files), QStringList({"lista.csv"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"Baza.gdb", "lista.csv"}));
+}
+
+} // namespace

@@ -1,4 +1,5 @@
 #include "platform/text/cp1250.h"
+#include "platform/text/csv.h"
 
 #include "support/seams.h"
 
@@ -45,6 +46,26 @@ TEST(Cp1250, UnencodableCharacterIsReportedNotReplaced)
         }
         EXPECT_EQ(text::firstUnencodable(c.text), c.bad);
     }
+}
+
+TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe)
+{
+    const struct {
+        QString value, field;
+    } cases[] = {
+        {QStringLiteral("Kowalski Jan"), QStringLiteral("Kowalski Jan")},
+        {QString(), QString()},
+        {QStringLiteral("a;b"), QStringLiteral("\"a;b\"")},
+        {QStringLiteral("Spółdzielnia \"Żak\""), QStringLiteral("\"Spółdzielnia \"\"Żak\"\"\"")},
+        {QStringLiteral("ul. Długa 1\nlok. 2"), QStringLiteral("\"ul. Długa 1\nlok. 2\"")},
+        {QStringLiteral("a\rb"), QStringLiteral("\"a\rb\"")},
+        {QStringLiteral("a,b"), QStringLiteral("a,b")},   // the comma is no separator here
+        {QStringLiteral("1500.00"), QStringLiteral("1500.00")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text::csvField(c.value), c.field) << c.value.toStdString();
+    EXPECT_EQ(text::csvLine({QStringLiteral("a"), QString(), QStringLiteral("b;c")}), QStringLiteral("a;;\"b;c\"\r\n"));
+    EXPECT_EQ(text::csvFile(QStringLiteral("ż\r\n")), QByteArray("\xEF\xBB\xBF\xC5\xBC\r\n"));
 }
 
 } // namespace

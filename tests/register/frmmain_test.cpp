@@ -933,10 +933,12 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
             s << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0));
         return s;
     };
-    EXPECT_EQ(texts(main->MenuSprawy), (QStringList{"Wydruk &listy spraw", "-", "&Nowa sprawa", "Szczegóły", "&Wokanda..."}));
+    EXPECT_EQ(texts(main->MenuSprawy), (QStringList{"Wydruk &listy spraw", "-", "&Nowa sprawa", "Szczegóły", "&Wokanda...",
+                                                      "Sprawdź &konflikt..."}));
     EXPECT_EQ(texts(main->MenuWyszukiwanie), (QStringList{"Wy&szukaj", "&Filtruj", "W&róć", "W&yświetl"}));
     EXPECT_EQ(texts(main->MenuWyswietl), (QStringList{"Ws&zystkie sprawy", "Sprawy &ADM", "Sprawy &Inne"}));
-    EXPECT_EQ(texts(main->MenuBaza), (QStringList{"&Eksport bazy", "I&mport bazy", "-", "&Kopie bezpieczeństwa..."}));
+    EXPECT_EQ(texts(main->MenuBaza), (QStringList{"&Eksport bazy", "I&mport bazy", "-", "&Kopie bezpieczeństwa...",
+                                                  "Eksport listy do pliku &CSV..."}));
     EXPECT_EQ(texts(main->MenuInne), (QStringList{"I&nformacje", "-", "&Zakończ"}));
 
     // Tool bar: seven buttons, 75 x 22, each running its command.
@@ -986,13 +988,14 @@ TEST_F(Register, ArrowKeysMoveTheCaseAsSoonAsTheRegisterIsShown)
 TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
 {
     const std::pair<QMenu *, QList<QAction *>> menus[] = {
-        {main->MenuSprawy, {main->miNowaSprawa, main->miSzczegoly, main->miWokanda}},
+        {main->MenuSprawy, {main->miNowaSprawa, main->miSzczegoly, main->miWokanda, main->miKonflikt}},
         {main->MenuWyszukiwanie, {main->miWyszukaj, main->miFiltruj, main->miWroc}},
         {main->MenuWyswietl, {main->miWszystkieSprawy, main->miSprawyADM, main->miSprawyInne}},
         {main->MenuBaza, {main->miEksportBazy, main->miImportBazy}},
         {main->MenuInne, {main->miInformacje, main->miZakoncz}},
     };
     const char *expected[] = {"&Nowa sprawa\tCtrl+N", "Szczegóły\tCtrl+S",   "&Wokanda...\tCtrl+T",
+                              "Sprawdź &konflikt...\tCtrl+Shift+K",
                               "Wy&szukaj\tCtrl+W",    "&Filtruj\tCtrl+F",    "W&róć\tCtrl+K",
                               "Ws&zystkie sprawy\tF1", "Sprawy &ADM\tF2",     "Sprawy &Inne\tF3",
                               "&Eksport bazy\tCtrl+E", "I&mport bazy\tCtrl+R", "I&nformacje\tCtrl+I",
@@ -1009,6 +1012,8 @@ TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
     }
     // The printout has no shortcut; it shows none.
     EXPECT_EQ(testsupport::shownMenuItem(main->MenuSprawy, main->miWydrukListySpraw), QStringLiteral("Wydruk &listy spraw\t"));
+    EXPECT_EQ(testsupport::shownMenuItem(main->MenuBaza, main->miEksportCSV),
+              QStringLiteral("Eksport listy do pliku &CSV...\t"));
 }
 
 // The status bar shows its three panels and nothing below them: no frame

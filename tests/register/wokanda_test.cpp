@@ -415,14 +415,20 @@ TEST_F(Calendar, MainWindowOpensOneCalendar)
     Main = &main;
     EXPECT_EQ(main.ActionWokanda->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     EXPECT_EQ(main.miWokanda->text().section(QLatin1Char('\t'), 0, 0), QStringLiteral("&Wokanda..."));
-    EXPECT_EQ(main.MenuSprawy->actions().last(), main.miWokanda);
+    // The last item but the conflict check's.
+    const QList<QAction *> items = main.MenuSprawy->actions();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items[items.size() - 2], main.miWokanda);
+    EXPECT_EQ(items.last(), main.miKonflikt);
     EXPECT_EQ(main.btnWokanda->text(), QStringLiteral("Wokanda"));
     EXPECT_EQ(main.btnWokanda->size(), QSize(75, 22));
-    // After "Wróć" on the tool bar.
+    // After "Wróć" on the tool bar, then the conflict check's button.
     const QList<QAction *> bar = main.ToolBar->actions();
-    ASSERT_GE(bar.size(), 2);
-    EXPECT_EQ(main.ToolBar->widgetForAction(bar.last()), main.btnWokanda);
-    EXPECT_EQ(main.ToolBar->widgetForAction(bar[bar.size() - 2]), main.ToolButtons[6]);
+    ASSERT_GE(bar.size(), 3);
+    EXPECT_EQ(main.ToolBar->widgetForAction(bar.last()), main.btnKonflikt);
+    EXPECT_EQ(main.ToolBar->widgetForAction(bar[bar.size() - 2]), main.btnWokanda);
+    EXPECT_EQ(main.ToolBar->widgetForAction(bar[bar.size() - 3]), main.ToolButtons[6]);
+    EXPECT_EQ(main.btnKonflikt->size(), QSize(75, 22));
 
     main.btnWokanda->click();
     ASSERT_NE(Wokanda, nullptr);

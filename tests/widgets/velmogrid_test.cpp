@@ -504,3 +504,86 @@ TEST_F(GridOnQuery, ADataSourceThatGoesAwayLeavesAnEmptyGrid)
     EXPECT_EQ(grid->dataSource(), nullptr);
     grid->grab();   // paints without touching the query
 }
+
+#include "widgets/Gridexport.h"
+
+namespace {
+
+// A row filter shows some rows of the query: the grid's rows and current row
+// map onto the query's both ways, the wheel moves among the shown rows only,
+// and reopening the query shows every row again.
+TEST_F(GridOnQuery, RowFilterShowsSomeRowsOfTheQuery)
+{
+    insertCases(6);
+    open();
+    QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    VelmoGridModel *m = grid->gridModel();
+    q().moveTo(3);
+    m->setRowFilter(std::vector<int>{5, 1, 3, 99});   // in this order; a row the query does not have is dropped
+    EXPECT_EQ(testsupport::modelColumn(m), (QStringList{"6/06", "2/06", "4/06"}));
+    EXPECT_EQ(m->currentRow(), 2);                     // the query's row 3 is the grid's row 2
+    EXPECT_EQ(grid->selectedRow(), 2);
+    EXPECT_EQ(m->sourceRow(0), 5);
+    EXPECT_EQ(m->viewRow(2), -1);
+
+    // The view moves the query, the query moves the view.
+    grid->selectRow(0);
+    EXPECT_EQ(q().currentRow(), 5);
+    q().moveTo(1);
+    EXPECT_EQ(grid->selectedRow(), 1);
+    q().moveTo(2);                                     // not shown: no row selected
+    EXPECT_EQ(m->currentRow(), -1);
+
+    // The wheel: one shown row per notch, stopping at the ends.
+    q().moveTo(5);
+    VelmoWheelEvent toward;
+    toward.delta = -120;
+    VelmoGridWheel(grid.get(), toward);
+    EXPECT_EQ(q().currentRow(), 1);
+    toward.delta = -360;
+    VelmoGridWheel(grid.get(), toward);
+    EXPECT_EQ(q().currentRow(), 3);
+    VelmoWheelEvent away;
+    away.delta = 240;
+    VelmoGridWheel(grid.get(), away);
+    EXPECT_EQ(q().currentRow(), 5);
+
+    // An empty filter shows nothing; none shows every row.
+    m->setRowFilter(std::vector<int>{});
+    EXPECT_EQ(m->rowCount(), 0);
+    m->setRowFilter(std::nullopt);
+    EXPECT_EQ(m->rowCount(), 6);
+    m->setRowFilter(std::vector<int>{0});
+    open();
+    EXPECT_FALSE(m->hasRowFilter());
+    EXPECT_EQ(m->rowCount(), 6);
+}
+
+// The grid as a spreadsheet file: the shown columns with their titles, the
+// rows in the grid's order (a row filter's too), amounts with two decimals.
+TEST_F(GridOnQuery, GridAsCsv)
+{
+    insertCases(3);
+    exec(QStringLiteral("UPDATE Sprawy SET Wartosc_sprawy = 1500, Data_komornika = '2007-05-04' WHERE Lp = 1"));
+    exec(QStringLiteral("UPDATE Sprawy SET Wartosc_sprawy = -12.5, Miejscowosc = 'Łódź; \"Bałuty\"' WHERE Lp = 3"));
+    DM->CloseQuery(&q());
+    q().setSql({QStringLiteral("select Lp, ZO, Powod, Miejscowosc, Wartosc_sprawy, Data_komornika from Sprawy order by Lp")});
+    q().open();
+    q().fetchAll();
+    grid->addColumn({QStringLiteral("Wartosc_sprawy"), QStringLiteral("WPS"), 60});
+    grid->addColumn({QStringLiteral("Data_komornika"), QStringLiteral("Komornik"), 60});
+    grid->setColumnHidden(1, true);
+    std::vector<std::pair<int, int>> heard;
+    const QByteArray csv = GridCsv(*grid, [&](int done, int total) { heard.emplace_back(done, total); });
+    EXPECT_EQ(csv, QStringLiteral("\uFEFFZO;Miejscowość;WPS;Komornik\r\n"
+                             "1/06;Gdańsk;1500.00;2007-05-04\r\n"
+                             "2/06;Gdańsk;;\r\n"
+                             "3/06;\"Łódź; \"\"Bałuty\"\"\";-12.50;\r\n")
+                       .toUtf8());
+    EXPECT_EQ(heard.back(), std::make_pair(3, 3));
+    grid->gridModel()->setRowFilter(std::vector<int>{2});
+    EXPECT_EQ(GridCsv(*grid),
+              QStringLiteral("\uFEFFZO;Miejscowość;WPS;Komornik\r\n3/06;\"Łódź; \"\"Bałuty\"\"\";-12.50;\r\n").toUtf8());
+}
+
+} // namespace

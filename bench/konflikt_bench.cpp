@@ -1,0 +1,117 @@
+// The conflict-of-interest check and the register as a spreadsheet, on the
+// 100,000-case demo database: one keystroke in the conflict window's box
+// (every party of the register searched, the list shown anew), reading the
+// register's parties when the window opens, the check of a new case's
+// parties at its "OK", and the register's rows written to a CSV file.
+//
+// The database is the one named by WOKANDOR_BENCH_DB (scripts/bench makes
+// it with demodata); it is only read. Without it, a demo database is made
+// for the run.
+
+#include "cases/Conflict.h"
+#include "platform/fs/files.h"
+#include "register/Frmkonflikt.h"
+#include "register/Frmmain.h"
+#include "store/Datamodule.h"
+#include "widgets/Gridexport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "benchmain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+struct Fixture {
+    std::unique_ptr<TMain> main;
+    std::unique_ptr<TKonflikt> window;
+    bool ready = false;
+};
+
+Fixture f_;
+
+Fixture &fixture()
+{
+    Fixture &f = f_;
+    if (f.ready)
+        return f;
+    DM = new TDM(nullptr, bench::DemoDatabase());
+    f.main = std::make_unique<TMain>();
+    Main = f.main.get();
+    f.main->LoadCaseList();
+    f.window = std::make_unique<TKonflikt>();
+    Konflikt = f.window.get();
+    f.window->show();
+    QApplication::processEvents();
+    f.ready = true;
+    return f;
+}
+
+// One keystroke: the box ends in "Kowalsk" and "Kowalski" by turns, the
+// common surname of the demo data (thousands of rows listed).
+void BM_ConflictSearch(benchmark::State &state)
+{
+    TKonflikt *w = fixture().window.get();
+    w->eSzukaj->setText(QStringLiteral("Kowalsk"));
+    bool longer = true;
+    for (auto _ : state) {
+        w->eSzukaj->setText(longer ? QStringLiteral("Kowalski") : QStringLiteral("Kowalsk"));
+        longer = !longer;
+    }
+    state.counters["parties"] = w->Parties().query()->recordCount();
+    state.counters["listed"] = w->RowCount();
+    if (w->RowCount() == 0)
+        state.SkipWithError("nothing found");
+}
+
+void BM_ConflictLoad(benchmark::State &state)
+{
+    TKonflikt *w = fixture().window.get();
+    for (auto _ : state)
+        w->LoadParties();
+}
+
+void BM_ConflictNewCase(benchmark::State &state)
+{
+    fixture();
+    const QVector<PartyEntry> powody = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
+    const QVector<PartyEntry> pozwani = {{QStringLiteral("Budimex S.A."), QString(), QString()}};
+    size_t found = 0;
+    for (auto _ : state)
+        found = cases::FindSideConflicts(powody, pozwani).size();
+    state.counters["found"] = double(found);
+}
+
+void BM_ExportCsv(benchmark::State &state)
+{
+    TMain *main = fixture().main.get();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sprawy.csv"));
+    for (auto _ : state)
+        fs::writeFile(path, GridCsv(*main->Grid));
+    state.counters["rows"] = main->Grid->gridModel()->rowCount();
+}
+
+BENCHMARK(BM_ConflictSearch)->Name("conflict_search_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConflictLoad)->Name("conflict_load_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConflictNewCase)->Name("conflict_new_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExportCsv)->Name("export_csv_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::OffscreenUnlessChosen();
+    QApplication app(argc, argv);
+    const int status = bench::RunBenchmarks(argc, argv);
+    f_.window.reset();
+    f_.main.reset();
+    delete DM;
+    DM = nullptr;
+    return status;
+}

@@ -1,0 +1,583 @@
+#include "Conflict.h"
+
+#include "cases/Statements.h"
+#include "platform/sql/sql.h"
+#include "store/Datamodule.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <map>
+#include <set>
+#include <string_view>
+#include <tuple>
+
+namespace cases {
+
+namespace {
+
+// ---------------------------------------------------------------- folding
+
+// Ł and ł have no decomposition; every other Latin letter with a mark
+// decomposes into its base letter and the mark.
+char16_t foldChar(char16_t c)
+{
+    if (c == u'Ł' || c == u'ł')
+        return u'l';
+    const QChar ch(c);
+    if (ch.decompositionTag() == QChar::Canonical) {
+        const QString parts = ch.decomposition();
+        if (!parts.isEmpty())
+            return parts.at(0).toCaseFolded().unicode();
+    }
+    return ch.toCaseFolded().unicode();
+}
+
+// The folded form of every character up to the end of Latin Extended-B,
+// which holds every letter of the register's code page.
+const std::array<char16_t, 0x250> &foldTable()
+{
+    static const std::array<char16_t, 0x250> table = [] {
+        std::array<char16_t, 0x250> t{};
+        for (size_t i = 0; i < t.size(); ++i)
+            t[i] = foldChar(char16_t(i));
+        return t;
+    }();
+    return table;
+}
+
+inline char16_t fold(char16_t c)
+{
+    return c < 0x250 ? foldTable()[c] : foldChar(c);
+}
+
+// Characters that join the letters around them instead of separating words.
+inline bool isJoiner(char16_t c)
+{
+    return c == u'.' || c == u'\'' || c == u'\u2019' || c == u'\u2018' || c == u'`' || c == u'\u02BC'
+           || c == u'\u00B4';
+}
+
+// The legal forms of companies (and a company's state), as folded words.
+const std::vector<QStringList> &legalForms()
+{
+    static const std::vector<QStringList> forms = [] {
+        const char *const texts[] = {
+            "spolka z ograniczona odpowiedzialnoscia", "sp z oo", "sp z o o", "spz oo", "spzoo", "sp zoo",
+            "prosta spolka akcyjna", "psa", "spolka komandytowo akcyjna", "ska", "sp k a",
+            "spolka akcyjna", "sa", "spolka jawna", "sp j", "spj", "spolka komandytowa", "sp k", "spk",
+            "spolka partnerska", "sp p", "spp", "spolka cywilna", "sc", "s c", "w likwidacji", "w upadlosci",
+            "gmbh", "ltd", "llc",
+        };
+        std::vector<QStringList> out;
+        for (const char *t : texts)
+            out.push_back(QString::fromLatin1(t).split(QLatin1Char(' ')));
+        // The longest first, so that "spolka komandytowo akcyjna" is not
+        // taken for "spolka komandytowa" and something after it.
+        std::stable_sort(out.begin(), out.end(), [](const QStringList &a, const QStringList &b) { return a.size() > b.size(); });
+        return out;
+    }();
+    return forms;
+}
+
+QStringList dropLegalForms(const QStringList &words)
+{
+    QStringList kept;
+    for (qsizetype i = 0; i < words.size();) {
+        qsizetype skip = 0;
+        for (const QStringList &form : legalForms()) {
+            if (i + form.size() > words.size())
+                continue;
+            if (std::equal(form.begin(), form.end(), words.begin() + i)) {
+                skip = form.size();
+                break;
+            }
+        }
+        if (skip > 0) {
+            i += skip;
+        } else {
+            kept << words.at(i);
+            ++i;
+        }
+    }
+    return kept.isEmpty() ? words : kept;
+}
+
+struct Words {
+    QStringList surname;
+    QStringList first;
+    QStringList company;
+};
+
+Words wordsOf(const PartyEntry &p)
+{
+    return {NameWords(p.Nazwisko, false), NameWords(p.Imie, false), NameWords(p.Nazwa, true)};
+}
+
+bool shareWord(const QStringList &a, const QStringList &b)
+{
+    for (const QString &w : a)
+        if (b.contains(w))
+            return true;
+    return false;
+}
+
+bool sameParty(const Words &a, const Words &b)
+{
+    if (!a.company.isEmpty() && a.company == b.company)
+        return true;
+    return !a.surname.isEmpty() && !b.surname.isEmpty() && shareWord(a.surname, b.surname)
+           && (a.first.isEmpty() || b.first.isEmpty() || shareWord(a.first, b.first));
+}
+
+// The search needles of typed words: each word preceded by a blank.
+QStringList needlesOf(const QStringList &typed)
+{
+    QStringList needles;
+    needles.reserve(typed.size());
+    for (const QString &w : typed)
+        needles << QLatin1Char(' ') + w;
+    return needles;
+}
+
+bool matchesNeedles(const QStringList &needles, QStringView key)
+{
+    if (needles.isEmpty())
+        return false;
+    const qsizetype tab = key.indexOf(u'\t');
+    const QStringView names = tab < 0 ? key : key.left(tab);
+    const QStringView first = tab < 0 ? QStringView() : key.mid(tab + 1);
+    bool inNames = false;
+    for (const QString &needle : needles) {
+        if (names.contains(needle)) {
+            inNames = true;
+        } else if (!first.contains(needle)) {
+            return false;
+        }
+    }
+    return inNames;
+}
+
+QStringList partiesOfSide(const char *table, const char *otherSide, int order)
+{
+    return {
+        QStringLiteral("Select P.Lp_Sprawy, S.ZO, S.ZOLp, S.Sygnatura1, S.Sygnatura2, S.Sygnatura3,"),
+        QStringLiteral("P.Nazwa, P.Nazwisko, P.Imie, S.%1 as Druga_strona, S.Rodzaj_sprawy, S.Data_komornika,")
+            .arg(QString::fromLatin1(otherSide)),
+        QStringLiteral("%1 as Kolejnosc, P.Lp as Lp_strony").arg(order),
+        QStringLiteral("from %1 P join Sprawy S on S.Lp = P.Lp_Sprawy").arg(QString::fromLatin1(table)),
+    };
+}
+
+// A name folded with its joiners dropped, its separators kept: every word
+// of NameWords stands in it whole.
+QString flatName(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (isJoiner(c.unicode()))
+            continue;
+        const char16_t f = fold(c.unicode());
+        if (!QChar::isMark(f))
+            out.append(QChar(f));
+    }
+    return out;
+}
+
+// Texts joined by `glue`, the empty ones (blanks only) left out.
+QString joinPieces(std::initializer_list<QString> pieces, QStringView glue)
+{
+    QString out;
+    for (const QString &piece : pieces) {
+        const QString p = piece.trimmed();
+        if (p.isEmpty())
+            continue;
+        if (!out.isEmpty())
+            out += glue;
+        out += p;
+    }
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the rule
+
+QString FoldName(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t f = fold(c.unicode());
+        if (!QChar::isMark(f))
+            out.append(QChar(f));
+    }
+    return out;
+}
+
+QStringList NameWords(QStringView text, bool legal)
+{
+    QStringList words;
+    QString word;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (isJoiner(u))
+            continue;
+        if (c.isLetterOrNumber() || c.isMark()) {
+            const char16_t f = fold(u);
+            if (!QChar::isMark(f))
+                word.append(QChar(f));
+            continue;
+        }
+        if (!word.isEmpty()) {
+            words << word;
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words << word;
+    return legal ? dropLegalForms(words) : words;
+}
+
+QString SearchKey(const PartyEntry &party)
+{
+    const Words w = wordsOf(party);
+    QString key;
+    for (const QStringList *list : {&w.surname, &w.company})
+        for (const QString &word : *list)
+            key += QLatin1Char(' ') + word;
+    key += QLatin1Char('\t');
+    for (const QString &word : w.first)
+        key += QLatin1Char(' ') + word;
+    return key;
+}
+
+bool SearchMatches(const QStringList &typed, QStringView searchKey)
+{
+    return matchesNeedles(needlesOf(typed), searchKey);
+}
+
+bool SearchMatches(QStringView typed, const PartyEntry &party)
+{
+    return SearchMatches(NameWords(typed, true), SearchKey(party));
+}
+
+bool SameParty(const PartyEntry &a, const PartyEntry &b)
+{
+    return sameParty(wordsOf(a), wordsOf(b));
+}
+
+QString Signatures(const QString &s1, const QString &s2, const QString &s3)
+{
+    return joinPieces({s1, s2, s3}, u", ");
+}
+
+QString SideText(Side side)
+{
+    return side == Side::Powod ? QStringLiteral("Powód") : QStringLiteral("Pozwany");
+}
+
+// ---------------------------------------------------------------- the register
+
+ConflictRegister::ConflictRegister() : query_(std::make_unique<sql::Query>(DM->Baza, DM->Transaction1))
+{
+}
+
+ConflictRegister::~ConflictRegister() = default;
+
+void ConflictRegister::Load()
+{
+    words_.clear();
+    entries_.clear();
+    order_.clear();
+    caseSides_.clear();
+    // The texts of the list are composed here from the columns (Text): the
+    // engine composing them for every party took as long as reading them.
+    QStringList lines = partiesOfSide("Powods", "Pozwany", 1);
+    lines << QStringLiteral("union all");
+    lines << partiesOfSide("Pozwani", "Powod", 2);
+    // No order: sorting rows this wide would cost the engine far more than
+    // sorting their keys here.
+    SetStatement(query_.get(), DM->Transaction1, lines);
+    query_->prepare();
+    query_->open();
+    query_->fetchAll();
+    const sql::Query &q = *query_;
+    const int company = q.fieldIndex(QStringLiteral("Nazwa"));
+    const int surname = q.fieldIndex(QStringLiteral("Nazwisko"));
+    const int first = q.fieldIndex(QStringLiteral("Imie"));
+    const int lp = q.fieldIndex(QStringLiteral("Lp_Sprawy"));
+    const int side = q.fieldIndex(QStringLiteral("Kolejnosc"));
+    const int zo = q.fieldIndex(QStringLiteral("ZO"));
+    const int zolp = q.fieldIndex(QStringLiteral("ZOLp"));
+    const int partyLp = q.fieldIndex(QStringLiteral("Lp_strony"));
+    const int n = q.recordCount();
+
+    // Every word of every party, sorted, so that the words a typed word
+    // begins are one range.
+    entries_.reserve(size_t(n) * 3);
+    auto add = [this](const QStringList &words, int row, bool name) {
+        for (const QString &w : words) {
+            entries_.push_back({quint32(words_.size()), quint32(w.size()), row, name});
+            words_ += w;
+        }
+    };
+    struct Rank {
+        qint64 zolp;
+        QString zo;
+        qint64 lp;
+        int side;
+        qint64 party;
+        int row;
+    };
+    std::vector<Rank> ranks;
+    ranks.reserve(size_t(n));
+    caseSides_.resize(size_t(n));
+    for (int r = 0; r < n; ++r) {
+        const Words w = wordsOf({q.text(r, company), q.text(r, surname), q.text(r, first)});
+        add(w.surname, r, true);
+        add(w.company, r, true);
+        add(w.first, r, false);
+        const qint64 caseLp = q.text(r, lp).toLongLong();
+        const int s = q.text(r, side).toInt();
+        caseSides_[size_t(r)] = caseLp * 2 + s;
+        ranks.push_back({q.isNull(r, zolp) ? std::numeric_limits<qint64>::max() : q.text(r, zolp).toLongLong(),
+                         q.text(r, zo), caseLp, s, q.text(r, partyLp).toLongLong(), r});
+    }
+    const char16_t *base = reinterpret_cast<const char16_t *>(words_.constData());
+    auto word = [base](const Entry &e) { return std::u16string_view(base + e.offset, e.length); };
+    std::sort(entries_.begin(), entries_.end(), [&](const Entry &a, const Entry &b) {
+        const int c = word(a).compare(word(b));
+        return c != 0 ? c < 0 : a.row < b.row;
+    });
+    // The order of the list: by case number (the register's sort key, then
+    // the number as typed), plaintiffs before defendants, parties in the
+    // order they were entered.
+    std::sort(ranks.begin(), ranks.end(), [](const Rank &a, const Rank &b) {
+        return std::tie(a.zolp, a.zo, a.lp, a.side, a.party) < std::tie(b.zolp, b.zo, b.lp, b.side, b.party);
+    });
+    order_.assign(size_t(n), 0);
+    for (int i = 0; i < n; ++i)
+        order_[size_t(ranks[size_t(i)].row)] = i;
+    seen_.assign(size_t(n), 0);
+    count_.assign(size_t(n), 0);
+    name_.assign(size_t(n), 0);
+    generation_ = 0;
+}
+
+QString ConflictRegister::Text(int row, Column column) const
+{
+    const sql::Query &q = *query_;
+    if (!q.isOpen() || row < 0 || row >= q.recordCount())
+        return {};
+    auto field = [&](const char *name) { return q.text(row, q.fieldIndex(QString::fromLatin1(name))); };
+    switch (column) {
+    case Column::Strona:
+        return SideText(field("Kolejnosc") == QLatin1String("1") ? Side::Powod : Side::Pozwany);
+    case Column::ZO:
+        return field("ZO");
+    case Column::Nazwa:
+        return joinPieces({field("Nazwa"), field("Nazwisko"), field("Imie")}, u" ");
+    case Column::Sygnatury:
+        return Signatures(field("Sygnatura1"), field("Sygnatura2"), field("Sygnatura3"));
+    case Column::DrugaStrona:
+        return field("Druga_strona");
+    case Column::Rodzaj:
+        return field("Rodzaj_sprawy");
+    case Column::Komornik: {
+        const QString day = field("Data_komornika");
+        return day.isEmpty() ? QStringLiteral("nie") : QStringLiteral("tak, ") + day;
+    }
+    }
+    return {};
+}
+
+QString ConflictRegister::CaseLp(int row) const
+{
+    const sql::Query &q = *query_;
+    return q.isOpen() && row >= 0 && row < q.recordCount() ? q.text(row, q.fieldIndex(QStringLiteral("Lp_Sprawy")))
+                                                          : QString();
+}
+
+Side ConflictRegister::SideOf(int row) const
+{
+    return caseSides_.at(size_t(row)) % 2 == 1 ? Side::Powod : Side::Pozwany;
+}
+
+std::vector<int> ConflictRegister::Search(QStringView typed) const
+{
+    std::vector<int> rows;
+    const QStringList words = NameWords(typed.left(TypedLimit), true);
+    if (words.isEmpty() || entries_.empty())
+        return rows;
+    // A row is found when every typed word begins a word of its party, at
+    // least one a word of its surname or company name (SearchMatches). Each
+    // typed word counts once per row: count_ holds how many words in a row
+    // a row has met in this search (seen_ tells this search from earlier
+    // ones).
+    if (++generation_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        generation_ = 1;
+    }
+    const char16_t *base = reinterpret_cast<const char16_t *>(words_.constData());
+    auto range = [&](const QString &w) {
+        const std::u16string_view prefix(reinterpret_cast<const char16_t *>(w.constData()), size_t(w.size()));
+        auto from = std::lower_bound(entries_.begin(), entries_.end(), prefix, [base](const Entry &e, std::u16string_view p) {
+            return std::u16string_view(base + e.offset, e.length).compare(p) < 0;
+        });
+        auto to = from;
+        while (to != entries_.end() && std::u16string_view(base + to->offset, to->length).starts_with(prefix))
+            ++to;
+        return std::make_pair(from, to);
+    };
+    const int n = int(words.size());
+    std::pair<std::vector<Entry>::const_iterator, std::vector<Entry>::const_iterator> last;
+    for (int i = 0; i < n; ++i) {
+        last = range(words.at(i));
+        for (auto e = last.first; e != last.second; ++e) {
+            const size_t r = size_t(e->row);
+            if (i == 0 && seen_[r] != generation_) {
+                seen_[r] = generation_;
+                count_[r] = 0;
+                name_[r] = 0;
+            }
+            if (seen_[r] != generation_)
+                continue;
+            if (count_[r] == i) {
+                count_[r] = i + 1;
+                name_[r] |= e->name;
+            } else if (count_[r] == i + 1) {
+                name_[r] |= e->name;
+            }
+        }
+    }
+    for (auto e = last.first; e != last.second; ++e) {
+        const size_t r = size_t(e->row);
+        if (seen_[r] == generation_ && count_[r] == n && name_[r]) {
+            rows.push_back(int(r));
+            count_[r] = n + 1;   // once
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [this](int a, int b) { return order_[size_t(a)] < order_[size_t(b)]; });
+    // The rows of one case and side follow each other: the first found
+    // stands for them.
+    rows.erase(std::unique(rows.begin(), rows.end(),
+                           [this](int a, int b) { return caseSides_[size_t(a)] == caseSides_[size_t(b)]; }),
+               rows.end());
+    return rows;
+}
+
+// ---------------------------------------------------------------- the new case
+
+std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, const QVector<PartyEntry> &pozwani)
+{
+    struct Found {
+        QString lp;
+        Side side;
+        QString party;
+    };
+    std::vector<Found> found;
+    std::set<std::pair<QString, int>> seen;   // case and side, once each
+    sql::Query *q = DM->qDodajSprawe;
+    // A new plaintiff among the register's defendants, a new defendant
+    // among its plaintiffs.
+    const struct {
+        const QVector<PartyEntry> &parties;
+        const char *table;
+        Side existing;
+    } passes[] = {{powody, "Pozwani", Side::Pozwany}, {pozwani, "Powods", Side::Powod}};
+    for (const auto &pass : passes) {
+        if (pass.parties.isEmpty())
+            continue;
+        std::vector<Words> wanted;
+        // A party can be the same only when its surname or company name
+        // holds one of these words: the rows that do not are passed over
+        // before their words are made.
+        QStringList needed;
+        for (const PartyEntry &p : pass.parties) {
+            wanted.push_back(wordsOf(p));
+            needed << wanted.back().surname << wanted.back().company;
+        }
+        SetStatement(q, DM->tDodajSprawe,
+                     {QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from %1 P")
+                          .arg(QString::fromLatin1(pass.table))});
+        q->prepare();
+        q->open();
+        q->fetchAll();
+        const int lp = q->fieldIndex(QStringLiteral("Lp_Sprawy")), nazwa = q->fieldIndex(QStringLiteral("Nazwa")),
+                  nazwisko = q->fieldIndex(QStringLiteral("Nazwisko")), imie = q->fieldIndex(QStringLiteral("Imie"));
+        for (int r = 0; r < q->recordCount(); ++r) {
+            const PartyEntry existing{q->text(r, nazwa), q->text(r, nazwisko), q->text(r, imie)};
+            const QString folded = flatName(existing.Nazwisko) + QLatin1Char(' ') + flatName(existing.Nazwa);
+            if (std::none_of(needed.begin(), needed.end(), [&](const QString &w) { return folded.contains(w); }))
+                continue;
+            const Words words = wordsOf(existing);
+            if (std::none_of(wanted.begin(), wanted.end(), [&](const Words &w) { return sameParty(w, words); }))
+                continue;
+            if (!seen.insert({q->text(r, lp), int(pass.existing)}).second)
+                continue;
+            found.push_back({q->text(r, lp), pass.existing, joinPieces({existing.Nazwa, existing.Nazwisko, existing.Imie}, u" ")});
+        }
+        DM->CloseQuery(q);
+    }
+
+    // The cases found: their numbers and signatures, a few hundred keys at a time.
+    struct Case {
+        QString zo;
+        qint64 zolp = 0;
+        QString sygnatury;
+    };
+    std::map<QString, Case> casesOf;
+    std::vector<QString> keys;
+    for (const Found &f : found)
+        if (casesOf.emplace(f.lp, Case{}).second)
+            keys.push_back(f.lp);
+    for (size_t from = 0; from < keys.size(); from += 500) {
+        QStringList in;
+        for (size_t i = from; i < keys.size() && i < from + 500; ++i)
+            in << QString::number(keys[i].toLongLong());   // keys read from the database: whole numbers
+        SetStatement(q, DM->tDodajSprawe,
+                     {QStringLiteral("Select S.Lp, S.ZO, S.ZOLp, S.Sygnatura1, S.Sygnatura2, S.Sygnatura3"),
+                      QStringLiteral("from Sprawy S where S.Lp in (%1)").arg(in.join(QLatin1Char(',')))});
+        q->prepare();
+        q->open();
+        q->fetchAll();
+        for (int r = 0; r < q->recordCount(); ++r)
+            casesOf[q->text(r, 0)] = {q->text(r, 1), q->text(r, 2).toLongLong(),
+                                      Signatures(q->text(r, 3), q->text(r, 4), q->text(r, 5))};
+        DM->CloseQuery(q);
+    }
+
+    std::vector<SideConflict> out;
+    for (const Found &f : found) {
+        const Case &c = casesOf[f.lp];
+        out.push_back({f.lp, c.zo, f.side, c.sygnatury, f.party});
+    }
+    std::stable_sort(out.begin(), out.end(), [&](const SideConflict &a, const SideConflict &b) {
+        const Case &x = casesOf[a.Lp], &y = casesOf[b.Lp];
+        return std::tie(x.zolp, x.zo) < std::tie(y.zolp, y.zo);
+    });
+    return out;
+}
+
+QString SideConflictText(const std::vector<SideConflict> &conflicts, int shown)
+{
+    QStringList lines;
+    lines << QStringLiteral("Strona nowej sprawy występuje po przeciwnej stronie w sprawach:");
+    const int n = int(conflicts.size());
+    for (int i = 0; i < n && i < shown; ++i) {
+        const SideConflict &c = conflicts[size_t(i)];
+        QString line = QStringLiteral("ZO ") + c.ZO + QStringLiteral(" – ") + SideText(c.ExistingSide)
+                       + QStringLiteral(": ") + c.Party;
+        if (!c.Sygnatura.isEmpty())
+            line += QStringLiteral(" – ") + c.Sygnatura;
+        lines << line;
+    }
+    if (n > shown)
+        lines << QStringLiteral("Pozostałych spraw: %1").arg(n - shown);
+    lines << QString() << QStringLiteral("Czy mimo to zapisać sprawę?");
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace cases

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "cases/Entries.h"
+
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+namespace sql {
+class Query;
+class Transaction;
+}
+
+// The conflict-of-interest check: which cases of the register a person or a
+// company already appears in, and on which side. The rule that decides
+// whether two names are the same party is a pure function of the texts; the
+// register's parties are read once and searched in memory, so the list
+// follows typing.
+namespace cases {
+
+// ---------------------------------------------------------------- the rule
+
+// A text in the form names are compared in: lower case, diacritics removed
+// (Łódź and LODZ both become lodz).
+QString FoldName(QStringView text);
+
+// The words of a name as they are compared: folded; dots and apostrophes
+// dropped ("S.A." is "sa", "O'Brien" is "obrien"); every other character that
+// is not a letter or digit separates words (the hyphen of a compound surname,
+// quotes, commas, blanks). With dropLegalForms the legal form of a company
+// ("Sp. z o.o.", "S.A.", "spółka jawna", "s.c.", ...) and "w likwidacji" are
+// taken out wherever they stand, unless nothing else would remain.
+QStringList NameWords(QStringView text, bool dropLegalForms);
+
+// What the search compares a party with: the words of its surname (each part
+// of a compound one) and of its company name without the legal form, then a
+// tab, then the words of its first name; every word preceded by a blank
+// (" kowalska nowak\t anna").
+QString SearchKey(const PartyEntry &party);
+
+// Whether the typed words (NameWords of the search box, legal forms dropped)
+// find a party: every typed word begins some word of the party, and at least
+// one begins a word of its surname or company name, so that a first name
+// alone finds nobody. No words find nobody.
+bool SearchMatches(const QStringList &typed, QStringView searchKey);
+// The same from the texts themselves.
+bool SearchMatches(QStringView typed, const PartyEntry &party);
+
+// Whether two parties are the same party: two companies when their names
+// without the legal form are the same words; two persons when a word of one
+// surname is a word of the other (Nowak and Kowalska-Nowak) and, when both
+// carry a first name, they share a first name. A company's row that names a
+// person (its owner, or the one who signs for it) is that person too.
+bool SameParty(const PartyEntry &a, const PartyEntry &b);
+
+// ---------------------------------------------------------------- the register
+
+// The side of a case a party stands on.
+enum class Side { Powod, Pozwany };
+QString SideText(Side side);   // "Powód", "Pozwany"
+
+// A case's signatures that are not empty, joined by ", ".
+QString Signatures(const QString &s1, const QString &s2, const QString &s3);
+
+// Every party of every case, with what the conflict list shows of its case,
+// read into a query of its own (on the data module's connection, in the
+// default transaction) and searched in memory through a sorted index of the
+// parties' words.
+class ConflictRegister {
+public:
+    ConflictRegister();
+    ~ConflictRegister();
+    ConflictRegister(const ConflictRegister &) = delete;
+    ConflictRegister &operator=(const ConflictRegister &) = delete;
+
+    // Reads the register's parties anew. Throws on a database error.
+    void Load();
+
+    // The rows of the query whose party the typed text finds (SearchMatches),
+    // by case number, plaintiffs before defendants; each case and side once
+    // (its first party found).
+    std::vector<int> Search(QStringView typed) const;
+
+    // The rows: one per party, with its case's columns (Lp_Sprawy, ZO,
+    // ZOLp, Sygnatura1 to 3, Nazwa, Nazwisko, Imie, Druga_strona: the
+    // display text of the other side, Rodzaj_sprawy, Data_komornika,
+    // Kolejnosc: 1 for a plaintiff, 2 for a defendant, Lp_strony).
+    sql::Query *query() const { return query_.get(); }
+
+    // What the list shows of a row.
+    enum class Column { Strona, ZO, Nazwa, Sygnatury, DrugaStrona, Rodzaj, Komornik };
+    // Strona: "Powód" or "Pozwany"; Nazwa: the party's company, surname and
+    // first name; Sygnatury: Signatures; Komornik: "nie", or "tak, " and the
+    // day the case went to the bailiff. Empty for a row that is not there.
+    QString Text(int row, Column column) const;
+    QString CaseLp(int row) const;
+    Side SideOf(int row) const;
+
+    // The most the search box takes.
+    static constexpr int TypedLimit = 100;
+
+private:
+    // A word of a party: where it stands in words_, its row, and whether it
+    // is a word of the surname or company name (not of the first name).
+    struct Entry {
+        quint32 offset;
+        quint32 length;
+        int row;
+        bool name;
+    };
+    std::unique_ptr<sql::Query> query_;
+    QString words_;                       // every word, one after another
+    std::vector<Entry> entries_;          // sorted by word
+    std::vector<int> order_;              // each row's place in the list
+    std::vector<qint64> caseSides_;       // each row's case and side: Lp_Sprawy * 2 + Kolejnosc
+    // The search's marks per row (see Search).
+    mutable std::vector<quint32> seen_;
+    mutable std::vector<int> count_;
+    mutable std::vector<unsigned char> name_;
+    mutable quint32 generation_ = 0;
+};
+
+// ---------------------------------------------------------------- the new case
+
+// A case of the register in which a party of a new case stands on the other
+// side.
+struct SideConflict {
+    QString Lp;
+    QString ZO;
+    Side ExistingSide;      // where the party stands in that case
+    QString Sygnatura;      // the case's signatures, joined by ", "
+    QString Party;          // the party as the register holds it
+};
+
+// The cases in which one of the new case's plaintiffs is a defendant, or one
+// of its defendants a plaintiff, by SameParty; by case number, each case and
+// side once. Reads through qDodajSprawe in tDodajSprawe. Throws on a
+// database error.
+std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, const QVector<PartyEntry> &pozwani);
+
+// The warning's text: the cases (at most `shown` of them, then the number of the others)
+// and the question "Czy mimo to zapisać sprawę?".
+QString SideConflictText(const std::vector<SideConflict> &conflicts, int shown = 15);
+
+} // namespace cases

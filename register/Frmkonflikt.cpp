@@ -1,0 +1,259 @@
+#include "Frmkonflikt.h"
+
+#include "platform/sql/sql.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/errors.h"
+#include "reports/Frmraportkonflikt.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+TKonflikt *Konflikt = nullptr;
+
+TKonflikt::TKonflikt(QWidget *owner) : QDialog(owner), parties_(std::make_unique<cases::ConflictRegister>())
+{
+    setObjectName(QStringLiteral("Konflikt"));
+    setWindowTitle(QStringLiteral("Sprawdzenie konfliktu interesów"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(6);
+
+    auto *top = new QHBoxLayout;
+    lbSzukaj = new QLabel(QStringLiteral("&Nazwisko, imię lub firma:"), this);
+    lbSzukaj->setObjectName(QStringLiteral("lbSzukaj"));
+    eSzukaj = new QLineEdit(this);
+    eSzukaj->setObjectName(QStringLiteral("eSzukaj"));
+    eSzukaj->setMaxLength(cases::ConflictRegister::TypedLimit);
+    eSzukaj->setClearButtonEnabled(true);
+    eSzukaj->installEventFilter(this);
+    lbSzukaj->setBuddy(eSzukaj);
+    top->addWidget(lbSzukaj);
+    top->addWidget(eSzukaj, 1);
+    layout->addLayout(top);
+
+    Grid = new VelmoGrid(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setIndicator(false);
+    QFont cells = Grid->font();
+    cells.setPointSize(10);
+    Grid->setFont(cells);
+    QFont titles = cells;
+    titles.setBold(true);
+    Grid->setTitleFont(titles);
+    Grid->setDefaultDrawing(false);
+    Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); };
+    Grid->onMouseWheel = [this](VelmoWheelEvent &e) { GridMouseWheel(e); };
+    Grid->installEventFilter(this);
+    connect(Grid, &VelmoGrid::mouseDown, this, [this] { cellClicked_ = false; });
+    connect(Grid, &VelmoGrid::cellClick, this, [this] { cellClicked_ = true; });
+    connect(Grid, &VelmoGrid::dblClick, this, [this] { ui::guarded([this] { GridDblClick(); }); });
+    layout->addWidget(Grid, 1);
+
+    auto *bottom = new QHBoxLayout;
+    lbLiczba = new QLabel(this);
+    lbLiczba->setObjectName(QStringLiteral("lbLiczba"));
+    btnDrukuj = new QPushButton(QStringLiteral("&Drukuj..."), this);
+    btnDrukuj->setObjectName(QStringLiteral("btnDrukuj"));
+    btnZamknij = new QPushButton(QStringLiteral("&Zamknij"), this);
+    btnZamknij->setObjectName(QStringLiteral("btnZamknij"));
+    for (QPushButton *b : {btnDrukuj, btnZamknij})
+        b->setAutoDefault(false);
+    bottom->addWidget(lbLiczba, 1);
+    bottom->addWidget(btnDrukuj);
+    bottom->addWidget(btnZamknij);
+    layout->addLayout(bottom);
+
+    connect(eSzukaj, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { eSzukajChange(); }); });
+    connect(btnDrukuj, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnDrukujClick(); }); });
+    connect(btnZamknij, &QPushButton::clicked, this, &QDialog::reject);
+
+    source_ = std::make_unique<sql::DataSource>(parties_->query());
+    SetupColumns();
+
+    resize(1000, 520);
+    if (QScreen *screen = owner ? owner->screen() : nullptr)
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
+    setTabOrder(eSzukaj, Grid);
+    setTabOrder(Grid, btnDrukuj);
+    setTabOrder(btnDrukuj, btnZamknij);
+    eSzukaj->setFocus();
+    LoadParties();
+}
+
+TKonflikt::~TKonflikt()
+{
+    // The grid lets go of the rows before they go.
+    Grid->setDataSource(nullptr);
+}
+
+void TKonflikt::SetupColumns()
+{
+    struct Column {
+        const char *field;
+        const char *title;
+        int width;
+    };
+    // The fields the cells are made from; each cell shows its text of the
+    // list (ConflictRegister::Text), in the order of Column.
+    const Column columns[] = {
+        {"Kolejnosc", "Strona", 70},        {"ZO", "ZO", 64},
+        {"Nazwa", "Osoba lub firma", 190},  {"Sygnatura1", "Sygnatury", 150},
+        {"Druga_strona", "Druga strona", 210}, {"Rodzaj_sprawy", "Rodzaj sprawy", 130},
+        {"Data_komornika", "Komornik", 110},
+    };
+    Grid->clearColumns();
+    for (const Column &c : columns)
+        Grid->addColumn({QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width, Qt::AlignCenter});
+    Grid->setCellText([this](int row, int column, const QString &) {
+        return parties_->Text(Grid->gridModel()->sourceRow(row), cases::ConflictRegister::Column(column));
+    });
+}
+
+// ---------------------------------------------------------------- the list
+
+void TKonflikt::LoadParties()
+{
+    ui::BusyCursor busy;
+    sql::Query *q = parties_->query();
+    // The row to keep: its case and side.
+    QString lp;
+    cases::Side side = cases::Side::Powod;
+    if (q->isOpen() && q->currentRow() >= 0 && Grid->gridModel()->currentRow() >= 0) {
+        lp = parties_->CaseLp(q->currentRow());
+        side = parties_->SideOf(q->currentRow());
+    }
+    Grid->setDataSource(nullptr);
+    parties_->Load();
+    Grid->setDataSource(source_.get());
+    Search();
+    if (!lp.isEmpty()) {
+        for (int row : found_) {
+            if (parties_->CaseLp(row) == lp && parties_->SideOf(row) == side) {
+                q->moveTo(row);
+                break;
+            }
+        }
+    }
+}
+
+void TKonflikt::Search()
+{
+    found_ = parties_->Search(eSzukaj->text());
+    sql::Query *q = parties_->query();
+    VelmoGridModel *model = Grid->gridModel();
+    model->setRowFilter(found_);
+    // The current row stays when it is still listed; else the first one.
+    if (!found_.empty() && model->currentRow() < 0)
+        q->moveTo(found_.front());
+    lbLiczba->setText(QStringLiteral("Pozycji: ") + QString::number(found_.size()));
+    btnDrukuj->setEnabled(!found_.empty());
+}
+
+QString TKonflikt::CurrentCaseLp() const
+{
+    const sql::Query *q = parties_->query();
+    if (!q->isOpen() || Grid->gridModel()->currentRow() < 0)
+        return {};
+    return parties_->CaseLp(q->currentRow());
+}
+
+int TKonflikt::RowCount() const
+{
+    return int(found_.size());
+}
+
+QString TKonflikt::CountText() const
+{
+    return lbLiczba->text();
+}
+
+void TKonflikt::eSzukajChange()
+{
+    Search();
+}
+
+// ---------------------------------------------------------------- the grid
+
+void TKonflikt::GridDrawColumnCell(VelmoDrawCellEvent &e)
+{
+    QPainter *p = e.painter;
+    p->fillRect(e.rect, p->brush());
+    const QRect inner = e.rect.adjusted(3, 0, -3, 0);
+    p->setClipRect(inner, Qt::IntersectClip);
+    p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.text);
+}
+
+void TKonflikt::GridMouseWheel(VelmoWheelEvent &e)
+{
+    VelmoGridWheel(Grid, e);
+}
+
+void TKonflikt::GridDblClick()
+{
+    // A double click on a title opens nothing.
+    if (cellClicked_)
+        OpenCaseDetails();
+}
+
+bool TKonflikt::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == Grid || watched == eSzukaj)) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            ui::guarded([this] { OpenCaseDetails(); });
+            return true;
+        }
+        // From the box the arrows and page keys move through the list.
+        if (watched == eSzukaj
+            && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up || key->key() == Qt::Key_PageDown
+                || key->key() == Qt::Key_PageUp)) {
+            Grid->setFocus();
+            QKeyEvent copy(key->type(), key->key(), key->modifiers());
+            QCoreApplication::sendEvent(Grid, &copy);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TKonflikt::OpenCaseDetails()
+{
+    const QString lp = CurrentCaseLp();
+    if (lp.isEmpty())
+        return;
+    if (OpenDetails)
+        OpenDetails(lp);
+    // The case's parties may have changed.
+    LoadParties();
+    Grid->setFocus();
+}
+
+// ---------------------------------------------------------------- printing
+
+void TKonflikt::btnDrukujClick()
+{
+    if (found_.empty())
+        return;
+    RunPrintCommand<TRaportKonflikt>(RaportKonflikt, RaportKonfliktPodglad, this, [this] {
+        // The rows as the list shows them.
+        QList<QStringList> rows;
+        for (int row : found_) {
+            QStringList cells;
+            for (int c = 0; c < Grid->columnCount(); ++c)
+                cells << parties_->Text(row, cases::ConflictRegister::Column(c));
+            rows << cells;
+        }
+        return new TRaportKonflikt(rows, eSzukaj->text(), this);
+    });
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "cases/Conflict.h"
+#include "platform/core/globalref.h"
+#include "widgets/Velmogrid.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TRaportKonflikt;
+
+class TKonflikt;
+extern TKonflikt *Konflikt;
+
+// The conflict-of-interest check: a surname, first name or company typed in
+// the box lists, as the user types, every case of the register in which such
+// a party stands, with its side. Modal; at most one exists (Konflikt). The
+// register's parties are read when the window opens and again after a case
+// opened from the list has closed.
+class TKonflikt : public QDialog {
+    Q_OBJECT
+public:
+    explicit TKonflikt(QWidget *owner = nullptr);
+    ~TKonflikt() override;
+
+    // Reads the register's parties anew and lists what the box finds,
+    // keeping the current row when it is still listed. Catches nothing.
+    void LoadParties();
+    // Lists what the box finds (nothing while it holds no word).
+    void Search();
+
+    // The Lp of the case of the current row, empty when there is none.
+    QString CurrentCaseLp() const;
+    // The number of rows listed.
+    int RowCount() const;
+    // The line under the box ("Pozycji: 3").
+    QString CountText() const;
+
+    // The register's parties and the rows the box found.
+    const cases::ConflictRegister &Parties() const { return *parties_; }
+    const std::vector<int> &FoundRows() const { return found_; }
+
+    // Events of the controls.
+    void eSzukajChange();
+    void GridDblClick();
+    void GridDrawColumnCell(VelmoDrawCellEvent &event);
+    void GridMouseWheel(VelmoWheelEvent &event);
+    void btnDrukujClick();
+
+    // Opens the case-details window on the case of the current row through
+    // OpenDetails, then reads the parties anew.
+    void OpenCaseDetails();
+
+    // How a case's details are opened: the main window hands over its own
+    // routine (the one its double click runs).
+    std::function<void(const QString &lp)> OpenDetails;
+
+    QLabel *lbSzukaj = nullptr;
+    QLineEdit *eSzukaj = nullptr;
+    VelmoGrid *Grid = nullptr;
+    QLabel *lbLiczba = nullptr;
+    QPushButton *btnDrukuj = nullptr;
+    QPushButton *btnZamknij = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void SetupColumns();
+
+    std::unique_ptr<cases::ConflictRegister> parties_;
+    std::unique_ptr<sql::DataSource> source_;
+    std::vector<int> found_;
+    bool cellClicked_ = false;
+
+    // Declared last: clears the global first when the object goes.
+    GlobalReference<TKonflikt, Konflikt> reference_{this};
+};

@@ -1,0 +1,281 @@
+// The conflict-of-interest check: the rule that says whether a name finds a
+// party or two parties are the same, the register's parties searched in
+// memory, and the cases in which a new case's party stands on the other side.
+
+#include "cases/Conflict.h"
+
+#include "platform/sql/sql.h"
+#include "store/Datamodule.h"
+
+#include "support/dbfixture.h"
+
+#include <set>
+
+namespace {
+
+using testsupport::DbTest;
+
+PartyEntry person(const char *surname, const char *first = "")
+{
+    return {QString(), QString::fromUtf8(surname), QString::fromUtf8(first)};
+}
+
+PartyEntry company(const char *name, const char *surname = "", const char *first = "")
+{
+    return {QString::fromUtf8(name), QString::fromUtf8(surname), QString::fromUtf8(first)};
+}
+
+TEST(ConflictRule, Folding)
+{
+    EXPECT_EQ(cases::FoldName(u"Łódź"), QStringLiteral("lodz"));
+    EXPECT_EQ(cases::FoldName(u"ŻÓŁĆ Ęą Śń Źż"), QStringLiteral("zolc ea sn zz"));
+    EXPECT_EQ(cases::NameWords(u"Budimex S.A.", true), QStringList({"budimex"}));
+    EXPECT_EQ(cases::NameWords(u"\"Kowal-Bud\" Sp. z o.o.", true), QStringList({"kowal", "bud"}));
+    EXPECT_EQ(cases::NameWords(u"ABC spółka komandytowo-akcyjna", true), QStringList({"abc"}));
+    EXPECT_EQ(cases::NameWords(u"O'Brien", false), QStringList({"obrien"}));
+    // A name that is nothing but a legal form keeps its words.
+    EXPECT_EQ(cases::NameWords(u"S.A.", true), QStringList({"sa"}));
+    // Legal forms are dropped from company names only.
+    EXPECT_EQ(cases::NameWords(u"Sa", false), QStringList({"sa"}));
+}
+
+struct SearchCase {
+    const char *what;
+    const char16_t *typed;
+    PartyEntry party;
+    bool found;
+};
+
+TEST(ConflictRule, SearchTable)
+{
+    const SearchCase cases_[] = {
+        {"the same surname", u"Kowalski", person("Kowalski", "Jan"), true},
+        {"letter case", u"KOWALSKI", person("kowalski", "Jan"), true},
+        {"diacritics typed without them", u"lodz", company("Łódź Sp. z o.o."), true},
+        {"diacritics typed with them, register without", u"Żółć", person("Zolc", "Anna"), true},
+        {"the beginning of a surname while typing", u"Kowa", person("Kowalski", "Jan"), true},
+        {"the surname and the first name", u"Kowalski Jan", person("Kowalski", "Jan"), true},
+        {"first name first", u"jan kowalski", person("Kowalski", "Jan"), true},
+        {"another first name", u"Kowalski Piotr", person("Kowalski", "Jan"), false},
+        {"the first name alone", u"Jan", person("Kowalski", "Jan"), false},
+        {"a shared first name with another surname", u"Jan Nowak", person("Kowalski", "Jan"), false},
+        {"the second part of a compound surname", u"Nowak", person("Kowalska-Nowak", "Anna"), true},
+        {"the first part of a compound surname", u"Kowalska", person("Kowalska-Nowak", "Anna"), true},
+        {"a compound surname with blanks", u"nowak", person("Kowalska - Nowak", "Anna"), true},
+        {"a compound surname typed whole", u"Kowalska-Nowak", person("Kowalska-Nowak", "Anna"), true},
+        {"inside a word is no word", u"owak", person("Kowalska-Nowak", "Anna"), false},
+        {"a company without its legal form", u"Budimex", company("Budimex S.A."), true},
+        {"a company with another legal form typed", u"Budimex sp. z o.o.", company("BUDIMEX S.A."), true},
+        {"a company's quotes and dots", u"P.H.U. Kowal-Bud", company("\"PHU Kowal-Bud\" s.c."), true},
+        {"a company by a word of its name", u"Bud", company("\"PHU Kowal-Bud\" s.c."), true},
+        {"the legal form alone finds no company", u"S.A.", company("Budimex S.A."), false},
+        {"a company's person", u"Kowalski", company("Budimex S.A.", "Kowalski", "Jan"), true},
+        {"a surname finds a company named after it", u"Kowalski", company("Kowalski i Syn Sp. j."), true},
+        {"a company name does not find a person", u"Budimex", person("Kowalski", "Jan"), false},
+        {"apostrophes", u"O'Brien", person("O'Brien", "Sean"), true},
+        {"the pattern signs of SQL are no wildcards", u"%", person("Kowalski", "Jan"), false},
+        {"the pattern signs of SQL are no wildcards", u"K_walski", person("Kowalski", "Jan"), false},
+        {"a backslash", u"\\", person("Kowalski", "Jan"), false},
+        {"a text outside the code page", u"王", person("Kowalski", "Jan"), false},
+        {"nothing typed", u"", person("Kowalski", "Jan"), false},
+        {"blanks only", u"   ", person("Kowalski", "Jan"), false},
+    };
+    for (const SearchCase &c : cases_)
+        EXPECT_EQ(cases::SearchMatches(QStringView(c.typed), c.party), c.found) << c.what;
+}
+
+struct SameCase {
+    const char *what;
+    PartyEntry a, b;
+    bool same;
+};
+
+TEST(ConflictRule, SamePartyTable)
+{
+    const SameCase cases_[] = {
+        {"the same person", person("Kowalski", "Jan"), person("Kowalski", "Jan"), true},
+        {"case and diacritics", person("ŁUKASIEWICZ", "JÓZEF"), person("Lukasiewicz", "Jozef"), true},
+        {"another first name", person("Kowalski", "Jan"), person("Kowalski", "Piotr"), false},
+        {"a shared first name alone", person("Kowalski", "Jan"), person("Nowak", "Jan"), false},
+        {"a compound surname", person("Nowak", "Anna"), person("Kowalska-Nowak", "Anna"), true},
+        {"a surname only inside another one", person("Nowak", "Anna"), person("Nowakowska", "Anna"), false},
+        {"no first name on one side", person("Kowalski"), person("Kowalski", "Jan"), true},
+        {"the same company, other legal forms", company("Budimex S.A."), company("BUDIMEX spółka akcyjna"), true},
+        {"the same company, quotes and dots", company("\"Kowal-Bud\" Sp. z o.o."), company("Kowal Bud sp.z o.o."), true},
+        {"another company with a shared word", company("Budimex S.A."), company("Budimex Nieruchomości S.A."), false},
+        {"a company and a person of the same name", company("Kowalski Sp. j."), person("Kowalski", "Jan"), false},
+        {"a company's person", company("Budimex S.A.", "Kowalski", "Jan"), person("Kowalski", "Jan"), true},
+        {"two companies of the same person", company("A S.A.", "Kowalski", "Jan"), company("B S.A.", "Kowalski", "Jan"), true},
+        {"first names alone", person("", "Jan"), person("", "Jan"), false},
+        {"nothing at all", person(""), person(""), false},
+    };
+    for (const SameCase &c : cases_) {
+        EXPECT_EQ(cases::SameParty(c.a, c.b), c.same) << c.what;
+        EXPECT_EQ(cases::SameParty(c.b, c.a), c.same) << c.what << " (the other way round)";
+    }
+}
+
+// The register's parties: a case with its plaintiffs and defendants.
+class ConflictData : public DbTest {
+protected:
+    QString addCase(const QString &zo, const QStringList &powody, const QStringList &pozwani,
+                    const QString &sygnatura1 = QString(), const QString &sygnatura2 = QString(),
+                    const QString &bailiff = QString())
+    {
+        // The display text of a side: its parties' pieces joined by ", ".
+        auto display = [](const QStringList &parties) {
+            QStringList pieces;
+            for (const QString &p : parties)
+                pieces << p.split(QLatin1Char('|'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+            return pieces.join(QStringLiteral(", "));
+        };
+        CaseRow r;
+        r.zo = zo;
+        r.powod = display(powody);
+        r.pozwany = display(pozwani);
+        r.sygnatura1 = sygnatura1;
+        r.sygnatura2 = sygnatura2;
+        r.dataKomornika = bailiff;
+        const QString lp = insertCase(r);
+        auto add = [&](const char *table, const char *generator, const QString &party) {
+            // "Company|Surname|First name"
+            QStringList p = party.split(QLatin1Char('|'));
+            for (QString &piece : p)
+                piece.replace(QLatin1Char('\''), QStringLiteral("''"));
+            exec(QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(%2, 1), %3, '%4', '%5', '%6')")
+                     .arg(QString::fromLatin1(table), QString::fromLatin1(generator), lp, p.value(0), p.value(1),
+                          p.value(2)));
+        };
+        for (const QString &p : powody)
+            add("Powods", "G_Powods", p);
+        for (const QString &p : pozwani)
+            add("Pozwani", "G_Pozwani", p);
+        return lp;
+    }
+
+    // The found rows as "ZO|side|party|signatures|other side|kind|bailiff".
+    QStringList found(cases::ConflictRegister &reg, QStringView typed)
+    {
+        QStringList out;
+        using C = cases::ConflictRegister::Column;
+        for (int row : reg.Search(typed)) {
+            QStringList cells;
+            for (C c : {C::ZO, C::Strona, C::Nazwa, C::Sygnatury, C::DrugaStrona, C::Rodzaj, C::Komornik})
+                cells << reg.Text(row, c);
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+TEST_F(ConflictData, SearchListsEveryCaseWithTheSideAndTheOtherSide)
+{
+    addCase(QStringLiteral("2/06"), {QStringLiteral("|Kowalska-Nowak|Anna")}, {QStringLiteral("Łódzka Spółdzielnia S.A.||")},
+            QStringLiteral("I C 2/06"), QStringLiteral("II Ca 7/07"), QStringLiteral("2007-05-04"));
+    addCase(QStringLiteral("1/06"), {QStringLiteral("Budimex S.A.||")}, {QStringLiteral("|Nowak|Jan"), QStringLiteral("|Kowal|Piotr")},
+            QStringLiteral("I C 1/06"));
+    addCase(QStringLiteral("3/06"), {QStringLiteral("|Wiśniewski|Jan")}, {QStringLiteral("|Lis|Ewa")});
+    // Two parties of one side found: the case and side listed once.
+    addCase(QStringLiteral("4/06"), {QStringLiteral("|Lis|Adam")}, {QStringLiteral("|Kowal|Jan"), QStringLiteral("|Kowal|Anna")});
+
+    cases::ConflictRegister reg;
+    reg.Load();
+    EXPECT_EQ(reg.query()->recordCount(), 10);
+    // Ordered by case number; within a case plaintiffs first.
+    EXPECT_EQ(found(reg, u"nowak"),
+              QStringList({"1/06|Pozwany|Nowak Jan|I C 1/06|Budimex S.A.|Eksmisja|nie",
+                           "2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"}));
+    EXPECT_EQ(found(reg, u"LODZKA sp. z o.o.").size(), 1);
+    EXPECT_EQ(found(reg, u"Jan"), QStringList());
+    EXPECT_EQ(found(reg, u"Jan Wiś").size(), 1);
+    // Kowal and Kowalska-Nowak while typing; the two Kowals of 4/06 once.
+    EXPECT_EQ(found(reg, u"Kowal"), QStringList({"1/06|Pozwany|Kowal Piotr|I C 1/06|Budimex S.A.|Eksmisja|nie",
+                                                  "2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04",
+                                                  "4/06|Pozwany|Kowal Jan||Lis Adam|Eksmisja|nie"}));
+    EXPECT_EQ(found(reg, u"Kowal Anna"), QStringList({"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04",
+                                                       "4/06|Pozwany|Kowal Anna||Lis Adam|Eksmisja|nie"}));
+
+    // The search finds what the rule finds, whatever is typed.
+    sql::Query *q = reg.query();
+    auto field = [q](int row, const char *name) { return q->text(row, q->fieldIndex(QString::fromLatin1(name))); };
+    for (const char16_t *typed : {u"n", u"k", u"kowal a", u"a kowal", u"jan", u"jan n", u"lodz", u"sa", u"Ewa Lis", u"x"}) {
+        std::set<QString> bySearch, byRule;
+        for (int row : reg.Search(typed))
+            bySearch.insert(field(row, "Lp_Sprawy") + field(row, "Kolejnosc"));
+        for (int row = 0; row < q->recordCount(); ++row)
+            if (cases::SearchMatches(QStringView(typed),
+                                     PartyEntry{field(row, "Nazwa"), field(row, "Nazwisko"), field(row, "Imie")}))
+                byRule.insert(field(row, "Lp_Sprawy") + field(row, "Kolejnosc"));
+        EXPECT_EQ(bySearch, byRule) << QString::fromUtf16(typed).toStdString();
+    }
+
+    // Whatever is typed, nothing fails and nothing is found by accident.
+    for (const QString &typed : {QStringLiteral("'"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("\\"),
+                                 QStringLiteral("O'Hara'; drop table Sprawy; --"), QStringLiteral("王"),
+                                 QString(1000, u'x')})
+        EXPECT_EQ(found(reg, typed), QStringList()) << typed.left(40).toStdString();
+    // A long text is cut at the box's length: a surname at its start is still found.
+    EXPECT_EQ(found(reg, QStringLiteral("Lis Ewa") + QString(995, u' ')).size(), 1);
+    EXPECT_EQ(found(reg, QString(cases::ConflictRegister::TypedLimit, u' ') + QStringLiteral("Lis Ewa")), QStringList());
+}
+
+TEST_F(ConflictData, SearchOfAnEmptyRegister)
+{
+    cases::ConflictRegister reg;
+    reg.Load();
+    EXPECT_EQ(reg.Search(u"Kowalski"), std::vector<int>());
+}
+
+TEST_F(ConflictData, NewCasePartiesOnTheOtherSide)
+{
+    addCase(QStringLiteral("5/06"), {QStringLiteral("|Nowak|Jan")}, {QStringLiteral("Budimex S.A.||")}, QStringLiteral("I C 5/06"));
+    addCase(QStringLiteral("4/06"), {QStringLiteral("|Zieliński|Adam")}, {QStringLiteral("|Kowalska-Nowak|Anna"), QStringLiteral("|Nowak|Jan")});
+    addCase(QStringLiteral("6/06"), {QStringLiteral("|Lis|Ewa")}, {QStringLiteral("|Nowak|Jan"), QStringLiteral("|NOWAK|JAN")});
+    addCase(QStringLiteral("7/06"), {QStringLiteral("|Kowalczyk|Piotr")}, {QStringLiteral("|O'Brien|Sean"), QStringLiteral("P.H.U. \"Łąka\" s.c.||")});
+
+    struct Check {
+        const char *what;
+        QVector<PartyEntry> powody, pozwani;
+        QStringList expected;   // "ZO|existing side|party|signatures"
+    };
+    const Check checks[] = {
+        {"a plaintiff who is a defendant elsewhere: each case once, by case number",
+         {person("Nowak", "Jan")}, {person("Lis", "Adam")},
+         {"4/06|Pozwany|Nowak Jan|", "6/06|Pozwany|Nowak Jan|"}},
+        {"a company on the other side, under another legal form", {company("BUDIMEX spółka akcyjna")},
+         {person("Lis", "Adam")}, {"5/06|Pozwany|Budimex S.A.|I C 5/06"}},
+        {"a company on the same side", {person("Kowalski", "Jan")}, {company("BUDIMEX spółka akcyjna")}, {}},
+        {"a defendant who is a plaintiff elsewhere (a person)", {person("Kowalski", "Jan")}, {person("nowak", "jan")},
+         {"5/06|Powód|Nowak Jan|I C 5/06"}},
+        {"the same side as before is no conflict", {person("Zieliński", "Adam")}, {person("Kowalska-Nowak", "Anna")}, {}},
+        {"both sides at once", {person("Lis", "Jan"), person("Nowak", "Anna")}, {person("Lis", "Ewa")},
+         {"4/06|Pozwany|Kowalska-Nowak Anna|", "6/06|Powód|Lis Ewa|"}},
+        {"a shared first name alone", {person("Kowalski", "Jan")}, {person("Wójcik", "Ewa")}, {}},
+        {"apostrophes", {person("OBrien", "Sean")}, {person("Wójcik", "Ewa")}, {"7/06|Pozwany|O'Brien Sean|"}},
+        {"dots and quotes", {company("PHU Laka")}, {person("Wójcik", "Ewa")}, {"7/06|Pozwany|P.H.U. \"Łąka\" s.c.|"}},
+    };
+    for (const Check &c : checks) {
+        QStringList got;
+        for (const cases::SideConflict &s : cases::FindSideConflicts(c.powody, c.pozwani))
+            got << QStringList{s.ZO, cases::SideText(s.ExistingSide), s.Party, s.Sygnatura}.join(QLatin1Char('|'));
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    // The query of the new-case window is left closed.
+    EXPECT_FALSE(DM->qDodajSprawe->isOpen());
+}
+
+TEST(ConflictRule, WarningText)
+{
+    std::vector<cases::SideConflict> list;
+    for (int i = 1; i <= 3; ++i)
+        list.push_back({QString::number(i), QStringLiteral("%1/06").arg(i), cases::Side::Pozwany,
+                        i == 1 ? QStringLiteral("I C 1/06") : QString(), QStringLiteral("Nowak Jan")});
+    EXPECT_EQ(cases::SideConflictText(list, 2),
+              QStringLiteral("Strona nowej sprawy występuje po przeciwnej stronie w sprawach:\n"
+                             "ZO 1/06 – Pozwany: Nowak Jan – I C 1/06\n"
+                             "ZO 2/06 – Pozwany: Nowak Jan\n"
+                             "Pozostałych spraw: 1\n\n"
+                             "Czy mimo to zapisać sprawę?"));
+}
+
+} // namespace

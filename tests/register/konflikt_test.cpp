@@ -1,0 +1,332 @@
+// The conflict-of-interest window: the register's parties listed as the user
+// types, the cases opened from the list, the list printed.
+
+#include "register/Frmkonflikt.h"
+
+#include "details/Frmszczegoly.h"
+#include "platform/ui/cursor.h"
+#include "register/Frmmain.h"
+#include "reports/Frmraportkonflikt.h"
+#include "store/Datamodule.h"
+
+#include "support/dbfixture.h"
+#include "support/gridchecks.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using testsupport::DbTest;
+using testsupport::Messages;
+
+namespace {
+
+class Conflict : public DbTest {
+protected:
+    void TearDown() override
+    {
+        delete Konflikt;
+        Main = nullptr;
+        DbTest::TearDown();
+    }
+
+    // A case with its parties, each "Company|Surname|First name".
+    QString addCase(const QString &zo, const QStringList &powody, const QStringList &pozwani,
+                    const QString &sygnatura = QString())
+    {
+        auto display = [](const QStringList &parties) {
+            QStringList pieces;
+            for (const QString &p : parties)
+                pieces << p.split(QLatin1Char('|'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+            return pieces.join(QStringLiteral(", "));
+        };
+        CaseRow r;
+        r.zo = zo;
+        r.powod = display(powody);
+        r.pozwany = display(pozwani);
+        r.sygnatura1 = sygnatura;
+        const QString lp = insertCase(r);
+        auto add = [&](const char *table, const char *generator, const QString &party) {
+            const QStringList p = party.split(QLatin1Char('|'));
+            exec(QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(%2, 1), %3, '%4', '%5', '%6')")
+                     .arg(QString::fromLatin1(table), QString::fromLatin1(generator), lp, p.value(0), p.value(1),
+                          p.value(2)));
+        };
+        for (const QString &p : powody)
+            add("Powods", "G_Powods", p);
+        for (const QString &p : pozwani)
+            add("Pozwani", "G_Pozwani", p);
+        return lp;
+    }
+
+    // Nowak on both sides, a compound surname, a company.
+    void addParties()
+    {
+        lpA = addCase(QStringLiteral("1/06"), {QStringLiteral("Budimex S.A.||")}, {QStringLiteral("|Nowak|Jan")},
+                      QStringLiteral("I C 1/06"));
+        lpB = addCase(QStringLiteral("2/06"), {QStringLiteral("|Kowalska-Nowak|Anna")}, {QStringLiteral("|Lis|Ewa")});
+        lpC = addCase(QStringLiteral("3/06"), {QStringLiteral("|Zieliński|Adam")}, {QStringLiteral("Łódzkie Młyny Sp. z o.o.||")});
+    }
+
+    // Shows the window and waits until it is the active one.
+    static void activate(QWidget *w)
+    {
+        w->show();
+        w->activateWindow();
+        for (int i = 0; i < 200 && QApplication::activeWindow() != w; ++i)
+            testsupport::pump(10);
+        ASSERT_EQ(QApplication::activeWindow(), w);
+    }
+
+    TKonflikt &open()
+    {
+        if (!Konflikt)
+            Konflikt = new TKonflikt;
+        return *Konflikt;
+    }
+
+    // The listed rows, each as its shown columns joined by "|".
+    QStringList shown(const QList<int> &columns = {0, 1, 2})
+    {
+        QStringList out;
+        QAbstractItemModel *m = Konflikt->Grid->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            QStringList cells;
+            for (int c : columns)
+                cells << m->index(r, c).data().toString();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+
+    void type(const QString &text)
+    {
+        Konflikt->eSzukaj->setFocus();
+        Konflikt->eSzukaj->selectAll();
+        QTest::keyClick(Konflikt->eSzukaj, Qt::Key_Delete);
+        // Keys for what a keyboard types; the rest as an input method or a
+        // paste puts it in.
+        bool ascii = true;
+        for (QChar c : text)
+            ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
+        if (ascii)
+            QTest::keyClicks(Konflikt->eSzukaj, text);
+        else
+            Konflikt->eSzukaj->insert(text);
+    }
+
+    QString lpA, lpB, lpC;
+};
+
+TEST_F(Conflict, WindowControlsAndCaption)
+{
+    TKonflikt &w = open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Sprawdzenie konfliktu interesów"));
+    EXPECT_EQ(w.objectName(), QStringLiteral("Konflikt"));
+    for (const char *name : {"lbSzukaj", "eSzukaj", "Grid", "lbLiczba", "btnDrukuj", "btnZamknij"})
+        EXPECT_NE(w.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
+    QStringList titles;
+    for (int c = 0; c < w.Grid->columnCount(); ++c)
+        titles << w.Grid->column(c).title;
+    EXPECT_EQ(titles, (QStringList{"Strona", "ZO", "Osoba lub firma", "Sygnatury", "Druga strona", "Rodzaj sprawy",
+                                   "Komornik"}));
+    EXPECT_EQ(w.eSzukaj->maxLength(), cases::ConflictRegister::TypedLimit);
+    // Nothing typed, nothing listed; nothing to print.
+    EXPECT_EQ(w.RowCount(), 0);
+    EXPECT_EQ(w.CountText(), QStringLiteral("Pozycji: 0"));
+    EXPECT_FALSE(w.btnDrukuj->isEnabled());
+}
+
+TEST_F(Conflict, ListFollowsTyping)
+{
+    addParties();
+    TKonflikt &w = open();
+    w.show();
+    QAbstractItemModelTester tester(w.Grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    const struct {
+        const char *typed;
+        QStringList rows;   // side|ZO|party
+    } steps[] = {
+        {"n", {"Pozwany|1/06|Nowak Jan", "Powód|2/06|Kowalska-Nowak Anna"}},
+        {"nowak", {"Pozwany|1/06|Nowak Jan", "Powód|2/06|Kowalska-Nowak Anna"}},
+        {"nowak jan", {"Pozwany|1/06|Nowak Jan"}},
+        {"jan", {}},
+        {"LODZKIE sp. z o.o.", {"Pozwany|3/06|Łódzkie Młyny Sp. z o.o."}},
+        {"budimex", {"Powód|1/06|Budimex S.A."}},
+        {"zielinski", {"Powód|3/06|Zieliński Adam"}},
+        {"'%_\\", {}},
+        {"王", {}},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.typed);
+        type(QString::fromUtf8(s.typed));
+        EXPECT_EQ(shown(), s.rows);
+        EXPECT_EQ(w.CountText(), QStringLiteral("Pozycji: %1").arg(s.rows.size()));
+        EXPECT_EQ(w.btnDrukuj->isEnabled(), !s.rows.isEmpty());
+    }
+    // The whole row of a case: its signatures, the other side, the kind, the bailiff.
+    type(QStringLiteral("Nowak Jan"));
+    EXPECT_EQ(shown({3, 4, 5, 6}), QStringList({"I C 1/06|Budimex S.A.|Eksmisja|nie"}));
+    EXPECT_EQ(w.CurrentCaseLp(), lpA);
+    // 1,000 characters are cut at the box's length.
+    type(QString(1000, u'x'));
+    EXPECT_EQ(w.eSzukaj->text().size(), cases::ConflictRegister::TypedLimit);
+    EXPECT_EQ(w.RowCount(), 0);
+    EXPECT_EQ(Messages::seen().size(), 0u);
+}
+
+TEST_F(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
+{
+    addParties();
+    TMain main;
+    Main = &main;
+    TKonflikt &w = open();
+    w.OpenDetails = [&main](const QString &lp) { main.OpenCaseDetails(lp); };
+    activate(&w);
+    type(QStringLiteral("nowak"));
+    EXPECT_EQ(w.CurrentCaseLp(), lpA);
+    // Down from the box moves to the next row.
+    QTest::keyClick(w.eSzukaj, Qt::Key_Down);
+    EXPECT_EQ(w.CurrentCaseLp(), lpB);
+    EXPECT_TRUE(w.Grid->hasFocus());
+    QTest::keyClick(w.Grid, Qt::Key_Up);
+    EXPECT_EQ(w.CurrentCaseLp(), lpA);
+    QTest::keyClick(w.Grid, Qt::Key_End);
+    EXPECT_EQ(w.CurrentCaseLp(), lpB);
+    // The wheel moves through the listed rows only.
+    VelmoWheelEvent wheel;
+    wheel.delta = 120;
+    w.GridMouseWheel(wheel);
+    EXPECT_EQ(w.CurrentCaseLp(), lpA);
+
+    // Enter opens the details of the current case, the way the register does;
+    // a party changed there is listed as it is now.
+    bool opened = false;
+    testsupport::withModal([&] { QTest::keyClick(w.Grid, Qt::Key_Return); },
+                           [&](QWidget *window) {
+                               auto *s = qobject_cast<TSzczegoly *>(window);
+                               ASSERT_NE(s, nullptr);
+                               opened = true;
+                               EXPECT_EQ(s->Lp, lpA);
+                               QTest::mouseClick(s->BitBtn10, Qt::LeftButton);
+                           });
+    EXPECT_TRUE(opened);
+    exec(QStringLiteral("UPDATE Pozwani SET Nazwisko = 'Nowakowski' WHERE Lp_Sprawy = ") + lpA);
+    opened = false;
+    testsupport::withModal([&] { QTest::keyClick(w.eSzukaj, Qt::Key_Return); },
+                           [&](QWidget *window) {
+                               opened = qobject_cast<TSzczegoly *>(window) != nullptr;
+                               QTest::keyClick(window, Qt::Key_Escape);
+                               if (window->isVisible())
+                                   static_cast<QDialog *>(window)->reject();
+                           });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(shown(), QStringList({"Pozwany|1/06|Nowakowski Jan", "Powód|2/06|Kowalska-Nowak Anna"}));
+    // The row that was current stays current.
+    EXPECT_EQ(w.CurrentCaseLp(), lpA);
+}
+
+TEST_F(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
+{
+    addParties();
+    TMain main;
+    Main = &main;
+    TKonflikt &w = open();
+    w.OpenDetails = [&main](const QString &lp) { main.OpenCaseDetails(lp); };
+    w.show();
+    type(QStringLiteral("nowak"));
+    QWidget *cells = w.Grid->viewport();
+    const QPoint second = w.Grid->visualRect(w.Grid->model()->index(1, 2)).center();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, second);
+    bool opened = false;
+    testsupport::withModal([&] { QTest::mouseDClick(cells, Qt::LeftButton, {}, second); },
+                           [&](QWidget *window) {
+                               auto *s = qobject_cast<TSzczegoly *>(window);
+                               ASSERT_NE(s, nullptr);
+                               opened = true;
+                               EXPECT_EQ(s->Lp, lpB);
+                               QTest::mouseClick(s->BitBtn10, Qt::LeftButton);
+                           });
+    EXPECT_TRUE(opened);
+    // On a title: nothing opens.
+    QWidget *titles = w.Grid->horizontalHeader()->viewport();
+    QTest::mouseClick(titles, Qt::LeftButton, {}, QPoint(20, 5));
+    QTest::mouseDClick(titles, Qt::LeftButton, {}, QPoint(20, 5));
+    testsupport::pump(50);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Conflict, MenuItemAndToolButtonOpenTheWindowModally)
+{
+    addParties();
+    TMain main;
+    Main = &main;
+    activate(&main);
+    EXPECT_EQ(main.ActionKonflikt->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    // The shortcut is no other command's.
+    for (QAction *a : main.findChildren<QAction *>())
+        if (a != main.ActionKonflikt && a != main.miKonflikt) {
+            EXPECT_NE(a->shortcut(), main.ActionKonflikt->shortcut()) << a->objectName().toStdString();
+        }
+    EXPECT_EQ(main.btnKonflikt->text(), QStringLiteral("Konflikt"));
+    for (const auto &run : std::vector<std::function<void()>>{[&] { main.miKonflikt->trigger(); },
+                                                             [&] { main.btnKonflikt->click(); },
+                                                             [&] {
+                                                                 activate(&main);
+                                                                 QTest::keySequence(&main, main.ActionKonflikt->shortcut());
+                                                             }}) {
+        bool opened = false;
+        testsupport::withModal(run, [&](QWidget *window) {
+            opened = window == Konflikt && Konflikt->isModal();
+            EXPECT_TRUE(bool(Konflikt->OpenDetails));   // the register's own routine
+            QTest::keyClicks(Konflikt->eSzukaj, QStringLiteral("nowak"));
+            EXPECT_EQ(Konflikt->RowCount(), 2);
+            QTest::mouseClick(Konflikt->btnZamknij, Qt::LeftButton);
+        });
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Konflikt, nullptr);
+    }
+}
+
+// The printout: the rows the window lists, what was searched for and how many.
+TEST_F(Conflict, PrintsTheListedRows)
+{
+    addParties();
+    TKonflikt &w = open();
+    w.show();
+    type(QStringLiteral("Nowak"));
+    bool seen = false;
+    testsupport::whenReady(
+        &w, [] { return RaportKonfliktPodglad && RaportKonflikt && RaportKonflikt->Pages->complete(); },
+        [&] {
+            seen = true;
+            EXPECT_EQ(RaportKonfliktPodglad->windowTitle(), QStringLiteral("Konflikt interesów"));
+            EXPECT_FALSE(ui::isBusyCursor());
+            const report::PageStore &store = *RaportKonflikt->Pages;
+            ASSERT_EQ(store.count(), 1);
+            const QStringList texts = store.page(0)->allTexts();
+            for (const char *text : {"Wokandor: Konflikt interesów", "Szukano: „Nowak”", "Pozycji:", "2", "Strona",
+                                     "Osoba lub firma", "Druga strona", "Nowak Jan", "Kowalska-Nowak Anna", "I C 1/06",
+                                     "Budimex S.A.", "Lis Ewa"})
+                EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+            EXPECT_FALSE(texts.contains(QStringLiteral("Zieliński Adam")));
+            RaportKonfliktPodglad->btnZamknij->click();
+        });
+    w.btnDrukuj->click();
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(RaportKonfliktPodglad, nullptr);
+    // The window's list stays as it was.
+    EXPECT_EQ(w.RowCount(), 2);
+    EXPECT_EQ(w.CurrentCaseLp(), lpA);
+}
+
+} // namespace
