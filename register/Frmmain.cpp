@@ -878,8 +878,8 @@ void TMain::ImportFile(const QString &chosen)
 void TMain::ActionEksportCSVExecute()
 {
     // The list as it is on screen; a register never loaded is loaded first.
-    if (RebuildSql || !DM->Sprawy->isOpen()) {
-        CurrentLp = CurrentRowLp();
+    if (list_.RebuildSql() || !DM->Sprawy->isOpen()) {
+        list_.SetCurrentLp(list_.CurrentRowLp());
         LoadCaseList();
     }
     const std::optional<QString> path = ui::saveFileName(

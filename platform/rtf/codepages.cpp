@@ -28,7 +28,7 @@ void append1252(QByteArrayView bytes, QString &out)
     QChar *d = out.data() + at;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        d[i] = (b >= 0x80 && b < 0xA0) ? QChar(k1252[b - 0x80]) : QChar(b);
+        d[i] = (b >= 0x80 && b < 0xA0) ? QChar(k1252[b - 0x80]) : QChar(char16_t(b));
     }
 }
 
@@ -99,7 +99,7 @@ void append1250(QByteArrayView bytes, QString &out)
     QChar *d = out.data() + at;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        d[i] = b < 0x80 ? QChar(b) : text::fromByte(b);
+        d[i] = b < 0x80 ? QChar(char16_t(b)) : text::fromByte(b);
     }
 }
 

@@ -606,7 +606,7 @@ private:
         case Word::Tb:
             if (hasParam && param >= 0 && param <= kMaxTabTwips && gr.para.tabs.size() < kMaxTabs) {
                 const auto type = w == Word::Tb ? QTextOption::LeftTab : gr.para.nextTabType;
-                gr.para.tabs.append(QTextOption::Tab(param / 15.0, type, type == QTextOption::DelimiterTab ? QChar('.') : QChar()));
+                gr.para.tabs.append(QTextOption::Tab(param / 15.0, type, type == QTextOption::DelimiterTab ? QChar(QLatin1Char('.')) : QChar()));
             }
             gr.para.nextTabType = QTextOption::LeftTab;
             break;

@@ -67,7 +67,7 @@ bool toByte(char32_t cp, unsigned char &out)
 
 QChar fromByte(unsigned char b)
 {
-    return b < 0x80 ? QChar(b) : QChar(kHigh[b - 0x80]);
+    return b < 0x80 ? QChar(char16_t(b)) : QChar(kHigh[b - 0x80]);
 }
 
 QString decode(QByteArrayView bytes)

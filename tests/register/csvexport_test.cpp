@@ -133,10 +133,7 @@ TEST_F(CsvExport, FollowsTheViewTheFilterTheOrderAndTheShownColumns)
     EXPECT_EQ(zo, (QStringList{"3/06", "2/06"}));
 
     // A filter in force: the filtered rows only.
-    main->WhereText = QStringLiteral("WHERE Miejscowosc = 'Gdańsk'");
-    main->RebuildSql = true;
-    main->LoadCaseList();
-    main->ShowFiltered();
+    main->List().ApplyFilter(QStringLiteral("WHERE Miejscowosc = 'Gdańsk'"), TFilterCriteria());
     zo.clear();
     for (const QString &row : exportAndRead().mid(1))
         zo << row.section(QLatin1Char('|'), 0, 0);
@@ -151,8 +148,8 @@ TEST_F(CsvExport, FollowsTheViewTheFilterTheOrderAndTheShownColumns)
 
 TEST_F(CsvExport, EmptyRegisterGivesTheHeaderRow)
 {
-    main->WhereText = QStringLiteral("WHERE Lp < 0");
-    main->RebuildSql = true;
+    main->List().SetWhereText(QStringLiteral("WHERE Lp < 0"));
+    main->List().SetRebuildSql(true);
     main->LoadCaseList();
     EXPECT_EQ(exportAndRead(), QStringList{kHeader});
     EXPECT_EQ(Messages::last().text, QStringLiteral("Zapisano pozycji: 0"));
