@@ -4,6 +4,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/errors.h"
 #include "reports/Frmraportkonflikt.h"
+#include "widgets/Caselistgrid.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -42,22 +43,8 @@ TKonflikt::TKonflikt(QWidget *owner) : QDialog(owner), parties_(std::make_unique
     top->addWidget(eSzukaj, 1);
     layout->addLayout(top);
 
-    Grid = new VelmoGrid(this);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setIndicator(false);
-    QFont cells = Grid->font();
-    cells.setPointSize(10);
-    Grid->setFont(cells);
-    QFont titles = cells;
-    titles.setBold(true);
-    Grid->setTitleFont(titles);
-    Grid->setDefaultDrawing(false);
-    Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); };
-    Grid->onMouseWheel = [this](VelmoWheelEvent &e) { GridMouseWheel(e); };
+    Grid = MakeCaseListGrid(this, [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
     Grid->installEventFilter(this);
-    connect(Grid, &VelmoGrid::mouseDown, this, [this] { cellClicked_ = false; });
-    connect(Grid, &VelmoGrid::cellClick, this, [this] { cellClicked_ = true; });
-    connect(Grid, &VelmoGrid::dblClick, this, [this] { ui::guarded([this] { GridDblClick(); }); });
     layout->addWidget(Grid, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -194,17 +181,7 @@ void TKonflikt::GridDrawColumnCell(VelmoDrawCellEvent &e)
     p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.text);
 }
 
-void TKonflikt::GridMouseWheel(VelmoWheelEvent &e)
-{
-    VelmoGridWheel(Grid, e);
-}
 
-void TKonflikt::GridDblClick()
-{
-    // A double click on a title opens nothing.
-    if (cellClicked_)
-        OpenCaseDetails();
-}
 
 bool TKonflikt::eventFilter(QObject *watched, QEvent *event)
 {

@@ -48,9 +48,7 @@ public:
 
     // Events of the controls.
     void eSzukajChange();
-    void GridDblClick();
     void GridDrawColumnCell(VelmoDrawCellEvent &event);
-    void GridMouseWheel(VelmoWheelEvent &event);
     void btnDrukujClick();
 
     // Opens the case-details window on the case of the current row through
@@ -77,7 +75,6 @@ private:
     std::unique_ptr<cases::ConflictRegister> parties_;
     std::unique_ptr<sql::DataSource> source_;
     std::vector<int> found_;
-    bool cellClicked_ = false;
 
     // Declared last: clears the global first when the object goes.
     GlobalReference<TKonflikt, Konflikt> reference_{this};

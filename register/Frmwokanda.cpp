@@ -10,6 +10,7 @@
 #include "platform/ui/messages.h"
 #include "register/Caselist.h"
 #include "reports/Frmraportwokanda.h"
+#include "widgets/Caselistgrid.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -149,22 +150,8 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
     second->addWidget(btnEksport);
     layout->addLayout(second);
 
-    Grid = new VelmoGrid(centre);
-    Grid->setObjectName(QStringLiteral("Grid"));
-    Grid->setIndicator(false);
-    QFont cells = Grid->font();
-    cells.setPointSize(10);
-    Grid->setFont(cells);
-    QFont titles = cells;
-    titles.setBold(true);
-    Grid->setTitleFont(titles);
-    Grid->setDefaultDrawing(false);
-    Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); };
-    Grid->onMouseWheel = [this](VelmoWheelEvent &e) { GridMouseWheel(e); };
+    Grid = MakeCaseListGrid(centre, [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
     Grid->installEventFilter(this);
-    connect(Grid, &VelmoGrid::mouseDown, this, [this] { cellClicked_ = false; });
-    connect(Grid, &VelmoGrid::cellClick, this, [this] { cellClicked_ = true; });
-    connect(Grid, &VelmoGrid::dblClick, this, [this] { ui::guarded([this] { GridDblClick(); }); });
     layout->addWidget(Grid, 1);
     setCentralWidget(centre);
     SetupColumns();
@@ -433,17 +420,7 @@ void TWokanda::GridDrawColumnCell(VelmoDrawCellEvent &e)
     p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.text);
 }
 
-void TWokanda::GridMouseWheel(VelmoWheelEvent &e)
-{
-    VelmoGridWheel(Grid, e);
-}
 
-void TWokanda::GridDblClick()
-{
-    // A double click on a title opens nothing.
-    if (cellClicked_)
-        OpenCaseDetails();
-}
 
 bool TWokanda::eventFilter(QObject *watched, QEvent *event)
 {

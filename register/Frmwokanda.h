@@ -73,8 +73,6 @@ public:
     void btnDrukujClick();
     void btnEksportClick();
     void GridDrawColumnCell(VelmoDrawCellEvent &event);
-    void GridMouseWheel(VelmoWheelEvent &event);
-    void GridDblClick();
 
     // Opens the case-details window on the case of the current row, as the
     // register's details command does, then reloads the list.
@@ -102,7 +100,6 @@ private:
     CaseList *list_ = nullptr;
     std::array<QLabel *, 2> panels_{};
     bool settingRange_ = false;
-    bool cellClicked_ = false;
 
     // Declared last: clears the global first when the object goes.
     GlobalReference<TWokanda, Wokanda> reference_{this};

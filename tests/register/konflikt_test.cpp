@@ -205,7 +205,7 @@ TEST_F(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
     // The wheel moves through the listed rows only.
     VelmoWheelEvent wheel;
     wheel.delta = 120;
-    w.GridMouseWheel(wheel);
+    w.Grid->onMouseWheel(wheel);
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
 
     // Enter opens the details of the current case, the way the register does;
