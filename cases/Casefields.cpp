@@ -127,4 +127,19 @@ bool CaseNumberExists(sql::Query *query, sql::Transaction *transaction, const QS
     return taken;
 }
 
+QString UnencodableTextMessage(const QString &field, QStringView text, TextUse use)
+{
+    const qsizetype at = text::firstUnencodable(text);
+    if (at < 0)
+        return QString();
+    const qsizetype length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+    const QString reason = use == TextUse::Stored
+                               ? QStringLiteral("którego nie można zapisać w bazie danych "
+                                                "(teksty są w niej przechowywane w kodowaniu Windows-1250)")
+                               : QStringLiteral("którego nie ma w kodowaniu bazy danych "
+                                                "(Windows-1250), więc żadna sprawa go nie zawiera");
+    return QStringLiteral("Pole \"%1\" zawiera znak \"%2\", %3.\nUsuń ten znak lub zastąp go innym.")
+        .arg(field, text.mid(at, length).toString(), reason);
+}
+
 } // namespace cases

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <functional>
 
@@ -72,5 +73,12 @@ bool ComputeZOLp(const QString &zo, QString &zolp);
 // with that one, so a case's own number passes).
 bool CaseNumberExists(sql::Query *query, sql::Transaction *transaction, const QString &zo,
                       const QString &ownLp = QString());
+
+// Why a text typed into a field cannot go to the database: empty when every
+// character has a Windows-1250 form, otherwise the message naming the field
+// (its caption) and the first character without one. A text to be stored
+// cannot be saved; a text to be searched for is in no stored case.
+enum class TextUse { Stored, Searched };
+QString UnencodableTextMessage(const QString &field, QStringView text, TextUse use);
 
 } // namespace cases

@@ -1,6 +1,6 @@
 #include "Filter.h"
 
-#include "platform/text/cp1250.h"
+#include "cases/Casefields.h"
 #include "platform/text/formats.h"
 
 #include <QRegularExpression>
@@ -94,19 +94,14 @@ FilterWhere ComposeFilterWhere(const FilterInput &in)
         {in.nazwa, FilterField::Nazwa}, {in.adres, FilterField::Adres},       {in.sygnatura, FilterField::Sygnatura},
     };
     for (const auto &[text, field] : typed) {
-        const qsizetype at = text::firstUnencodable(text);
-        if (at < 0)
-            continue;
         static const QString captions[] = {
             QStringLiteral("ZO"),    QStringLiteral("Rodzaj sprawy"), QStringLiteral("Nazwisko"),
             QStringLiteral("Imię"),  QStringLiteral("Nazwa firmy"),   QStringLiteral("Adres lokalu"),
             QStringLiteral("Rejon"), QStringLiteral("Miejscowość"),   QStringLiteral("Sygnatura akt"),
         };
-        const qsizetype length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
-        return refused(field, QStringLiteral("Pole \"%1\" zawiera znak \"%2\", którego nie ma w kodowaniu bazy danych "
-                                             "(Windows-1250), więc żadna sprawa go nie zawiera.\n"
-                                             "Usuń ten znak lub zastąp go innym.")
-                                  .arg(captions[int(field)], text.mid(at, length)));
+        const QString message = UnencodableTextMessage(captions[int(field)], text, TextUse::Searched);
+        if (!message.isEmpty())
+            return refused(field, message);
     }
 
     if (in.rodzaj)

@@ -3,7 +3,6 @@
 #include "platform/ui/errors.h"
 #include "store/Datamodule.h"
 #include "platform/sql/sql.h"
-#include "platform/text/cp1250.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/messages.h"
@@ -52,13 +51,6 @@ QPushButton *barButton(const QString &caption, QWidget *parent)
     b->setAutoDefault(false);
     b->setMinimumWidth(90);
     return b;
-}
-
-QString characterAt(const QString &text, qsizetype at)
-{
-    if (text[at].isHighSurrogate() && at + 1 < text.size())
-        return text.mid(at, 2);
-    return text.mid(at, 1);
 }
 
 } // namespace
@@ -407,14 +399,10 @@ bool CaseWindow::RefuseUnencodable(const std::vector<TextSource> &sources)
 
 bool RefuseUnencodableText(const QString &text, const QString &field, QWidget *focus, QWidget *parent)
 {
-    const qsizetype at = text::firstUnencodable(text);
-    if (at < 0)
+    const QString message = cases::UnencodableTextMessage(field, text, cases::TextUse::Stored);
+    if (message.isEmpty())
         return false;
-    ui::warning(QStringLiteral("Pole \"%1\" zawiera znak \"%2\", którego nie można zapisać w bazie danych "
-                               "(teksty są w niej przechowywane w kodowaniu Windows-1250).\n"
-                               "Usuń ten znak lub zastąp go innym.")
-                    .arg(field, characterAt(text, at)),
-                parent);
+    ui::warning(message, parent);
     if (focus)
         focus->setFocus();
     return true;

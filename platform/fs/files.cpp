@@ -177,7 +177,8 @@ namespace {
 
 // Creates a new file named `prefix`, eight random letters or digits and
 // `suffix`, and returns its path with its descriptor (open for writing).
-std::pair<QString, int> createUnique(const QString &folder, const QString &prefix, const QString &suffix)
+std::pair<QString, int> createUnique(const QString &folder, const QString &prefix, const QString &suffix,
+                                     mode_t mode = 0660)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -185,7 +186,7 @@ std::pair<QString, int> createUnique(const QString &folder, const QString &prefi
         for (int i = 0; i < 8; ++i)
             name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
         name += suffix;
-        const int fd = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0660);
+        const int fd = ::open(native(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0)
             return {name, fd};
         if (errno != EEXIST)
@@ -211,10 +212,10 @@ QString temporaryMark(const QString &kind)
 
 } // namespace
 
-QString createTemporaryBeside(const QString &target)
+QString createTemporaryBeside(const QString &target, unsigned mode)
 {
     const QFileInfo info(target);
-    const auto [name, fd] = createUnique(info.absolutePath(), info.fileName() + QLatin1Char('.'), QString());
+    const auto [name, fd] = createUnique(info.absolutePath(), info.fileName() + QLatin1Char('.'), QString(), mode_t(mode));
     ::close(fd);
     return name;
 }
@@ -292,11 +293,17 @@ void replaceFile(const QString &from, const QString &to)
 
 void writeFile(const QString &target, const QByteArray &bytes)
 {
-    const QString temporary = createTemporaryBeside(target);
+    // A document the user keeps: readable as the user's other files are
+    // (the process's file-creation mask decides), and a file it replaces
+    // keeps its permissions.
+    const QString temporary = createTemporaryBeside(target, 0666);
     try {
         Descriptor out(::open(native(temporary).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
         if (out.get() < 0)
             fail(QStringLiteral("Nie można utworzyć pliku"), temporary, errno);
+        struct stat existing;
+        if (::stat(native(target).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+            ::fchmod(out.get(), existing.st_mode & 07777);
         qsizetype written = 0;
         while (written < bytes.size()) {
             const ssize_t n = ::write(out.get(), bytes.constData() + written, size_t(bytes.size() - written));

@@ -38,8 +38,10 @@ void flushFile(const QString &path);
 
 // Creates a new, empty file with a unique name in the folder of `target`
 // (the target's name followed by a dot and random letters) and returns its
-// path. Throws when the folder cannot be written.
-QString createTemporaryBeside(const QString &target);
+// path, with the permissions `mode` less the process's file-creation mask
+// (by default the owner and the group may read and write, as for a database
+// file). Throws when the folder cannot be written.
+QString createTemporaryBeside(const QString &target, unsigned mode = 0660);
 
 // A file that an operation writes under a temporary name before it renames
 // it into place. It is created beside `target` under a name that says what

@@ -182,4 +182,35 @@ TEST_F(CaseNumber, TakenByAnyCaseOrByAnotherOne)
     }
 }
 
+// The message for a character the database's code page lacks: none for a
+// text it can hold, otherwise the field's caption and the character (a pair
+// of surrogates whole), with the reason that fits the use of the text.
+TEST(UnencodableText, NamesTheFieldAndTheFirstCharacterForEachUse)
+{
+    using cases::TextUse;
+    struct Case {
+        const char *text;
+        TextUse use;
+        const char *message;
+    } const cases[] = {
+        {"Łódź, ul. Żółkiewskiego 5", TextUse::Stored, ""},
+        {"", TextUse::Searched, ""},
+        {"a Ω b ✓", TextUse::Stored,
+         "Pole \"Adres\" zawiera znak \"Ω\", którego nie można zapisać w bazie danych (teksty są w niej "
+         "przechowywane w kodowaniu Windows-1250).\nUsuń ten znak lub zastąp go innym."},
+        {"x😀", TextUse::Searched,
+         "Pole \"Adres\" zawiera znak \"😀\", którego nie ma w kodowaniu bazy danych (Windows-1250), więc "
+         "żadna sprawa go nie zawiera.\nUsuń ten znak lub zastąp go innym."},
+        {"%1 %2 ✓", TextUse::Stored,
+         "Pole \"Adres\" zawiera znak \"✓\", którego nie można zapisać w bazie danych (teksty są w niej "
+         "przechowywane w kodowaniu Windows-1250).\nUsuń ten znak lub zastąp go innym."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(cases::UnencodableTextMessage(QStringLiteral("Adres"), QString::fromUtf8(c.text), c.use),
+                  QString::fromUtf8(c.message));
+    }
+}
+
 } // namespace
+

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -256,4 +257,25 @@ TEST_F(Files, WriteFileReplacesWholeOrNothing)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"Baza.gdb", "lista.csv"}));
 }
 
+// A written document gets the permissions the user's other new files get;
+// a document it replaces keeps its own.
+TEST_F(Files, WriteFileGivesANewFileTheUsualPermissionsAndKeepsAReplacedFilesOwn)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const QString target = folder + QStringLiteral("/lista.csv");
+    const auto mode = [](const QString &path) {
+        struct stat st;
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        return st.st_mode & 07777;
+    };
+    fs::writeFile(target, "pierwsza");
+    EXPECT_EQ(mode(target), 0666u & ~mask);
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0600), 0);
+    fs::writeFile(target, "druga");
+    EXPECT_EQ(mode(target), 0600u);
+    EXPECT_EQ(read(target), QByteArray("druga"));
+}
+
 } // namespace
+
