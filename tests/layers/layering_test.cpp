@@ -193,10 +193,14 @@ TEST(Layering, CrossingIncludesAreFound)
     const QString root = dir.path() + QLatin1Char('/');
     write(root + u"platform/ui/a.cpp"_s, "#include \"a.h\"\n#include \"platform/sql/sql.h\"\n#include <QString>\n");
     write(root + u"platform/ui/b.cpp"_s, "#include \"app/Datamodule.h\"\n  #  include \"../../register/Frmmain.h\"\n");
-    write(root + u"platform/sql/s.cpp"_s, "#include \"platform/ui/cursor.h\"\n#include <ibase.h>\n#include \"sql.h\"\n");
-    write(root + u"platform/rtf/r.cpp"_s, "#include \"platform/text/cp1250.h\"\n#include \"platform/report/report.h\"\n");
-    write(root + u"store/d.cpp"_s, "#include \"platform/sql/sql.h\"\n#include \"cases/Statements.h\"\n#include <ibase.h>\n");
-    write(root + u"cases/c.cpp"_s, "#include \"app/Datamodule.h\"\n#include \"newcase/Frmnowa.h\"\n#include \"platform/ui/cursor.h\"\n");
+    write(root + u"platform/sql/s.cpp"_s,
+          "#include \"platform/ui/cursor.h\"\n#include <ibase.h>\n#include \"sql.h\"\n");
+    write(root + u"platform/rtf/r.cpp"_s,
+          "#include \"platform/text/cp1250.h\"\n#include \"platform/report/report.h\"\n");
+    write(root + u"store/d.cpp"_s,
+          "#include \"platform/sql/sql.h\"\n#include \"cases/Statements.h\"\n#include <ibase.h>\n");
+    write(root + u"cases/c.cpp"_s,
+          "#include \"app/Datamodule.h\"\n#include \"newcase/Frmnowa.h\"\n#include \"platform/ui/cursor.h\"\n");
     write(root + u"cases/d.cpp"_s, "#include \"store/Datamodule.h\"\n#include \"platform/text/formats.h\"\n");
     write(root + u"widgets/w.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"widgets/Velmogrid.h\"\n"
                                   "#include \"platform/ui/messages.h\"\n");

@@ -22,7 +22,8 @@ struct Recorder : CaseListObserver {
     void notifyLoaded(int rows) override { seen << QStringLiteral("loaded %1").arg(rows); }
     void notifyViewChanged() override
     {
-        seen << QStringLiteral("view %1%2").arg(int(list.CurrentView())).arg(list.FilterActive() ? u" filter"_s : u""_s);
+        seen
+            << QStringLiteral("view %1%2").arg(int(list.CurrentView())).arg(list.FilterActive() ? u" filter"_s : u""_s);
     }
     void notifyFilterApplied() override { seen << QStringLiteral("filtered"); }
     void notifyDetailsRequested(const QString &lp) override { seen << QStringLiteral("details ") + lp; }

@@ -108,11 +108,11 @@ TEST_F(CsvExport, ListAsOnScreenReadBackByAParser)
     QByteArray raw;
     const QStringList rows = exportAndRead(&raw);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Zapisano pozycji: 3"));
-    EXPECT_EQ(rows, (QStringList{kHeader,
-                                 u"1/06||Zając Ewa|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||III Ca 1/07"_s,
-                                 u"2/06|3|Spółdzielnia „Żak” sp. z o.o.|Łukasiewicz Józef|ul. \"Długa\"; 5\nlok. 2|Łódź|"_s
-                                 u"Eksmisja|I C 2/06||"_s,
-                                 u"3/06|12|Adamczyk Piotr|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||"_s}));
+    EXPECT_EQ(rows,
+              (QStringList{kHeader, u"1/06||Zając Ewa|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||III Ca 1/07"_s,
+                           u"2/06|3|Spółdzielnia „Żak” sp. z o.o.|Łukasiewicz Józef|ul. \"Długa\"; 5\nlok. 2|Łódź|"_s
+                           u"Eksmisja|I C 2/06||"_s,
+                           u"3/06|12|Adamczyk Piotr|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||"_s}));
     // UTF-8 with a byte-order mark, CR LF after every line, the awkward
     // field quoted with its quotes doubled.
     EXPECT_TRUE(raw.startsWith("\xEF\xBB\xBF" "ZO;Rejon;Pow\xC3\xB3" "d;"));
@@ -125,9 +125,10 @@ TEST_F(CsvExport, ListAsOnScreenReadBackByAParser)
 TEST_F(CsvExport, FollowsTheViewTheFilterTheOrderAndTheShownColumns)
 {
     control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
-    EXPECT_EQ(exportAndRead().mid(1), (QStringList{u"2/06|3|Spółdzielnia „Żak” sp. z o.o.|Łukasiewicz Józef|"_s
-                                                   u"ul. \"Długa\"; 5\nlok. 2|Łódź|Eksmisja|I C 2/06||"_s,
-                                                   u"3/06|12|Adamczyk Piotr|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||"_s}));
+    EXPECT_EQ(exportAndRead().mid(1),
+              (QStringList{u"2/06|3|Spółdzielnia „Żak” sp. z o.o.|Łukasiewicz Józef|"_s
+                           u"ul. \"Długa\"; 5\nlok. 2|Łódź|Eksmisja|I C 2/06||"_s,
+                           u"3/06|12|Adamczyk Piotr|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||"_s}));
     // "Powód" clicked: ascending by plaintiff, within the ADM view.
     main->GridTitleClick(2);
     QStringList zo;

@@ -65,7 +65,8 @@ protected:
     QString checks()
     {
         QString s;
-        for (QAction *a : {control<QAction>(*main, u"miWszystkieSprawy"), control<QAction>(*main, u"miSprawyADM"), control<QAction>(*main, u"miSprawyInne")})
+        for (QAction *a : {control<QAction>(*main, u"miWszystkieSprawy"), control<QAction>(*main, u"miSprawyADM"),
+                           control<QAction>(*main, u"miSprawyInne")})
             s += a->isChecked() ? QLatin1Char('x') : QLatin1Char('-');
         return s;
     }
@@ -238,7 +239,8 @@ TEST_F(Filter, WindowAsCreated)
             out << box->itemText(i);
         return out;
     };
-    EXPECT_EQ(entries(control<QComboBox>(*w, u"cbRodzaj")), (QStringList{u""_s, u"Eksmisja"_s, u"Najem"_s, u"Zapłata"_s}));
+    EXPECT_EQ(entries(control<QComboBox>(*w, u"cbRodzaj")),
+              (QStringList{u""_s, u"Eksmisja"_s, u"Najem"_s, u"Zapłata"_s}));
     EXPECT_EQ(entries(control<QComboBox>(*w, u"cbMiejscowosc")), (QStringList{u"Gdańsk"_s, u"Gdynia"_s, u"Sopot"_s}));
     EXPECT_EQ(control<QComboBox>(*w, u"cbRodzaj")->currentIndex(), -1);
     EXPECT_EQ(control<QComboBox>(*w, u"cbRodzaj")->currentText(), QString());
@@ -254,9 +256,11 @@ TEST_F(Filter, WindowAsCreated)
     EXPECT_FALSE(control<DatePicker>(*w, u"dtTermin")->isEnabled());
     EXPECT_TRUE(control<DatePicker>(*w, u"dtTermin")->calendarPopup());
     EXPECT_EQ(control<DatePicker>(*w, u"dtTermin")->text(), QStringLiteral("27 listopada 2006"));
-    QTest::mouseClick(control<QCheckBox>(*w, u"cbTermin"), Qt::LeftButton, {}, QPoint(5, control<QCheckBox>(*w, u"cbTermin")->height() / 2));
+    QTest::mouseClick(control<QCheckBox>(*w, u"cbTermin"), Qt::LeftButton, {},
+                      QPoint(5, control<QCheckBox>(*w, u"cbTermin")->height() / 2));
     EXPECT_TRUE(control<DatePicker>(*w, u"dtTermin")->isEnabled());
-    QTest::mouseClick(control<QCheckBox>(*w, u"cbTermin"), Qt::LeftButton, {}, QPoint(5, control<QCheckBox>(*w, u"cbTermin")->height() / 2));
+    QTest::mouseClick(control<QCheckBox>(*w, u"cbTermin"), Qt::LeftButton, {},
+                      QPoint(5, control<QCheckBox>(*w, u"cbTermin")->height() / 2));
     EXPECT_FALSE(control<DatePicker>(*w, u"dtTermin")->isEnabled());
 
     w->close();
@@ -299,56 +303,84 @@ TEST_F(Filter, WhereTextTable)
         QStringList shown;
     };
     auto kind = [](const char *text) {
-        return [=](TSprawyFiltruj *w) { control<QComboBox>(*w, u"cbRodzaj")->setCurrentIndex(control<QComboBox>(*w, u"cbRodzaj")->findText(QString::fromUtf8(text))); };
+        return [=](TSprawyFiltruj *w) {
+            control<QComboBox>(*w, u"cbRodzaj")
+                ->setCurrentIndex(control<QComboBox>(*w, u"cbRodzaj")->findText(QString::fromUtf8(text)));
+        };
     };
     const Case cases[] = {
         {"nothing", [](TSprawyFiltruj *) {}, "", {u"1/06"_s, u"2/06"_s, u"3/06"_s, u"4/06"_s, u"5/06"_s, u"15/06"_s}},
-        {"ADM", [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbTypADM")->setChecked(true); }, "WHERE Rejon IS NOT NULL",
+        {"ADM",
+         [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbTypADM")->setChecked(true); },
+         "WHERE Rejon IS NOT NULL",
          {u"2/06"_s, u"4/06"_s, u"15/06"_s}},
-        {"other", [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbTypInne")->setChecked(true); }, "WHERE Rejon IS NULL",
+        {"other",
+         [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbTypInne")->setChecked(true); },
+         "WHERE Rejon IS NULL",
          {u"1/06"_s, u"3/06"_s, u"5/06"_s}},
-        {"with the bailiff", [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbEtapPrzekazane")->setChecked(true); },
-         "WHERE Data_komornika IS NOT NULL", {u"3/06"_s, u"4/06"_s}},
-        {"not with the bailiff", [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbEtapNie")->setChecked(true); },
-         "WHERE Data_komornika IS NULL", {u"1/06"_s, u"2/06"_s, u"5/06"_s, u"15/06"_s}},
+        {"with the bailiff",
+         [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbEtapPrzekazane")->setChecked(true); },
+         "WHERE Data_komornika IS NOT NULL",
+         {u"3/06"_s, u"4/06"_s}},
+        {"not with the bailiff",
+         [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbEtapNie")->setChecked(true); },
+         "WHERE Data_komornika IS NULL",
+         {u"1/06"_s, u"2/06"_s, u"5/06"_s, u"15/06"_s}},
         {"ADM and region 5",
          [](TSprawyFiltruj *w) {
              control<QRadioButton>(*w, u"rbTypADM")->setChecked(true);
              control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("5"));
          },
-         "WHERE Rejon IS NOT NULL AND\nRejon = 5", {u"2/06"_s, u"15/06"_s}},
-        {"region with a sign", [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("+5")); },
-         "WHERE Rejon = +5", {u"2/06"_s, u"15/06"_s}},
+         "WHERE Rejon IS NOT NULL AND\nRejon = 5",
+         {u"2/06"_s, u"15/06"_s}},
+        {"region with a sign",
+         [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("+5")); },
+         "WHERE Rejon = +5",
+         {u"2/06"_s, u"15/06"_s}},
         {"kind", kind("Najem"), "WHERE Rodzaj_Sprawy = 'Najem'", {u"2/06"_s, u"15/06"_s}},
         {"the empty kind chosen", kind(""), "WHERE Rodzaj_Sprawy = ''", {u"4/06"_s}},
         {"kind typed as an entry reads",
          [](TSprawyFiltruj *w) { control<QComboBox>(*w, u"cbRodzaj")->setEditText(QStringLiteral("Eksmisja")); },
-         "WHERE Rodzaj_Sprawy = 'Eksmisja'", {u"1/06"_s, u"3/06"_s}},
+         "WHERE Rodzaj_Sprawy = 'Eksmisja'",
+         {u"1/06"_s, u"3/06"_s}},
         {"kind typed in other letter case: the entry's text",
          [](TSprawyFiltruj *w) { control<QComboBox>(*w, u"cbRodzaj")->setEditText(QStringLiteral("eksmisja")); },
-         "WHERE Rodzaj_Sprawy = 'Eksmisja'", {u"1/06"_s, u"3/06"_s}},
+         "WHERE Rodzaj_Sprawy = 'Eksmisja'",
+         {u"1/06"_s, u"3/06"_s}},
         {"town",
-         [](TSprawyFiltruj *w) { control<QComboBox>(*w, u"cbMiejscowosc")->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk"))); },
-         "WHERE Miejscowosc = 'Gdańsk'", {u"1/06"_s, u"4/06"_s, u"15/06"_s}},
+         [](TSprawyFiltruj *w) {
+             control<QComboBox>(*w, u"cbMiejscowosc")
+                 ->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk")));
+         },
+         "WHERE Miejscowosc = 'Gdańsk'",
+         {u"1/06"_s, u"4/06"_s, u"15/06"_s}},
         {"hearing date",
          [](TSprawyFiltruj *w) {
              control<QCheckBox>(*w, u"cbTermin")->setChecked(true);
              control<DatePicker>(*w, u"dtTermin")->setDate(QDate(2006, 12, 24));
          },
-         "WHERE Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '2006-12-24')", {u"2/06"_s, u"4/06"_s}},
+         "WHERE Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '2006-12-24')",
+         {u"2/06"_s, u"4/06"_s}},
         {"hearing date not ticked",
-         [](TSprawyFiltruj *w) { control<DatePicker>(*w, u"dtTermin")->setDate(QDate(2006, 12, 24)); }, "",
+         [](TSprawyFiltruj *w) { control<DatePicker>(*w, u"dtTermin")->setDate(QDate(2006, 12, 24)); },
+         "",
          {u"1/06"_s, u"2/06"_s, u"3/06"_s, u"4/06"_s, u"5/06"_s, u"15/06"_s}},
-        {"address anywhere, letter case significant", [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("Długa")); },
-         "WHERE Adres like '%Długa%'", {u"1/06"_s, u"3/06"_s}},
+        {"address anywhere, letter case significant",
+         [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("Długa")); },
+         "WHERE Adres like '%Długa%'",
+         {u"1/06"_s, u"3/06"_s}},
         {"signature in any of the three",
          [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eSygnatura")->setText(QStringLiteral("C 3")); },
-         "WHERE ( Sygnatura1 like '%C 3%' OR Sygnatura2 like '%C 3%' OR Sygnatura3 like '%C 3%')", {u"3/06"_s}},
+         "WHERE ( Sygnatura1 like '%C 3%' OR Sygnatura2 like '%C 3%' OR Sygnatura3 like '%C 3%')",
+         {u"3/06"_s}},
         {"signature in the second",
          [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eSygnatura")->setText(QStringLiteral("Ca")); },
-         "WHERE ( Sygnatura1 like '%Ca%' OR Sygnatura2 like '%Ca%' OR Sygnatura3 like '%Ca%')", {u"2/06"_s}},
-        {"case number anywhere", [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eZO")->setText(QStringLiteral("5/")); },
-         "WHERE ZO like '%5/%'", {u"5/06"_s, u"15/06"_s}},
+         "WHERE ( Sygnatura1 like '%Ca%' OR Sygnatura2 like '%Ca%' OR Sygnatura3 like '%Ca%')",
+         {u"2/06"_s}},
+        {"case number anywhere",
+         [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eZO")->setText(QStringLiteral("5/")); },
+         "WHERE ZO like '%5/%'",
+         {u"5/06"_s, u"15/06"_s}},
         {"surname of a plaintiff of one case, a defendant of another, listed once",
          [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eNazwisko")->setText(QStringLiteral("Kowal")); },
          "JOIN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like 'Kowal%' "
@@ -369,8 +401,10 @@ TEST_F(Filter, WhereTextTable)
              control<QRadioButton>(*w, u"rbTypInne")->setChecked(true);
              control<QRadioButton>(*w, u"rbEtapNie")->setChecked(true);
              control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("7"));
-             control<QComboBox>(*w, u"cbRodzaj")->setCurrentIndex(control<QComboBox>(*w, u"cbRodzaj")->findText(QStringLiteral("Eksmisja")));
-             control<QComboBox>(*w, u"cbMiejscowosc")->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk")));
+             control<QComboBox>(*w, u"cbRodzaj")
+                 ->setCurrentIndex(control<QComboBox>(*w, u"cbRodzaj")->findText(QStringLiteral("Eksmisja")));
+             control<QComboBox>(*w, u"cbMiejscowosc")
+                 ->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk")));
              control<QCheckBox>(*w, u"cbTermin")->setChecked(true);
              control<DatePicker>(*w, u"dtTermin")->setDate(QDate(2006, 12, 24));
              control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("a"));
@@ -438,8 +472,11 @@ TEST_F(Filter, KindAndTownEntriesWithApostrophes)
     insertCase(b);
     main->LoadCaseList();
     EXPECT_EQ(apply([](TSprawyFiltruj *w) {
-                  control<QComboBox>(*w, u"cbRodzaj")->setCurrentIndex(control<QComboBox>(*w, u"cbRodzaj")->findText(QStringLiteral("Najem 'lokalu'")));
-                  control<QComboBox>(*w, u"cbMiejscowosc")->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("O'Hara")));
+                  control<QComboBox>(*w, u"cbRodzaj")
+                      ->setCurrentIndex(
+                          control<QComboBox>(*w, u"cbRodzaj")->findText(QStringLiteral("Najem 'lokalu'")));
+                  control<QComboBox>(*w, u"cbMiejscowosc")
+                      ->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("O'Hara")));
               }),
               QStringLiteral("WHERE Rodzaj_Sprawy = 'Najem ''lokalu''' AND\nMiejscowosc = 'O''Hara'"));
     EXPECT_EQ(shownZO(), QStringList{QStringLiteral("1/06")});
@@ -465,9 +502,12 @@ TEST_F(Filter, RefusalsInOrderWithFocus)
         std::function<void()> fix;
     };
     const Step steps[] = {
-        {"Podany rejon jest nieprawidłowy", control<QLineEdit>(*w, u"eRejon"), [w] { control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("5")); }},
-        {"Rodzaj sprawy jest nieprawidłowy", control<QComboBox>(*w, u"cbRodzaj"), [w] { control<QComboBox>(*w, u"cbRodzaj")->setEditText(QStringLiteral("Najem")); }},
-        {"Miejscowość jest nieprawidłowa", control<QComboBox>(*w, u"cbMiejscowosc"), [w] { control<QComboBox>(*w, u"cbMiejscowosc")->setEditText(QString()); }},
+        {"Podany rejon jest nieprawidłowy", control<QLineEdit>(*w, u"eRejon"),
+         [w] { control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("5")); }},
+        {"Rodzaj sprawy jest nieprawidłowy", control<QComboBox>(*w, u"cbRodzaj"),
+         [w] { control<QComboBox>(*w, u"cbRodzaj")->setEditText(QStringLiteral("Najem")); }},
+        {"Miejscowość jest nieprawidłowa", control<QComboBox>(*w, u"cbMiejscowosc"),
+         [w] { control<QComboBox>(*w, u"cbMiejscowosc")->setEditText(QString()); }},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.message);
@@ -599,7 +639,8 @@ TEST_F(Filter, ReopeningRestoresEveryCriterionAndThePosition)
     control<QLineEdit>(*w, u"eNazwa")->setText(QStringLiteral("F"));
     control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("Morska"));
     control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("12"));
-    control<QComboBox>(*w, u"cbMiejscowosc")->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk")));
+    control<QComboBox>(*w, u"cbMiejscowosc")
+        ->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk")));
     control<QLineEdit>(*w, u"eSygnatura")->setText(QStringLiteral("4/06"));
     control<QCheckBox>(*w, u"cbTermin")->setChecked(true);
     w->cbTerminClick();
@@ -624,7 +665,8 @@ TEST_F(Filter, ReopeningRestoresEveryCriterionAndThePosition)
     EXPECT_EQ(control<QLineEdit>(*w, u"eAdres")->text(), QStringLiteral("Morska"));
     EXPECT_EQ(control<QLineEdit>(*w, u"eRejon")->text(), QStringLiteral("12"));
     EXPECT_EQ(control<QComboBox>(*w, u"cbMiejscowosc")->currentText(), QStringLiteral("Gdańsk"));
-    EXPECT_EQ(control<QComboBox>(*w, u"cbMiejscowosc")->currentIndex(), control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk")));
+    EXPECT_EQ(control<QComboBox>(*w, u"cbMiejscowosc")->currentIndex(),
+              control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk")));
     EXPECT_EQ(control<QLineEdit>(*w, u"eSygnatura")->text(), QStringLiteral("4/06"));
     EXPECT_TRUE(control<QCheckBox>(*w, u"cbTermin")->isChecked());
     EXPECT_TRUE(control<DatePicker>(*w, u"dtTermin")->isEnabled());
@@ -808,8 +850,10 @@ TEST_F(Filter, SurnameJoinListsTheRowsOfTheLookUpCondition)
     const QString select = QStringLiteral(
         "Select Lp, ZO, ZOLp, Rejon,\nPowod, Pozwany, Adres, Miejscowosc,\nRodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,\n"
         "Sygnatura2, Sygnatura3,\nPowodFirma, PozwanyFirma, Data_komornika\nfrom Sprawy\n");
-    const QStringList fields = {u"LP"_s, u"ZO"_s, u"ZOLP"_s, u"REJON"_s, u"POWOD"_s, u"POZWANY"_s, u"ADRES"_s, u"MIEJSCOWOSC"_s,
-                                u"RODZAJ_SPRAWY"_s, u"WARTOSC_SPRAWY"_s, u"SYGNATURA1"_s, u"SYGNATURA2"_s, u"SYGNATURA3"_s};
+    const QStringList fields = {
+        u"LP"_s,         u"ZO"_s,         u"ZOLP"_s,        u"REJON"_s,         u"POWOD"_s,
+        u"POZWANY"_s,    u"ADRES"_s,      u"MIEJSCOWOSC"_s, u"RODZAJ_SPRAWY"_s, u"WARTOSC_SPRAWY"_s,
+        u"SYGNATURA1"_s, u"SYGNATURA2"_s, u"SYGNATURA3"_s};
     struct Type {
         const char *name;
         QStringView radio;

@@ -355,7 +355,8 @@ TEST_F(Register, ViewCommandTable)
         QStringList shown;
     };
     const Case cases[] = {
-        {u"ActionWyswietlanieADM", "WHERE Rejon IS NOT NULL", "-x-", "Wyświetlanie: sprawy ADM", {u"1/06"_s, u"3/06"_s}},
+        {u"ActionWyswietlanieADM", "WHERE Rejon IS NOT NULL", "-x-", "Wyświetlanie: sprawy ADM",
+         {u"1/06"_s, u"3/06"_s}},
         {u"ActionWyswietlanieInne", "WHERE Rejon IS NULL", "--x", "Wyświetlanie: sprawy inne",
          {u"2/06"_s, u"4/06"_s, u"5/06"_s}},
         {u"ActionWyswietlanieWszystkie", "", "x--", "Wyświetlanie: wszystkie sprawy",
@@ -853,10 +854,17 @@ TEST_F(Register, AboutWindowIsModalOnTopAndGoneAfterwards)
                                EXPECT_TRUE(about->isModal());
                                EXPECT_FALSE(ui::isBusyCursor());
                                EXPECT_EQ(control<QLabel>(*about, u"lbNazwa")->text(), QStringLiteral("Wokandor"));
-                               EXPECT_TRUE(control<QLabel>(*about, u"lbWersja")->text().contains(QStringLiteral(WOKANDOR_VERSION)));
-                               EXPECT_TRUE(control<QLabel>(*about, u"lbStrona")->text().contains(QStringLiteral("href=\"https://www.example.pl\"")));
-                               EXPECT_TRUE(control<QLabel>(*about, u"lbEmail")->text().contains(QStringLiteral("href=\"mailto:biuro@example.pl\"")));
-                               emit control<QLabel>(*about, u"lbStrona")->linkActivated(TInformacje::WebPage().toString());
+                               EXPECT_TRUE(control<QLabel>(*about, u"lbWersja")
+                                               ->text()
+                                               .contains(QStringLiteral(WOKANDOR_VERSION)));
+                               EXPECT_TRUE(control<QLabel>(*about, u"lbStrona")
+                                               ->text()
+                                               .contains(QStringLiteral("href=\"https://www.example.pl\"")));
+                               EXPECT_TRUE(control<QLabel>(*about, u"lbEmail")
+                                               ->text()
+                                               .contains(QStringLiteral("href=\"mailto:biuro@example.pl\"")));
+                               emit control<QLabel>(*about, u"lbStrona")
+                                   ->linkActivated(TInformacje::WebPage().toString());
                                emit control<QLabel>(*about, u"lbEmail")->linkActivated(TInformacje::Mail().toString());
                                control<QPushButton>(*about, u"btnOK")->click();
                            });
@@ -913,7 +921,8 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
         EXPECT_EQ(item->shortcut().isEmpty(), command != action(u"ActionWyszukaj"));
         // The item only runs its command.
         QSignalSpy ran(command, &QAction::triggered);
-        if (command != action(u"ActionZakoncz") && command != action(u"ActionInformacje") && command != action(u"ActionNowa")) {
+        if (command != action(u"ActionZakoncz") && command != action(u"ActionInformacje") &&
+            command != action(u"ActionNowa")) {
             if (command == action(u"ActionSzczegoly"))
                 Messages::expect();
             if (command == action(u"ActionEksportBazy") || command == action(u"ActionImportBazy"))
@@ -941,18 +950,24 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
             s << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0));
         return s;
     };
-    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuSprawy")), (QStringList{u"Wydruk &listy spraw"_s, u"-"_s, u"&Nowa sprawa"_s, u"Szczegóły"_s, u"&Wokanda..."_s,
-                                                      u"Sprawdź &konflikt..."_s}));
-    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuWyszukiwanie")), (QStringList{u"Wy&szukaj"_s, u"&Filtruj"_s, u"W&róć"_s, u"W&yświetl"_s}));
-    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuWyswietl")), (QStringList{u"Ws&zystkie sprawy"_s, u"Sprawy &ADM"_s, u"Sprawy &Inne"_s}));
-    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuBaza")), (QStringList{u"&Eksport bazy"_s, u"I&mport bazy"_s, u"-"_s, u"&Kopie bezpieczeństwa..."_s,
-                                                  u"Eksport listy do pliku &CSV..."_s}));
+    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuSprawy")),
+              (QStringList{u"Wydruk &listy spraw"_s, u"-"_s, u"&Nowa sprawa"_s, u"Szczegóły"_s, u"&Wokanda..."_s,
+                           u"Sprawdź &konflikt..."_s}));
+    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuWyszukiwanie")),
+              (QStringList{u"Wy&szukaj"_s, u"&Filtruj"_s, u"W&róć"_s, u"W&yświetl"_s}));
+    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuWyswietl")),
+              (QStringList{u"Ws&zystkie sprawy"_s, u"Sprawy &ADM"_s, u"Sprawy &Inne"_s}));
+    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuBaza")),
+              (QStringList{u"&Eksport bazy"_s, u"I&mport bazy"_s, u"-"_s, u"&Kopie bezpieczeństwa..."_s,
+                           u"Eksport listy do pliku &CSV..."_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuInne")), (QStringList{u"I&nformacje"_s, u"-"_s, u"&Zakończ"_s}));
 
     // Tool bar: seven buttons, 75 x 22, each running its command.
     const char *captions[] = {"Zakończ", "Wydruk", "Nowa sprawa", "Szczegóły", "Wyszukaj", "Filtruj", "Wróć"};
-    QAction *commands[] = {action(u"ActionZakoncz"), action(u"ActionRaport1ListaSpraw"), action(u"ActionNowa"), action(u"ActionSzczegoly"),
-                           action(u"ActionWyszukaj"), action(u"ActionFiltruj"), action(u"ActionKoniecFiltrowania")};
+    QAction *commands[] = {
+        action(u"ActionZakoncz"),          action(u"ActionRaport1ListaSpraw"), action(u"ActionNowa"),
+        action(u"ActionSzczegoly"),        action(u"ActionWyszukaj"),          action(u"ActionFiltruj"),
+        action(u"ActionKoniecFiltrowania")};
     EXPECT_EQ(control<QToolBar>(*main, u"ToolBar")->maximumHeight(), 29);
     for (int b = 0; b < 7; ++b) {
         SCOPED_TRACE(captions[b]);
@@ -996,9 +1011,11 @@ TEST_F(Register, ArrowKeysMoveTheCaseAsSoonAsTheRegisterIsShown)
 TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
 {
     const std::pair<QMenu *, QList<QAction *>> menus[] = {
-        {control<QMenu>(*main, u"MenuSprawy"), {action(u"miNowaSprawa"), action(u"miSzczegoly"), action(u"miWokanda"), action(u"miKonflikt")}},
+        {control<QMenu>(*main, u"MenuSprawy"),
+         {action(u"miNowaSprawa"), action(u"miSzczegoly"), action(u"miWokanda"), action(u"miKonflikt")}},
         {control<QMenu>(*main, u"MenuWyszukiwanie"), {action(u"miWyszukaj"), action(u"miFiltruj"), action(u"miWroc")}},
-        {control<QMenu>(*main, u"MenuWyswietl"), {action(u"miWszystkieSprawy"), action(u"miSprawyADM"), action(u"miSprawyInne")}},
+        {control<QMenu>(*main, u"MenuWyswietl"),
+         {action(u"miWszystkieSprawy"), action(u"miSprawyADM"), action(u"miSprawyInne")}},
         {control<QMenu>(*main, u"MenuBaza"), {action(u"miEksportBazy"), action(u"miImportBazy")}},
         {control<QMenu>(*main, u"MenuInne"), {action(u"miInformacje"), action(u"miZakoncz")}},
     };
@@ -1019,7 +1036,8 @@ TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
         }
     }
     // The printout has no shortcut; it shows none.
-    EXPECT_EQ(testsupport::shownMenuItem(control<QMenu>(*main, u"MenuSprawy"), action(u"miWydrukListySpraw")), QStringLiteral("Wydruk &listy spraw\t"));
+    EXPECT_EQ(testsupport::shownMenuItem(control<QMenu>(*main, u"MenuSprawy"), action(u"miWydrukListySpraw")),
+              QStringLiteral("Wydruk &listy spraw\t"));
     EXPECT_EQ(testsupport::shownMenuItem(control<QMenu>(*main, u"MenuBaza"), action(u"miEksportCSV")),
               QStringLiteral("Eksport listy do pliku &CSV...\t"));
 }

@@ -140,8 +140,8 @@ TEST_F(Conflict, WindowControlsAndCaption)
     QStringList titles;
     for (int c = 0; c < control<VelmoGrid>(w, u"Grid")->columnCount(); ++c)
         titles << control<VelmoGrid>(w, u"Grid")->column(c).title;
-    EXPECT_EQ(titles, (QStringList{u"Strona"_s, u"ZO"_s, u"Osoba lub firma"_s, u"Sygnatury"_s, u"Druga strona"_s, u"Rodzaj sprawy"_s,
-                                   u"Komornik"_s}));
+    EXPECT_EQ(titles, (QStringList{u"Strona"_s, u"ZO"_s, u"Osoba lub firma"_s, u"Sygnatury"_s, u"Druga strona"_s,
+                                   u"Rodzaj sprawy"_s, u"Komornik"_s}));
     EXPECT_EQ(control<QLineEdit>(w, u"eSzukaj")->maxLength(), cases::ConflictRegister::TypedLimit);
     // Nothing typed, nothing listed; nothing to print.
     EXPECT_EQ(w.RowCount(), 0);
@@ -154,7 +154,8 @@ TEST_F(Conflict, ListFollowsTyping)
     addParties();
     TKonflikt &w = open();
     w.show();
-    QAbstractItemModelTester tester(control<VelmoGrid>(w, u"Grid")->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(control<VelmoGrid>(w, u"Grid")->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
     const struct {
         const char *typed;
         QStringList rows;   // side|ZO|party
@@ -248,7 +249,8 @@ TEST_F(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
     w.show();
     type(QStringLiteral("nowak"));
     QWidget *cells = control<VelmoGrid>(w, u"Grid")->viewport();
-    const QPoint second = control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
+    const QPoint second =
+        control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     bool opened = false;
     testsupport::withModal([&] { QTest::mouseDClick(cells, Qt::LeftButton, {}, second); },
@@ -278,15 +280,17 @@ TEST_F(Conflict, MenuItemAndToolButtonOpenTheWindowModally)
     // The shortcut is no other command's.
     for (QAction *a : main.findChildren<QAction *>())
         if (a != control<QAction>(main, u"ActionKonflikt") && a != control<QAction>(main, u"miKonflikt")) {
-            EXPECT_NE(a->shortcut(), control<QAction>(main, u"ActionKonflikt")->shortcut()) << a->objectName().toStdString();
+            EXPECT_NE(a->shortcut(), control<QAction>(main, u"ActionKonflikt")->shortcut())
+                << a->objectName().toStdString();
         }
     EXPECT_EQ(control<QToolButton>(main, u"btnKonflikt")->text(), QStringLiteral("Konflikt"));
-    for (const auto &run : std::vector<std::function<void()>>{[&] { control<QAction>(main, u"miKonflikt")->trigger(); },
-                                                             [&] { control<QToolButton>(main, u"btnKonflikt")->click(); },
-                                                             [&] {
-                                                                 activate(&main);
-                                                                 QTest::keySequence(&main, control<QAction>(main, u"ActionKonflikt")->shortcut());
-                                                             }}) {
+    for (const auto &run : std::vector<std::function<void()>>{
+             [&] { control<QAction>(main, u"miKonflikt")->trigger(); },
+             [&] { control<QToolButton>(main, u"btnKonflikt")->click(); },
+             [&] {
+                 activate(&main);
+                 QTest::keySequence(&main, control<QAction>(main, u"ActionKonflikt")->shortcut());
+             }}) {
         bool opened = false;
         testsupport::withModal(run, [&](QWidget *window) {
             opened = window == Konflikt && Konflikt->isModal();

@@ -92,11 +92,13 @@ TEST_F(SafetyCopyList, ListsTheCopiesNewestFirstWithTheirCases)
         EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 0)[2], QStringLiteral("błędna kopia"));
         EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 1)[0], QStringLiteral("2026-12-11"));
         EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 1)[2], QStringLiteral("3"));
-        EXPECT_TRUE(row(control<QTreeWidget>(w, u"lvKopie"), 1)[1].endsWith(QStringLiteral(" kB")) || row(control<QTreeWidget>(w, u"lvKopie"), 1)[1].endsWith(QStringLiteral(" MB")));
+        EXPECT_TRUE(row(control<QTreeWidget>(w, u"lvKopie"), 1)[1].endsWith(QStringLiteral(" kB")) ||
+                    row(control<QTreeWidget>(w, u"lvKopie"), 1)[1].endsWith(QStringLiteral(" MB")));
         EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 2)[2], QStringLiteral("2"));
         EXPECT_FALSE(control<QLabel>(w, u"lblUwaga")->isHidden());
         EXPECT_TRUE(control<QLabel>(w, u"lblUwaga")->text().contains(QStringLiteral("Brak miejsca na dysku")));
-        EXPECT_EQ(control<QTreeWidget>(w, u"lvKopie")->currentItem(), control<QTreeWidget>(w, u"lvKopie")->topLevelItem(0));
+        EXPECT_EQ(control<QTreeWidget>(w, u"lvKopie")->currentItem(),
+                  control<QTreeWidget>(w, u"lvKopie")->topLevelItem(0));
     });
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 4);
 }
@@ -163,8 +165,9 @@ TEST_F(OfficeSafetyCopies, NothingIsMergedOrCopiedAndTheListSaysWhy)
     EXPECT_TRUE(testsupport::withModal([&main] { control<QAction>(main, u"ActionKopie")->trigger(); }, [](QWidget *w) {
         auto *list = qobject_cast<TKopie *>(w);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(control<QLabel>(*list, u"lblFolder")->text(), QStringLiteral("Program pracuje na bazie na serwerze: jej kopie "
-                                                          "bezpieczeństwa wykonuje administrator serwera."));
+        EXPECT_EQ(control<QLabel>(*list, u"lblFolder")->text(),
+                  QStringLiteral("Program pracuje na bazie na serwerze: jej kopie "
+                                 "bezpieczeństwa wykonuje administrator serwera."));
         EXPECT_FALSE(control<QPushButton>(*list, u"btnPrzywroc")->isEnabled());
         EXPECT_EQ(control<QTreeWidget>(*list, u"lvKopie")->topLevelItemCount(), 0);
         list->reject();

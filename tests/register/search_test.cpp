@@ -237,7 +237,8 @@ TEST_F(Search, ReleaseWithoutKeyCodeAfterALetter)
     main->LoadCaseList();
     TSprawyWyszukaj *w = open();
     typeInto(control<QLineEdit>(*w, u"eAdres"), QStringLiteral("ul. "));
-    QTest::sendKeyEvent(QTest::Press, control<QLineEdit>(*w, u"eAdres"), Qt::Key(0x17b), QStringLiteral("ż"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Press, control<QLineEdit>(*w, u"eAdres"), Qt::Key(0x17b), QStringLiteral("ż"),
+                        Qt::NoModifier);
     QTest::sendKeyEvent(QTest::Release, control<QLineEdit>(*w, u"eAdres"), Qt::Key(0), QString(), Qt::NoModifier);
     EXPECT_EQ(currentZO(), QStringLiteral("12/06"));
     w->close();

@@ -140,11 +140,13 @@ TEST_F(Calendar, OpensOnTheNextTwoWeeks)
     QStringList titles;
     for (int c = 0; c < control<VelmoGrid>(w, u"Grid")->columnCount(); ++c)
         titles << control<VelmoGrid>(w, u"Grid")->column(c).title;
-    EXPECT_EQ(titles, (QStringList{u"Data"_s, u"Dzień"_s, u"ZO"_s, u"Sygnatura"_s, u"Powód"_s, u"Pozwany"_s, u"Adres"_s, u"Uwagi"_s}));
+    EXPECT_EQ(titles, (QStringList{u"Data"_s, u"Dzień"_s, u"ZO"_s, u"Sygnatura"_s, u"Powód"_s, u"Pozwany"_s, u"Adres"_s,
+                                   u"Uwagi"_s}));
     EXPECT_EQ(panel(0), QStringLiteral("Terminów: 0"));
     EXPECT_EQ(panel(1), QStringLiteral("Od 2026-03-11 do 2026-03-24"));
     EXPECT_EQ(control<VelmoGrid>(w, u"Grid")->model()->rowCount(), 0);
-    QAbstractItemModelTester tester(control<VelmoGrid>(w, u"Grid")->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(control<VelmoGrid>(w, u"Grid")->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
 }
 
 TEST_F(Calendar, RangeListsEveryHearingByDateThenCaseNumber)
@@ -165,13 +167,16 @@ TEST_F(Calendar, RangeListsEveryHearingByDateThenCaseNumber)
         QStringList rows;
         const char *count;
     } cases[] = {
-        {QDate(2026, 3, 11), QDate(2026, 3, 24),
-         {u"2026-03-11|3/26"_s, u"2026-03-11|10/26"_s, u"2026-03-12|7/25"_s, u"2026-03-17|7/25"_s, u"2026-03-24|7/25"_s},
+        {QDate(2026, 3, 11),
+         QDate(2026, 3, 24),
+         {u"2026-03-11|3/26"_s, u"2026-03-11|10/26"_s, u"2026-03-12|7/25"_s, u"2026-03-17|7/25"_s,
+          u"2026-03-24|7/25"_s},
          "Terminów: 5"},
         {QDate(2026, 3, 11), QDate(2026, 3, 11), {u"2026-03-11|3/26"_s, u"2026-03-11|10/26"_s}, "Terminów: 2"},
-        {QDate(2026, 3, 24), QDate(2026, 3, 10),   // Od after Do: taken the other way round
-         {u"2026-03-10|10/26"_s, u"2026-03-11|3/26"_s, u"2026-03-11|10/26"_s, u"2026-03-12|7/25"_s, u"2026-03-17|7/25"_s,
-          u"2026-03-24|7/25"_s},
+        {QDate(2026, 3, 24),
+         QDate(2026, 3, 10),   // Od after Do: taken the other way round
+         {u"2026-03-10|10/26"_s, u"2026-03-11|3/26"_s, u"2026-03-11|10/26"_s, u"2026-03-12|7/25"_s,
+          u"2026-03-17|7/25"_s, u"2026-03-24|7/25"_s},
          "Terminów: 6"},
         {QDate(2026, 3, 18), QDate(2026, 3, 23), {}, "Terminów: 0"},
     };
@@ -299,7 +304,8 @@ TEST_F(Calendar, DoubleClickOrEnterOpensTheCaseOfTheRowAndKeepsTheList)
     w.show();
     const QStringList before = shown();
     QWidget *cells = control<VelmoGrid>(w, u"Grid")->viewport();
-    const QPoint second = control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
+    const QPoint second =
+        control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     QTest::mouseDClick(cells, Qt::LeftButton, {}, second);
     EXPECT_EQ(w.CurrentCaseLp(), b);
@@ -329,7 +335,8 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
     w.show();
     const QStringList before = shown({0, 1, 2, 3, 4, 5, 6, 7});
     QWidget *cells = control<VelmoGrid>(w, u"Grid")->viewport();
-    const QPoint second = control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
+    const QPoint second =
+        control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     bool opened = false;
     testsupport::withModal([&] { QTest::mouseDClick(cells, Qt::LeftButton, {}, second); },
@@ -417,7 +424,8 @@ TEST_F(Calendar, MainWindowOpensOneCalendar)
     TMain main;
     Main = &main;
     EXPECT_EQ(control<QAction>(main, u"ActionWokanda")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
-    EXPECT_EQ(control<QAction>(main, u"miWokanda")->text().section(QLatin1Char('\t'), 0, 0), QStringLiteral("&Wokanda..."));
+    EXPECT_EQ(control<QAction>(main, u"miWokanda")->text().section(QLatin1Char('\t'), 0, 0),
+              QStringLiteral("&Wokanda..."));
     // The last item but the conflict check's.
     const QList<QAction *> items = control<QMenu>(main, u"MenuSprawy")->actions();
     ASSERT_GE(items.size(), 2);
@@ -428,9 +436,12 @@ TEST_F(Calendar, MainWindowOpensOneCalendar)
     // After "Wróć" on the tool bar, then the conflict check's button.
     const QList<QAction *> bar = control<QToolBar>(main, u"ToolBar")->actions();
     ASSERT_GE(bar.size(), 3);
-    EXPECT_EQ(control<QToolBar>(main, u"ToolBar")->widgetForAction(bar.last()), control<QToolButton>(main, u"btnKonflikt"));
-    EXPECT_EQ(control<QToolBar>(main, u"ToolBar")->widgetForAction(bar[bar.size() - 2]), control<QToolButton>(main, u"btnWokanda"));
-    EXPECT_EQ(control<QToolBar>(main, u"ToolBar")->widgetForAction(bar[bar.size() - 3]), control<QToolButton>(main, u"ToolButton7"));
+    EXPECT_EQ(control<QToolBar>(main, u"ToolBar")->widgetForAction(bar.last()),
+              control<QToolButton>(main, u"btnKonflikt"));
+    EXPECT_EQ(control<QToolBar>(main, u"ToolBar")->widgetForAction(bar[bar.size() - 2]),
+              control<QToolButton>(main, u"btnWokanda"));
+    EXPECT_EQ(control<QToolBar>(main, u"ToolBar")->widgetForAction(bar[bar.size() - 3]),
+              control<QToolButton>(main, u"ToolButton7"));
     EXPECT_EQ(control<QToolButton>(main, u"btnKonflikt")->size(), QSize(75, 22));
 
     control<QToolButton>(main, u"btnWokanda")->click();
@@ -516,7 +527,10 @@ TEST_F(Calendar, PrintsTheListShownThroughThePreview)
          {u"Wokandor: Wokanda"_s, u"Od 2026-03-11 do 2026-03-24"_s, u"Terminów:"_s, u"2"_s},
          {u"2026-03-11|środa|12/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1|sala 5"_s,
           u"2026-03-13|piątek|4/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1"_s}},
-        {true, {u"Wokandor: Wokanda"_s, u"Bez wyznaczonego terminu od 2026-03-11"_s, u"Spraw:"_s, u"0"_s, u"Ostatni"_s, u"termin"_s}, {}},
+        {true,
+         {u"Wokandor: Wokanda"_s, u"Bez wyznaczonego terminu od 2026-03-11"_s, u"Spraw:"_s, u"0"_s, u"Ostatni"_s,
+          u"termin"_s},
+         {}},
     };
     for (const auto &t : cases) {
         SCOPED_TRACE(t.noFuture ? "bez terminu" : "terminy");
@@ -706,7 +720,8 @@ TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrderWithTheHeadingsOnEach)
         for (int r = 0; r < 120; ++r)
             EXPECT_EQ(rows[r].section(QLatin1Char('|'), 0, 0),
                       DM->qWokanda->text(r, DM->qWokanda->fieldIndex(QStringLiteral("Data"))));
-        const QStringList titles = {u"Data"_s, u"Dzień"_s, u"ZO"_s, u"Sygnatura"_s, u"Powód"_s, u"Pozwany"_s, u"Adres"_s, u"Uwagi"_s};
+        const QStringList titles = {u"Data"_s,  u"Dzień"_s,   u"ZO"_s,    u"Sygnatura"_s,
+                                    u"Powód"_s, u"Pozwany"_s, u"Adres"_s, u"Uwagi"_s};
         for (int p = 0; p < store.count(); ++p) {
             SCOPED_TRACE(p + 1);
             const report::Page &page = *store.page(p);
