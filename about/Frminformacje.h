@@ -21,6 +21,7 @@ public:
     static QUrl WebPage();
     static QUrl Mail();
 
+private:
     QLabel *lbNazwa = nullptr;
     QLabel *lbWersja = nullptr;
     QLabel *lbBaza = nullptr;     // which database is open: the file, or the server's
@@ -28,7 +29,6 @@ public:
     QLabel *lbEmail = nullptr;
     QPushButton *btnOK = nullptr;
 
-private:
     void LinkActivated(const QString &link);
 
     // Declared last: clears the global first when the object goes.

@@ -3,8 +3,10 @@
 // What every benchmark program does around its benchmarks: the offscreen
 // platform unless the caller chose another, the database to read, and one run
 // of the benchmarks named on the command line.
+#include <QObject>
 #include <QProcess>
 #include <QString>
+#include <QStringView>
 #include <QTemporaryDir>
 #include <QtGlobal>
 
@@ -14,6 +16,17 @@
 #include <memory>
 
 namespace bench {
+
+// A control of a window, found by its object name; a benchmark cannot go on
+// without it.
+template <class T>
+T *Control(const QObject &window, QStringView name)
+{
+    T *found = window.findChild<T *>(name.toString());
+    if (!found)
+        qFatal("no control named %s", qPrintable(name.toString()));
+    return found;
+}
 
 inline void OffscreenUnlessChosen()
 {

@@ -57,10 +57,11 @@ Fixture &fixture()
 void BM_ConflictSearch(benchmark::State &state)
 {
     TKonflikt *w = fixture().window.get();
-    w->eSzukaj->setText(QStringLiteral("Kowalsk"));
+    QLineEdit *box = bench::Control<QLineEdit>(*w, u"eSzukaj");
+    box->setText(QStringLiteral("Kowalsk"));
     bool longer = true;
     for (auto _ : state) {
-        w->eSzukaj->setText(longer ? QStringLiteral("Kowalski") : QStringLiteral("Kowalsk"));
+        box->setText(longer ? QStringLiteral("Kowalski") : QStringLiteral("Kowalsk"));
         longer = !longer;
     }
     state.counters["parties"] = w->Parties().query()->recordCount();
@@ -92,9 +93,10 @@ void BM_ExportCsv(benchmark::State &state)
     TMain *main = fixture().main.get();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sprawy.csv"));
+    const VelmoGrid *grid = bench::Control<VelmoGrid>(*main, u"Grid");
     for (auto _ : state)
-        fs::writeFile(path, GridCsv(*main->Grid));
-    state.counters["rows"] = main->Grid->gridModel()->rowCount();
+        fs::writeFile(path, GridCsv(*grid));
+    state.counters["rows"] = grid->gridModel()->rowCount();
 }
 
 BENCHMARK(BM_ConflictSearch)->Name("conflict_search_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);

@@ -81,8 +81,9 @@ void BM_TitleClickResort(benchmark::State &state)
 {
     TMain *main = fixture().main.get();
     int column = 0;
-    for (int c = 0; c < main->Grid->columnCount(); ++c)
-        if (main->Grid->column(c).field == QStringLiteral("Powod"))
+    const VelmoGrid *grid = bench::Control<VelmoGrid>(*main, u"Grid");
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->column(c).field == QStringLiteral("Powod"))
             column = c;
     for (auto _ : state)
         main->GridTitleClick(column);   // ascending and descending in turn
@@ -96,7 +97,7 @@ void BM_FindCase(benchmark::State &state)
     TMain *main = fixture().main.get();
     main->ActionWyszukajExecute();
     TSprawyWyszukaj *search = SprawyWyszukaj;
-    search->eSygnatura->setText(QStringLiteral("ZZ 999/99"));
+    bench::Control<QLineEdit>(*search, u"eSygnatura")->setText(QStringLiteral("ZZ 999/99"));
     sql::Query *q = DM->Sprawy;
     for (auto _ : state) {
         q->moveTo(q->recordCount() / 2);
@@ -116,7 +117,7 @@ void BM_FindCaseFirst(benchmark::State &state)
     TMain *main = fixture().main.get();
     main->ActionWyszukajExecute();
     TSprawyWyszukaj *search = SprawyWyszukaj;
-    search->eSygnatura->setText(QStringLiteral("ZZ 999/99"));
+    bench::Control<QLineEdit>(*search, u"eSygnatura")->setText(QStringLiteral("ZZ 999/99"));
     for (auto _ : state) {
         state.PauseTiming();
         main->LoadCaseList();
@@ -136,7 +137,7 @@ void BM_FilterSurname(benchmark::State &state)
     TMain *main = fixture().main.get();
     auto typeSurname = [main]() {
         main->ActionFiltrujExecute();
-        SprawyFiltruj->eNazwisko->setText(QStringLiteral("Kowal"));
+        bench::Control<QLineEdit>(*SprawyFiltruj, u"eNazwisko")->setText(QStringLiteral("Kowal"));
     };
     static bool used = false;
     if (!used) {

@@ -59,6 +59,10 @@ public:
     // routine (the one its double click runs).
     std::function<void(const QString &lp)> OpenDetails;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QLabel *lbSzukaj = nullptr;
     QLineEdit *eSzukaj = nullptr;
     VelmoGrid *Grid = nullptr;
@@ -66,10 +70,6 @@ public:
     QPushButton *btnDrukuj = nullptr;
     QPushButton *btnZamknij = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void SetupColumns();
 
     std::unique_ptr<cases::ConflictRegister> parties_;

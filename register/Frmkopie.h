@@ -28,13 +28,13 @@ public:
 
     void btnPrzywrocClick();
 
+private:
     QLabel *lblFolder = nullptr;
     QLabel *lblUwaga = nullptr;
     QTreeWidget *lvKopie = nullptr;
     QPushButton *btnPrzywroc = nullptr;
     QPushButton *btnZamknij = nullptr;
 
-private:
     void Fill();
 
     GlobalReference<TKopie, Kopie> reference_{this};

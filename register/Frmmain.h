@@ -117,6 +117,15 @@ public:
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
 
+    // Test seam: called by the import between its steps on the files
+    // ("checked", "disconnected", "safety-copy", "replaced", "reopened"),
+    // so that a test can stop the process there. Empty in the program.
+    static std::function<void(const char *step)> ImportStepHook;
+
+protected:
+    bool event(QEvent *event) override;
+
+private:
     // The grid of cases and its navigator.
     VelmoGrid *Grid = nullptr;
     VelmoNavigator *Navigator = nullptr;
@@ -172,15 +181,6 @@ public:
     // The conflict check's button, after the calendar's.
     QToolButton *btnKonflikt = nullptr;
 
-    // Test seam: called by the import between its steps on the files
-    // ("checked", "disconnected", "safety-copy", "replaced", "reopened"),
-    // so that a test can stop the process there. Empty in the program.
-    static std::function<void(const char *step)> ImportStepHook;
-
-protected:
-    bool event(QEvent *event) override;
-
-private:
     QAction *makeAction(const char *name, const QKeySequence &shortcut, void (TMain::*handler)());
     // An item that runs `command`; its shortcut, shown beside the caption, is
     // the command's, or `ownShortcut` when the key belongs to the item.

@@ -47,6 +47,12 @@ public:
     void BitBtn9Click();    // "OK"
     void BitBtn10Click();   // "Anuluj"
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
     // Group "Typ".
     QRadioButton *rbTypADM = nullptr;
     QRadioButton *rbTypInne = nullptr;
@@ -71,12 +77,6 @@ public:
     QPushButton *BitBtn9 = nullptr;    // "OK"
     QPushButton *BitBtn10 = nullptr;   // "Anuluj"
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     void FormClose();
     void FormDestroy();
     // The WHERE text of the criteria, or false after a refusal (its message

@@ -27,17 +27,17 @@ public:
     // when every box is empty.
     void FindCase();
 
-    QLineEdit *eZO = nullptr;
-    QLineEdit *eSygnatura = nullptr;
-    QLineEdit *eAdres = nullptr;
-    QPushButton *BitBtn1 = nullptr;   // "OK"
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QLineEdit *eZO = nullptr;
+    QLineEdit *eSygnatura = nullptr;
+    QLineEdit *eAdres = nullptr;
+    QPushButton *BitBtn1 = nullptr;   // "OK"
+
     // The window sees every key before its boxes do.
     void FormKeyUp(QKeyEvent *event);
     bool FormKeyPress(QKeyEvent *event);

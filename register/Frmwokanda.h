@@ -78,6 +78,10 @@ public:
     // register's details command does, then reloads the list.
     void OpenCaseDetails();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QDateEdit *dtOd = nullptr;
     QDateEdit *dtDo = nullptr;
     QPushButton *btnDzis = nullptr;
@@ -89,10 +93,6 @@ public:
     QPushButton *btnEksport = nullptr;
     VelmoGrid *Grid = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
     void SetupColumns();
     void UpdateControls();
     int fieldOf(const char *name) const;

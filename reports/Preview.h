@@ -40,16 +40,6 @@ public:
     int PagesAvailable = 0;        // pages the report has delivered so far
     int CurrentPage = 1;           // the page the status bar reports
 
-    report::PreviewArea *QRPreview1 = nullptr;
-    QToolButton *btnZamknij = nullptr;
-    QToolButton *btnPowieksz = nullptr;
-    QToolButton *btnPomniejsz = nullptr;
-    QToolButton *btnPierwsza = nullptr;
-    QToolButton *btnPoprzednia = nullptr;
-    QToolButton *btnNastepna = nullptr;
-    QToolButton *btnOstatnia = nullptr;
-    QToolButton *btnDrukuj = nullptr;
-
     // The status panels (0: progress, 1: page).
     QString StatusPanelText(int panel) const;
 
@@ -84,6 +74,16 @@ protected:
     virtual void ClearReference() = 0;
 
 private:
+    report::PreviewArea *QRPreview1 = nullptr;
+    QToolButton *btnZamknij = nullptr;
+    QToolButton *btnPowieksz = nullptr;
+    QToolButton *btnPomniejsz = nullptr;
+    QToolButton *btnPierwsza = nullptr;
+    QToolButton *btnPoprzednia = nullptr;
+    QToolButton *btnNastepna = nullptr;
+    QToolButton *btnOstatnia = nullptr;
+    QToolButton *btnDrukuj = nullptr;
+
     QToolButton *makeButton(const QString &caption, const char *name, void (ReportPreview::*command)());
     void showPage();
 

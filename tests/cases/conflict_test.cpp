@@ -11,6 +11,8 @@
 
 #include <set>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using testsupport::DbTest;
@@ -29,14 +31,14 @@ TEST(ConflictRule, Folding)
 {
     EXPECT_EQ(cases::FoldName(u"Łódź"), QStringLiteral("lodz"));
     EXPECT_EQ(cases::FoldName(u"ŻÓŁĆ Ęą Śń Źż"), QStringLiteral("zolc ea sn zz"));
-    EXPECT_EQ(cases::NameWords(u"Budimex S.A.", true), QStringList({"budimex"}));
-    EXPECT_EQ(cases::NameWords(u"\"Kowal-Bud\" Sp. z o.o.", true), QStringList({"kowal", "bud"}));
-    EXPECT_EQ(cases::NameWords(u"ABC spółka komandytowo-akcyjna", true), QStringList({"abc"}));
-    EXPECT_EQ(cases::NameWords(u"O'Brien", false), QStringList({"obrien"}));
+    EXPECT_EQ(cases::NameWords(u"Budimex S.A.", true), QStringList({u"budimex"_s}));
+    EXPECT_EQ(cases::NameWords(u"\"Kowal-Bud\" Sp. z o.o.", true), QStringList({u"kowal"_s, u"bud"_s}));
+    EXPECT_EQ(cases::NameWords(u"ABC spółka komandytowo-akcyjna", true), QStringList({u"abc"_s}));
+    EXPECT_EQ(cases::NameWords(u"O'Brien", false), QStringList({u"obrien"_s}));
     // A name that is nothing but a legal form keeps its words.
-    EXPECT_EQ(cases::NameWords(u"S.A.", true), QStringList({"sa"}));
+    EXPECT_EQ(cases::NameWords(u"S.A.", true), QStringList({u"sa"_s}));
     // Legal forms are dropped from company names only.
-    EXPECT_EQ(cases::NameWords(u"Sa", false), QStringList({"sa"}));
+    EXPECT_EQ(cases::NameWords(u"Sa", false), QStringList({u"sa"_s}));
 }
 
 struct SearchCase {
@@ -183,17 +185,17 @@ TEST_F(ConflictData, SearchListsEveryCaseWithTheSideAndTheOtherSide)
     EXPECT_EQ(reg.query()->recordCount(), 10);
     // Ordered by case number; within a case plaintiffs first.
     EXPECT_EQ(found(reg, u"nowak"),
-              QStringList({"1/06|Pozwany|Nowak Jan|I C 1/06|Budimex S.A.|Eksmisja|nie",
-                           "2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"}));
+              QStringList({u"1/06|Pozwany|Nowak Jan|I C 1/06|Budimex S.A.|Eksmisja|nie"_s,
+                           u"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"_s}));
     EXPECT_EQ(found(reg, u"LODZKA sp. z o.o.").size(), 1);
     EXPECT_EQ(found(reg, u"Jan"), QStringList());
     EXPECT_EQ(found(reg, u"Jan Wiś").size(), 1);
     // Kowal and Kowalska-Nowak while typing; the two Kowals of 4/06 once.
-    EXPECT_EQ(found(reg, u"Kowal"), QStringList({"1/06|Pozwany|Kowal Piotr|I C 1/06|Budimex S.A.|Eksmisja|nie",
-                                                  "2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04",
-                                                  "4/06|Pozwany|Kowal Jan||Lis Adam|Eksmisja|nie"}));
-    EXPECT_EQ(found(reg, u"Kowal Anna"), QStringList({"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04",
-                                                       "4/06|Pozwany|Kowal Anna||Lis Adam|Eksmisja|nie"}));
+    EXPECT_EQ(found(reg, u"Kowal"), QStringList({u"1/06|Pozwany|Kowal Piotr|I C 1/06|Budimex S.A.|Eksmisja|nie"_s,
+                                                  u"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"_s,
+                                                  u"4/06|Pozwany|Kowal Jan||Lis Adam|Eksmisja|nie"_s}));
+    EXPECT_EQ(found(reg, u"Kowal Anna"), QStringList({u"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"_s,
+                                                       u"4/06|Pozwany|Kowal Anna||Lis Adam|Eksmisja|nie"_s}));
 
     // The search finds what the rule finds, whatever is typed.
     sql::Query *q = reg.query();
@@ -241,18 +243,18 @@ TEST_F(ConflictData, NewCasePartiesOnTheOtherSide)
     const Check checks[] = {
         {"a plaintiff who is a defendant elsewhere: each case once, by case number",
          {person("Nowak", "Jan")}, {person("Lis", "Adam")},
-         {"4/06|Pozwany|Nowak Jan|", "6/06|Pozwany|Nowak Jan|"}},
+         {u"4/06|Pozwany|Nowak Jan|"_s, u"6/06|Pozwany|Nowak Jan|"_s}},
         {"a company on the other side, under another legal form", {company("BUDIMEX spółka akcyjna")},
-         {person("Lis", "Adam")}, {"5/06|Pozwany|Budimex S.A.|I C 5/06"}},
+         {person("Lis", "Adam")}, {u"5/06|Pozwany|Budimex S.A.|I C 5/06"_s}},
         {"a company on the same side", {person("Kowalski", "Jan")}, {company("BUDIMEX spółka akcyjna")}, {}},
         {"a defendant who is a plaintiff elsewhere (a person)", {person("Kowalski", "Jan")}, {person("nowak", "jan")},
-         {"5/06|Powód|Nowak Jan|I C 5/06"}},
+         {u"5/06|Powód|Nowak Jan|I C 5/06"_s}},
         {"the same side as before is no conflict", {person("Zieliński", "Adam")}, {person("Kowalska-Nowak", "Anna")}, {}},
         {"both sides at once", {person("Lis", "Jan"), person("Nowak", "Anna")}, {person("Lis", "Ewa")},
-         {"4/06|Pozwany|Kowalska-Nowak Anna|", "6/06|Powód|Lis Ewa|"}},
+         {u"4/06|Pozwany|Kowalska-Nowak Anna|"_s, u"6/06|Powód|Lis Ewa|"_s}},
         {"a shared first name alone", {person("Kowalski", "Jan")}, {person("Wójcik", "Ewa")}, {}},
-        {"apostrophes", {person("OBrien", "Sean")}, {person("Wójcik", "Ewa")}, {"7/06|Pozwany|O'Brien Sean|"}},
-        {"dots and quotes", {company("PHU Laka")}, {person("Wójcik", "Ewa")}, {"7/06|Pozwany|P.H.U. \"Łąka\" s.c.|"}},
+        {"apostrophes", {person("OBrien", "Sean")}, {person("Wójcik", "Ewa")}, {u"7/06|Pozwany|O'Brien Sean|"_s}},
+        {"dots and quotes", {company("PHU Laka")}, {person("Wójcik", "Ewa")}, {u"7/06|Pozwany|P.H.U. \"Łąka\" s.c.|"_s}},
     };
     for (const Check &c : checks) {
         QStringList got;

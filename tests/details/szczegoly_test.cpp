@@ -14,6 +14,7 @@
 #include "store/Detailssession.h"
 #include "reports/Frmqrszczegoly.h"
 #include "reports/Frmqrszczegolypodglad.h"
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
 #include "support/previewchecks.h"
@@ -303,7 +304,7 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
                 EXPECT_EQ(qrSzczegoly->Lp, lp);
                 printed = qrSzczegoly->Pages->count() > 0 &&
                           qrSzczegoly->Pages->page(0)->allTexts().contains(QStringLiteral("2006-12-01"));
-                qrSzczegolyPodglad->btnZamknij->click();
+                control<QToolButton>(*qrSzczegolyPodglad, u"btnZamknij")->click();
             });
         QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
         EXPECT_TRUE(seen);
@@ -804,7 +805,7 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
     ASSERT_TRUE(DM->Sprawy->locate(QStringLiteral("Lp"), lp));
 
     // Added in a sub-window's area, then "Anuluj": gone.
-    testsupport::withModal([&] { main->ActionSzczegoly->trigger(); },
+    testsupport::withModal([&] { control<QAction>(*main, u"ActionSzczegoly")->trigger(); },
                            [&](QWidget *window) {
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);

@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 struct Layer {
@@ -189,24 +191,28 @@ TEST(Layering, CrossingIncludesAreFound)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path() + QLatin1Char('/');
-    write(root + "platform/ui/a.cpp", "#include \"a.h\"\n#include \"platform/sql/sql.h\"\n#include <QString>\n");
-    write(root + "platform/ui/b.cpp", "#include \"app/Datamodule.h\"\n  #  include \"../../register/Frmmain.h\"\n");
-    write(root + "platform/sql/s.cpp", "#include \"platform/ui/cursor.h\"\n#include <ibase.h>\n#include \"sql.h\"\n");
-    write(root + "platform/rtf/r.cpp", "#include \"platform/text/cp1250.h\"\n#include \"platform/report/report.h\"\n");
-    write(root + "store/d.cpp", "#include \"platform/sql/sql.h\"\n#include \"cases/Statements.h\"\n#include <ibase.h>\n");
-    write(root + "cases/c.cpp", "#include \"app/Datamodule.h\"\n#include \"newcase/Frmnowa.h\"\n#include \"platform/ui/cursor.h\"\n");
-    write(root + "cases/d.cpp", "#include \"store/Datamodule.h\"\n#include \"platform/text/formats.h\"\n");
-    write(root + "widgets/w.cpp", "#include \"register/Frmmain.h\"\n#include \"widgets/Velmogrid.h\"\n"
+    write(root + u"platform/ui/a.cpp"_s, "#include \"a.h\"\n#include \"platform/sql/sql.h\"\n#include <QString>\n");
+    write(root + u"platform/ui/b.cpp"_s, "#include \"app/Datamodule.h\"\n  #  include \"../../register/Frmmain.h\"\n");
+    write(root + u"platform/sql/s.cpp"_s,
+          "#include \"platform/ui/cursor.h\"\n#include <ibase.h>\n#include \"sql.h\"\n");
+    write(root + u"platform/rtf/r.cpp"_s,
+          "#include \"platform/text/cp1250.h\"\n#include \"platform/report/report.h\"\n");
+    write(root + u"store/d.cpp"_s,
+          "#include \"platform/sql/sql.h\"\n#include \"cases/Statements.h\"\n#include <ibase.h>\n");
+    write(root + u"cases/c.cpp"_s,
+          "#include \"app/Datamodule.h\"\n#include \"newcase/Frmnowa.h\"\n#include \"platform/ui/cursor.h\"\n");
+    write(root + u"cases/d.cpp"_s, "#include \"store/Datamodule.h\"\n#include \"platform/text/formats.h\"\n");
+    write(root + u"widgets/w.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"widgets/Velmogrid.h\"\n"
                                   "#include \"platform/ui/messages.h\"\n");
-    write(root + "details/x.cpp", "#include \"register/Frmmain.h\"\n#include \"app/Signals.h\"\n");
-    write(root + "app/m.cpp", "#include \"register/Frmmain.h\"\n#include \"store/Datamodule.h\"\n");
-    write(root + "db/t.cpp", "#include \"platform/sql/sql.h\"\n#include \"cases/Casefields.h\"\n"
+    write(root + u"details/x.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"app/Signals.h\"\n");
+    write(root + u"app/m.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"store/Datamodule.h\"\n");
+    write(root + u"db/t.cpp"_s, "#include \"platform/sql/sql.h\"\n#include \"cases/Casefields.h\"\n"
                              "#include \"widgets/Velmogrid.h\"\n");
-    write(root + "extra/e.cpp", "#include \"platform/sql/sql.h\"\n");
+    write(root + u"extra/e.cpp"_s, "#include \"platform/sql/sql.h\"\n");
     // Folders that hold no program code.
-    write(root + "tests/t.cpp", "#include \"app/Startup.h\"\n");
-    write(root + "build/CMakeCache.txt", "");
-    write(root + "build/moc.cpp", "#include \"../register/Frmmain.h\"\n");
+    write(root + u"tests/t.cpp"_s, "#include \"app/Startup.h\"\n");
+    write(root + u"build/CMakeCache.txt"_s, "");
+    write(root + u"build/moc.cpp"_s, "#include \"../register/Frmmain.h\"\n");
     QStringList found = LayerViolations(root);
     found.sort();
     EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(),
@@ -239,12 +245,12 @@ TEST(Layering, MutualIncludesAreFound)
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path() + QLatin1Char('/');
     // A header and the other unit's source file, in either order.
-    write(root + "store/A.h", "#pragma once\n");
-    write(root + "store/A.cpp", "#include \"A.h\"\n#include \"store/B.h\"\n");
-    write(root + "store/B.h", "#pragma once\n");
-    write(root + "store/B.cpp", "#include \"B.h\"\n#include \"A.h\"\n");
+    write(root + u"store/A.h"_s, "#pragma once\n");
+    write(root + u"store/A.cpp"_s, "#include \"A.h\"\n#include \"store/B.h\"\n");
+    write(root + u"store/B.h"_s, "#pragma once\n");
+    write(root + u"store/B.cpp"_s, "#include \"B.h\"\n#include \"A.h\"\n");
     // One direction only, and a unit that includes its own header.
-    write(root + "cases/C.cpp", "#include \"C.h\"\n#include \"store/A.h\"\n");
-    write(root + "cases/C.h", "#pragma once\n");
+    write(root + u"cases/C.cpp"_s, "#include \"C.h\"\n#include \"store/A.h\"\n");
+    write(root + u"cases/C.h"_s, "#pragma once\n");
     EXPECT_EQ(MutualIncludes(root).join(QLatin1Char('\n')).toStdString(), "store/A <-> store/B");
 }

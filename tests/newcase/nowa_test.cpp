@@ -12,6 +12,7 @@
 #include "newcase/Frmterminydodaj.h"
 #include "newcase/Frmwynagrodzeniedodaj.h"
 #include "register/Frmmain.h"
+#include "support/controls.h"
 #include "support/dbfixture.h"
 
 #include "platform/sql/sql.h"
@@ -1222,10 +1223,10 @@ TEST_F(NowaTest, MainWindowReloadsWithTheNewCaseCurrent)
     auto main = std::make_unique<TMain>();
     Main = main.get();
     main->LoadCaseList();
-    main->ActionWyswietlanieADM->trigger();
+    control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
     int adres = -1;
-    for (int c = 0; c < main->Grid->columnCount(); ++c)
-        if (main->Grid->column(c).field.compare(QStringLiteral("Adres"), Qt::CaseInsensitive) == 0)
+    for (int c = 0; c < control<VelmoGrid>(*main, u"Grid")->columnCount(); ++c)
+        if (control<VelmoGrid>(*main, u"Grid")->column(c).field.compare(QStringLiteral("Adres"), Qt::CaseInsensitive) == 0)
             adres = c;
     ASSERT_GE(adres, 0);
     main->GridTitleClick(adres);

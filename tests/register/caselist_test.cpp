@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Writes down every notice, with the state the list shows at that moment.
@@ -20,7 +22,8 @@ struct Recorder : CaseListObserver {
     void notifyLoaded(int rows) override { seen << QStringLiteral("loaded %1").arg(rows); }
     void notifyViewChanged() override
     {
-        seen << QStringLiteral("view %1%2").arg(int(list.CurrentView())).arg(list.FilterActive() ? " filter" : "");
+        seen
+            << QStringLiteral("view %1%2").arg(int(list.CurrentView())).arg(list.FilterActive() ? u" filter"_s : u""_s);
     }
     void notifyFilterApplied() override { seen << QStringLiteral("filtered"); }
     void notifyDetailsRequested(const QString &lp) override { seen << QStringLiteral("details ") + lp; }
@@ -53,14 +56,14 @@ TEST_F(CaseListTest, ObserversAreToldOfEachStepInOrder)
     list.AddObserver(&a);   // once only
 
     list.Load();
-    EXPECT_EQ(a.seen, (QStringList{"loading", "fetched 3", "loaded 3"}));
+    EXPECT_EQ(a.seen, (QStringList{u"loading"_s, u"fetched 3"_s, u"loaded 3"_s}));
     EXPECT_EQ(b.seen, a.seen);
 
     // A view command: the view told before its load, the current case kept.
     DM->Sprawy->moveTo(1);
     a.seen.clear();
     list.ShowView(CaseList::View::ADM);
-    EXPECT_EQ(a.seen, (QStringList{"view 1", "loading", "fetched 1", "loaded 1"}));
+    EXPECT_EQ(a.seen, (QStringList{u"view 1"_s, u"loading"_s, u"fetched 1"_s, u"loaded 1"_s}));
     EXPECT_EQ(list.CurrentRowLp(), lps[1]);
 
     // A filter: loaded, then applied, then the view (the filter's) told.
@@ -69,13 +72,13 @@ TEST_F(CaseListTest, ObserversAreToldOfEachStepInOrder)
     TFilterCriteria criteria;
     criteria.ZO = QStringLiteral("3");
     list.ApplyFilter(QStringLiteral("WHERE ZO like '%3%'"), criteria);
-    EXPECT_EQ(a.seen, (QStringList{"loading", "fetched 1", "loaded 1", "filtered", "view 3 filter"}));
+    EXPECT_EQ(a.seen, (QStringList{u"loading"_s, u"fetched 1"_s, u"loaded 1"_s, u"filtered"_s, u"view 3 filter"_s}));
     EXPECT_EQ(list.FilterCriteria(), criteria);
 
     // "Wróć": the filter ends before the saved view is told and loaded.
     a.seen.clear();
     list.EndFilter();
-    EXPECT_EQ(a.seen, (QStringList{"view 1", "loading", "fetched 1", "loaded 1"}));
+    EXPECT_EQ(a.seen, (QStringList{u"view 1"_s, u"loading"_s, u"fetched 1"_s, u"loaded 1"_s}));
     EXPECT_EQ(list.WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL"));
 
     // Requests from other windows, and an observer that left.
@@ -84,7 +87,7 @@ TEST_F(CaseListTest, ObserversAreToldOfEachStepInOrder)
     a.seen.clear();
     list.RequestDetails(lps[2]);
     list.RequestRegister();
-    EXPECT_EQ(a.seen, (QStringList{"details " + lps[2], "register"}));
+    EXPECT_EQ(a.seen, (QStringList{u"details "_s + lps[2], u"register"_s}));
     EXPECT_TRUE(b.seen.isEmpty());
 }
 
@@ -104,8 +107,8 @@ TEST_F(CaseListTest, AnObserverMayLeaveWhileItIsTold)
     list.AddObserver(&leaver);
     list.AddObserver(&stays);
     list.Load();
-    EXPECT_EQ(leaver.seen, QStringList{"loading"});
-    EXPECT_EQ(stays.seen, (QStringList{"loading", "fetched 3", "loaded 3"}));
+    EXPECT_EQ(leaver.seen, QStringList{u"loading"_s});
+    EXPECT_EQ(stays.seen, (QStringList{u"loading"_s, u"fetched 3"_s, u"loaded 3"_s}));
 }
 
 // A filter whose list fails to load leaves the list as it was: its text,

@@ -8,6 +8,7 @@
 #include "platform/ui/filedialogs.h"
 #include "store/Datamodule.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 using testsupport::DbTest;
 using testsupport::Messages;
@@ -71,7 +74,7 @@ protected:
         const QString target = out.filePath(QStringLiteral("lista%1.csv").arg(++files));
         ui::queueFileAnswer(target);
         Messages::expect();
-        main->ActionEksportCSV->trigger();
+        control<QAction>(*main, u"ActionEksportCSV")->trigger();
         EXPECT_EQ(Messages::last().caption, QStringLiteral("Informacja"));
         EXPECT_FALSE(ui::isBusyCursor());
         EXPECT_EQ(ui::lastFileDialog().filter, QStringLiteral("Plik CSV (*.csv)"));
@@ -105,11 +108,11 @@ TEST_F(CsvExport, ListAsOnScreenReadBackByAParser)
     QByteArray raw;
     const QStringList rows = exportAndRead(&raw);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Zapisano pozycji: 3"));
-    EXPECT_EQ(rows, (QStringList{kHeader,
-                                 "1/06||Zając Ewa|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||III Ca 1/07",
-                                 "2/06|3|Spółdzielnia „Żak” sp. z o.o.|Łukasiewicz Józef|ul. \"Długa\"; 5\nlok. 2|Łódź|"
-                                 "Eksmisja|I C 2/06||",
-                                 "3/06|12|Adamczyk Piotr|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||"}));
+    EXPECT_EQ(rows,
+              (QStringList{kHeader, u"1/06||Zając Ewa|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||III Ca 1/07"_s,
+                           u"2/06|3|Spółdzielnia „Żak” sp. z o.o.|Łukasiewicz Józef|ul. \"Długa\"; 5\nlok. 2|Łódź|"_s
+                           u"Eksmisja|I C 2/06||"_s,
+                           u"3/06|12|Adamczyk Piotr|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||"_s}));
     // UTF-8 with a byte-order mark, CR LF after every line, the awkward
     // field quoted with its quotes doubled.
     EXPECT_TRUE(raw.startsWith("\xEF\xBB\xBF" "ZO;Rejon;Pow\xC3\xB3" "d;"));
@@ -121,26 +124,27 @@ TEST_F(CsvExport, ListAsOnScreenReadBackByAParser)
 // The view, the filter, the order and the shown columns are the screen's.
 TEST_F(CsvExport, FollowsTheViewTheFilterTheOrderAndTheShownColumns)
 {
-    main->ActionWyswietlanieADM->trigger();
-    EXPECT_EQ(exportAndRead().mid(1), (QStringList{"2/06|3|Spółdzielnia „Żak” sp. z o.o.|Łukasiewicz Józef|"
-                                                   "ul. \"Długa\"; 5\nlok. 2|Łódź|Eksmisja|I C 2/06||",
-                                                   "3/06|12|Adamczyk Piotr|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||"}));
+    control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
+    EXPECT_EQ(exportAndRead().mid(1),
+              (QStringList{u"2/06|3|Spółdzielnia „Żak” sp. z o.o.|Łukasiewicz Józef|"_s
+                           u"ul. \"Długa\"; 5\nlok. 2|Łódź|Eksmisja|I C 2/06||"_s,
+                           u"3/06|12|Adamczyk Piotr|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||"_s}));
     // "Powód" clicked: ascending by plaintiff, within the ADM view.
     main->GridTitleClick(2);
     QStringList zo;
     for (const QString &row : exportAndRead().mid(1))
         zo << row.section(QLatin1Char('|'), 0, 0);
-    EXPECT_EQ(zo, (QStringList{"3/06", "2/06"}));
+    EXPECT_EQ(zo, (QStringList{u"3/06"_s, u"2/06"_s}));
 
     // A filter in force: the filtered rows only.
     main->List().ApplyFilter(QStringLiteral("WHERE Miejscowosc = 'Gdańsk'"), TFilterCriteria());
     zo.clear();
     for (const QString &row : exportAndRead().mid(1))
         zo << row.section(QLatin1Char('|'), 0, 0);
-    EXPECT_EQ(zo, (QStringList{"3/06", "1/06"}));   // still by plaintiff: Adamczyk, Zając
+    EXPECT_EQ(zo, (QStringList{u"3/06"_s, u"1/06"_s}));   // still by plaintiff: Adamczyk, Zając
 
     // A column the user hid is not written.
-    main->Grid->setColumnHidden(4, true);
+    control<VelmoGrid>(*main, u"Grid")->setColumnHidden(4, true);
     const QStringList rows = exportAndRead();
     EXPECT_EQ(rows.first(), QStringLiteral("ZO|Rejon|Powód|Pozwany|Miejscowość|Rodzaj sprawy|Sygnatura 1|Sygnatura 2|Sygnatura 3"));
     EXPECT_EQ(rows.at(1), QStringLiteral("3/06|12|Adamczyk Piotr|Nowak Anna|Gdańsk|Eksmisja|||"));
@@ -168,20 +172,20 @@ TEST_F(CsvExport, TargetThatCannotBeWrittenLeavesNothing)
         SCOPED_TRACE(target.toStdString());
         ui::queueFileAnswer(target);
         Messages::expect();
-        main->ActionEksportCSV->trigger();
+        control<QAction>(*main, u"ActionEksportCSV")->trigger();
         EXPECT_EQ(Messages::last().text, QStringLiteral("Nie udało się zapisać pliku"));
         EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
         EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
         EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                  (QStringList{"folder.csv", "older.csv"}));
+                  (QStringList{u"folder.csv"_s, u"older.csv"_s}));
         EXPECT_TRUE(QDir(out.filePath(QStringLiteral("folder.csv"))).isEmpty());
         EXPECT_FALSE(ui::isBusyCursor());
     }
     // Cancelling the dialog writes nothing and shows nothing.
     ui::queueFileAnswer(std::nullopt);
-    main->ActionEksportCSV->trigger();
+    control<QAction>(*main, u"ActionEksportCSV")->trigger();
     EXPECT_EQ(ui::pendingFileAnswers(), 0);
-    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"older.csv"});
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{u"older.csv"_s});
 }
 
 } // namespace

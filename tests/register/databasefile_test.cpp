@@ -13,6 +13,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 
 #include <QCoreApplication>
@@ -131,7 +132,7 @@ protected:
         DbTest::TearDown();
     }
 
-    QStringList shownZO() { return testsupport::modelColumn(main->Grid->model()); }
+    QStringList shownZO() { return testsupport::modelColumn(control<VelmoGrid>(*main, u"Grid")->model()); }
     QString currentZO()
     {
         return DM->Sprawy->currentRow() < 0 ? QString() : DM->Sprawy->fieldText(QStringLiteral("ZO"));
@@ -674,7 +675,7 @@ protected:
     {
         main->ActionFiltrujExecute();
         ASSERT_NE(SprawyFiltruj, nullptr);
-        SprawyFiltruj->eZO->setText(QStringLiteral("3"));
+        control<QLineEdit>(*SprawyFiltruj, u"eZO")->setText(QStringLiteral("3"));
         SprawyFiltruj->BitBtn9Click();
         testsupport::pump();
         ASSERT_TRUE(main->List().FilterActive());
@@ -697,8 +698,8 @@ TEST_F(ImportWithWindows, ImportEndsTheFilterAndClosesTheSearchWindowAndCalendar
     EXPECT_EQ(SprawyWyszukaj, nullptr);
     EXPECT_EQ(SprawyFiltruj, nullptr);
     EXPECT_FALSE(main->List().FilterActive());
-    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
-    EXPECT_TRUE(main->miSprawyADM->isChecked());
+    EXPECT_FALSE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*main, u"miSprawyADM")->isChecked());
     EXPECT_EQ(main->StatusPanelText(1), QStringLiteral("Wyświetlanie: sprawy ADM"));
     EXPECT_EQ(shownZO(), QStringList{QStringLiteral("N1")});
 }
@@ -712,7 +713,7 @@ TEST_F(ImportWithWindows, ImportClosesAnOpenFilterWindowAndRunsWroc)
     EXPECT_EQ(Messages::last().text, QStringLiteral("Baza została zaimportowana"));
     EXPECT_EQ(SprawyFiltruj, nullptr);
     EXPECT_FALSE(main->List().FilterActive());
-    EXPECT_TRUE(main->miSprawyADM->isChecked());
+    EXPECT_TRUE(control<QAction>(*main, u"miSprawyADM")->isChecked());
     EXPECT_EQ(shownZO(), QStringList{QStringLiteral("N1")});
 }
 
@@ -732,7 +733,7 @@ TEST_F(ImportWithWindows, NoAtTheQuestionOrARefusedFileKeepsTheFilterAndTheSearc
         testsupport::pump();
         EXPECT_NE(SprawyWyszukaj, nullptr);
         EXPECT_TRUE(main->List().FilterActive());
-        EXPECT_TRUE(main->ActionKoniecFiltrowania->isEnabled());
+        EXPECT_TRUE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
         EXPECT_EQ(main->StatusPanelText(1), QStringLiteral("Wyświetlanie: filtrowane"));
         EXPECT_EQ(shownZO(), QStringList{QStringLiteral("3/06")});
         EXPECT_EQ(*DM->Baza->handle(), handle);

@@ -7,6 +7,7 @@
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
 
@@ -24,6 +25,8 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+
+using namespace Qt::StringLiterals;
 
 using testsupport::DbTest;
 using testsupport::Messages;
@@ -62,7 +65,8 @@ protected:
     QString checks()
     {
         QString s;
-        for (QAction *a : {main->miWszystkieSprawy, main->miSprawyADM, main->miSprawyInne})
+        for (QAction *a : {control<QAction>(*main, u"miWszystkieSprawy"), control<QAction>(*main, u"miSprawyADM"),
+                           control<QAction>(*main, u"miSprawyInne")})
             s += a->isChecked() ? QLatin1Char('x') : QLatin1Char('-');
         return s;
     }
@@ -70,13 +74,13 @@ protected:
 
     TSprawyFiltruj *open()
     {
-        main->ActionFiltruj->trigger();
+        control<QAction>(*main, u"ActionFiltruj")->trigger();
         testsupport::pump();
         return SprawyFiltruj;
     }
     void ok(TSprawyFiltruj *w)
     {
-        QTest::mouseClick(w->BitBtn9, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, u"BitBtn9"), Qt::LeftButton);
         testsupport::pump();
     }
     // Applies a filter set up by `fill` and returns the WHERE text.
@@ -174,7 +178,7 @@ TEST_F(Filter, WindowAsCreated)
     EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_FALSE(main->ReloadOnActivate);
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    EXPECT_TRUE(w->eZO->hasFocus());
+    EXPECT_TRUE(control<QLineEdit>(*w, u"eZO")->hasFocus());
 
     struct Radio {
         QRadioButton *button;
@@ -182,12 +186,12 @@ TEST_F(Filter, WindowAsCreated)
         bool checked;
     };
     const Radio radios[] = {
-        {w->rbTypADM, "Tylko sprawy ADM", false},
-        {w->rbTypInne, "Tylko sprawy inne", false},
-        {w->rbTypWszystkie, "Wszystkie sprawy", true},   // the view in force
-        {w->rbEtapPrzekazane, "Przekazane do komornika", false},
-        {w->rbEtapNie, "Nie przekazane do komornika", false},
-        {w->rbEtapWszystkie, "Wszystkie sprawy", true},
+        {control<QRadioButton>(*w, u"rbTypADM"), "Tylko sprawy ADM", false},
+        {control<QRadioButton>(*w, u"rbTypInne"), "Tylko sprawy inne", false},
+        {control<QRadioButton>(*w, u"rbTypWszystkie"), "Wszystkie sprawy", true},   // the view in force
+        {control<QRadioButton>(*w, u"rbEtapPrzekazane"), "Przekazane do komornika", false},
+        {control<QRadioButton>(*w, u"rbEtapNie"), "Nie przekazane do komornika", false},
+        {control<QRadioButton>(*w, u"rbEtapWszystkie"), "Wszystkie sprawy", true},
     };
     for (const Radio &r : radios) {
         EXPECT_EQ(r.button->text(), QString::fromUtf8(r.caption));
@@ -220,9 +224,9 @@ TEST_F(Filter, WindowAsCreated)
         }
         previous = widget;
     }
-    EXPECT_EQ(w->cbTermin->text(), QStringLiteral("Termin rozprawy:"));
-    EXPECT_EQ(w->BitBtn9->text(), QStringLiteral("OK"));
-    EXPECT_EQ(w->BitBtn10->text(), QStringLiteral("Anuluj"));
+    EXPECT_EQ(control<QCheckBox>(*w, u"cbTermin")->text(), QStringLiteral("Termin rozprawy:"));
+    EXPECT_EQ(control<QPushButton>(*w, u"BitBtn9")->text(), QStringLiteral("OK"));
+    EXPECT_EQ(control<QPushButton>(*w, u"BitBtn10")->text(), QStringLiteral("Anuluj"));
     for (const char *name : {"rbTypADM", "rbTypInne", "rbTypWszystkie", "rbEtapPrzekazane", "rbEtapNie",
                              "rbEtapWszystkie", "cbTermin", "dtTermin", "BitBtn9", "BitBtn10"})
         EXPECT_NE(w->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
@@ -235,26 +239,29 @@ TEST_F(Filter, WindowAsCreated)
             out << box->itemText(i);
         return out;
     };
-    EXPECT_EQ(entries(w->cbRodzaj), (QStringList{"", "Eksmisja", "Najem", "Zapłata"}));
-    EXPECT_EQ(entries(w->cbMiejscowosc), (QStringList{"Gdańsk", "Gdynia", "Sopot"}));
-    EXPECT_EQ(w->cbRodzaj->currentIndex(), -1);
-    EXPECT_EQ(w->cbRodzaj->currentText(), QString());
-    EXPECT_EQ(w->cbMiejscowosc->currentIndex(), -1);
+    EXPECT_EQ(entries(control<QComboBox>(*w, u"cbRodzaj")),
+              (QStringList{u""_s, u"Eksmisja"_s, u"Najem"_s, u"Zapłata"_s}));
+    EXPECT_EQ(entries(control<QComboBox>(*w, u"cbMiejscowosc")), (QStringList{u"Gdańsk"_s, u"Gdynia"_s, u"Sopot"_s}));
+    EXPECT_EQ(control<QComboBox>(*w, u"cbRodzaj")->currentIndex(), -1);
+    EXPECT_EQ(control<QComboBox>(*w, u"cbRodzaj")->currentText(), QString());
+    EXPECT_EQ(control<QComboBox>(*w, u"cbMiejscowosc")->currentIndex(), -1);
     EXPECT_TRUE(statements.contains(QStringLiteral("Select Distinct Rodzaj_Sprawy from Sprawy order by Rodzaj_Sprawy")));
     EXPECT_TRUE(statements.contains(QStringLiteral("Select Distinct Miejscowosc from Sprawy order by Miejscowosc")));
     EXPECT_FALSE(DM->Query->isOpen());
     EXPECT_FALSE(DM->Query->prepared());
 
     // The date: today, disabled until the box is ticked; long form.
-    EXPECT_FALSE(w->cbTermin->isChecked());
-    EXPECT_EQ(w->dtTermin->date(), QDate(2006, 11, 27));
-    EXPECT_FALSE(w->dtTermin->isEnabled());
-    EXPECT_TRUE(w->dtTermin->calendarPopup());
-    EXPECT_EQ(w->dtTermin->text(), QStringLiteral("27 listopada 2006"));
-    QTest::mouseClick(w->cbTermin, Qt::LeftButton, {}, QPoint(5, w->cbTermin->height() / 2));
-    EXPECT_TRUE(w->dtTermin->isEnabled());
-    QTest::mouseClick(w->cbTermin, Qt::LeftButton, {}, QPoint(5, w->cbTermin->height() / 2));
-    EXPECT_FALSE(w->dtTermin->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(*w, u"cbTermin")->isChecked());
+    EXPECT_EQ(control<DatePicker>(*w, u"dtTermin")->date(), QDate(2006, 11, 27));
+    EXPECT_FALSE(control<DatePicker>(*w, u"dtTermin")->isEnabled());
+    EXPECT_TRUE(control<DatePicker>(*w, u"dtTermin")->calendarPopup());
+    EXPECT_EQ(control<DatePicker>(*w, u"dtTermin")->text(), QStringLiteral("27 listopada 2006"));
+    QTest::mouseClick(control<QCheckBox>(*w, u"cbTermin"), Qt::LeftButton, {},
+                      QPoint(5, control<QCheckBox>(*w, u"cbTermin")->height() / 2));
+    EXPECT_TRUE(control<DatePicker>(*w, u"dtTermin")->isEnabled());
+    QTest::mouseClick(control<QCheckBox>(*w, u"cbTermin"), Qt::LeftButton, {},
+                      QPoint(5, control<QCheckBox>(*w, u"cbTermin")->height() / 2));
+    EXPECT_FALSE(control<DatePicker>(*w, u"dtTermin")->isEnabled());
 
     w->close();
     testsupport::pump();
@@ -264,18 +271,18 @@ TEST_F(Filter, TypeFollowsTheViewInForce)
 {
     insertFilterCases();
     main->LoadCaseList();
-    const std::pair<QAction *TMain::*, QRadioButton *TSprawyFiltruj::*> views[] = {
-        {&TMain::ActionWyswietlanieADM, &TSprawyFiltruj::rbTypADM},
-        {&TMain::ActionWyswietlanieInne, &TSprawyFiltruj::rbTypInne},
-        {&TMain::ActionWyswietlanieWszystkie, &TSprawyFiltruj::rbTypWszystkie},
+    const std::pair<QStringView, QStringView> views[] = {
+        {u"ActionWyswietlanieADM", u"rbTypADM"},
+        {u"ActionWyswietlanieInne", u"rbTypInne"},
+        {u"ActionWyswietlanieWszystkie", u"rbTypWszystkie"},
     };
     for (const auto &[action, radio] : views) {
-        (main.get()->*action)->trigger();
+        control<QAction>(*main, action)->trigger();
         const QString where = main->List().WhereText();
         TSprawyFiltruj *w = open();
-        EXPECT_TRUE((w->*radio)->isChecked());
+        EXPECT_TRUE(control<QRadioButton>(*w, radio)->isChecked());
         EXPECT_EQ(main->List().SavedViewWhere(), where);
-        QTest::mouseClick(w->BitBtn10, Qt::LeftButton);   // "Anuluj"
+        QTest::mouseClick(control<QPushButton>(*w, u"BitBtn10"), Qt::LeftButton);   // "Anuluj"
         testsupport::pump();
         EXPECT_EQ(SprawyFiltruj, nullptr);
     }
@@ -296,86 +303,116 @@ TEST_F(Filter, WhereTextTable)
         QStringList shown;
     };
     auto kind = [](const char *text) {
-        return [=](TSprawyFiltruj *w) { w->cbRodzaj->setCurrentIndex(w->cbRodzaj->findText(QString::fromUtf8(text))); };
+        return [=](TSprawyFiltruj *w) {
+            control<QComboBox>(*w, u"cbRodzaj")
+                ->setCurrentIndex(control<QComboBox>(*w, u"cbRodzaj")->findText(QString::fromUtf8(text)));
+        };
     };
     const Case cases[] = {
-        {"nothing", [](TSprawyFiltruj *) {}, "", {"1/06", "2/06", "3/06", "4/06", "5/06", "15/06"}},
-        {"ADM", [](TSprawyFiltruj *w) { w->rbTypADM->setChecked(true); }, "WHERE Rejon IS NOT NULL",
-         {"2/06", "4/06", "15/06"}},
-        {"other", [](TSprawyFiltruj *w) { w->rbTypInne->setChecked(true); }, "WHERE Rejon IS NULL",
-         {"1/06", "3/06", "5/06"}},
-        {"with the bailiff", [](TSprawyFiltruj *w) { w->rbEtapPrzekazane->setChecked(true); },
-         "WHERE Data_komornika IS NOT NULL", {"3/06", "4/06"}},
-        {"not with the bailiff", [](TSprawyFiltruj *w) { w->rbEtapNie->setChecked(true); },
-         "WHERE Data_komornika IS NULL", {"1/06", "2/06", "5/06", "15/06"}},
+        {"nothing", [](TSprawyFiltruj *) {}, "", {u"1/06"_s, u"2/06"_s, u"3/06"_s, u"4/06"_s, u"5/06"_s, u"15/06"_s}},
+        {"ADM",
+         [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbTypADM")->setChecked(true); },
+         "WHERE Rejon IS NOT NULL",
+         {u"2/06"_s, u"4/06"_s, u"15/06"_s}},
+        {"other",
+         [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbTypInne")->setChecked(true); },
+         "WHERE Rejon IS NULL",
+         {u"1/06"_s, u"3/06"_s, u"5/06"_s}},
+        {"with the bailiff",
+         [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbEtapPrzekazane")->setChecked(true); },
+         "WHERE Data_komornika IS NOT NULL",
+         {u"3/06"_s, u"4/06"_s}},
+        {"not with the bailiff",
+         [](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbEtapNie")->setChecked(true); },
+         "WHERE Data_komornika IS NULL",
+         {u"1/06"_s, u"2/06"_s, u"5/06"_s, u"15/06"_s}},
         {"ADM and region 5",
          [](TSprawyFiltruj *w) {
-             w->rbTypADM->setChecked(true);
-             w->eRejon->setText(QStringLiteral("5"));
+             control<QRadioButton>(*w, u"rbTypADM")->setChecked(true);
+             control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("5"));
          },
-         "WHERE Rejon IS NOT NULL AND\nRejon = 5", {"2/06", "15/06"}},
-        {"region with a sign", [](TSprawyFiltruj *w) { w->eRejon->setText(QStringLiteral("+5")); },
-         "WHERE Rejon = +5", {"2/06", "15/06"}},
-        {"kind", kind("Najem"), "WHERE Rodzaj_Sprawy = 'Najem'", {"2/06", "15/06"}},
-        {"the empty kind chosen", kind(""), "WHERE Rodzaj_Sprawy = ''", {"4/06"}},
+         "WHERE Rejon IS NOT NULL AND\nRejon = 5",
+         {u"2/06"_s, u"15/06"_s}},
+        {"region with a sign",
+         [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("+5")); },
+         "WHERE Rejon = +5",
+         {u"2/06"_s, u"15/06"_s}},
+        {"kind", kind("Najem"), "WHERE Rodzaj_Sprawy = 'Najem'", {u"2/06"_s, u"15/06"_s}},
+        {"the empty kind chosen", kind(""), "WHERE Rodzaj_Sprawy = ''", {u"4/06"_s}},
         {"kind typed as an entry reads",
-         [](TSprawyFiltruj *w) { w->cbRodzaj->setEditText(QStringLiteral("Eksmisja")); },
-         "WHERE Rodzaj_Sprawy = 'Eksmisja'", {"1/06", "3/06"}},
+         [](TSprawyFiltruj *w) { control<QComboBox>(*w, u"cbRodzaj")->setEditText(QStringLiteral("Eksmisja")); },
+         "WHERE Rodzaj_Sprawy = 'Eksmisja'",
+         {u"1/06"_s, u"3/06"_s}},
         {"kind typed in other letter case: the entry's text",
-         [](TSprawyFiltruj *w) { w->cbRodzaj->setEditText(QStringLiteral("eksmisja")); },
-         "WHERE Rodzaj_Sprawy = 'Eksmisja'", {"1/06", "3/06"}},
+         [](TSprawyFiltruj *w) { control<QComboBox>(*w, u"cbRodzaj")->setEditText(QStringLiteral("eksmisja")); },
+         "WHERE Rodzaj_Sprawy = 'Eksmisja'",
+         {u"1/06"_s, u"3/06"_s}},
         {"town",
-         [](TSprawyFiltruj *w) { w->cbMiejscowosc->setCurrentIndex(w->cbMiejscowosc->findText(QStringLiteral("Gdańsk"))); },
-         "WHERE Miejscowosc = 'Gdańsk'", {"1/06", "4/06", "15/06"}},
+         [](TSprawyFiltruj *w) {
+             control<QComboBox>(*w, u"cbMiejscowosc")
+                 ->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk")));
+         },
+         "WHERE Miejscowosc = 'Gdańsk'",
+         {u"1/06"_s, u"4/06"_s, u"15/06"_s}},
         {"hearing date",
          [](TSprawyFiltruj *w) {
-             w->cbTermin->setChecked(true);
-             w->dtTermin->setDate(QDate(2006, 12, 24));
+             control<QCheckBox>(*w, u"cbTermin")->setChecked(true);
+             control<DatePicker>(*w, u"dtTermin")->setDate(QDate(2006, 12, 24));
          },
-         "WHERE Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '2006-12-24')", {"2/06", "4/06"}},
+         "WHERE Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '2006-12-24')",
+         {u"2/06"_s, u"4/06"_s}},
         {"hearing date not ticked",
-         [](TSprawyFiltruj *w) { w->dtTermin->setDate(QDate(2006, 12, 24)); }, "",
-         {"1/06", "2/06", "3/06", "4/06", "5/06", "15/06"}},
-        {"address anywhere, letter case significant", [](TSprawyFiltruj *w) { w->eAdres->setText(QStringLiteral("Długa")); },
-         "WHERE Adres like '%Długa%'", {"1/06", "3/06"}},
+         [](TSprawyFiltruj *w) { control<DatePicker>(*w, u"dtTermin")->setDate(QDate(2006, 12, 24)); },
+         "",
+         {u"1/06"_s, u"2/06"_s, u"3/06"_s, u"4/06"_s, u"5/06"_s, u"15/06"_s}},
+        {"address anywhere, letter case significant",
+         [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("Długa")); },
+         "WHERE Adres like '%Długa%'",
+         {u"1/06"_s, u"3/06"_s}},
         {"signature in any of the three",
-         [](TSprawyFiltruj *w) { w->eSygnatura->setText(QStringLiteral("C 3")); },
-         "WHERE ( Sygnatura1 like '%C 3%' OR Sygnatura2 like '%C 3%' OR Sygnatura3 like '%C 3%')", {"3/06"}},
+         [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eSygnatura")->setText(QStringLiteral("C 3")); },
+         "WHERE ( Sygnatura1 like '%C 3%' OR Sygnatura2 like '%C 3%' OR Sygnatura3 like '%C 3%')",
+         {u"3/06"_s}},
         {"signature in the second",
-         [](TSprawyFiltruj *w) { w->eSygnatura->setText(QStringLiteral("Ca")); },
-         "WHERE ( Sygnatura1 like '%Ca%' OR Sygnatura2 like '%Ca%' OR Sygnatura3 like '%Ca%')", {"2/06"}},
-        {"case number anywhere", [](TSprawyFiltruj *w) { w->eZO->setText(QStringLiteral("5/")); },
-         "WHERE ZO like '%5/%'", {"5/06", "15/06"}},
+         [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eSygnatura")->setText(QStringLiteral("Ca")); },
+         "WHERE ( Sygnatura1 like '%Ca%' OR Sygnatura2 like '%Ca%' OR Sygnatura3 like '%Ca%')",
+         {u"2/06"_s}},
+        {"case number anywhere",
+         [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eZO")->setText(QStringLiteral("5/")); },
+         "WHERE ZO like '%5/%'",
+         {u"5/06"_s, u"15/06"_s}},
         {"surname of a plaintiff of one case, a defendant of another, listed once",
-         [](TSprawyFiltruj *w) { w->eNazwisko->setText(QStringLiteral("Kowal")); },
+         [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eNazwisko")->setText(QStringLiteral("Kowal")); },
          "JOIN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like 'Kowal%' "
          "UNION SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like 'Kowal%') Nazwiska ON Nazwiska.Lp_Sprawy = Sprawy.Lp",
-         {"1/06", "5/06"}},
+         {u"1/06"_s, u"5/06"_s}},
         {"first name",
-         [](TSprawyFiltruj *w) { w->eImie->setText(QStringLiteral("Jan")); },
+         [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eImie")->setText(QStringLiteral("Jan")); },
          "WHERE ( Lp IN (SELECT Lp_Sprawy from Powods WHERE Imie like 'Jan%') OR "
          "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Imie like 'Jan%') )",
-         {"1/06", "3/06"}},
+         {u"1/06"_s, u"3/06"_s}},
         {"company",
-         [](TSprawyFiltruj *w) { w->eNazwa->setText(QStringLiteral("Gmina")); },
+         [](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eNazwa")->setText(QStringLiteral("Gmina")); },
          "WHERE ( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwa like 'Gmina%') OR "
          "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwa like 'Gmina%') )",
-         {"3/06"}},
+         {u"3/06"_s}},
         {"every criterion, in its order",
          [](TSprawyFiltruj *w) {
-             w->rbTypInne->setChecked(true);
-             w->rbEtapNie->setChecked(true);
-             w->eRejon->setText(QStringLiteral("7"));
-             w->cbRodzaj->setCurrentIndex(w->cbRodzaj->findText(QStringLiteral("Eksmisja")));
-             w->cbMiejscowosc->setCurrentIndex(w->cbMiejscowosc->findText(QStringLiteral("Gdańsk")));
-             w->cbTermin->setChecked(true);
-             w->dtTermin->setDate(QDate(2006, 12, 24));
-             w->eAdres->setText(QStringLiteral("a"));
-             w->eSygnatura->setText(QStringLiteral("b"));
-             w->eZO->setText(QStringLiteral("c"));
-             w->eNazwisko->setText(QStringLiteral("d"));
-             w->eImie->setText(QStringLiteral("e"));
-             w->eNazwa->setText(QStringLiteral("f"));
+             control<QRadioButton>(*w, u"rbTypInne")->setChecked(true);
+             control<QRadioButton>(*w, u"rbEtapNie")->setChecked(true);
+             control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("7"));
+             control<QComboBox>(*w, u"cbRodzaj")
+                 ->setCurrentIndex(control<QComboBox>(*w, u"cbRodzaj")->findText(QStringLiteral("Eksmisja")));
+             control<QComboBox>(*w, u"cbMiejscowosc")
+                 ->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk")));
+             control<QCheckBox>(*w, u"cbTermin")->setChecked(true);
+             control<DatePicker>(*w, u"dtTermin")->setDate(QDate(2006, 12, 24));
+             control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("a"));
+             control<QLineEdit>(*w, u"eSygnatura")->setText(QStringLiteral("b"));
+             control<QLineEdit>(*w, u"eZO")->setText(QStringLiteral("c"));
+             control<QLineEdit>(*w, u"eNazwisko")->setText(QStringLiteral("d"));
+             control<QLineEdit>(*w, u"eImie")->setText(QStringLiteral("e"));
+             control<QLineEdit>(*w, u"eNazwa")->setText(QStringLiteral("f"));
          },
          "JOIN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like 'd%' "
          "UNION SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like 'd%') Nazwiska ON Nazwiska.Lp_Sprawy = Sprawy.Lp\n"
@@ -398,7 +435,7 @@ TEST_F(Filter, WhereTextTable)
         SCOPED_TRACE(c.what);
         // Every filter starts from the view, with no filter in force.
         if (main->List().FilterActive())
-            main->ActionKoniecFiltrowania->trigger();
+            control<QAction>(*main, u"ActionKoniecFiltrowania")->trigger();
         list().moveTo(1);
         statements.clear();
         EXPECT_EQ(apply(c.fill), QString::fromUtf8(c.where));
@@ -410,9 +447,9 @@ TEST_F(Filter, WhereTextTable)
         EXPECT_TRUE(main->List().FilterActive());
         EXPECT_EQ(checks(), QStringLiteral("---"));
         EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: filtrowane"));
-        EXPECT_TRUE(main->ActionKoniecFiltrowania->isEnabled());
-        EXPECT_TRUE(main->ToolButtons[6]->isEnabled());
-        EXPECT_TRUE(main->miWroc->isEnabled());
+        EXPECT_TRUE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
+        EXPECT_TRUE(control<QToolButton>(*main, u"ToolButton7")->isEnabled());
+        EXPECT_TRUE(control<QAction>(*main, u"miWroc")->isEnabled());
         // The case current before stays current when the filter lists it.
         if (c.shown.contains(QStringLiteral("2/06"))) {
             EXPECT_EQ(currentZO(), QStringLiteral("2/06"));
@@ -435,8 +472,11 @@ TEST_F(Filter, KindAndTownEntriesWithApostrophes)
     insertCase(b);
     main->LoadCaseList();
     EXPECT_EQ(apply([](TSprawyFiltruj *w) {
-                  w->cbRodzaj->setCurrentIndex(w->cbRodzaj->findText(QStringLiteral("Najem 'lokalu'")));
-                  w->cbMiejscowosc->setCurrentIndex(w->cbMiejscowosc->findText(QStringLiteral("O'Hara")));
+                  control<QComboBox>(*w, u"cbRodzaj")
+                      ->setCurrentIndex(
+                          control<QComboBox>(*w, u"cbRodzaj")->findText(QStringLiteral("Najem 'lokalu'")));
+                  control<QComboBox>(*w, u"cbMiejscowosc")
+                      ->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("O'Hara")));
               }),
               QStringLiteral("WHERE Rodzaj_Sprawy = 'Najem ''lokalu''' AND\nMiejscowosc = 'O''Hara'"));
     EXPECT_EQ(shownZO(), QStringList{QStringLiteral("1/06")});
@@ -447,13 +487,13 @@ TEST_F(Filter, KindAndTownEntriesWithApostrophes)
 TEST_F(Filter, RefusalsInOrderWithFocus)
 {
     insertFilterCases();
-    main->ActionWyswietlanieADM->trigger();
+    control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
     list().moveTo(1);
     TSprawyFiltruj *w = open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    w->eRejon->setText(QStringLiteral("a"));
-    w->cbRodzaj->setEditText(QStringLiteral("Najemm"));
-    w->cbMiejscowosc->setEditText(QStringLiteral("Gdańskk"));
+    control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("a"));
+    control<QComboBox>(*w, u"cbRodzaj")->setEditText(QStringLiteral("Najemm"));
+    control<QComboBox>(*w, u"cbMiejscowosc")->setEditText(QStringLiteral("Gdańskk"));
     const QString before = main->List().WhereText();
     const QStringList listed = shownZO();
     struct Step {
@@ -462,9 +502,12 @@ TEST_F(Filter, RefusalsInOrderWithFocus)
         std::function<void()> fix;
     };
     const Step steps[] = {
-        {"Podany rejon jest nieprawidłowy", w->eRejon, [w] { w->eRejon->setText(QStringLiteral("5")); }},
-        {"Rodzaj sprawy jest nieprawidłowy", w->cbRodzaj, [w] { w->cbRodzaj->setEditText(QStringLiteral("Najem")); }},
-        {"Miejscowość jest nieprawidłowa", w->cbMiejscowosc, [w] { w->cbMiejscowosc->setEditText(QString()); }},
+        {"Podany rejon jest nieprawidłowy", control<QLineEdit>(*w, u"eRejon"),
+         [w] { control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("5")); }},
+        {"Rodzaj sprawy jest nieprawidłowy", control<QComboBox>(*w, u"cbRodzaj"),
+         [w] { control<QComboBox>(*w, u"cbRodzaj")->setEditText(QStringLiteral("Najem")); }},
+        {"Miejscowość jest nieprawidłowa", control<QComboBox>(*w, u"cbMiejscowosc"),
+         [w] { control<QComboBox>(*w, u"cbMiejscowosc")->setEditText(QString()); }},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.message);
@@ -484,7 +527,7 @@ TEST_F(Filter, RefusalsInOrderWithFocus)
         EXPECT_EQ(shownZO(), listed);
         EXPECT_FALSE(main->List().FilterActive());
         EXPECT_EQ(checks(), QStringLiteral("-x-"));
-        EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
+        EXPECT_FALSE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
         s.fix();
     }
     ok(w);
@@ -496,7 +539,7 @@ TEST_F(Filter, RegionTable)
     insertFilterCases();
     main->LoadCaseList();
     TSprawyFiltruj *w = open();
-    w->eRejon->setMaxLength(32);   // as if pasted past the box's limit
+    control<QLineEdit>(*w, u"eRejon")->setMaxLength(32);   // as if pasted past the box's limit
     struct Case {
         const char *text;
         bool accepted;
@@ -507,7 +550,7 @@ TEST_F(Filter, RegionTable)
                           {"12", true},     {"-3", true},    {"32767", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        w->eRejon->setText(QString::fromUtf8(c.text));
+        control<QLineEdit>(*w, u"eRejon")->setText(QString::fromUtf8(c.text));
         if (!c.accepted) {
             Messages::expect();
             ok(w);
@@ -520,7 +563,7 @@ TEST_F(Filter, RegionTable)
             EXPECT_EQ(SprawyFiltruj, nullptr);
             EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon = ") + QString::fromUtf8(c.text));
             w = open();
-            w->eRejon->setMaxLength(32);
+            control<QLineEdit>(*w, u"eRejon")->setMaxLength(32);
         }
     }
     w->close();
@@ -532,8 +575,8 @@ TEST_F(Filter, UnencodableTextIsRefusedBeforeAnyStatement)
     insertFilterCases();
     main->LoadCaseList();
     TSprawyFiltruj *w = open();
-    w->eNazwisko->setText(QStringLiteral("Kowal"));
-    w->eAdres->setText(QStringLiteral("ul. Ωmega"));
+    control<QLineEdit>(*w, u"eNazwisko")->setText(QStringLiteral("Kowal"));
+    control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("ul. Ωmega"));
     statements.clear();
     Messages::expect();
     ok(w);
@@ -552,11 +595,11 @@ TEST_F(Filter, UnencodableTextIsRefusedBeforeAnyStatement)
 TEST_F(Filter, LoadFailureShowsTheErrorAndKeepsTheWindowOpen)
 {
     insertFilterCases();
-    main->ActionWyswietlanieInne->trigger();
+    control<QAction>(*main, u"ActionWyswietlanieInne")->trigger();
     list().moveTo(1);
     const QString current = currentZO();
     TSprawyFiltruj *w = open();
-    w->eAdres->setText(QStringLiteral("Długa"));
+    control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("Długa"));
     sql::setStatementObserver([](const QString &text) {
         if (text.contains(QStringLiteral("Adres like")))
             throw sql::Error(QStringLiteral("connection lost"), 335544726);
@@ -568,14 +611,14 @@ TEST_F(Filter, LoadFailureShowsTheErrorAndKeepsTheWindowOpen)
     EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
     EXPECT_EQ(SprawyFiltruj, w);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->eAdres->text(), QStringLiteral("Długa"));
+    EXPECT_EQ(control<QLineEdit>(*w, u"eAdres")->text(), QStringLiteral("Długa"));
     // The register shows the view it showed, with the same case current.
     EXPECT_FALSE(main->List().FilterActive());
     EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NULL"));
     EXPECT_TRUE(list().isOpen());
     EXPECT_EQ(currentZO(), current);
     EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy inne"));
-    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
+    EXPECT_FALSE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
     sql::setStatementObserver({});
     w->close();
     testsupport::pump();
@@ -587,20 +630,21 @@ TEST_F(Filter, ReopeningRestoresEveryCriterionAndThePosition)
     main->LoadCaseList();
     TSprawyFiltruj *w = open();
     w->move(123, 77);
-    w->rbTypADM->setChecked(true);
-    w->rbEtapPrzekazane->setChecked(true);
-    w->eZO->setText(QStringLiteral("4"));
-    w->cbRodzaj->setCurrentIndex(w->cbRodzaj->findText(QString()));
-    w->eNazwisko->setText(QStringLiteral("N"));
-    w->eImie->setText(QStringLiteral("I"));
-    w->eNazwa->setText(QStringLiteral("F"));
-    w->eAdres->setText(QStringLiteral("Morska"));
-    w->eRejon->setText(QStringLiteral("12"));
-    w->cbMiejscowosc->setCurrentIndex(w->cbMiejscowosc->findText(QStringLiteral("Gdańsk")));
-    w->eSygnatura->setText(QStringLiteral("4/06"));
-    w->cbTermin->setChecked(true);
+    control<QRadioButton>(*w, u"rbTypADM")->setChecked(true);
+    control<QRadioButton>(*w, u"rbEtapPrzekazane")->setChecked(true);
+    control<QLineEdit>(*w, u"eZO")->setText(QStringLiteral("4"));
+    control<QComboBox>(*w, u"cbRodzaj")->setCurrentIndex(control<QComboBox>(*w, u"cbRodzaj")->findText(QString()));
+    control<QLineEdit>(*w, u"eNazwisko")->setText(QStringLiteral("N"));
+    control<QLineEdit>(*w, u"eImie")->setText(QStringLiteral("I"));
+    control<QLineEdit>(*w, u"eNazwa")->setText(QStringLiteral("F"));
+    control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("Morska"));
+    control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("12"));
+    control<QComboBox>(*w, u"cbMiejscowosc")
+        ->setCurrentIndex(control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk")));
+    control<QLineEdit>(*w, u"eSygnatura")->setText(QStringLiteral("4/06"));
+    control<QCheckBox>(*w, u"cbTermin")->setChecked(true);
     w->cbTerminClick();
-    w->dtTermin->setDate(QDate(2006, 12, 24));
+    control<DatePicker>(*w, u"dtTermin")->setDate(QDate(2006, 12, 24));
     const TFilterCriteria chosen = w->Criteria();
     ok(w);
     EXPECT_EQ(main->List().FilterCriteria(), chosen);
@@ -611,27 +655,28 @@ TEST_F(Filter, ReopeningRestoresEveryCriterionAndThePosition)
     w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->pos(), QPoint(123, 77));
-    EXPECT_TRUE(w->rbTypADM->isChecked());
-    EXPECT_TRUE(w->rbEtapPrzekazane->isChecked());
-    EXPECT_EQ(w->eZO->text(), QStringLiteral("4"));
-    EXPECT_EQ(w->cbRodzaj->currentIndex(), -1);
-    EXPECT_EQ(w->eNazwisko->text(), QStringLiteral("N"));
-    EXPECT_EQ(w->eImie->text(), QStringLiteral("I"));
-    EXPECT_EQ(w->eNazwa->text(), QStringLiteral("F"));
-    EXPECT_EQ(w->eAdres->text(), QStringLiteral("Morska"));
-    EXPECT_EQ(w->eRejon->text(), QStringLiteral("12"));
-    EXPECT_EQ(w->cbMiejscowosc->currentText(), QStringLiteral("Gdańsk"));
-    EXPECT_EQ(w->cbMiejscowosc->currentIndex(), w->cbMiejscowosc->findText(QStringLiteral("Gdańsk")));
-    EXPECT_EQ(w->eSygnatura->text(), QStringLiteral("4/06"));
-    EXPECT_TRUE(w->cbTermin->isChecked());
-    EXPECT_TRUE(w->dtTermin->isEnabled());
-    EXPECT_EQ(w->dtTermin->date(), QDate(2006, 12, 24));
+    EXPECT_TRUE(control<QRadioButton>(*w, u"rbTypADM")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(*w, u"rbEtapPrzekazane")->isChecked());
+    EXPECT_EQ(control<QLineEdit>(*w, u"eZO")->text(), QStringLiteral("4"));
+    EXPECT_EQ(control<QComboBox>(*w, u"cbRodzaj")->currentIndex(), -1);
+    EXPECT_EQ(control<QLineEdit>(*w, u"eNazwisko")->text(), QStringLiteral("N"));
+    EXPECT_EQ(control<QLineEdit>(*w, u"eImie")->text(), QStringLiteral("I"));
+    EXPECT_EQ(control<QLineEdit>(*w, u"eNazwa")->text(), QStringLiteral("F"));
+    EXPECT_EQ(control<QLineEdit>(*w, u"eAdres")->text(), QStringLiteral("Morska"));
+    EXPECT_EQ(control<QLineEdit>(*w, u"eRejon")->text(), QStringLiteral("12"));
+    EXPECT_EQ(control<QComboBox>(*w, u"cbMiejscowosc")->currentText(), QStringLiteral("Gdańsk"));
+    EXPECT_EQ(control<QComboBox>(*w, u"cbMiejscowosc")->currentIndex(),
+              control<QComboBox>(*w, u"cbMiejscowosc")->findText(QStringLiteral("Gdańsk")));
+    EXPECT_EQ(control<QLineEdit>(*w, u"eSygnatura")->text(), QStringLiteral("4/06"));
+    EXPECT_TRUE(control<QCheckBox>(*w, u"cbTermin")->isChecked());
+    EXPECT_TRUE(control<DatePicker>(*w, u"dtTermin")->isEnabled());
+    EXPECT_EQ(control<DatePicker>(*w, u"dtTermin")->date(), QDate(2006, 12, 24));
     EXPECT_EQ(w->Criteria(), chosen);
 
     // "OK" again replaces the filter; the saved view stays the one from
     // before the first filter.
-    w->eAdres->clear();
-    w->cbTermin->setChecked(false);
+    control<QLineEdit>(*w, u"eAdres")->clear();
+    control<QCheckBox>(*w, u"cbTermin")->setChecked(false);
     w->cbTerminClick();
     ok(w);
     EXPECT_FALSE(main->List().FilterCriteria().TerminWybrany);
@@ -640,15 +685,15 @@ TEST_F(Filter, ReopeningRestoresEveryCriterionAndThePosition)
 
     // Cancelling remembers nothing.
     w = open();
-    w->eZO->setText(QStringLiteral("zzz"));
+    control<QLineEdit>(*w, u"eZO")->setText(QStringLiteral("zzz"));
     w->move(10, 10);
-    QTest::keyClick(w->eZO, Qt::Key_Escape);
+    QTest::keyClick(control<QLineEdit>(*w, u"eZO"), Qt::Key_Escape);
     testsupport::pump();
     EXPECT_EQ(SprawyFiltruj, nullptr);
     EXPECT_EQ(main->List().FilterCriteria().ZO, QStringLiteral("4"));
     EXPECT_EQ(main->List().FilterCriteria().Left, 123);
     w = open();
-    EXPECT_EQ(w->eZO->text(), QStringLiteral("4"));
+    EXPECT_EQ(control<QLineEdit>(*w, u"eZO")->text(), QStringLiteral("4"));
     w->close();
     testsupport::pump();
     EXPECT_EQ(SprawyFiltruj, nullptr);
@@ -657,16 +702,16 @@ TEST_F(Filter, ReopeningRestoresEveryCriterionAndThePosition)
 TEST_F(Filter, CancelAppliesNothing)
 {
     insertFilterCases();
-    main->ActionWyswietlanieADM->trigger();
+    control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
     const std::pair<const char *, std::function<void(TSprawyFiltruj *)>> ways[] = {
-        {"Anuluj", [](TSprawyFiltruj *w) { QTest::mouseClick(w->BitBtn10, Qt::LeftButton); }},
-        {"Escape", [](TSprawyFiltruj *w) { QTest::keyClick(w->eNazwisko, Qt::Key_Escape); }},
+        {"Anuluj", [](TSprawyFiltruj *w) { QTest::mouseClick(control<QPushButton>(*w, u"BitBtn10"), Qt::LeftButton); }},
+        {"Escape", [](TSprawyFiltruj *w) { QTest::keyClick(control<QLineEdit>(*w, u"eNazwisko"), Qt::Key_Escape); }},
         {"close box", [](TSprawyFiltruj *w) { w->close(); }},
     };
     for (const auto &[name, close] : ways) {
         SCOPED_TRACE(name);
         QPointer<TSprawyFiltruj> w = open();
-        w->eNazwisko->setText(QStringLiteral("Kowal"));
+        control<QLineEdit>(*w, u"eNazwisko")->setText(QStringLiteral("Kowal"));
         statements.clear();
         close(w);
         testsupport::pump();
@@ -683,49 +728,49 @@ TEST_F(Filter, CancelAppliesNothing)
 TEST_F(Filter, WrocReturnsToTheSavedViewWithTheSameCase)
 {
     insertFilterCases();
-    main->ActionWyswietlanieADM->trigger();
-    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
-    EXPECT_FALSE(main->ToolButtons[6]->isEnabled());
-    apply([](TSprawyFiltruj *w) { w->eRejon->setText(QStringLiteral("5")); });
+    control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
+    EXPECT_FALSE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
+    EXPECT_FALSE(control<QToolButton>(*main, u"ToolButton7")->isEnabled());
+    apply([](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("5")); });
     // The filter lists 2/06 and 15/06 (both ADM); make 15/06 current.
     ASSERT_TRUE(list().locate(QStringLiteral("ZO"), QStringLiteral("15/06")));
     statements.clear();
-    QTest::mouseClick(main->ToolButtons[6], Qt::LeftButton);   // "Wróć"
+    QTest::mouseClick(control<QToolButton>(*main, u"ToolButton7"), Qt::LeftButton);   // "Wróć"
     testsupport::pump();
     EXPECT_FALSE(main->List().FilterActive());
     EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL"));
-    EXPECT_EQ(shownZO(), (QStringList{"2/06", "4/06", "15/06"}));
+    EXPECT_EQ(shownZO(), (QStringList{u"2/06"_s, u"4/06"_s, u"15/06"_s}));
     EXPECT_EQ(currentZO(), QStringLiteral("15/06"));
     EXPECT_EQ(checks(), QStringLiteral("-x-"));
     EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy ADM"));
-    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
-    EXPECT_FALSE(main->miWroc->isEnabled());
+    EXPECT_FALSE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
+    EXPECT_FALSE(control<QAction>(*main, u"miWroc")->isEnabled());
     EXPECT_EQ(statements.size(), 1);
 }
 
 TEST_F(Filter, ViewCommandDuringAFilterKeepsWrocForTheViewFromBefore)
 {
     insertFilterCases();
-    main->ActionWyswietlanieInne->trigger();
-    apply([](TSprawyFiltruj *w) { w->eAdres->setText(QStringLiteral("Długa")); });
-    main->ActionWyswietlanieADM->trigger();   // F2 while the filter is in force
+    control<QAction>(*main, u"ActionWyswietlanieInne")->trigger();
+    apply([](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("Długa")); });
+    control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();   // F2 while the filter is in force
     EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL"));
     EXPECT_EQ(checks(), QStringLiteral("-x-"));
     EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy ADM"));
     EXPECT_TRUE(main->List().FilterActive());
-    EXPECT_TRUE(main->ActionKoniecFiltrowania->isEnabled());
+    EXPECT_TRUE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
     // Reopening still shows the filter's criteria.
     TSprawyFiltruj *w = open();
-    EXPECT_EQ(w->eAdres->text(), QStringLiteral("Długa"));
-    EXPECT_TRUE(w->rbTypInne->isChecked());
+    EXPECT_EQ(control<QLineEdit>(*w, u"eAdres")->text(), QStringLiteral("Długa"));
+    EXPECT_TRUE(control<QRadioButton>(*w, u"rbTypInne")->isChecked());
     w->close();
     testsupport::pump();
-    main->ActionKoniecFiltrowania->trigger();
+    control<QAction>(*main, u"ActionKoniecFiltrowania")->trigger();
     EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NULL"));
     EXPECT_EQ(checks(), QStringLiteral("--x"));
     EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy inne"));
     EXPECT_FALSE(main->List().FilterActive());
-    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
+    EXPECT_FALSE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
 }
 
 // The statement text of the list holds the whole filter: a copy of it, run
@@ -735,8 +780,8 @@ TEST_F(Filter, CopiedStatementListsTheSameCases)
     insertFilterCases();
     main->LoadCaseList();
     apply([](TSprawyFiltruj *w) {
-        w->eNazwisko->setText(QStringLiteral("Kowal"));
-        w->eAdres->setText(QStringLiteral("ługa"));
+        control<QLineEdit>(*w, u"eNazwisko")->setText(QStringLiteral("Kowal"));
+        control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("ługa"));
     });
     const QStringList copy = list().sql();
     QStringList zo;
@@ -749,9 +794,9 @@ TEST_F(Filter, CopiedStatementListsTheSameCases)
 TEST_F(Filter, EndSearchAndFilterClosesBothWindowsAndEndsTheFilter)
 {
     insertFilterCases();
-    main->ActionWyswietlanieADM->trigger();
-    apply([](TSprawyFiltruj *w) { w->eRejon->setText(QStringLiteral("12")); });
-    main->ActionWyszukaj->trigger();
+    control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
+    apply([](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("12")); });
+    control<QAction>(*main, u"ActionWyszukaj")->trigger();
     open();
     ASSERT_NE(SprawyWyszukaj, nullptr);
     ASSERT_NE(SprawyFiltruj, nullptr);
@@ -761,7 +806,7 @@ TEST_F(Filter, EndSearchAndFilterClosesBothWindowsAndEndsTheFilter)
     EXPECT_FALSE(main->List().FilterActive());
     EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL"));
     EXPECT_EQ(checks(), QStringLiteral("-x-"));
-    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
+    EXPECT_FALSE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
     testsupport::pump();
 }
 
@@ -772,14 +817,14 @@ TEST_F(Filter, ArrowKeysMoveThroughTheFilteredCases)
     insertFilterCases();
     main->show();
     main->LoadCaseList();
-    apply([](TSprawyFiltruj *w) { w->rbTypInne->setChecked(true); });
-    EXPECT_EQ(shownZO(), (QStringList{"1/06", "3/06", "5/06"}));
+    apply([](TSprawyFiltruj *w) { control<QRadioButton>(*w, u"rbTypInne")->setChecked(true); });
+    EXPECT_EQ(shownZO(), (QStringList{u"1/06"_s, u"3/06"_s, u"5/06"_s}));
     // The window manager gives the closed window's owner the activation.
     main->activateWindow();
     for (int i = 0; i < 200 && QApplication::activeWindow() != main.get(); ++i)
         testsupport::pump(10);
     ASSERT_TRUE(main->List().FilterActive());
-    testsupport::expectKeysMoveTheRecord(main->Grid);
+    testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(*main, u"Grid"));
 }
 
 // The filter by surname lists exactly the cases of the condition it replaces
@@ -805,32 +850,34 @@ TEST_F(Filter, SurnameJoinListsTheRowsOfTheLookUpCondition)
     const QString select = QStringLiteral(
         "Select Lp, ZO, ZOLp, Rejon,\nPowod, Pozwany, Adres, Miejscowosc,\nRodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,\n"
         "Sygnatura2, Sygnatura3,\nPowodFirma, PozwanyFirma, Data_komornika\nfrom Sprawy\n");
-    const QStringList fields = {"LP", "ZO", "ZOLP", "REJON", "POWOD", "POZWANY", "ADRES", "MIEJSCOWOSC",
-                                "RODZAJ_SPRAWY", "WARTOSC_SPRAWY", "SYGNATURA1", "SYGNATURA2", "SYGNATURA3"};
+    const QStringList fields = {
+        u"LP"_s,         u"ZO"_s,         u"ZOLP"_s,        u"REJON"_s,         u"POWOD"_s,
+        u"POZWANY"_s,    u"ADRES"_s,      u"MIEJSCOWOSC"_s, u"RODZAJ_SPRAWY"_s, u"WARTOSC_SPRAWY"_s,
+        u"SYGNATURA1"_s, u"SYGNATURA2"_s, u"SYGNATURA3"_s};
     struct Type {
         const char *name;
-        QRadioButton *TSprawyFiltruj::*radio;
+        QStringView radio;
         const char *line;   // the type's line of the WHERE text
     };
-    const Type types[] = {{"all", &TSprawyFiltruj::rbTypWszystkie, ""},
-                          {"ADM", &TSprawyFiltruj::rbTypADM, "Rejon IS NOT NULL AND\n"},
-                          {"other", &TSprawyFiltruj::rbTypInne, "Rejon IS NULL AND\n"}};
+    const Type types[] = {{"all", u"rbTypWszystkie", ""},
+                          {"ADM", u"rbTypADM", "Rejon IS NOT NULL AND\n"},
+                          {"other", u"rbTypInne", "Rejon IS NULL AND\n"}};
     int listed = 0;
     for (const QString &surname : {QStringLiteral("Kowal"), QStringLiteral("W"), QStringLiteral("Zzz")}) {
         for (const Type &type : types) {
             SCOPED_TRACE((surname + QLatin1Char(' ') + QLatin1String(type.name)).toStdString());
             if (main->List().FilterActive())
-                main->ActionKoniecFiltrowania->trigger();
+                control<QAction>(*main, u"ActionKoniecFiltrowania")->trigger();
             const QString where = apply([&](TSprawyFiltruj *w) {
-                (w->*type.radio)->setChecked(true);
-                w->eNazwisko->setText(surname);
+                control<QRadioButton>(*w, type.radio)->setChecked(true);
+                control<QLineEdit>(*w, u"eNazwisko")->setText(surname);
             });
             const QString lookUp = QStringLiteral("WHERE ") + QLatin1String(type.line) +
                                    QStringLiteral("( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like '%1%') OR "
                                                   "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like '%1%') )")
                                        .arg(surname);
             // The order lines of every title click, ascending and descending.
-            for (int c = 0; c < main->Grid->columnCount(); ++c) {
+            for (int c = 0; c < control<VelmoGrid>(*main, u"Grid")->columnCount(); ++c) {
                 for (int click = 0; click < 2; ++click) {
                     main->GridTitleClick(c);
                     SCOPED_TRACE(main->List().OrderText().toStdString());

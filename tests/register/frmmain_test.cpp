@@ -11,6 +11,7 @@
 #include "platform/ui/filedialogs.h"
 #include "reports/Frmlistaspraw.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
 
@@ -36,6 +37,8 @@
 #include <QWheelEvent>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 using testsupport::DbTest;
 using testsupport::Messages;
@@ -77,9 +80,14 @@ protected:
     }
 
     sql::Query &list() { return *DM->Sprawy; }
+    // The main window's controls, by their names.
+    VelmoGrid *grid() { return control<VelmoGrid>(*main, u"Grid"); }
+    QAction *action(QStringView name) { return control<QAction>(*main, name); }
+    // The tool bar's buttons, left to right from 0.
+    QToolButton *toolButton(int b) { return control<QToolButton>(*main, QStringLiteral("ToolButton%1").arg(b + 1)); }
 
     // The ZO column of the grid, top to bottom.
-    QStringList shownZO() { return testsupport::modelColumn(main->Grid->model()); }
+    QStringList shownZO() { return testsupport::modelColumn(grid()->model()); }
     QString currentZO() { return list().currentRow() < 0 ? QString() : list().fieldText(QStringLiteral("ZO")); }
     void makeCurrent(const QString &zo)
     {
@@ -92,14 +100,14 @@ protected:
     }
     int columnOf(const QString &field)
     {
-        for (int c = 0; c < main->Grid->columnCount(); ++c)
-            if (main->Grid->column(c).field == field)
+        for (int c = 0; c < grid()->columnCount(); ++c)
+            if (grid()->column(c).field == field)
                 return c;
         return -1;
     }
     void clickTitle(int column)
     {
-        QHeaderView *h = main->Grid->horizontalHeader();
+        QHeaderView *h = grid()->horizontalHeader();
         QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
                           QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
     }
@@ -128,13 +136,13 @@ protected:
         main->activateWindow();
         for (int i = 0; i < 200 && QApplication::activeWindow() != main.get(); ++i)
             testsupport::pump(10);
-        main->Grid->setFocus();
+        grid()->setFocus();
         return QApplication::activeWindow() == main.get();
     }
     QString checks()
     {
         QString s;
-        for (QAction *a : {main->miWszystkieSprawy, main->miSprawyADM, main->miSprawyInne})
+        for (QAction *a : {action(u"miWszystkieSprawy"), action(u"miSprawyADM"), action(u"miSprawyInne")})
             s += a->isChecked() ? QLatin1Char('x') : QLatin1Char('-');
         return s;
     }
@@ -214,13 +222,13 @@ TEST_F(Register, FirstActivationLoadsTheEightLinesAndSelectsTheFirstRow)
     EXPECT_EQ(statements.last(), statement(QString(), QStringLiteral("order by ZOLp")));
     EXPECT_EQ(list().sql(), (kSelectLines + QStringList{QString(), QStringLiteral("order by ZOLp")}));
     EXPECT_FALSE(main->List().RebuildSql());
-    EXPECT_EQ(shownZO(), (QStringList{"1/99", "2/05", "7/05", "1/06"}));
+    EXPECT_EQ(shownZO(), (QStringList{u"1/99"_s, u"2/05"_s, u"7/05"_s, u"1/06"_s}));
     EXPECT_EQ(list().currentRow(), 0);
-    EXPECT_EQ(main->Grid->selectedRow(), 0);
+    EXPECT_EQ(grid()->selectedRow(), 0);
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 4"));
     EXPECT_FALSE(ui::isBusyCursor());
-    EXPECT_EQ(main->Grid->dataSource(), DM->dsSprawy);
-    EXPECT_EQ(main->Navigator->dataSource(), DM->dsSprawy);
+    EXPECT_EQ(grid()->dataSource(), DM->dsSprawy);
+    EXPECT_EQ(control<VelmoNavigator>(*main, u"Navigator")->dataSource(), DM->dsSprawy);
 }
 
 TEST_F(Register, ReloadWithoutRebuildReusesTheStatementAndKeepsTheCurrentCase)
@@ -314,10 +322,10 @@ TEST_F(Register, FirstClickOnCaseNumberAfterStartSortsDescending)
     const int zo = columnOf(QStringLiteral("ZO"));
     main->GridTitleClick(zo);
     EXPECT_EQ(statements.last(), statement(QString(), QStringLiteral("order by ZOLp desc")));
-    EXPECT_EQ(shownZO(), (QStringList{"1/06", "7/05", "2/05", "1/99"}));
+    EXPECT_EQ(shownZO(), (QStringList{u"1/06"_s, u"7/05"_s, u"2/05"_s, u"1/99"_s}));
     main->GridTitleClick(zo);
     EXPECT_EQ(statements.last(), statement(QString(), QStringLiteral("order by ZOLp asc")));
-    EXPECT_EQ(shownZO(), (QStringList{"1/99", "2/05", "7/05", "1/06"}));
+    EXPECT_EQ(shownZO(), (QStringList{u"1/99"_s, u"2/05"_s, u"7/05"_s, u"1/06"_s}));
 }
 
 TEST_F(Register, TitleMatchesItsFieldWithoutRegardToCase)
@@ -325,9 +333,9 @@ TEST_F(Register, TitleMatchesItsFieldWithoutRegardToCase)
     insertSortCases();
     main->LoadCaseList();
     // Columns as the server names them.
-    main->Grid->clearColumns();
-    main->Grid->addColumn({QStringLiteral("REJON"), QStringLiteral("Rejon"), 50, Qt::AlignCenter});
-    main->Grid->addColumn({QStringLiteral("rodzaj_sprawy"), QStringLiteral("Rodzaj sprawy"), 50, Qt::AlignCenter});
+    grid()->clearColumns();
+    grid()->addColumn({QStringLiteral("REJON"), QStringLiteral("Rejon"), 50, Qt::AlignCenter});
+    grid()->addColumn({QStringLiteral("rodzaj_sprawy"), QStringLiteral("Rodzaj sprawy"), 50, Qt::AlignCenter});
     main->GridTitleClick(0);
     EXPECT_EQ(main->List().OrderText(), QStringLiteral("order by Rejon"));
     main->GridTitleClick(1);
@@ -340,23 +348,24 @@ TEST_F(Register, ViewCommandTable)
     insertViewCases();
     main->LoadCaseList();
     struct Case {
-        QAction *TMain::*action;
+        QStringView action;
         const char *where;
         const char *checks;
         const char *panel;
         QStringList shown;
     };
     const Case cases[] = {
-        {&TMain::ActionWyswietlanieADM, "WHERE Rejon IS NOT NULL", "-x-", "Wyświetlanie: sprawy ADM", {"1/06", "3/06"}},
-        {&TMain::ActionWyswietlanieInne, "WHERE Rejon IS NULL", "--x", "Wyświetlanie: sprawy inne",
-         {"2/06", "4/06", "5/06"}},
-        {&TMain::ActionWyswietlanieWszystkie, "", "x--", "Wyświetlanie: wszystkie sprawy",
-         {"1/06", "2/06", "3/06", "4/06", "5/06"}},
+        {u"ActionWyswietlanieADM", "WHERE Rejon IS NOT NULL", "-x-", "Wyświetlanie: sprawy ADM",
+         {u"1/06"_s, u"3/06"_s}},
+        {u"ActionWyswietlanieInne", "WHERE Rejon IS NULL", "--x", "Wyświetlanie: sprawy inne",
+         {u"2/06"_s, u"4/06"_s, u"5/06"_s}},
+        {u"ActionWyswietlanieWszystkie", "", "x--", "Wyświetlanie: wszystkie sprawy",
+         {u"1/06"_s, u"2/06"_s, u"3/06"_s, u"4/06"_s, u"5/06"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.where);
         statements.clear();
-        (main.get()->*c.action)->trigger();
+        action(c.action)->trigger();
         ASSERT_EQ(statements.size(), 1);
         EXPECT_EQ(statements.last(), statement(QString::fromLatin1(c.where), QStringLiteral("order by ZOLp")));
         EXPECT_EQ(main->List().WhereText(), QString::fromLatin1(c.where));
@@ -372,15 +381,15 @@ TEST_F(Register, ViewChangeKeepsTheCurrentCaseOnlyWhenItBelongsToTheView)
     insertViewCases();
     main->LoadCaseList();
     makeCurrent(QStringLiteral("3/06"));   // an ADM case
-    main->ActionWyswietlanieADM->trigger();
+    action(u"ActionWyswietlanieADM")->trigger();
     EXPECT_EQ(currentZO(), QStringLiteral("3/06"));
-    main->ActionWyswietlanieWszystkie->trigger();
+    action(u"ActionWyswietlanieWszystkie")->trigger();
     EXPECT_EQ(currentZO(), QStringLiteral("3/06"));
     makeCurrent(QStringLiteral("4/06"));   // another case
-    main->ActionWyswietlanieADM->trigger();
+    action(u"ActionWyswietlanieADM")->trigger();
     EXPECT_EQ(currentZO(), QStringLiteral("1/06"));
     EXPECT_EQ(list().currentRow(), 0);
-    EXPECT_EQ(main->Grid->selectedRow(), 0);
+    EXPECT_EQ(grid()->selectedRow(), 0);
 }
 
 TEST_F(Register, ViewsAndSortOrderAreIndependent)
@@ -389,14 +398,14 @@ TEST_F(Register, ViewsAndSortOrderAreIndependent)
     main->LoadCaseList();
     const int zo = columnOf(QStringLiteral("ZO"));
     main->GridTitleClick(zo);   // descending
-    main->ActionWyswietlanieInne->trigger();
+    action(u"ActionWyswietlanieInne")->trigger();
     EXPECT_EQ(statements.last(), statement(QStringLiteral("WHERE Rejon IS NULL"), QStringLiteral("order by ZOLp desc")));
-    EXPECT_EQ(shownZO(), (QStringList{"5/06", "4/06", "2/06"}));
+    EXPECT_EQ(shownZO(), (QStringList{u"5/06"_s, u"4/06"_s, u"2/06"_s}));
     EXPECT_EQ(main->List().SortField(), QStringLiteral("ZOLp"));
     EXPECT_FALSE(main->List().SortAscending());
     main->GridTitleClick(zo);   // ascending, still the other cases only
     EXPECT_EQ(statements.last(), statement(QStringLiteral("WHERE Rejon IS NULL"), QStringLiteral("order by ZOLp asc")));
-    EXPECT_EQ(shownZO(), (QStringList{"2/06", "4/06", "5/06"}));
+    EXPECT_EQ(shownZO(), (QStringList{u"2/06"_s, u"4/06"_s, u"5/06"_s}));
     EXPECT_EQ(checks(), QStringLiteral("--x"));
     EXPECT_EQ(panel(1), QStringLiteral("Wyświetlanie: sprawy inne"));
 }
@@ -407,11 +416,11 @@ TEST_F(Register, CountAfterEveryKindOfReload)
     const std::vector<std::pair<const char *, std::function<void()>>> reloads = {
         {"activation", [&] { activate(); }},
         {"LoadCaseList", [&] { main->LoadCaseList(); }},
-        {"view ADM", [&] { main->ActionWyswietlanieADM->trigger(); }},
-        {"view all", [&] { main->ActionWyswietlanieWszystkie->trigger(); }},
+        {"view ADM", [&] { action(u"ActionWyswietlanieADM")->trigger(); }},
+        {"view all", [&] { action(u"ActionWyswietlanieWszystkie")->trigger(); }},
         {"title click", [&] { main->GridTitleClick(columnOf(QStringLiteral("Powod"))); }},
         {"new case", [&] {
-             testsupport::withModal([&] { main->ActionNowa->trigger(); },
+             testsupport::withModal([&] { action(u"ActionNowa")->trigger(); },
                                     [](QWidget *w) { static_cast<QDialog *>(w)->QDialog::done(QDialog::Accepted); });
          }},
     };
@@ -427,7 +436,7 @@ TEST_F(Register, CountAfterEveryKindOfReload)
         for (const auto &[name, reload] : reloads) {
             SCOPED_TRACE(testing::Message() << name << ", round " << round);
             main->SetStatusPanelText(2, QString());
-            main->ActionWyswietlanieWszystkie->trigger();
+            action(u"ActionWyswietlanieWszystkie")->trigger();
             main->SetStatusPanelText(2, QString());
             reload();
             const bool adm = QByteArray(name) == "view ADM";
@@ -441,12 +450,12 @@ TEST_F(Register, EmptyRegisterTakesAnEmptyCurrentCase)
 {
     main->LoadCaseList();
     EXPECT_EQ(main->CurrentRowLp(), QString());
-    main->ActionWyswietlanieADM->trigger();
+    action(u"ActionWyswietlanieADM")->trigger();
     EXPECT_EQ(main->List().CurrentLp(), QString());
     main->GridTitleClick(columnOf(QStringLiteral("Adres")));
     EXPECT_EQ(main->List().CurrentLp(), QString());
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 0"));
-    EXPECT_EQ(main->Grid->selectedRow(), -1);
+    EXPECT_EQ(grid()->selectedRow(), -1);
 }
 
 // Where the text of a cell starts: centred in the cell narrowed by 5 pixels
@@ -496,13 +505,13 @@ TEST_F(Register, CellDrawingFillsTheCellAndMakesOnlyTheSelectedRowBold)
         QPainter p(&image);
         p.setBrush(QColor(0, 0, 128));
         p.setPen(Qt::white);
-        p.setFont(main->Grid->font());
+        p.setFont(grid()->font());
         VelmoDrawCellEvent e;
         e.painter = &p;
         e.rect = QRect(10, 5, 120, 20);
         e.row = 0;
         e.column = 2;
-        e.columnDef = &main->Grid->column(2);
+        e.columnDef = &grid()->column(2);
         e.text = QStringLiteral("Kowalski");
         e.state = c.state;
         main->GridDrawColumnCell(e);
@@ -555,16 +564,16 @@ TEST_F(Register, GridDrawsThroughTheWindow)
     main->show();
     testsupport::pump();
     main->LoadCaseList();
-    EXPECT_FALSE(main->Grid->defaultDrawing());
-    EXPECT_TRUE(bool(main->Grid->onDrawColumnCell));
-    EXPECT_TRUE(main->Grid->indicator());
-    EXPECT_FALSE(main->Grid->verticalHeader()->isHidden());
-    EXPECT_TRUE(main->Grid->showGrid());
-    EXPECT_EQ(main->Grid->selectionBehavior(), QAbstractItemView::SelectRows);
-    EXPECT_EQ(main->Grid->editTriggers(), QAbstractItemView::NoEditTriggers);
-    EXPECT_EQ(main->Grid->font().pixelSize(), 16);
-    EXPECT_EQ(main->Grid->titleFont().pixelSize(), 15);
-    EXPECT_TRUE(main->Grid->titleFont().bold());
+    EXPECT_FALSE(grid()->defaultDrawing());
+    EXPECT_TRUE(bool(grid()->onDrawColumnCell));
+    EXPECT_TRUE(grid()->indicator());
+    EXPECT_FALSE(grid()->verticalHeader()->isHidden());
+    EXPECT_TRUE(grid()->showGrid());
+    EXPECT_EQ(grid()->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(grid()->font().pixelSize(), 16);
+    EXPECT_EQ(grid()->titleFont().pixelSize(), 15);
+    EXPECT_TRUE(grid()->titleFont().bold());
 }
 
 TEST_F(Register, ColumnsAsDefined)
@@ -585,15 +594,15 @@ TEST_F(Register, ColumnsAsDefined)
         {"Sygnatura2", "Sygnatura 2", 100},
         {"Sygnatura3", "Sygnatura 3", 100},
     };
-    ASSERT_EQ(main->Grid->columnCount(), 10);
+    ASSERT_EQ(grid()->columnCount(), 10);
     insertSortCases();
     main->LoadCaseList();   // the widths survive the first load
     for (int c = 0; c < 10; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(main->Grid->column(c).field, QString::fromLatin1(expected[c].field));
-        EXPECT_EQ(main->Grid->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(expected[c].title));
-        EXPECT_EQ(main->Grid->column(c).titleAlignment, Qt::AlignCenter);
-        EXPECT_EQ(main->Grid->columnWidth(c), expected[c].width);
+        EXPECT_EQ(grid()->column(c).field, QString::fromLatin1(expected[c].field));
+        EXPECT_EQ(grid()->model()->headerData(c, Qt::Horizontal).toString(), QString::fromUtf8(expected[c].title));
+        EXPECT_EQ(grid()->column(c).titleAlignment, Qt::AlignCenter);
+        EXPECT_EQ(grid()->columnWidth(c), expected[c].width);
     }
 }
 
@@ -603,7 +612,7 @@ TEST_F(Register, WheelOverTheGridMovesOneRowPerNotch)
     main->show();
     testsupport::pump();
     main->LoadCaseList();
-    QWidget *viewport = main->Grid->viewport();
+    QWidget *viewport = grid()->viewport();
     const QPoint at = viewport->rect().center();
     auto wheel = [&](int delta) {
         QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
@@ -624,8 +633,8 @@ TEST_F(Register, DoubleClickOnACellRunsDetailsOnATitleOnlySorts)
     main->show();
     testsupport::pump();
     main->LoadCaseList();
-    QSignalSpy details(main->ActionSzczegoly, &QAction::triggered);
-    VelmoGrid *grid = main->Grid;
+    QSignalSpy details(action(u"ActionSzczegoly"), &QAction::triggered);
+    VelmoGrid *grid = this->grid();
 
     const QPoint cell = grid->visualRect(grid->model()->index(2, 3)).center();
     QString opened;
@@ -662,7 +671,7 @@ TEST_F(Register, DetailsRefuseAnEmptyList)
 {
     main->LoadCaseList();
     Messages::expect();
-    main->ActionSzczegoly->trigger();
+    action(u"ActionSzczegoly")->trigger();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Brak spraw w tabeli"));
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
@@ -718,7 +727,7 @@ TEST_F(Register, LoadErrorReachesTheErrorDisplayAndTheWindowStaysUsable)
     main->LoadCaseList();
     main->List().SetWhereText(QStringLiteral("WHERE Nieznana = 1"));
     Messages::expect();
-    main->Grid->titleClick(columnOf(QStringLiteral("Adres")));
+    grid()->titleClick(columnOf(QStringLiteral("Adres")));
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
     EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("NIEZNANA"), Qt::CaseInsensitive))
@@ -726,8 +735,8 @@ TEST_F(Register, LoadErrorReachesTheErrorDisplayAndTheWindowStaysUsable)
     EXPECT_FALSE(ui::isBusyCursor());
 
     // The next command works.
-    main->ActionWyswietlanieADM->trigger();
-    EXPECT_EQ(shownZO(), (QStringList{"1/06", "3/06"}));
+    action(u"ActionWyswietlanieADM")->trigger();
+    EXPECT_EQ(shownZO(), (QStringList{u"1/06"_s, u"3/06"_s}));
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 2"));
 }
 
@@ -769,10 +778,10 @@ TEST_F(Register, BusyCursorLastsThroughTheWholeLoad)
 TEST_F(Register, NewCaseAcceptedBecomesCurrentAfterTheReload)
 {
     insertViewCases();
-    main->ActionWyswietlanieADM->trigger();
+    action(u"ActionWyswietlanieADM")->trigger();
     makeCurrent(QStringLiteral("3/06"));
     QString lp;
-    testsupport::withModal([&] { main->ActionNowa->trigger(); },
+    testsupport::withModal([&] { action(u"ActionNowa")->trigger(); },
                            [&](QWidget *w) {
                                auto *nowa = qobject_cast<TNowa *>(w);
                                ASSERT_NE(nowa, nullptr);
@@ -790,12 +799,12 @@ TEST_F(Register, NewCaseAcceptedBecomesCurrentAfterTheReload)
     EXPECT_EQ(Nowa, nullptr);
     EXPECT_EQ(main->List().CurrentLp(), lp);
     EXPECT_EQ(currentZO(), QStringLiteral("2/05"));
-    EXPECT_EQ(shownZO(), (QStringList{"2/05", "1/06", "3/06"}));
+    EXPECT_EQ(shownZO(), (QStringList{u"2/05"_s, u"1/06"_s, u"3/06"_s}));
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 3"));
     EXPECT_FALSE(ui::isBusyCursor());
 
     // A new case outside the view: the first row is current.
-    testsupport::withModal([&] { main->ActionNowa->trigger(); },
+    testsupport::withModal([&] { action(u"ActionNowa")->trigger(); },
                            [&](QWidget *w) {
                                CaseRow r;
                                r.zo = QStringLiteral("1/01");
@@ -812,7 +821,7 @@ TEST_F(Register, NewCaseCancelledDoesNotReload)
     insertViewCases();
     main->LoadCaseList();
     statements.clear();
-    testsupport::withModal([&] { main->ActionNowa->trigger(); },
+    testsupport::withModal([&] { action(u"ActionNowa")->trigger(); },
                            [&](QWidget *w) { static_cast<QDialog *>(w)->QDialog::done(QDialog::Rejected); });
     EXPECT_EQ(Nowa, nullptr);
     EXPECT_EQ(main->List().CurrentLp(), QString());   // no key allocated
@@ -835,7 +844,7 @@ TEST_F(Register, AboutWindowIsModalOnTopAndGoneAfterwards)
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
-    testsupport::withModal([&] { main->ActionInformacje->trigger(); },
+    testsupport::withModal([&] { action(u"ActionInformacje")->trigger(); },
                            [&](QWidget *w) {
                                auto *about = qobject_cast<TInformacje *>(w);
                                ASSERT_NE(about, nullptr);
@@ -844,13 +853,20 @@ TEST_F(Register, AboutWindowIsModalOnTopAndGoneAfterwards)
                                EXPECT_TRUE(about->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
                                EXPECT_TRUE(about->isModal());
                                EXPECT_FALSE(ui::isBusyCursor());
-                               EXPECT_EQ(about->lbNazwa->text(), QStringLiteral("Wokandor"));
-                               EXPECT_TRUE(about->lbWersja->text().contains(QStringLiteral(WOKANDOR_VERSION)));
-                               EXPECT_TRUE(about->lbStrona->text().contains(QStringLiteral("href=\"https://www.example.pl\"")));
-                               EXPECT_TRUE(about->lbEmail->text().contains(QStringLiteral("href=\"mailto:biuro@example.pl\"")));
-                               emit about->lbStrona->linkActivated(TInformacje::WebPage().toString());
-                               emit about->lbEmail->linkActivated(TInformacje::Mail().toString());
-                               about->btnOK->click();
+                               EXPECT_EQ(control<QLabel>(*about, u"lbNazwa")->text(), QStringLiteral("Wokandor"));
+                               EXPECT_TRUE(control<QLabel>(*about, u"lbWersja")
+                                               ->text()
+                                               .contains(QStringLiteral(WOKANDOR_VERSION)));
+                               EXPECT_TRUE(control<QLabel>(*about, u"lbStrona")
+                                               ->text()
+                                               .contains(QStringLiteral("href=\"https://www.example.pl\"")));
+                               EXPECT_TRUE(control<QLabel>(*about, u"lbEmail")
+                                               ->text()
+                                               .contains(QStringLiteral("href=\"mailto:biuro@example.pl\"")));
+                               emit control<QLabel>(*about, u"lbStrona")
+                                   ->linkActivated(TInformacje::WebPage().toString());
+                               emit control<QLabel>(*about, u"lbEmail")->linkActivated(TInformacje::Mail().toString());
+                               control<QPushButton>(*about, u"btnOK")->click();
                            });
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
@@ -867,34 +883,34 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
     QStringList titles;
     for (QAction *a : main->menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{"&Sprawy", "&Wyszukiwanie", "&Baza", "&Inne"}));
-    EXPECT_EQ(main->MenuWyswietl->menuAction()->text(), QStringLiteral("W&yświetl"));
+    EXPECT_EQ(titles, (QStringList{u"&Sprawy"_s, u"&Wyszukiwanie"_s, u"&Baza"_s, u"&Inne"_s}));
+    EXPECT_EQ(control<QMenu>(*main, u"MenuWyswietl")->menuAction()->text(), QStringLiteral("W&yświetl"));
 
     struct Item {
-        QAction *TMain::*item;
+        QStringView item;
         const char *caption;
-        QAction *TMain::*command;
+        QStringView command;
         const char *commandShortcut;
         const char *menuShortcut;
     };
     const Item items[] = {
-        {&TMain::miWydrukListySpraw, "Wydruk &listy spraw", &TMain::ActionRaport1ListaSpraw, "", ""},
-        {&TMain::miNowaSprawa, "&Nowa sprawa", &TMain::ActionNowa, "Ctrl+N", "Ctrl+N"},
-        {&TMain::miSzczegoly, "Szczegóły", &TMain::ActionSzczegoly, "Ctrl+S", "Ctrl+S"},
-        {&TMain::miWyszukaj, "Wy&szukaj", &TMain::ActionWyszukaj, "", "Ctrl+W"},
-        {&TMain::miFiltruj, "&Filtruj", &TMain::ActionFiltruj, "Ctrl+F", "Ctrl+F"},
-        {&TMain::miWroc, "W&róć", &TMain::ActionKoniecFiltrowania, "Ctrl+K", "Ctrl+K"},
-        {&TMain::miWszystkieSprawy, "Ws&zystkie sprawy", &TMain::ActionWyswietlanieWszystkie, "F1", "F1"},
-        {&TMain::miSprawyADM, "Sprawy &ADM", &TMain::ActionWyswietlanieADM, "F2", "F2"},
-        {&TMain::miSprawyInne, "Sprawy &Inne", &TMain::ActionWyswietlanieInne, "F3", "F3"},
-        {&TMain::miEksportBazy, "&Eksport bazy", &TMain::ActionEksportBazy, "Ctrl+E", "Ctrl+E"},
-        {&TMain::miImportBazy, "I&mport bazy", &TMain::ActionImportBazy, "Ctrl+R", "Ctrl+R"},
-        {&TMain::miInformacje, "I&nformacje", &TMain::ActionInformacje, "Ctrl+I", "Ctrl+I"},
-        {&TMain::miZakoncz, "&Zakończ", &TMain::ActionZakoncz, "Ctrl+X", "Ctrl+X"},
+        {u"miWydrukListySpraw", "Wydruk &listy spraw", u"ActionRaport1ListaSpraw", "", ""},
+        {u"miNowaSprawa", "&Nowa sprawa", u"ActionNowa", "Ctrl+N", "Ctrl+N"},
+        {u"miSzczegoly", "Szczegóły", u"ActionSzczegoly", "Ctrl+S", "Ctrl+S"},
+        {u"miWyszukaj", "Wy&szukaj", u"ActionWyszukaj", "", "Ctrl+W"},
+        {u"miFiltruj", "&Filtruj", u"ActionFiltruj", "Ctrl+F", "Ctrl+F"},
+        {u"miWroc", "W&róć", u"ActionKoniecFiltrowania", "Ctrl+K", "Ctrl+K"},
+        {u"miWszystkieSprawy", "Ws&zystkie sprawy", u"ActionWyswietlanieWszystkie", "F1", "F1"},
+        {u"miSprawyADM", "Sprawy &ADM", u"ActionWyswietlanieADM", "F2", "F2"},
+        {u"miSprawyInne", "Sprawy &Inne", u"ActionWyswietlanieInne", "F3", "F3"},
+        {u"miEksportBazy", "&Eksport bazy", u"ActionEksportBazy", "Ctrl+E", "Ctrl+E"},
+        {u"miImportBazy", "I&mport bazy", u"ActionImportBazy", "Ctrl+R", "Ctrl+R"},
+        {u"miInformacje", "I&nformacje", u"ActionInformacje", "Ctrl+I", "Ctrl+I"},
+        {u"miZakoncz", "&Zakończ", u"ActionZakoncz", "Ctrl+X", "Ctrl+X"},
     };
     for (const Item &i : items) {
-        QAction *item = main.get()->*i.item;
-        QAction *command = main.get()->*i.command;
+        QAction *item = action(i.item);
+        QAction *command = action(i.command);
         SCOPED_TRACE(i.caption);
         EXPECT_EQ(item->text().section(QLatin1Char('\t'), 0, 0), QString::fromUtf8(i.caption));
         EXPECT_EQ(shortcut(command), QString::fromLatin1(i.commandShortcut));
@@ -902,15 +918,16 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
         // the command's after a tab.
         const QString shown = item->shortcut().isEmpty() ? item->text().section(QLatin1Char('\t'), 1) : shortcut(item);
         EXPECT_EQ(shown, QString::fromLatin1(i.menuShortcut));
-        EXPECT_EQ(item->shortcut().isEmpty(), command != main->ActionWyszukaj);
+        EXPECT_EQ(item->shortcut().isEmpty(), command != action(u"ActionWyszukaj"));
         // The item only runs its command.
         QSignalSpy ran(command, &QAction::triggered);
-        if (command != main->ActionZakoncz && command != main->ActionInformacje && command != main->ActionNowa) {
-            if (command == main->ActionSzczegoly)
+        if (command != action(u"ActionZakoncz") && command != action(u"ActionInformacje") &&
+            command != action(u"ActionNowa")) {
+            if (command == action(u"ActionSzczegoly"))
                 Messages::expect();
-            if (command == main->ActionEksportBazy || command == main->ActionImportBazy)
+            if (command == action(u"ActionEksportBazy") || command == action(u"ActionImportBazy"))
                 ui::queueFileAnswer(std::nullopt);   // the file dialog is cancelled
-            if (command == main->ActionRaport1ListaSpraw)
+            if (command == action(u"ActionRaport1ListaSpraw"))
                 closePreviewWhenShown();
             if (command->isEnabled())
                 item->trigger();
@@ -918,13 +935,13 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
         }
         EXPECT_EQ(item->isEnabled(), command->isEnabled());
     }
-    EXPECT_FALSE(main->ActionKoniecFiltrowania->isEnabled());
-    EXPECT_FALSE(main->miWroc->isEnabled());
-    main->ActionKoniecFiltrowania->setEnabled(true);
-    EXPECT_TRUE(main->miWroc->isEnabled());
-    EXPECT_TRUE(main->ToolButtons[6]->isEnabled());
-    main->ActionKoniecFiltrowania->setEnabled(false);
-    EXPECT_FALSE(main->ToolButtons[6]->isEnabled());
+    EXPECT_FALSE(action(u"ActionKoniecFiltrowania")->isEnabled());
+    EXPECT_FALSE(action(u"miWroc")->isEnabled());
+    action(u"ActionKoniecFiltrowania")->setEnabled(true);
+    EXPECT_TRUE(action(u"miWroc")->isEnabled());
+    EXPECT_TRUE(control<QToolButton>(*main, u"ToolButton7")->isEnabled());
+    action(u"ActionKoniecFiltrowania")->setEnabled(false);
+    EXPECT_FALSE(control<QToolButton>(*main, u"ToolButton7")->isEnabled());
 
     // The order of the items in their menus.
     auto texts = [](QMenu *m) {
@@ -933,28 +950,34 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
             s << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0));
         return s;
     };
-    EXPECT_EQ(texts(main->MenuSprawy), (QStringList{"Wydruk &listy spraw", "-", "&Nowa sprawa", "Szczegóły", "&Wokanda...",
-                                                      "Sprawdź &konflikt..."}));
-    EXPECT_EQ(texts(main->MenuWyszukiwanie), (QStringList{"Wy&szukaj", "&Filtruj", "W&róć", "W&yświetl"}));
-    EXPECT_EQ(texts(main->MenuWyswietl), (QStringList{"Ws&zystkie sprawy", "Sprawy &ADM", "Sprawy &Inne"}));
-    EXPECT_EQ(texts(main->MenuBaza), (QStringList{"&Eksport bazy", "I&mport bazy", "-", "&Kopie bezpieczeństwa...",
-                                                  "Eksport listy do pliku &CSV..."}));
-    EXPECT_EQ(texts(main->MenuInne), (QStringList{"I&nformacje", "-", "&Zakończ"}));
+    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuSprawy")),
+              (QStringList{u"Wydruk &listy spraw"_s, u"-"_s, u"&Nowa sprawa"_s, u"Szczegóły"_s, u"&Wokanda..."_s,
+                           u"Sprawdź &konflikt..."_s}));
+    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuWyszukiwanie")),
+              (QStringList{u"Wy&szukaj"_s, u"&Filtruj"_s, u"W&róć"_s, u"W&yświetl"_s}));
+    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuWyswietl")),
+              (QStringList{u"Ws&zystkie sprawy"_s, u"Sprawy &ADM"_s, u"Sprawy &Inne"_s}));
+    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuBaza")),
+              (QStringList{u"&Eksport bazy"_s, u"I&mport bazy"_s, u"-"_s, u"&Kopie bezpieczeństwa..."_s,
+                           u"Eksport listy do pliku &CSV..."_s}));
+    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuInne")), (QStringList{u"I&nformacje"_s, u"-"_s, u"&Zakończ"_s}));
 
     // Tool bar: seven buttons, 75 x 22, each running its command.
     const char *captions[] = {"Zakończ", "Wydruk", "Nowa sprawa", "Szczegóły", "Wyszukaj", "Filtruj", "Wróć"};
-    QAction *commands[] = {main->ActionZakoncz, main->ActionRaport1ListaSpraw, main->ActionNowa, main->ActionSzczegoly,
-                           main->ActionWyszukaj, main->ActionFiltruj, main->ActionKoniecFiltrowania};
-    EXPECT_EQ(main->ToolBar->maximumHeight(), 29);
+    QAction *commands[] = {
+        action(u"ActionZakoncz"),          action(u"ActionRaport1ListaSpraw"), action(u"ActionNowa"),
+        action(u"ActionSzczegoly"),        action(u"ActionWyszukaj"),          action(u"ActionFiltruj"),
+        action(u"ActionKoniecFiltrowania")};
+    EXPECT_EQ(control<QToolBar>(*main, u"ToolBar")->maximumHeight(), 29);
     for (int b = 0; b < 7; ++b) {
         SCOPED_TRACE(captions[b]);
-        EXPECT_EQ(main->ToolButtons[size_t(b)]->text(), QString::fromUtf8(captions[b]));
-        EXPECT_EQ(main->ToolButtons[size_t(b)]->size(), QSize(75, 22));
+        EXPECT_EQ(toolButton(b)->text(), QString::fromUtf8(captions[b]));
+        EXPECT_EQ(toolButton(b)->size(), QSize(75, 22));
         if (b == 1 || b == 4 || b == 5) {
             QSignalSpy ran(commands[b], &QAction::triggered);
             if (b == 1)
                 closePreviewWhenShown();
-            main->ToolButtons[size_t(b)]->click();
+            toolButton(b)->click();
             EXPECT_EQ(ran.count(), 1);
         }
     }
@@ -966,7 +989,7 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
     EXPECT_TRUE(main->statusBar()->font().bold());
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Wokandor"));
     EXPECT_EQ(main->size(), QSize(737, 546));
-    EXPECT_EQ(main->Navigator->maximumHeight(), 25);
+    EXPECT_EQ(control<VelmoNavigator>(*main, u"Navigator")->maximumHeight(), 25);
 }
 
 // The register as it comes up: shown, activated (which loads it), the keys
@@ -978,7 +1001,7 @@ TEST_F(Register, ArrowKeysMoveTheCaseAsSoonAsTheRegisterIsShown)
     for (int i = 0; i < 200 && QApplication::activeWindow() != main.get(); ++i)
         testsupport::pump(10);
     ASSERT_TRUE(list().isOpen());
-    testsupport::expectKeysMoveTheRecord(main->Grid);
+    testsupport::expectKeysMoveTheRecord(grid());
     EXPECT_EQ(currentZO(), QStringLiteral("2/05"));
 }
 
@@ -988,11 +1011,13 @@ TEST_F(Register, ArrowKeysMoveTheCaseAsSoonAsTheRegisterIsShown)
 TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
 {
     const std::pair<QMenu *, QList<QAction *>> menus[] = {
-        {main->MenuSprawy, {main->miNowaSprawa, main->miSzczegoly, main->miWokanda, main->miKonflikt}},
-        {main->MenuWyszukiwanie, {main->miWyszukaj, main->miFiltruj, main->miWroc}},
-        {main->MenuWyswietl, {main->miWszystkieSprawy, main->miSprawyADM, main->miSprawyInne}},
-        {main->MenuBaza, {main->miEksportBazy, main->miImportBazy}},
-        {main->MenuInne, {main->miInformacje, main->miZakoncz}},
+        {control<QMenu>(*main, u"MenuSprawy"),
+         {action(u"miNowaSprawa"), action(u"miSzczegoly"), action(u"miWokanda"), action(u"miKonflikt")}},
+        {control<QMenu>(*main, u"MenuWyszukiwanie"), {action(u"miWyszukaj"), action(u"miFiltruj"), action(u"miWroc")}},
+        {control<QMenu>(*main, u"MenuWyswietl"),
+         {action(u"miWszystkieSprawy"), action(u"miSprawyADM"), action(u"miSprawyInne")}},
+        {control<QMenu>(*main, u"MenuBaza"), {action(u"miEksportBazy"), action(u"miImportBazy")}},
+        {control<QMenu>(*main, u"MenuInne"), {action(u"miInformacje"), action(u"miZakoncz")}},
     };
     const char *expected[] = {"&Nowa sprawa\tCtrl+N", "Szczegóły\tCtrl+S",   "&Wokanda...\tCtrl+T",
                               "Sprawdź &konflikt...\tCtrl+Shift+K",
@@ -1011,8 +1036,9 @@ TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
         }
     }
     // The printout has no shortcut; it shows none.
-    EXPECT_EQ(testsupport::shownMenuItem(main->MenuSprawy, main->miWydrukListySpraw), QStringLiteral("Wydruk &listy spraw\t"));
-    EXPECT_EQ(testsupport::shownMenuItem(main->MenuBaza, main->miEksportCSV),
+    EXPECT_EQ(testsupport::shownMenuItem(control<QMenu>(*main, u"MenuSprawy"), action(u"miWydrukListySpraw")),
+              QStringLiteral("Wydruk &listy spraw\t"));
+    EXPECT_EQ(testsupport::shownMenuItem(control<QMenu>(*main, u"MenuBaza"), action(u"miEksportCSV")),
               QStringLiteral("Eksport listy do pliku &CSV...\t"));
 }
 
@@ -1071,29 +1097,29 @@ TEST_F(Register, ShortcutsRunTheirCommands)
     ASSERT_TRUE(activeForKeys());
     struct Case {
         QKeyCombination key;
-        QAction *TMain::*command;
+        QStringView command;
         int runs;
     };
     const Case cases[] = {
-        {Qt::Key_F2, &TMain::ActionWyswietlanieADM, 1},
-        {Qt::Key_F3, &TMain::ActionWyswietlanieInne, 1},
-        {Qt::Key_F1, &TMain::ActionWyswietlanieWszystkie, 1},
-        {Qt::CTRL | Qt::Key_W, &TMain::ActionWyszukaj, 1},
-        {Qt::CTRL | Qt::Key_F, &TMain::ActionFiltruj, 1},
-        {Qt::CTRL | Qt::Key_K, &TMain::ActionKoniecFiltrowania, 0},   // disabled
-        {Qt::CTRL | Qt::Key_S, &TMain::ActionSzczegoly, 1},
-        {Qt::CTRL | Qt::Key_E, &TMain::ActionEksportBazy, 1},
-        {Qt::CTRL | Qt::Key_R, &TMain::ActionImportBazy, 1},
+        {Qt::Key_F2, u"ActionWyswietlanieADM", 1},
+        {Qt::Key_F3, u"ActionWyswietlanieInne", 1},
+        {Qt::Key_F1, u"ActionWyswietlanieWszystkie", 1},
+        {Qt::CTRL | Qt::Key_W, u"ActionWyszukaj", 1},
+        {Qt::CTRL | Qt::Key_F, u"ActionFiltruj", 1},
+        {Qt::CTRL | Qt::Key_K, u"ActionKoniecFiltrowania", 0},   // disabled
+        {Qt::CTRL | Qt::Key_S, u"ActionSzczegoly", 1},
+        {Qt::CTRL | Qt::Key_E, u"ActionEksportBazy", 1},
+        {Qt::CTRL | Qt::Key_R, u"ActionImportBazy", 1},
     };
     // With the focus in the grid, and in the menu bar (as after Alt).
-    for (QWidget *focus : {static_cast<QWidget *>(main->Grid), static_cast<QWidget *>(main->menuBar())}) {
+    for (QWidget *focus : {static_cast<QWidget *>(grid()), static_cast<QWidget *>(main->menuBar())}) {
         focus->setFocus();
         for (const Case &c : cases) {
             SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " in " + focus->metaObject()->className());
-            QSignalSpy ran(main.get()->*c.command, &QAction::triggered);
-            if (c.command == &TMain::ActionEksportBazy || c.command == &TMain::ActionImportBazy)
+            QSignalSpy ran(action(c.command), &QAction::triggered);
+            if (c.command == u"ActionEksportBazy" || c.command == u"ActionImportBazy")
                 ui::queueFileAnswer(std::nullopt);   // the file dialog is cancelled
-            if (c.command == &TMain::ActionSzczegoly) {
+            if (c.command == u"ActionSzczegoly") {
                 // The details of the current case open as a modal window.
                 testsupport::withModal([&] { QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers()); },
                                        [](QWidget *w) {
@@ -1122,13 +1148,13 @@ TEST_F(Register, ShortcutsRunTheirCommands)
     EXPECT_EQ(panel(1), QStringLiteral("Wyświetlanie: wszystkie sprawy"));
 
     // Ctrl+I opens the about window, Ctrl+N the new-case window.
-    testsupport::withModal([&] { QTest::keyClick(main->Grid, Qt::Key_I, Qt::ControlModifier); },
+    testsupport::withModal([&] { QTest::keyClick(grid(), Qt::Key_I, Qt::ControlModifier); },
                            [](QWidget *w) {
                                EXPECT_NE(qobject_cast<TInformacje *>(w), nullptr);
                                static_cast<QDialog *>(w)->reject();
                            });
     ASSERT_TRUE(activeForKeys());
-    testsupport::withModal([&] { QTest::keyClick(main->Grid, Qt::Key_N, Qt::ControlModifier); },
+    testsupport::withModal([&] { QTest::keyClick(grid(), Qt::Key_N, Qt::ControlModifier); },
                            [](QWidget *w) {
                                EXPECT_NE(qobject_cast<TNowa *>(w), nullptr);
                                static_cast<QDialog *>(w)->QDialog::done(QDialog::Rejected);
@@ -1140,7 +1166,7 @@ TEST_F(Register, EndClosesTheWindow)
     main->show();
     testsupport::pump();
     ASSERT_TRUE(main->isVisible());
-    main->ActionZakoncz->trigger();
+    action(u"ActionZakoncz")->trigger();
     EXPECT_FALSE(main->isVisible());
 }
 

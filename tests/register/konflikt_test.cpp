@@ -9,6 +9,7 @@
 #include "reports/Frmraportkonflikt.h"
 #include "store/Datamodule.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
 
@@ -24,6 +25,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 using testsupport::DbTest;
 using testsupport::Messages;
@@ -98,7 +101,7 @@ protected:
     QStringList shown(const QList<int> &columns = {0, 1, 2})
     {
         QStringList out;
-        QAbstractItemModel *m = Konflikt->Grid->model();
+        QAbstractItemModel *m = control<VelmoGrid>(*Konflikt, u"Grid")->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList cells;
             for (int c : columns)
@@ -110,18 +113,18 @@ protected:
 
     void type(const QString &text)
     {
-        Konflikt->eSzukaj->setFocus();
-        Konflikt->eSzukaj->selectAll();
-        QTest::keyClick(Konflikt->eSzukaj, Qt::Key_Delete);
+        control<QLineEdit>(*Konflikt, u"eSzukaj")->setFocus();
+        control<QLineEdit>(*Konflikt, u"eSzukaj")->selectAll();
+        QTest::keyClick(control<QLineEdit>(*Konflikt, u"eSzukaj"), Qt::Key_Delete);
         // Keys for what a keyboard types; the rest as an input method or a
         // paste puts it in.
         bool ascii = true;
         for (QChar c : text)
             ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7F;
         if (ascii)
-            QTest::keyClicks(Konflikt->eSzukaj, text);
+            QTest::keyClicks(control<QLineEdit>(*Konflikt, u"eSzukaj"), text);
         else
-            Konflikt->eSzukaj->insert(text);
+            control<QLineEdit>(*Konflikt, u"eSzukaj")->insert(text);
     }
 
     QString lpA, lpB, lpC;
@@ -135,15 +138,15 @@ TEST_F(Conflict, WindowControlsAndCaption)
     for (const char *name : {"lbSzukaj", "eSzukaj", "Grid", "lbLiczba", "btnDrukuj", "btnZamknij"})
         EXPECT_NE(w.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
     QStringList titles;
-    for (int c = 0; c < w.Grid->columnCount(); ++c)
-        titles << w.Grid->column(c).title;
-    EXPECT_EQ(titles, (QStringList{"Strona", "ZO", "Osoba lub firma", "Sygnatury", "Druga strona", "Rodzaj sprawy",
-                                   "Komornik"}));
-    EXPECT_EQ(w.eSzukaj->maxLength(), cases::ConflictRegister::TypedLimit);
+    for (int c = 0; c < control<VelmoGrid>(w, u"Grid")->columnCount(); ++c)
+        titles << control<VelmoGrid>(w, u"Grid")->column(c).title;
+    EXPECT_EQ(titles, (QStringList{u"Strona"_s, u"ZO"_s, u"Osoba lub firma"_s, u"Sygnatury"_s, u"Druga strona"_s,
+                                   u"Rodzaj sprawy"_s, u"Komornik"_s}));
+    EXPECT_EQ(control<QLineEdit>(w, u"eSzukaj")->maxLength(), cases::ConflictRegister::TypedLimit);
     // Nothing typed, nothing listed; nothing to print.
     EXPECT_EQ(w.RowCount(), 0);
     EXPECT_EQ(w.CountText(), QStringLiteral("Pozycji: 0"));
-    EXPECT_FALSE(w.btnDrukuj->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(w, u"btnDrukuj")->isEnabled());
 }
 
 TEST_F(Conflict, ListFollowsTyping)
@@ -151,18 +154,19 @@ TEST_F(Conflict, ListFollowsTyping)
     addParties();
     TKonflikt &w = open();
     w.show();
-    QAbstractItemModelTester tester(w.Grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(control<VelmoGrid>(w, u"Grid")->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
     const struct {
         const char *typed;
         QStringList rows;   // side|ZO|party
     } steps[] = {
-        {"n", {"Pozwany|1/06|Nowak Jan", "Powód|2/06|Kowalska-Nowak Anna"}},
-        {"nowak", {"Pozwany|1/06|Nowak Jan", "Powód|2/06|Kowalska-Nowak Anna"}},
-        {"nowak jan", {"Pozwany|1/06|Nowak Jan"}},
+        {"n", {u"Pozwany|1/06|Nowak Jan"_s, u"Powód|2/06|Kowalska-Nowak Anna"_s}},
+        {"nowak", {u"Pozwany|1/06|Nowak Jan"_s, u"Powód|2/06|Kowalska-Nowak Anna"_s}},
+        {"nowak jan", {u"Pozwany|1/06|Nowak Jan"_s}},
         {"jan", {}},
-        {"LODZKIE sp. z o.o.", {"Pozwany|3/06|Łódzkie Młyny Sp. z o.o."}},
-        {"budimex", {"Powód|1/06|Budimex S.A."}},
-        {"zielinski", {"Powód|3/06|Zieliński Adam"}},
+        {"LODZKIE sp. z o.o.", {u"Pozwany|3/06|Łódzkie Młyny Sp. z o.o."_s}},
+        {"budimex", {u"Powód|1/06|Budimex S.A."_s}},
+        {"zielinski", {u"Powód|3/06|Zieliński Adam"_s}},
         {"'%_\\", {}},
         {"王", {}},
     };
@@ -171,15 +175,15 @@ TEST_F(Conflict, ListFollowsTyping)
         type(QString::fromUtf8(s.typed));
         EXPECT_EQ(shown(), s.rows);
         EXPECT_EQ(w.CountText(), QStringLiteral("Pozycji: %1").arg(s.rows.size()));
-        EXPECT_EQ(w.btnDrukuj->isEnabled(), !s.rows.isEmpty());
+        EXPECT_EQ(control<QPushButton>(w, u"btnDrukuj")->isEnabled(), !s.rows.isEmpty());
     }
     // The whole row of a case: its signatures, the other side, the kind, the bailiff.
     type(QStringLiteral("Nowak Jan"));
-    EXPECT_EQ(shown({3, 4, 5, 6}), QStringList({"I C 1/06|Budimex S.A.|Eksmisja|nie"}));
+    EXPECT_EQ(shown({3, 4, 5, 6}), QStringList({u"I C 1/06|Budimex S.A.|Eksmisja|nie"_s}));
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
     // 1,000 characters are cut at the box's length.
     type(QString(1000, u'x'));
-    EXPECT_EQ(w.eSzukaj->text().size(), cases::ConflictRegister::TypedLimit);
+    EXPECT_EQ(control<QLineEdit>(w, u"eSzukaj")->text().size(), cases::ConflictRegister::TypedLimit);
     EXPECT_EQ(w.RowCount(), 0);
     EXPECT_EQ(Messages::seen().size(), 0u);
 }
@@ -195,23 +199,23 @@ TEST_F(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
     type(QStringLiteral("nowak"));
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
     // Down from the box moves to the next row.
-    QTest::keyClick(w.eSzukaj, Qt::Key_Down);
+    QTest::keyClick(control<QLineEdit>(w, u"eSzukaj"), Qt::Key_Down);
     EXPECT_EQ(w.CurrentCaseLp(), lpB);
-    EXPECT_TRUE(w.Grid->hasFocus());
-    QTest::keyClick(w.Grid, Qt::Key_Up);
+    EXPECT_TRUE(control<VelmoGrid>(w, u"Grid")->hasFocus());
+    QTest::keyClick(control<VelmoGrid>(w, u"Grid"), Qt::Key_Up);
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
-    QTest::keyClick(w.Grid, Qt::Key_End);
+    QTest::keyClick(control<VelmoGrid>(w, u"Grid"), Qt::Key_End);
     EXPECT_EQ(w.CurrentCaseLp(), lpB);
     // The wheel moves through the listed rows only.
     VelmoWheelEvent wheel;
     wheel.delta = 120;
-    w.Grid->onMouseWheel(wheel);
+    control<VelmoGrid>(w, u"Grid")->onMouseWheel(wheel);
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
 
     // Enter opens the details of the current case, the way the register does;
     // a party changed there is listed as it is now.
     bool opened = false;
-    testsupport::withModal([&] { QTest::keyClick(w.Grid, Qt::Key_Return); },
+    testsupport::withModal([&] { QTest::keyClick(control<VelmoGrid>(w, u"Grid"), Qt::Key_Return); },
                            [&](QWidget *window) {
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
@@ -222,7 +226,7 @@ TEST_F(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
     EXPECT_TRUE(opened);
     exec(QStringLiteral("UPDATE Pozwani SET Nazwisko = 'Nowakowski' WHERE Lp_Sprawy = ") + lpA);
     opened = false;
-    testsupport::withModal([&] { QTest::keyClick(w.eSzukaj, Qt::Key_Return); },
+    testsupport::withModal([&] { QTest::keyClick(control<QLineEdit>(w, u"eSzukaj"), Qt::Key_Return); },
                            [&](QWidget *window) {
                                opened = qobject_cast<TSzczegoly *>(window) != nullptr;
                                QTest::keyClick(window, Qt::Key_Escape);
@@ -230,7 +234,7 @@ TEST_F(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
                                    static_cast<QDialog *>(window)->reject();
                            });
     EXPECT_TRUE(opened);
-    EXPECT_EQ(shown(), QStringList({"Pozwany|1/06|Nowakowski Jan", "Powód|2/06|Kowalska-Nowak Anna"}));
+    EXPECT_EQ(shown(), QStringList({u"Pozwany|1/06|Nowakowski Jan"_s, u"Powód|2/06|Kowalska-Nowak Anna"_s}));
     // The row that was current stays current.
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
 }
@@ -244,8 +248,9 @@ TEST_F(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
     w.OpenDetails = [&main](const QString &lp) { main.OpenCaseDetails(lp); };
     w.show();
     type(QStringLiteral("nowak"));
-    QWidget *cells = w.Grid->viewport();
-    const QPoint second = w.Grid->visualRect(w.Grid->model()->index(1, 2)).center();
+    QWidget *cells = control<VelmoGrid>(w, u"Grid")->viewport();
+    const QPoint second =
+        control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     bool opened = false;
     testsupport::withModal([&] { QTest::mouseDClick(cells, Qt::LeftButton, {}, second); },
@@ -258,7 +263,7 @@ TEST_F(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
                            });
     EXPECT_TRUE(opened);
     // On a title: nothing opens.
-    QWidget *titles = w.Grid->horizontalHeader()->viewport();
+    QWidget *titles = control<VelmoGrid>(w, u"Grid")->horizontalHeader()->viewport();
     QTest::mouseClick(titles, Qt::LeftButton, {}, QPoint(20, 5));
     QTest::mouseDClick(titles, Qt::LeftButton, {}, QPoint(20, 5));
     testsupport::pump(50);
@@ -271,26 +276,28 @@ TEST_F(Conflict, MenuItemAndToolButtonOpenTheWindowModally)
     TMain main;
     Main = &main;
     activate(&main);
-    EXPECT_EQ(main.ActionKonflikt->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
+    EXPECT_EQ(control<QAction>(main, u"ActionKonflikt")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K));
     // The shortcut is no other command's.
     for (QAction *a : main.findChildren<QAction *>())
-        if (a != main.ActionKonflikt && a != main.miKonflikt) {
-            EXPECT_NE(a->shortcut(), main.ActionKonflikt->shortcut()) << a->objectName().toStdString();
+        if (a != control<QAction>(main, u"ActionKonflikt") && a != control<QAction>(main, u"miKonflikt")) {
+            EXPECT_NE(a->shortcut(), control<QAction>(main, u"ActionKonflikt")->shortcut())
+                << a->objectName().toStdString();
         }
-    EXPECT_EQ(main.btnKonflikt->text(), QStringLiteral("Konflikt"));
-    for (const auto &run : std::vector<std::function<void()>>{[&] { main.miKonflikt->trigger(); },
-                                                             [&] { main.btnKonflikt->click(); },
-                                                             [&] {
-                                                                 activate(&main);
-                                                                 QTest::keySequence(&main, main.ActionKonflikt->shortcut());
-                                                             }}) {
+    EXPECT_EQ(control<QToolButton>(main, u"btnKonflikt")->text(), QStringLiteral("Konflikt"));
+    for (const auto &run : std::vector<std::function<void()>>{
+             [&] { control<QAction>(main, u"miKonflikt")->trigger(); },
+             [&] { control<QToolButton>(main, u"btnKonflikt")->click(); },
+             [&] {
+                 activate(&main);
+                 QTest::keySequence(&main, control<QAction>(main, u"ActionKonflikt")->shortcut());
+             }}) {
         bool opened = false;
         testsupport::withModal(run, [&](QWidget *window) {
             opened = window == Konflikt && Konflikt->isModal();
             EXPECT_TRUE(bool(Konflikt->OpenDetails));   // the register's own routine
-            QTest::keyClicks(Konflikt->eSzukaj, QStringLiteral("nowak"));
+            QTest::keyClicks(control<QLineEdit>(*Konflikt, u"eSzukaj"), QStringLiteral("nowak"));
             EXPECT_EQ(Konflikt->RowCount(), 2);
-            QTest::mouseClick(Konflikt->btnZamknij, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*Konflikt, u"btnZamknij"), Qt::LeftButton);
         });
         EXPECT_TRUE(opened);
         EXPECT_EQ(Konflikt, nullptr);
@@ -319,9 +326,9 @@ TEST_F(Conflict, PrintsTheListedRows)
                                      "Budimex S.A.", "Lis Ewa"})
                 EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
             EXPECT_FALSE(texts.contains(QStringLiteral("Zieliński Adam")));
-            RaportKonfliktPodglad->btnZamknij->click();
+            control<QToolButton>(*RaportKonfliktPodglad, u"btnZamknij")->click();
         });
-    w.btnDrukuj->click();
+    control<QPushButton>(w, u"btnDrukuj")->click();
     EXPECT_TRUE(seen);
     EXPECT_EQ(RaportKonfliktPodglad, nullptr);
     // The window's list stays as it was.

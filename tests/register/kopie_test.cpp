@@ -6,6 +6,7 @@
 #include "cases/Safetycopies.h"
 #include "store/Datamodule.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/serverfixture.h"
 
@@ -61,7 +62,7 @@ protected:
     // Opens the list; `action` runs on it while it is open.
     void withList(const std::function<void(TKopie &)> &action)
     {
-        EXPECT_TRUE(testsupport::withModal([this] { main->ActionKopie->trigger(); },
+        EXPECT_TRUE(testsupport::withModal([this] { control<QAction>(*main, u"ActionKopie")->trigger(); },
                                            [&action](QWidget *w) {
                                                auto *list = qobject_cast<TKopie *>(w);
                                                ASSERT_NE(list, nullptr);
@@ -81,21 +82,23 @@ protected:
 
 TEST_F(SafetyCopyList, ListsTheCopiesNewestFirstWithTheirCases)
 {
-    EXPECT_EQ(main->miKopie->text(), QStringLiteral("&Kopie bezpieczeństwa..."));
-    EXPECT_TRUE(main->MenuBaza->actions().contains(main->miKopie));
+    EXPECT_EQ(control<QAction>(*main, u"miKopie")->text(), QStringLiteral("&Kopie bezpieczeństwa..."));
+    EXPECT_TRUE(control<QMenu>(*main, u"MenuBaza")->actions().contains(control<QAction>(*main, u"miKopie")));
     main->SafetyCopyWarning = QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy:\nBrak miejsca na dysku");
     withList([](TKopie &w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Kopie bezpieczeństwa"));
-        ASSERT_EQ(w.lvKopie->topLevelItemCount(), 3);
-        EXPECT_EQ(row(w.lvKopie, 0)[0], QStringLiteral("2026-12-12"));
-        EXPECT_EQ(row(w.lvKopie, 0)[2], QStringLiteral("błędna kopia"));
-        EXPECT_EQ(row(w.lvKopie, 1)[0], QStringLiteral("2026-12-11"));
-        EXPECT_EQ(row(w.lvKopie, 1)[2], QStringLiteral("3"));
-        EXPECT_TRUE(row(w.lvKopie, 1)[1].endsWith(QStringLiteral(" kB")) || row(w.lvKopie, 1)[1].endsWith(QStringLiteral(" MB")));
-        EXPECT_EQ(row(w.lvKopie, 2)[2], QStringLiteral("2"));
-        EXPECT_FALSE(w.lblUwaga->isHidden());
-        EXPECT_TRUE(w.lblUwaga->text().contains(QStringLiteral("Brak miejsca na dysku")));
-        EXPECT_EQ(w.lvKopie->currentItem(), w.lvKopie->topLevelItem(0));
+        ASSERT_EQ(control<QTreeWidget>(w, u"lvKopie")->topLevelItemCount(), 3);
+        EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 0)[0], QStringLiteral("2026-12-12"));
+        EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 0)[2], QStringLiteral("błędna kopia"));
+        EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 1)[0], QStringLiteral("2026-12-11"));
+        EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 1)[2], QStringLiteral("3"));
+        EXPECT_TRUE(row(control<QTreeWidget>(w, u"lvKopie"), 1)[1].endsWith(QStringLiteral(" kB")) ||
+                    row(control<QTreeWidget>(w, u"lvKopie"), 1)[1].endsWith(QStringLiteral(" MB")));
+        EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 2)[2], QStringLiteral("2"));
+        EXPECT_FALSE(control<QLabel>(w, u"lblUwaga")->isHidden());
+        EXPECT_TRUE(control<QLabel>(w, u"lblUwaga")->text().contains(QStringLiteral("Brak miejsca na dysku")));
+        EXPECT_EQ(control<QTreeWidget>(w, u"lvKopie")->currentItem(),
+                  control<QTreeWidget>(w, u"lvKopie")->topLevelItem(0));
     });
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 4);
 }
@@ -104,9 +107,9 @@ TEST_F(SafetyCopyList, RestoreAsksNamingTheDayAndImportsTheCopy)
 {
     // "No" at the question: nothing happens.
     withList([](TKopie &w) {
-        w.lvKopie->setCurrentItem(w.lvKopie->topLevelItem(2));
+        control<QTreeWidget>(w, u"lvKopie")->setCurrentItem(control<QTreeWidget>(w, u"lvKopie")->topLevelItem(2));
         Messages::expect(ui::No);
-        w.btnPrzywroc->click();
+        control<QPushButton>(w, u"btnPrzywroc")->click();
         EXPECT_EQ(Messages::last().text,
                   QStringLiteral("Przywrócić kopię bezpieczeństwa z dnia 2026-12-10?\nObecna baza zostanie zastąpiona tą kopią."));
         EXPECT_EQ(Messages::last().buttons, ui::Buttons(ui::Yes | ui::No));
@@ -116,10 +119,10 @@ TEST_F(SafetyCopyList, RestoreAsksNamingTheDayAndImportsTheCopy)
 
     Messages::reset();
     withList([](TKopie &w) {
-        w.lvKopie->setCurrentItem(w.lvKopie->topLevelItem(2));
+        control<QTreeWidget>(w, u"lvKopie")->setCurrentItem(control<QTreeWidget>(w, u"lvKopie")->topLevelItem(2));
         Messages::expect(ui::Yes);
         Messages::expect();
-        w.btnPrzywroc->click();
+        control<QPushButton>(w, u"btnPrzywroc")->click();
     });
     testsupport::pump();
     ASSERT_EQ(Messages::seen().size(), 2u);
@@ -133,10 +136,10 @@ TEST_F(SafetyCopyList, RestoreAsksNamingTheDayAndImportsTheCopy)
 TEST_F(SafetyCopyList, ADamagedCopyIsRefusedAndTheRegisterStays)
 {
     withList([](TKopie &w) {
-        w.lvKopie->setCurrentItem(w.lvKopie->topLevelItem(0));
+        control<QTreeWidget>(w, u"lvKopie")->setCurrentItem(control<QTreeWidget>(w, u"lvKopie")->topLevelItem(0));
         Messages::expect(ui::Yes);
         Messages::expect();
-        w.btnPrzywroc->click();
+        control<QPushButton>(w, u"btnPrzywroc")->click();
     });
     testsupport::pump();
     EXPECT_EQ(Messages::last().text, QStringLiteral("Baza nie została poprawnie zaimportowana"));
@@ -159,13 +162,14 @@ TEST_F(OfficeSafetyCopies, NothingIsMergedOrCopiedAndTheListSaysWhy)
     EXPECT_TRUE(out.note.isEmpty());
     TMain main;
     Main = &main;
-    EXPECT_TRUE(testsupport::withModal([&main] { main.ActionKopie->trigger(); }, [](QWidget *w) {
+    EXPECT_TRUE(testsupport::withModal([&main] { control<QAction>(main, u"ActionKopie")->trigger(); }, [](QWidget *w) {
         auto *list = qobject_cast<TKopie *>(w);
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->lblFolder->text(), QStringLiteral("Program pracuje na bazie na serwerze: jej kopie "
-                                                          "bezpieczeństwa wykonuje administrator serwera."));
-        EXPECT_FALSE(list->btnPrzywroc->isEnabled());
-        EXPECT_EQ(list->lvKopie->topLevelItemCount(), 0);
+        EXPECT_EQ(control<QLabel>(*list, u"lblFolder")->text(),
+                  QStringLiteral("Program pracuje na bazie na serwerze: jej kopie "
+                                 "bezpieczeństwa wykonuje administrator serwera."));
+        EXPECT_FALSE(control<QPushButton>(*list, u"btnPrzywroc")->isEnabled());
+        EXPECT_EQ(control<QTreeWidget>(*list, u"lvKopie")->topLevelItemCount(), 0);
         list->reject();
     }));
     Main = nullptr;

@@ -10,6 +10,7 @@
 
 #include "platform/ui/filedialogs.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/firebirdserver.h"
 #include "support/serverfixture.h"
@@ -49,8 +50,8 @@ protected:
     }
     int columnOf(const QString &field)
     {
-        for (int c = 0; c < main->Grid->columnCount(); ++c)
-            if (main->Grid->column(c).field == field)
+        for (int c = 0; c < control<VelmoGrid>(*main, u"Grid")->columnCount(); ++c)
+            if (control<VelmoGrid>(*main, u"Grid")->column(c).field == field)
                 return c;
         return -1;
     }
@@ -80,13 +81,13 @@ TEST_F(OfficeRegister, AnotherDesksNewCaseAppearsAtTheNextReload)
     // A filter that every case of this test passes (each is in region 3),
     // so that "Wróć" is there to press.
     auto filterRegion3 = [&] {
-        main->ActionFiltruj->trigger();
+        control<QAction>(*main, u"ActionFiltruj")->trigger();
         testsupport::pump();
         ASSERT_NE(SprawyFiltruj, nullptr);
-        SprawyFiltruj->eRejon->setText(QStringLiteral("3"));
-        QTest::mouseClick(SprawyFiltruj->BitBtn9, Qt::LeftButton);
+        control<QLineEdit>(*SprawyFiltruj, u"eRejon")->setText(QStringLiteral("3"));
+        QTest::mouseClick(control<QPushButton>(*SprawyFiltruj, u"BitBtn9"), Qt::LeftButton);
         testsupport::pump();
-        ASSERT_TRUE(main->ActionKoniecFiltrowania->isEnabled());
+        ASSERT_TRUE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
     };
     struct Reload {
         const char *how;
@@ -94,16 +95,16 @@ TEST_F(OfficeRegister, AnotherDesksNewCaseAppearsAtTheNextReload)
     };
     const Reload reloads[] = {
         {"activation", [] {}, [&] { activate(); }},
-        {"view change", [] {}, [&] { main->ActionWyswietlanieADM->trigger(); }},
+        {"view change", [] {}, [&] { control<QAction>(*main, u"ActionWyswietlanieADM")->trigger(); }},
         {"sort", [] {}, [&] { main->GridTitleClick(columnOf(QStringLiteral("Powod"))); }},
-        {"Wróć", filterRegion3, [&] { main->ActionKoniecFiltrowania->trigger(); }},
+        {"Wróć", filterRegion3, [&] { control<QAction>(*main, u"ActionKoniecFiltrowania")->trigger(); }},
     };
     main->LoadCaseList();
     int cases = 0;
     EXPECT_EQ(DM->Sprawy->recordCount(), 0);
     for (const Reload &r : reloads) {
         SCOPED_TRACE(r.how);
-        main->ActionWyswietlanieWszystkie->trigger();
+        control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
         r.before();
         // A case in region 3, so that the ADM view and the filter show it too.
         const QString lp = otherDeskAddsCase(QStringLiteral("%1/06").arg(++cases));

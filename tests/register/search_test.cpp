@@ -4,6 +4,7 @@
 #include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
 
@@ -76,7 +77,7 @@ protected:
 
     TSprawyWyszukaj *open()
     {
-        main->ActionWyszukaj->trigger();
+        control<QAction>(*main, u"ActionWyszukaj")->trigger();
         testsupport::pump();
         return SprawyWyszukaj;
     }
@@ -105,23 +106,23 @@ TEST_F(Search, WindowAsOpened)
     EXPECT_EQ(w->frameGeometry().left(), main->frameGeometry().left());
     EXPECT_EQ(w->frameGeometry().bottom() + 1, main->frameGeometry().top());
 
-    EXPECT_EQ(w->eZO->maxLength(), 8);
-    EXPECT_EQ(w->eSygnatura->maxLength(), 20);
-    EXPECT_EQ(w->eAdres->maxLength(), 40);
-    EXPECT_EQ(w->eZO->font().pixelSize(), 13);
-    EXPECT_EQ(w->eZO->nextInFocusChain(), w->eSygnatura);
-    EXPECT_EQ(w->eSygnatura->nextInFocusChain(), w->eAdres);
-    EXPECT_EQ(w->BitBtn1->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(w->BitBtn1->isDefault());
+    EXPECT_EQ(control<QLineEdit>(*w, u"eZO")->maxLength(), 8);
+    EXPECT_EQ(control<QLineEdit>(*w, u"eSygnatura")->maxLength(), 20);
+    EXPECT_EQ(control<QLineEdit>(*w, u"eAdres")->maxLength(), 40);
+    EXPECT_EQ(control<QLineEdit>(*w, u"eZO")->font().pixelSize(), 13);
+    EXPECT_EQ(control<QLineEdit>(*w, u"eZO")->nextInFocusChain(), control<QLineEdit>(*w, u"eSygnatura"));
+    EXPECT_EQ(control<QLineEdit>(*w, u"eSygnatura")->nextInFocusChain(), control<QLineEdit>(*w, u"eAdres"));
+    EXPECT_EQ(control<QPushButton>(*w, u"BitBtn1")->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(control<QPushButton>(*w, u"BitBtn1")->isDefault());
     for (const char *name : {"eZO", "eSygnatura", "eAdres", "BitBtn1"})
         EXPECT_NE(w->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
 
     // The signature and address boxes follow the window's width.
-    const int before = w->eAdres->width();
+    const int before = control<QLineEdit>(*w, u"eAdres")->width();
     w->resize(500, 139);
     testsupport::pump();
-    EXPECT_EQ(w->eAdres->width(), before + 194);
-    EXPECT_EQ(w->eSygnatura->width(), w->eAdres->width());
+    EXPECT_EQ(control<QLineEdit>(*w, u"eAdres")->width(), before + 194);
+    EXPECT_EQ(control<QLineEdit>(*w, u"eSygnatura")->width(), control<QLineEdit>(*w, u"eAdres")->width());
     w->close();
     testsupport::pump();
 }
@@ -170,17 +171,17 @@ TEST_F(Search, FindCaseTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // Start from a row no case expects, and empty boxes.
-        w->eZO->clear();
-        w->eSygnatura->clear();
-        w->eAdres->clear();
+        control<QLineEdit>(*w, u"eZO")->clear();
+        control<QLineEdit>(*w, u"eSygnatura")->clear();
+        control<QLineEdit>(*w, u"eAdres")->clear();
         // Start from a row the case does not expect.
         ASSERT_TRUE(list().locate(QStringLiteral("ZO"), QString::fromUtf8(c.expected)));
         list().moveTo((list().currentRow() + 2) % list().recordCount());
-        typeInto(w->eZO, QString::fromUtf8(c.zo));
-        typeInto(w->eSygnatura, QString::fromUtf8(c.sygnatura));
-        typeInto(w->eAdres, QString::fromUtf8(c.adres));
+        typeInto(control<QLineEdit>(*w, u"eZO"), QString::fromUtf8(c.zo));
+        typeInto(control<QLineEdit>(*w, u"eSygnatura"), QString::fromUtf8(c.sygnatura));
+        typeInto(control<QLineEdit>(*w, u"eAdres"), QString::fromUtf8(c.adres));
         EXPECT_EQ(currentZO(), QString::fromUtf8(c.expected));
-        EXPECT_EQ(main->Grid->selectedRow(), list().currentRow());
+        EXPECT_EQ(control<VelmoGrid>(*main, u"Grid")->selectedRow(), list().currentRow());
     }
     w->close();
     testsupport::pump();
@@ -193,13 +194,13 @@ TEST_F(Search, FollowsThePresentSortOrder)
     main->GridTitleClick(0);   // ZO descending
     TSprawyWyszukaj *w = open();
     // Descending: 120/06, 31/06, 12/06, 3/06, 12/05.
-    typeInto(w->eZO, QStringLiteral("12"));
+    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("12"));
     EXPECT_EQ(currentZO(), QStringLiteral("120/06"));
-    w->eZO->clear();
-    typeInto(w->eZO, QStringLiteral("3"));
+    control<QLineEdit>(*w, u"eZO")->clear();
+    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("3"));
     EXPECT_EQ(currentZO(), QStringLiteral("31/06"));
     // Nothing matches: the first row of the present order.
-    typeInto(w->eZO, QStringLiteral("x"));
+    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("x"));
     EXPECT_EQ(currentZO(), QStringLiteral("120/06"));
     w->close();
     testsupport::pump();
@@ -210,19 +211,19 @@ TEST_F(Search, DeletingBackToAMatchAndEmptyBoxes)
     insertSearchCases();
     main->LoadCaseList();
     TSprawyWyszukaj *w = open();
-    typeInto(w->eZO, QStringLiteral("31"));
+    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("31"));
     EXPECT_EQ(currentZO(), QStringLiteral("31/06"));
-    typeInto(w->eZO, QStringLiteral("9"));
+    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("9"));
     EXPECT_EQ(currentZO(), QStringLiteral("12/05"));   // no match
-    QTest::keyClick(w->eZO, Qt::Key_Backspace);
+    QTest::keyClick(control<QLineEdit>(*w, u"eZO"), Qt::Key_Backspace);
     EXPECT_EQ(currentZO(), QStringLiteral("31/06"));
     // Deleting everything leaves the row where it is, whatever key follows.
-    QTest::keyClick(w->eZO, Qt::Key_Backspace);
-    QTest::keyClick(w->eZO, Qt::Key_Backspace);
-    EXPECT_EQ(w->eZO->text(), QString());
+    QTest::keyClick(control<QLineEdit>(*w, u"eZO"), Qt::Key_Backspace);
+    QTest::keyClick(control<QLineEdit>(*w, u"eZO"), Qt::Key_Backspace);
+    EXPECT_EQ(control<QLineEdit>(*w, u"eZO")->text(), QString());
     list().moveTo(2);
-    QTest::keyClick(w->eZO, Qt::Key_Left);
-    QTest::keyClick(w->eZO, Qt::Key_Tab);
+    QTest::keyClick(control<QLineEdit>(*w, u"eZO"), Qt::Key_Left);
+    QTest::keyClick(control<QLineEdit>(*w, u"eZO"), Qt::Key_Tab);
     EXPECT_EQ(list().currentRow(), 2);
     w->close();
     testsupport::pump();
@@ -235,9 +236,10 @@ TEST_F(Search, ReleaseWithoutKeyCodeAfterALetter)
     insertSearchCases();
     main->LoadCaseList();
     TSprawyWyszukaj *w = open();
-    typeInto(w->eAdres, QStringLiteral("ul. "));
-    QTest::sendKeyEvent(QTest::Press, w->eAdres, Qt::Key(0x17b), QStringLiteral("ż"), Qt::NoModifier);
-    QTest::sendKeyEvent(QTest::Release, w->eAdres, Qt::Key(0), QString(), Qt::NoModifier);
+    typeInto(control<QLineEdit>(*w, u"eAdres"), QStringLiteral("ul. "));
+    QTest::sendKeyEvent(QTest::Press, control<QLineEdit>(*w, u"eAdres"), Qt::Key(0x17b), QStringLiteral("ż"),
+                        Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, control<QLineEdit>(*w, u"eAdres"), Qt::Key(0), QString(), Qt::NoModifier);
     EXPECT_EQ(currentZO(), QStringLiteral("12/06"));
     w->close();
     testsupport::pump();
@@ -246,9 +248,9 @@ TEST_F(Search, ReleaseWithoutKeyCodeAfterALetter)
 TEST_F(Search, EmptyListAndClosedList)
 {
     TSprawyWyszukaj *w = open();
-    typeInto(w->eZO, QStringLiteral("1"));   // the list is not open yet
+    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("1"));   // the list is not open yet
     main->LoadCaseList();
-    typeInto(w->eZO, QStringLiteral("2"));   // open and empty
+    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("2"));   // open and empty
     EXPECT_EQ(list().currentRow(), -1);
     w->close();
     testsupport::pump();
@@ -261,9 +263,9 @@ TEST_F(Search, ClosingTable)
     main->show();
     main->LoadCaseList();
     const std::pair<const char *, std::function<void(TSprawyWyszukaj *)>> ways[] = {
-        {"Escape", [](TSprawyWyszukaj *w) { QTest::keyClick(w->eAdres, Qt::Key_Escape); }},
-        {"OK", [](TSprawyWyszukaj *w) { QTest::mouseClick(w->BitBtn1, Qt::LeftButton); }},
-        {"Enter", [](TSprawyWyszukaj *w) { QTest::keyClick(w->eSygnatura, Qt::Key_Return); }},
+        {"Escape", [](TSprawyWyszukaj *w) { QTest::keyClick(control<QLineEdit>(*w, u"eAdres"), Qt::Key_Escape); }},
+        {"OK", [](TSprawyWyszukaj *w) { QTest::mouseClick(control<QPushButton>(*w, u"BitBtn1"), Qt::LeftButton); }},
+        {"Enter", [](TSprawyWyszukaj *w) { QTest::keyClick(control<QLineEdit>(*w, u"eSygnatura"), Qt::Key_Return); }},
         {"close box", [](TSprawyWyszukaj *w) { w->close(); }},
     };
     for (const auto &[name, close] : ways) {
@@ -273,7 +275,7 @@ TEST_F(Search, ClosingTable)
         ASSERT_TRUE(w);
         EXPECT_FALSE(main->ReloadOnActivate);   // the search command clears it
         main->ReloadOnActivate = true;
-        typeInto(w->eZO, QStringLiteral("3"));
+        typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("3"));
         EXPECT_EQ(currentZO(), QStringLiteral("3/06"));
         main->hide();
         close(w);
@@ -291,22 +293,22 @@ TEST_F(Search, SearchCommandShowsAnExistingWindowUnchanged)
     insertSearchCases();
     main->LoadCaseList();
     TSprawyWyszukaj *w = open();
-    w->eZO->setText(QStringLiteral("12"));
-    w->eAdres->setText(QStringLiteral("ul."));
+    control<QLineEdit>(*w, u"eZO")->setText(QStringLiteral("12"));
+    control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("ul."));
     w->move(300, 50);
     w->hide();
     EXPECT_EQ(open(), w);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->eZO->text(), QStringLiteral("12"));
-    EXPECT_EQ(w->eAdres->text(), QStringLiteral("ul."));
+    EXPECT_EQ(control<QLineEdit>(*w, u"eZO")->text(), QStringLiteral("12"));
+    EXPECT_EQ(control<QLineEdit>(*w, u"eAdres")->text(), QStringLiteral("ul."));
     EXPECT_EQ(w->pos(), QPoint(300, 50));
     w->close();
     testsupport::pump();
     // Opened again after closing: a fresh, empty window.
     TSprawyWyszukaj *again = open();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->eZO->text(), QString());
-    EXPECT_EQ(again->eAdres->text(), QString());
+    EXPECT_EQ(control<QLineEdit>(*again, u"eZO")->text(), QString());
+    EXPECT_EQ(control<QLineEdit>(*again, u"eAdres")->text(), QString());
     again->close();
     testsupport::pump();
 }
@@ -320,11 +322,11 @@ TEST_F(Search, ArrowKeysMoveOnFromTheFoundCase)
     main->LoadCaseList();
     TSprawyWyszukaj *w = open();
     ASSERT_NE(w, nullptr);
-    typeInto(w->eZO, QStringLiteral("3"));
+    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("3"));
     EXPECT_EQ(currentZO(), QStringLiteral("3/06"));
-    QTest::keyClick(w->eZO, Qt::Key_Return);
+    QTest::keyClick(control<QLineEdit>(*w, u"eZO"), Qt::Key_Return);
     for (int i = 0; i < 200 && QApplication::activeWindow() != main.get(); ++i)
         testsupport::pump(10);
     EXPECT_EQ(SprawyWyszukaj, nullptr);
-    testsupport::expectKeysMoveTheRecord(main->Grid);
+    testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(*main, u"Grid"));
 }

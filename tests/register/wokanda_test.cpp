@@ -8,6 +8,7 @@
 #include "register/Frmmain.h"
 #include "reports/Frmraportwokanda.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
 
@@ -32,6 +33,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+using namespace Qt::StringLiterals;
 
 using testsupport::DbTest;
 using testsupport::Messages;
@@ -87,7 +90,7 @@ protected:
     QStringList shown(const QList<int> &columns = {0, 2})
     {
         QStringList out;
-        QAbstractItemModel *m = Wokanda->Grid->model();
+        QAbstractItemModel *m = control<VelmoGrid>(*Wokanda, u"Grid")->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList cells;
             for (int c : columns)
@@ -131,17 +134,19 @@ TEST_F(Calendar, OpensOnTheNextTwoWeeks)
 {
     TWokanda &w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Wokanda"));
-    EXPECT_EQ(w.dtOd->date(), kToday);
-    EXPECT_EQ(w.dtDo->date(), kToday.addDays(13));
-    EXPECT_FALSE(w.cbBezTerminu->isChecked());
+    EXPECT_EQ(control<QDateEdit>(w, u"dtOd")->date(), kToday);
+    EXPECT_EQ(control<QDateEdit>(w, u"dtDo")->date(), kToday.addDays(13));
+    EXPECT_FALSE(control<QCheckBox>(w, u"cbBezTerminu")->isChecked());
     QStringList titles;
-    for (int c = 0; c < w.Grid->columnCount(); ++c)
-        titles << w.Grid->column(c).title;
-    EXPECT_EQ(titles, (QStringList{"Data", "Dzień", "ZO", "Sygnatura", "Powód", "Pozwany", "Adres", "Uwagi"}));
+    for (int c = 0; c < control<VelmoGrid>(w, u"Grid")->columnCount(); ++c)
+        titles << control<VelmoGrid>(w, u"Grid")->column(c).title;
+    EXPECT_EQ(titles, (QStringList{u"Data"_s, u"Dzień"_s, u"ZO"_s, u"Sygnatura"_s, u"Powód"_s, u"Pozwany"_s, u"Adres"_s,
+                                   u"Uwagi"_s}));
     EXPECT_EQ(panel(0), QStringLiteral("Terminów: 0"));
     EXPECT_EQ(panel(1), QStringLiteral("Od 2026-03-11 do 2026-03-24"));
-    EXPECT_EQ(w.Grid->model()->rowCount(), 0);
-    QAbstractItemModelTester tester(w.Grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(control<VelmoGrid>(w, u"Grid")->model()->rowCount(), 0);
+    QAbstractItemModelTester tester(control<VelmoGrid>(w, u"Grid")->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
 }
 
 TEST_F(Calendar, RangeListsEveryHearingByDateThenCaseNumber)
@@ -162,26 +167,29 @@ TEST_F(Calendar, RangeListsEveryHearingByDateThenCaseNumber)
         QStringList rows;
         const char *count;
     } cases[] = {
-        {QDate(2026, 3, 11), QDate(2026, 3, 24),
-         {"2026-03-11|3/26", "2026-03-11|10/26", "2026-03-12|7/25", "2026-03-17|7/25", "2026-03-24|7/25"},
+        {QDate(2026, 3, 11),
+         QDate(2026, 3, 24),
+         {u"2026-03-11|3/26"_s, u"2026-03-11|10/26"_s, u"2026-03-12|7/25"_s, u"2026-03-17|7/25"_s,
+          u"2026-03-24|7/25"_s},
          "Terminów: 5"},
-        {QDate(2026, 3, 11), QDate(2026, 3, 11), {"2026-03-11|3/26", "2026-03-11|10/26"}, "Terminów: 2"},
-        {QDate(2026, 3, 24), QDate(2026, 3, 10),   // Od after Do: taken the other way round
-         {"2026-03-10|10/26", "2026-03-11|3/26", "2026-03-11|10/26", "2026-03-12|7/25", "2026-03-17|7/25",
-          "2026-03-24|7/25"},
+        {QDate(2026, 3, 11), QDate(2026, 3, 11), {u"2026-03-11|3/26"_s, u"2026-03-11|10/26"_s}, "Terminów: 2"},
+        {QDate(2026, 3, 24),
+         QDate(2026, 3, 10),   // Od after Do: taken the other way round
+         {u"2026-03-10|10/26"_s, u"2026-03-11|3/26"_s, u"2026-03-11|10/26"_s, u"2026-03-12|7/25"_s,
+          u"2026-03-17|7/25"_s, u"2026-03-24|7/25"_s},
          "Terminów: 6"},
         {QDate(2026, 3, 18), QDate(2026, 3, 23), {}, "Terminów: 0"},
     };
     TWokanda &w = open();
     for (const auto &t : cases) {
         SCOPED_TRACE((t.from.toString(Qt::ISODate) + QLatin1Char(' ') + t.to.toString(Qt::ISODate)).toStdString());
-        w.dtOd->setDate(t.from);   // each change loads the list
-        w.dtDo->setDate(t.to);
+        control<QDateEdit>(w, u"dtOd")->setDate(t.from);   // each change loads the list
+        control<QDateEdit>(w, u"dtDo")->setDate(t.to);
         EXPECT_EQ(shown(), t.rows);
         EXPECT_EQ(panel(0), QString::fromUtf8(t.count));
         // The pickers keep what was chosen.
-        EXPECT_EQ(w.dtOd->date(), t.from);
-        EXPECT_EQ(w.dtDo->date(), t.to);
+        EXPECT_EQ(control<QDateEdit>(w, u"dtOd")->date(), t.from);
+        EXPECT_EQ(control<QDateEdit>(w, u"dtDo")->date(), t.to);
         EXPECT_EQ(panel(1), QStringLiteral("Od ") + w.DateFrom().toString(Qt::ISODate) + QStringLiteral(" do ") +
                                 w.DateTo().toString(Qt::ISODate));
     }
@@ -197,9 +205,9 @@ TEST_F(Calendar, RowShowsWeekdaySignatureAndNoteAndTodayBoldPastGray)
     TWokanda &w = open();
     w.SetRange(QDate(2026, 3, 9), QDate(2026, 3, 15));
     EXPECT_EQ(shown({0, 1, 2, 3, 4, 5, 6, 7}),
-              (QStringList{"2026-03-09|poniedziałek|1/26|II C 7/26|Kowalski Jan|Nowak Anna|ul. Długa 1|sala 214",
-                           "2026-03-11|środa|2/26||Kowalski Jan|Nowak Anna|ul. Długa 1|ogłoszenie wyroku",
-                           "2026-03-15|niedziela|1/26|II C 7/26|Kowalski Jan|Nowak Anna|ul. Długa 1|"}));
+              (QStringList{u"2026-03-09|poniedziałek|1/26|II C 7/26|Kowalski Jan|Nowak Anna|ul. Długa 1|sala 214"_s,
+                           u"2026-03-11|środa|2/26||Kowalski Jan|Nowak Anna|ul. Długa 1|ogłoszenie wyroku"_s,
+                           u"2026-03-15|niedziela|1/26|II C 7/26|Kowalski Jan|Nowak Anna|ul. Długa 1|"_s}));
     EXPECT_TRUE(w.RowIsPast(0));
     EXPECT_FALSE(w.RowIsToday(0));
     EXPECT_TRUE(w.RowIsToday(1));
@@ -215,16 +223,16 @@ TEST_F(Calendar, QuickRangesAroundToday)
         QPushButton *button;
         QDate from, to;
     } cases[] = {
-        {w.btnDzis, kToday, kToday},
-        {w.btnTenTydzien, QDate(2026, 3, 9), QDate(2026, 3, 15)},
-        {w.btnNastepnyTydzien, QDate(2026, 3, 16), QDate(2026, 3, 22)},
-        {w.btnTenMiesiac, QDate(2026, 3, 1), QDate(2026, 3, 31)},
+        {control<QPushButton>(w, u"btnDzis"), kToday, kToday},
+        {control<QPushButton>(w, u"btnTenTydzien"), QDate(2026, 3, 9), QDate(2026, 3, 15)},
+        {control<QPushButton>(w, u"btnNastepnyTydzien"), QDate(2026, 3, 16), QDate(2026, 3, 22)},
+        {control<QPushButton>(w, u"btnTenMiesiac"), QDate(2026, 3, 1), QDate(2026, 3, 31)},
     };
     for (const auto &t : cases) {
         SCOPED_TRACE(t.button->text().toStdString());
         t.button->click();
-        EXPECT_EQ(w.dtOd->date(), t.from);
-        EXPECT_EQ(w.dtDo->date(), t.to);
+        EXPECT_EQ(control<QDateEdit>(w, u"dtOd")->date(), t.from);
+        EXPECT_EQ(control<QDateEdit>(w, u"dtDo")->date(), t.to);
         EXPECT_EQ(panel(1), QStringLiteral("Od ") + t.from.toString(Qt::ISODate) + QStringLiteral(" do ") +
                                 t.to.toString(Qt::ISODate));
     }
@@ -250,23 +258,23 @@ TEST_F(Calendar, CasesWithoutAHearingAhead)
     addHearing(older, QDate(2025, 6, 2));
 
     TWokanda &w = open();
-    w.cbBezTerminu->click();
+    control<QCheckBox>(w, u"cbBezTerminu")->click();
     EXPECT_TRUE(w.NoFutureHearing());
-    EXPECT_EQ(w.Grid->column(0).title, QStringLiteral("Ostatni termin"));
+    EXPECT_EQ(control<VelmoGrid>(w, u"Grid")->column(0).title, QStringLiteral("Ostatni termin"));
     // No hearing at all first, then the oldest last hearing.
-    EXPECT_EQ(shown({0, 1, 2, 7}), (QStringList{"||4/26|", "2025-06-02|poniedziałek|6/26|",
-                                                "2026-02-20|piątek|2/26|odroczona"}));
+    EXPECT_EQ(shown({0, 1, 2, 7}), (QStringList{u"||4/26|"_s, u"2025-06-02|poniedziałek|6/26|"_s,
+                                                u"2026-02-20|piątek|2/26|odroczona"_s}));
     EXPECT_EQ(panel(0), QStringLiteral("Spraw: 3"));
     EXPECT_EQ(panel(1), QStringLiteral("Bez wyznaczonego terminu od 2026-03-11"));
-    EXPECT_FALSE(w.dtOd->isEnabled());
-    EXPECT_FALSE(w.btnEksport->isEnabled());
+    EXPECT_FALSE(control<QDateEdit>(w, u"dtOd")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(w, u"btnEksport")->isEnabled());
     EXPECT_FALSE(w.RowIsPast(1));
 
     // Back to the hearings of the range.
-    w.cbBezTerminu->click();
-    EXPECT_EQ(w.Grid->column(0).title, QStringLiteral("Data"));
-    EXPECT_EQ(shown(), (QStringList{"2026-03-11|5/26", "2026-03-12|1/26"}));
-    EXPECT_TRUE(w.btnEksport->isEnabled());
+    control<QCheckBox>(w, u"cbBezTerminu")->click();
+    EXPECT_EQ(control<VelmoGrid>(w, u"Grid")->column(0).title, QStringLiteral("Data"));
+    EXPECT_EQ(shown(), (QStringList{u"2026-03-11|5/26"_s, u"2026-03-12|1/26"_s}));
+    EXPECT_TRUE(control<QPushButton>(w, u"btnEksport")->isEnabled());
 }
 
 TEST_F(Calendar, ReloadKeepsTheCurrentHearing)
@@ -295,20 +303,21 @@ TEST_F(Calendar, DoubleClickOrEnterOpensTheCaseOfTheRowAndKeepsTheList)
     TWokanda &w = open();
     w.show();
     const QStringList before = shown();
-    QWidget *cells = w.Grid->viewport();
-    const QPoint second = w.Grid->visualRect(w.Grid->model()->index(1, 2)).center();
+    QWidget *cells = control<VelmoGrid>(w, u"Grid")->viewport();
+    const QPoint second =
+        control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     QTest::mouseDClick(cells, Qt::LeftButton, {}, second);
     EXPECT_EQ(w.CurrentCaseLp(), b);
     EXPECT_EQ(DM->qWokanda->currentRow(), 1);
     EXPECT_EQ(shown(), before);
     DM->qWokanda->moveTo(2);
-    QTest::keyClick(w.Grid, Qt::Key_Return);
+    QTest::keyClick(control<VelmoGrid>(w, u"Grid"), Qt::Key_Return);
     EXPECT_EQ(w.CurrentCaseLp(), a);
     EXPECT_EQ(DM->qWokanda->currentRow(), 2);
     EXPECT_EQ(shown(), before);
     // A double click on a title opens nothing and moves nothing.
-    QHeaderView *titles = w.Grid->horizontalHeader();
+    QHeaderView *titles = control<VelmoGrid>(w, u"Grid")->horizontalHeader();
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
     QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
     EXPECT_EQ(DM->qWokanda->currentRow(), 2);
@@ -325,8 +334,9 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
     TWokanda &w = open(&main.List());
     w.show();
     const QStringList before = shown({0, 1, 2, 3, 4, 5, 6, 7});
-    QWidget *cells = w.Grid->viewport();
-    const QPoint second = w.Grid->visualRect(w.Grid->model()->index(1, 2)).center();
+    QWidget *cells = control<VelmoGrid>(w, u"Grid")->viewport();
+    const QPoint second =
+        control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     bool opened = false;
     testsupport::withModal([&] { QTest::mouseDClick(cells, Qt::LeftButton, {}, second); },
@@ -360,11 +370,11 @@ TEST_F(Calendar, ArrowKeysMoveTheHearingAsSoonAsTheCalendarOpens)
     main.show();
     for (int i = 0; i < 4; ++i)
         addHearing(addCase(QStringLiteral("%1/26").arg(i + 1)), kToday.addDays(i));
-    main.ActionWokanda->trigger();
+    control<QAction>(main, u"ActionWokanda")->trigger();
     ASSERT_NE(Wokanda, nullptr);
     for (int i = 0; i < 200 && QApplication::activeWindow() != Wokanda; ++i)
         testsupport::pump(10);
-    testsupport::expectKeysMoveTheRecord(Wokanda->Grid);
+    testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(*Wokanda, u"Grid"));
     delete Wokanda;
     Main = nullptr;
 }
@@ -379,7 +389,7 @@ TEST_F(Calendar, CalendarIsActiveAgainAfterTheDetailsWindowCloses)
     main.show();
     const QString a = addCase(QStringLiteral("1/26"));
     addHearing(a, kToday);
-    main.ActionWokanda->trigger();
+    control<QAction>(main, u"ActionWokanda")->trigger();
     ASSERT_NE(Wokanda, nullptr);
     auto activeIs = [](QWidget *w) {
         for (int i = 0; i < 200 && QApplication::activeWindow() != w; ++i)
@@ -403,7 +413,7 @@ TEST_F(Calendar, CalendarIsActiveAgainAfterTheDetailsWindowCloses)
                                        << (QApplication::activeWindow()
                                                ? QApplication::activeWindow()->objectName().toStdString()
                                                : std::string("none"));
-        EXPECT_EQ(QApplication::focusWidget(), Wokanda->Grid);
+        EXPECT_EQ(QApplication::focusWidget(), control<VelmoGrid>(*Wokanda, u"Grid"));
     }
     delete Wokanda;
     Main = nullptr;
@@ -413,30 +423,34 @@ TEST_F(Calendar, MainWindowOpensOneCalendar)
 {
     TMain main;
     Main = &main;
-    EXPECT_EQ(main.ActionWokanda->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
-    EXPECT_EQ(main.miWokanda->text().section(QLatin1Char('\t'), 0, 0), QStringLiteral("&Wokanda..."));
+    EXPECT_EQ(control<QAction>(main, u"ActionWokanda")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
+    EXPECT_EQ(control<QAction>(main, u"miWokanda")->text().section(QLatin1Char('\t'), 0, 0),
+              QStringLiteral("&Wokanda..."));
     // The last item but the conflict check's.
-    const QList<QAction *> items = main.MenuSprawy->actions();
+    const QList<QAction *> items = control<QMenu>(main, u"MenuSprawy")->actions();
     ASSERT_GE(items.size(), 2);
-    EXPECT_EQ(items[items.size() - 2], main.miWokanda);
-    EXPECT_EQ(items.last(), main.miKonflikt);
-    EXPECT_EQ(main.btnWokanda->text(), QStringLiteral("Wokanda"));
-    EXPECT_EQ(main.btnWokanda->size(), QSize(75, 22));
+    EXPECT_EQ(items[items.size() - 2], control<QAction>(main, u"miWokanda"));
+    EXPECT_EQ(items.last(), control<QAction>(main, u"miKonflikt"));
+    EXPECT_EQ(control<QToolButton>(main, u"btnWokanda")->text(), QStringLiteral("Wokanda"));
+    EXPECT_EQ(control<QToolButton>(main, u"btnWokanda")->size(), QSize(75, 22));
     // After "Wróć" on the tool bar, then the conflict check's button.
-    const QList<QAction *> bar = main.ToolBar->actions();
+    const QList<QAction *> bar = control<QToolBar>(main, u"ToolBar")->actions();
     ASSERT_GE(bar.size(), 3);
-    EXPECT_EQ(main.ToolBar->widgetForAction(bar.last()), main.btnKonflikt);
-    EXPECT_EQ(main.ToolBar->widgetForAction(bar[bar.size() - 2]), main.btnWokanda);
-    EXPECT_EQ(main.ToolBar->widgetForAction(bar[bar.size() - 3]), main.ToolButtons[6]);
-    EXPECT_EQ(main.btnKonflikt->size(), QSize(75, 22));
+    EXPECT_EQ(control<QToolBar>(main, u"ToolBar")->widgetForAction(bar.last()),
+              control<QToolButton>(main, u"btnKonflikt"));
+    EXPECT_EQ(control<QToolBar>(main, u"ToolBar")->widgetForAction(bar[bar.size() - 2]),
+              control<QToolButton>(main, u"btnWokanda"));
+    EXPECT_EQ(control<QToolBar>(main, u"ToolBar")->widgetForAction(bar[bar.size() - 3]),
+              control<QToolButton>(main, u"ToolButton7"));
+    EXPECT_EQ(control<QToolButton>(main, u"btnKonflikt")->size(), QSize(75, 22));
 
-    main.btnWokanda->click();
+    control<QToolButton>(main, u"btnWokanda")->click();
     ASSERT_NE(Wokanda, nullptr);
     TWokanda *first = Wokanda;
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->parentWidget(), &main);
     EXPECT_TRUE(DM->qWokanda->isOpen());
-    main.ActionWokanda->trigger();
+    control<QAction>(main, u"ActionWokanda")->trigger();
     EXPECT_EQ(Wokanda, first);
     EXPECT_EQ(main.findChildren<TWokanda *>().size(), 1);
 
@@ -444,7 +458,7 @@ TEST_F(Calendar, MainWindowOpensOneCalendar)
     first->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Wokanda, nullptr);
-    main.ActionWokanda->trigger();
+    control<QAction>(main, u"ActionWokanda")->trigger();
     EXPECT_NE(Wokanda, nullptr);
     delete Wokanda;
     Main = nullptr;
@@ -478,7 +492,7 @@ TEST_F(Calendar, MorningViewOpensTheCalendarOnItsRange)
     EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(1));
     delete Wokanda;
 
-    main.ActionWokanda->trigger();   // Ctrl+T
+    control<QAction>(main, u"ActionWokanda")->trigger();   // Ctrl+T
     ASSERT_NE(Wokanda, nullptr);
     EXPECT_EQ(Wokanda->DateFrom(), kToday);
     EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(1));
@@ -487,7 +501,7 @@ TEST_F(Calendar, MorningViewOpensTheCalendarOnItsRange)
     // No hearings: nothing on the bar, and the calendar's own two weeks.
     main.ShowMorningHearings(QString(), kToday, kToday.addDays(1));
     EXPECT_TRUE(morning->isHidden());
-    main.ActionWokanda->trigger();
+    control<QAction>(main, u"ActionWokanda")->trigger();
     ASSERT_NE(Wokanda, nullptr);
     EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(13));
     delete Wokanda;
@@ -510,15 +524,18 @@ TEST_F(Calendar, PrintsTheListShownThroughThePreview)
         QStringList rows;
     } cases[] = {
         {false,
-         {"Wokandor: Wokanda", "Od 2026-03-11 do 2026-03-24", "Terminów:", "2"},
-         {"2026-03-11|środa|12/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1|sala 5",
-          "2026-03-13|piątek|4/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1"}},
-        {true, {"Wokandor: Wokanda", "Bez wyznaczonego terminu od 2026-03-11", "Spraw:", "0", "Ostatni", "termin"}, {}},
+         {u"Wokandor: Wokanda"_s, u"Od 2026-03-11 do 2026-03-24"_s, u"Terminów:"_s, u"2"_s},
+         {u"2026-03-11|środa|12/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1|sala 5"_s,
+          u"2026-03-13|piątek|4/26|I C 1/26|Kowalski Jan|Nowak Anna|ul. Długa 1"_s}},
+        {true,
+         {u"Wokandor: Wokanda"_s, u"Bez wyznaczonego terminu od 2026-03-11"_s, u"Spraw:"_s, u"0"_s, u"Ostatni"_s,
+          u"termin"_s},
+         {}},
     };
     for (const auto &t : cases) {
         SCOPED_TRACE(t.noFuture ? "bez terminu" : "terminy");
         if (w.NoFutureHearing() != t.noFuture)
-            w.cbBezTerminu->click();
+            control<QCheckBox>(w, u"cbBezTerminu")->click();
         bool seen = false;
         whenPreviewReady([&] {
             seen = true;
@@ -535,9 +552,9 @@ TEST_F(Calendar, PrintsTheListShownThroughThePreview)
             for (const char *title : {"Dzień", "ZO", "Sygnatura", "Powód", "Pozwany", "Adres", "Uwagi"})
                 EXPECT_TRUE(texts.contains(QString::fromUtf8(title))) << title;
             EXPECT_EQ(printedRows(), t.rows);
-            RaportWokandaPodglad->btnZamknij->click();
+            control<QToolButton>(*RaportWokandaPodglad, u"btnZamknij")->click();
         });
-        w.btnDrukuj->click();
+        control<QPushButton>(w, u"btnDrukuj")->click();
         EXPECT_TRUE(seen);
         EXPECT_EQ(RaportWokandaPodglad, nullptr);
         ASSERT_NE(RaportWokanda, nullptr);
@@ -620,7 +637,7 @@ TEST_F(Calendar, LongestValuesPrintWholeTheCaseNumberAndSignatureOnOneLine)
                      r.sygnatura1, r.powod, r.pozwany, r.adres, QString::fromUtf8(c.uwagi)};
     }
     TWokanda &w = open();
-    ASSERT_EQ(w.Grid->model()->rowCount(), 2);
+    ASSERT_EQ(control<VelmoGrid>(w, u"Grid")->model()->rowCount(), 2);
     bool seen = false;
     whenPreviewReady([&] {
         seen = true;
@@ -679,7 +696,7 @@ TEST_F(Calendar, LongestValuesPrintWholeTheCaseNumberAndSignatureOnOneLine)
         EXPECT_EQ(row, 2);
         RaportWokandaPodglad->close();
     });
-    w.btnDrukuj->click();
+    control<QPushButton>(w, u"btnDrukuj")->click();
     EXPECT_TRUE(seen);
 }
 
@@ -703,7 +720,8 @@ TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrderWithTheHeadingsOnEach)
         for (int r = 0; r < 120; ++r)
             EXPECT_EQ(rows[r].section(QLatin1Char('|'), 0, 0),
                       DM->qWokanda->text(r, DM->qWokanda->fieldIndex(QStringLiteral("Data"))));
-        const QStringList titles = {"Data", "Dzień", "ZO", "Sygnatura", "Powód", "Pozwany", "Adres", "Uwagi"};
+        const QStringList titles = {u"Data"_s,  u"Dzień"_s,   u"ZO"_s,    u"Sygnatura"_s,
+                                    u"Powód"_s, u"Pozwany"_s, u"Adres"_s, u"Uwagi"_s};
         for (int p = 0; p < store.count(); ++p) {
             SCOPED_TRACE(p + 1);
             const report::Page &page = *store.page(p);
@@ -741,7 +759,7 @@ TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrderWithTheHeadingsOnEach)
         EXPECT_EQ(parts.join(QLatin1Char(' ')), longParty.pozwany);
         RaportWokandaPodglad->close();
     });
-    w.btnDrukuj->click();
+    control<QPushButton>(w, u"btnDrukuj")->click();
     EXPECT_TRUE(seen);
 }
 
@@ -802,7 +820,7 @@ TEST_F(Calendar, ExportIsReadByACalendarParser)
     for (const QString &target : {first, second}) {
         ui::queueFileAnswer(target);
         Messages::expect();
-        w.btnEksport->click();
+        control<QPushButton>(w, u"btnEksport")->click();
         ASSERT_EQ(Messages::last().text, QStringLiteral("Zapisano terminów: 2"));
         ASSERT_TRUE(QFile::exists(target));
     }
@@ -863,16 +881,16 @@ TEST_F(Calendar, ExportThatCannotBeWrittenLeavesNothing)
         SCOPED_TRACE(target.toStdString());
         ui::queueFileAnswer(target);
         Messages::expect();
-        w.btnEksport->click();
+        control<QPushButton>(w, u"btnEksport")->click();
         EXPECT_EQ(Messages::last().text, QStringLiteral("Nie udało się zapisać pliku"));
         EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
         EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
         EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                  (QStringList{"folder.ics", "older.ics"}));
+                  (QStringList{u"folder.ics"_s, u"older.ics"_s}));
         EXPECT_TRUE(QDir(out.filePath(QStringLiteral("folder.ics"))).isEmpty());
     }
     // Cancelling the dialog writes nothing and shows nothing.
     ui::queueFileAnswer(std::nullopt);
-    w.btnEksport->click();
+    control<QPushButton>(w, u"btnEksport")->click();
     EXPECT_EQ(ui::pendingFileAnswers(), 0);
 }

@@ -13,6 +13,7 @@
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/previewchecks.h"
 
@@ -499,11 +500,11 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
         EXPECT_EQ(Raport1->Pages->count(), 1);
         // A second print command while the preview is open keeps this printout.
         TRaport1 *shown = Raport1;
-        main->ActionRaport1ListaSpraw->trigger();
+        control<QAction>(*main, u"ActionRaport1ListaSpraw")->trigger();
         EXPECT_EQ(Raport1, shown);
-        QTest::keyClick(ListaSpraw->QRPreview1, Qt::Key_Escape);
+        QTest::keyClick(control<report::PreviewArea>(*ListaSpraw, u"QRPreview1"), Qt::Key_Escape);
     });
-    main->ActionRaport1ListaSpraw->trigger();
+    control<QAction>(*main, u"ActionRaport1ListaSpraw")->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(ListaSpraw, nullptr);
     ASSERT_NE(Raport1, nullptr);
@@ -514,8 +515,8 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
     EXPECT_FALSE(ui::isBusyCursor());
     // The next print replaces the report.
     QPointer<TRaport1> previous = Raport1;
-    whenPreviewReady([&] { ListaSpraw->btnZamknij->click(); });
-    main->ActionRaport1ListaSpraw->trigger();
+    whenPreviewReady([&] { control<QToolButton>(*ListaSpraw, u"btnZamknij")->click(); });
+    control<QAction>(*main, u"ActionRaport1ListaSpraw")->trigger();
     EXPECT_TRUE(previous.isNull());
     EXPECT_NE(Raport1, nullptr);
 }
@@ -526,7 +527,7 @@ TEST_F(ListReport, RegisterNotLoadedYetIsLoadedBeforeItIsPrinted)
     insertCase(c);
     main->List().SetWhereText(QStringLiteral("WHERE Rejon IS NULL"));
     whenPreviewReady([&] { ListaSpraw->close(); });
-    main->ActionRaport1ListaSpraw->trigger();
+    control<QAction>(*main, u"ActionRaport1ListaSpraw")->trigger();
     ASSERT_NE(Raport1, nullptr);
     EXPECT_EQ(Raport1->list->count(), 1);
     EXPECT_FALSE(main->List().RebuildSql());
@@ -543,7 +544,7 @@ TEST_F(ListReport, StatementThatCannotBeOpenedShowsTheFailureAndNoPreview)
     DM->Sprawy->addSql(QStringLiteral("rows 1 to Brak"));
     const QStringList lines = DM->Sprawy->sql();
     Messages::expect();
-    main->ActionRaport1ListaSpraw->trigger();
+    control<QAction>(*main, u"ActionRaport1ListaSpraw")->trigger();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Raportu nie udało się utworzyć"));
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
@@ -597,46 +598,46 @@ TEST_F(Preview, PageCommandsOnOneAndThreePages)
     EXPECT_EQ(ListaSpraw, w);
     EXPECT_EQ(w->StatusPanelText(1), QStringLiteral("Strona: 1 z 1"));
     EXPECT_EQ(w->StatusPanelText(0), QStringLiteral("100%"));
-    w->btnNastepna->click();
-    w->btnPoprzednia->click();
+    control<QToolButton>(*w, u"btnNastepna")->click();
+    control<QToolButton>(*w, u"btnPoprzednia")->click();
     EXPECT_EQ(w->CurrentPage, 1);
-    EXPECT_EQ(w->QRPreview1->pageNumber(), 1);
+    EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->pageNumber(), 1);
     delete w;
     EXPECT_EQ(ListaSpraw, nullptr);
 
     w = open<TListaSpraw>(3);
     struct Step {
-        QToolButton *ReportPreview::*button;
+        QStringView button;
         const char *status;
         int shown;
     };
     const Step steps[] = {
-        {&ReportPreview::btnOstatnia, "Strona: 3 z 3", 3},   {&ReportPreview::btnNastepna, "Strona: 3 z 3", 3},
-        {&ReportPreview::btnPoprzednia, "Strona: 2 z 3", 2}, {&ReportPreview::btnPoprzednia, "Strona: 1 z 3", 1},
-        {&ReportPreview::btnNastepna, "Strona: 2 z 3", 2},   {&ReportPreview::btnPierwsza, "Strona: 1 z 3", 1},
+        {u"btnOstatnia", "Strona: 3 z 3", 3},   {u"btnNastepna", "Strona: 3 z 3", 3},
+        {u"btnPoprzednia", "Strona: 2 z 3", 2}, {u"btnPoprzednia", "Strona: 1 z 3", 1},
+        {u"btnNastepna", "Strona: 2 z 3", 2},   {u"btnPierwsza", "Strona: 1 z 3", 1},
     };
     for (const Step &s : steps) {
-        (w->*s.button)->click();
+        control<QToolButton>(*w, s.button)->click();
         EXPECT_EQ(w->StatusPanelText(1), QString::fromLatin1(s.status));
-        EXPECT_EQ(w->QRPreview1->pageNumber(), s.shown);
+        EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->pageNumber(), s.shown);
     }
     // A press that changes nothing leaves even the status text alone.
-    w->btnPoprzednia->click();
+    control<QToolButton>(*w, u"btnPoprzednia")->click();
     EXPECT_EQ(w->CurrentPage, 1);
     QLabel *panel = w->statusBar()->findChild<QLabel *>(QStringLiteral("StatusPanel1"));
     ASSERT_NE(panel, nullptr);
     panel->setText(QStringLiteral("x"));
-    w->btnPoprzednia->click();
+    control<QToolButton>(*w, u"btnPoprzednia")->click();
     EXPECT_EQ(panel->text(), QStringLiteral("x"));
-    w->btnOstatnia->click();
+    control<QToolButton>(*w, u"btnOstatnia")->click();
     panel->setText(QStringLiteral("x"));
-    w->btnNastepna->click();
+    control<QToolButton>(*w, u"btnNastepna")->click();
     EXPECT_EQ(panel->text(), QStringLiteral("x"));
 
     // The wheel turns pages over the preview area.
     QWheelEvent up(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w->QRPreview1->viewport(), &up);
+    QApplication::sendEvent(control<report::PreviewArea>(*w, u"QRPreview1")->viewport(), &up);
     EXPECT_EQ(w->StatusPanelText(1), QStringLiteral("Strona: 2 z 3"));
 }
 
@@ -652,17 +653,17 @@ TEST_F(Preview, PagesOutOfMemoryAreShownAndTheirFileGoesWhenThePreviewCloses)
     ASSERT_TRUE(QFile::exists(file));
     // Every page the preview shows is read back whole.
     auto shownPage = [&] {
-        QImage image(w->QRPreview1->viewport()->size(), QImage::Format_RGB32);
-        w->QRPreview1->viewport()->render(&image);
+        QImage image(control<report::PreviewArea>(*w, u"QRPreview1")->viewport()->size(), QImage::Format_RGB32);
+        control<report::PreviewArea>(*w, u"QRPreview1")->viewport()->render(&image);
         return image;
     };
-    w->btnOstatnia->click();
+    control<QToolButton>(*w, u"btnOstatnia")->click();
     EXPECT_EQ(w->StatusPanelText(1), QStringLiteral("Strona: 40 z 40"));
     EXPECT_EQ(store->page(39)->allTexts().first(), QStringLiteral("390"));
     const QImage last = shownPage();
-    w->btnPierwsza->click();
+    control<QToolButton>(*w, u"btnPierwsza")->click();
     EXPECT_NE(shownPage(), last);
-    w->btnOstatnia->click();
+    control<QToolButton>(*w, u"btnOstatnia")->click();
     EXPECT_EQ(shownPage(), last);
     w->close();
     EXPECT_EQ(store->count(), 0);
@@ -673,21 +674,21 @@ TEST_F(Preview, PagesOutOfMemoryAreShownAndTheirFileGoesWhenThePreviewCloses)
 // buttons (pictures only) too; both kinds of preview.
 TEST_F(Preview, ButtonsHaveNamesScreenReadersRead)
 {
-    const std::pair<QToolButton *ReportPreview::*, const char *> buttons[] = {
-        {&ReportPreview::btnZamknij, "Zamknij"},
-        {&ReportPreview::btnPowieksz, "Powiększ"},
-        {&ReportPreview::btnPomniejsz, "Pomniejsz"},
-        {&ReportPreview::btnPierwsza, "Pierwsza strona"},
-        {&ReportPreview::btnPoprzednia, "Poprzednia strona"},
-        {&ReportPreview::btnNastepna, "Następna strona"},
-        {&ReportPreview::btnOstatnia, "Ostatnia strona"},
-        {&ReportPreview::btnDrukuj, "Drukuj..."},
+    const std::pair<QStringView, const char *> buttons[] = {
+        {u"btnZamknij", "Zamknij"},
+        {u"btnPowieksz", "Powiększ"},
+        {u"btnPomniejsz", "Pomniejsz"},
+        {u"btnPierwsza", "Pierwsza strona"},
+        {u"btnPoprzednia", "Poprzednia strona"},
+        {u"btnNastepna", "Następna strona"},
+        {u"btnOstatnia", "Ostatnia strona"},
+        {u"btnDrukuj", "Drukuj..."},
     };
     for (ReportPreview *w : {static_cast<ReportPreview *>(open<TListaSpraw>(1)),
                              static_cast<ReportPreview *>(open<TqrSzczegolyPodglad>(1))}) {
         SCOPED_TRACE(w->windowTitle().toStdString());
         for (const auto &[button, name] : buttons) {
-            QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(w->*button);
+            QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(control<QToolButton>(*w, button));
             ASSERT_NE(heard, nullptr);
             EXPECT_EQ(heard->text(QAccessible::Name), QString::fromUtf8(name));
         }
@@ -700,26 +701,26 @@ TEST_F(Preview, ZoomStepsByFifteenWithinTwoToTwoThousand)
     TqrSzczegolyPodglad *w = open<TqrSzczegolyPodglad>(1);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("qrSzczegolyPodglad"));
     EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(w->QRPreview1->zoom(), 100);
+    EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->zoom(), 100);
     const int expected[] = {85, 70, 55, 40, 25, 10, 10};
     for (int z : expected) {
-        w->btnPomniejsz->click();
-        EXPECT_EQ(w->QRPreview1->zoom(), z);
+        control<QToolButton>(*w, u"btnPomniejsz")->click();
+        EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->zoom(), z);
     }
     for (int i = 0; i < 132; ++i)
-        w->btnPowieksz->click();
-    EXPECT_EQ(w->QRPreview1->zoom(), 1990);
-    w->btnPowieksz->click();
-    EXPECT_EQ(w->QRPreview1->zoom(), 1990);
+        control<QToolButton>(*w, u"btnPowieksz")->click();
+    EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->zoom(), 1990);
+    control<QToolButton>(*w, u"btnPowieksz")->click();
+    EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->zoom(), 1990);
 }
 
 TEST_F(Preview, EscapeClosesWithTheFocusInThePreviewArea)
 {
     QPointer<TListaSpraw> w = open<TListaSpraw>(2);
     w->activateWindow();
-    QTest::mouseClick(w->QRPreview1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_TRUE(w->QRPreview1->hasFocus() || !QApplication::focusWidget());
-    QTest::keyClick(w->QRPreview1, Qt::Key_Escape);
+    QTest::mouseClick(control<report::PreviewArea>(*w, u"QRPreview1")->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(control<report::PreviewArea>(*w, u"QRPreview1")->hasFocus() || !QApplication::focusWidget());
+    QTest::keyClick(control<report::PreviewArea>(*w, u"QRPreview1"), Qt::Key_Escape);
     EXPECT_EQ(ListaSpraw, nullptr);
     testsupport::pump(20);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -747,14 +748,14 @@ TEST_F(Preview, PrintDialogCancelledPrintsNothingAcceptedPrintsTheRange)
         printer.setFromTo(2, 3);
         return true;
     });
-    w->btnNastepna->click();
-    w->btnDrukuj->click();
+    control<QToolButton>(*w, u"btnNastepna")->click();
+    control<QToolButton>(*w, u"btnDrukuj")->click();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(maxPage, 3);
     EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_EQ(w->StatusPanelText(1), QStringLiteral("Strona: 2 z 3"));
 
-    w->btnDrukuj->click();
+    control<QToolButton>(*w, u"btnDrukuj")->click();
     EXPECT_EQ(asked, 2);
     ASSERT_TRUE(QFile::exists(pdf));
     const QString text =

@@ -13,6 +13,7 @@
 #include "platform/ui/cursor.h"
 #include "reports/Datamodulereports.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/previewchecks.h"
 
@@ -28,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+using namespace Qt::StringLiterals;
 
 using testsupport::DbTest;
 using testsupport::Messages;
@@ -260,13 +263,13 @@ TEST_F(DetailsReport, HearingDatesBesideHistoryFollowTheLongerList)
         QStringList expected;
     };
     const Case cases[] = {
-        {2, 5, {"2006-01-01|T1|2006-01-01|H1", "2006-02-01|T2|2006-02-01|H2", "||2006-03-01|H3",
-                "||2006-04-01|H4", "||2006-05-01|H5"}},
-        {4, 4, {"2006-01-01|T1|2006-01-01|H1", "2006-02-01|T2|2006-02-01|H2", "2006-03-01|T3|2006-03-01|H3",
-                "2006-04-01|T4|2006-04-01|H4"}},
-        {3, 1, {"2006-01-01|T1|2006-01-01|H1", "2006-02-01|T2||", "2006-03-01|T3||"}},
-        {0, 2, {"||2006-01-01|H1", "||2006-02-01|H2"}},
-        {0, 0, {"|||"}},
+        {2, 5, {u"2006-01-01|T1|2006-01-01|H1"_s, u"2006-02-01|T2|2006-02-01|H2"_s, u"||2006-03-01|H3"_s,
+                u"||2006-04-01|H4"_s, u"||2006-05-01|H5"_s}},
+        {4, 4, {u"2006-01-01|T1|2006-01-01|H1"_s, u"2006-02-01|T2|2006-02-01|H2"_s, u"2006-03-01|T3|2006-03-01|H3"_s,
+                u"2006-04-01|T4|2006-04-01|H4"_s}},
+        {3, 1, {u"2006-01-01|T1|2006-01-01|H1"_s, u"2006-02-01|T2||"_s, u"2006-03-01|T3||"_s}},
+        {0, 2, {u"||2006-01-01|H1"_s, u"||2006-02-01|H2"_s}},
+        {0, 0, {u"|||"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.terminy << " hearing dates, " << c.historia << " history entries");
@@ -300,9 +303,9 @@ TEST_F(DetailsReport, TitleAndCaseBandsAtTheirPositionsAndFonts)
     EXPECT_DOUBLE_EQ(r.Raport2->bandWidth(), 190);
     ASSERT_EQ(pages().count(), 1);
     EXPECT_EQ(bandNames(0),
-              (QStringList{"title", "Sprawa", "PowodNaglowek", "Powod", "PozwanyNaglowek", "Pozwany",
-                           "TerminyNaglowek", "Terminy", "KosztyNaglowek", "Koszty", "WynagrodzeniaNaglowek",
-                           "Wynagrodzenia", "OrzeczeniaNaglowek", "Orzeczenia", "pageFooter"}));
+              (QStringList{u"title"_s, u"Sprawa"_s, u"PowodNaglowek"_s, u"Powod"_s, u"PozwanyNaglowek"_s, u"Pozwany"_s,
+                           u"TerminyNaglowek"_s, u"Terminy"_s, u"KosztyNaglowek"_s, u"Koszty"_s, u"WynagrodzeniaNaglowek"_s,
+                           u"Wynagrodzenia"_s, u"OrzeczeniaNaglowek"_s, u"Orzeczenia"_s, u"pageFooter"_s}));
     const double heights[] = {13.5, 28.6, 7.4, 6.6, 7.4, 6.6, 7.4, 6.6, 7.4, 6.6, 7.4, 6.6, 8.5, 16.1, 5.3};
     double top = kTop;
     for (size_t i = 0; i + 1 < page(0).bands.size(); ++i) {
@@ -470,11 +473,11 @@ TEST_F(DetailsReport, PartyRowsLaidOutByTheCompanyFlags)
     const QList<double> columns = {4.2, 59.5, 100.5, 153.5};
     const Side sides[] = {
         // Companies: name, surname, first name at 4.2, 100.5, 153.5.
-        {"T", "N", {"Spółdzielnia Żuraw||Łęcki|Jan", "Zakład Ćma||Óść|Ewa"}, {"Gąska|Zofia||"}},
+        {u"T"_s, u"N"_s, {u"Spółdzielnia Żuraw||Łęcki|Jan"_s, u"Zakład Ćma||Óść|Ewa"_s}, {u"Gąska|Zofia||"_s}},
         // Persons: surname at 4.2, first name at 59.5, no company column;
         // only an exact "T" counts.
-        {"t", "T", {"Łęcki|Jan||", "Óść|Ewa||"}, {"Firma Ślad||Gąska|Zofia"}},
-        {"", "", {"Łęcki|Jan||", "Óść|Ewa||"}, {"Gąska|Zofia||"}},
+        {u"t"_s, u"T"_s, {u"Łęcki|Jan||"_s, u"Óść|Ewa||"_s}, {u"Firma Ślad||Gąska|Zofia"_s}},
+        {u""_s, u""_s, {u"Łęcki|Jan||"_s, u"Óść|Ewa||"_s}, {u"Gąska|Zofia||"_s}},
     };
     for (const Side &s : sides) {
         SCOPED_TRACE((s.powodFirma + QLatin1Char('/') + s.pozwanyFirma).toStdString());
@@ -483,8 +486,8 @@ TEST_F(DetailsReport, PartyRowsLaidOutByTheCompanyFlags)
         c.pozwanyFirma = s.pozwanyFirma;
         newCase(c);
         parties(QStringLiteral("Powods"), QStringLiteral("G_Powods"),
-                {{"Spółdzielnia Żuraw", "Łęcki", "Jan"}, {"Zakład Ćma", "Óść", "Ewa"}});
-        parties(QStringLiteral("Pozwani"), QStringLiteral("G_Pozwani"), {{"Firma Ślad", "Gąska", "Zofia"}});
+                {{u"Spółdzielnia Żuraw"_s, u"Łęcki"_s, u"Jan"_s}, {u"Zakład Ćma"_s, u"Óść"_s, u"Ewa"_s}});
+        parties(QStringLiteral("Pozwani"), QStringLiteral("G_Pozwani"), {{u"Firma Ślad"_s, u"Gąska"_s, u"Zofia"_s}});
         generate();
         EXPECT_EQ(rows(QStringLiteral("Powod"), columns), s.powod);
         EXPECT_EQ(rows(QStringLiteral("Pozwany"), columns), s.pozwany);
@@ -503,11 +506,11 @@ TEST_F(DetailsReport, CostAndFeeRowsAndTheCurrencyOfAnEmptyList)
 {
     newCase();
     amounts(QStringLiteral("Koszty"), QStringLiteral("G_Koszty"),
-            {{"1500.00", "2006-03-01", "Wpis sądowy"}, {"12.50", "2006-04-02", ""}, {"0.30", "", "Opłata"}});
+            {{u"1500.00"_s, u"2006-03-01"_s, u"Wpis sądowy"_s}, {u"12.50"_s, u"2006-04-02"_s, u""_s}, {u"0.30"_s, u""_s, u"Opłata"_s}});
     generate();
     const QList<double> columns = {4.2, 56.4, 74.9};
     EXPECT_EQ(rows(QStringLiteral("Koszty"), columns),
-              (QStringList{"|zł|Opłata", "2006-03-01|zł|Wpis sądowy", "2006-04-02|zł|"}));   // NULL first
+              (QStringList{u"|zł|Opłata"_s, u"2006-03-01|zł|Wpis sądowy"_s, u"2006-04-02|zł|"_s}));   // NULL first
     const std::vector<Placed> costs = bands(QStringLiteral("Koszty"));
     ASSERT_EQ(costs.size(), 3u);
     const char *amountTexts[] = {"0.3", "1500", "12.5"};
@@ -572,17 +575,17 @@ TEST_F(DetailsReport, EveryQueryGetsItsLinesAndTheCaseKey)
     };
     const Expected expected[] = {
         {DMRep->Sprawy,
-         {"Select Lp, ZO, Rejon,", "Powod, Pozwany, Adres, Miejscowosc,", "Rodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,",
-          "Sygnatura2, Sygnatura3,", "PowodFirma, PozwanyFirma, Data_komornika", "from Sprawy", "Where Lp = :Lp"}},
-        {DMRep->Powods, {"Select Nazwa, Nazwisko, Imie from Powods", "where Lp_Sprawy = :Lp_Sprawy"}},
-        {DMRep->Pozwani, {"Select Nazwa, Nazwisko, Imie from Pozwani", "where Lp_Sprawy = :Lp_Sprawy"}},
-        {DMRep->Terminy, {"Select Data, Notka from Terminy", "Where Lp_Sprawy = :Lp_Sprawy order by Data"}},
-        {DMRep->Historia, {"Select Data, Notka from Historia_akt", "Where Lp_Sprawy = :Lp_Sprawy order by Data"}},
-        {DMRep->Koszty, {"Select Kwota, Data, Notka from Koszty", "Where Lp_Sprawy = :Lp_Sprawy order by Data"}},
+         {u"Select Lp, ZO, Rejon,"_s, u"Powod, Pozwany, Adres, Miejscowosc,"_s, u"Rodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,"_s,
+          u"Sygnatura2, Sygnatura3,"_s, u"PowodFirma, PozwanyFirma, Data_komornika"_s, u"from Sprawy"_s, u"Where Lp = :Lp"_s}},
+        {DMRep->Powods, {u"Select Nazwa, Nazwisko, Imie from Powods"_s, u"where Lp_Sprawy = :Lp_Sprawy"_s}},
+        {DMRep->Pozwani, {u"Select Nazwa, Nazwisko, Imie from Pozwani"_s, u"where Lp_Sprawy = :Lp_Sprawy"_s}},
+        {DMRep->Terminy, {u"Select Data, Notka from Terminy"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
+        {DMRep->Historia, {u"Select Data, Notka from Historia_akt"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
+        {DMRep->Koszty, {u"Select Kwota, Data, Notka from Koszty"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
         {DMRep->Wynagrodzenia,
-         {"Select Kwota, Data, Notka from Wynagrodzenie", "Where Lp_Sprawy = :Lp_Sprawy order by Data"}},
-        {DMRep->Notatki, {"Select Notatki from Szczegoly where Lp_Sprawy = :Lp_Sprawy"}},
-        {DMRep->Orzeczenia, {"Select Orzeczenia from Szczegoly where Lp_Sprawy = :Lp_Sprawy"}},
+         {u"Select Kwota, Data, Notka from Wynagrodzenie"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
+        {DMRep->Notatki, {u"Select Notatki from Szczegoly where Lp_Sprawy = :Lp_Sprawy"_s}},
+        {DMRep->Orzeczenia, {u"Select Orzeczenia from Szczegoly where Lp_Sprawy = :Lp_Sprawy"_s}},
     };
     for (const Expected &e : expected) {
         EXPECT_EQ(e.query->sql(), e.lines);
@@ -683,24 +686,24 @@ TEST_F(DetailsReport, PdfOfAFullCaseHoldsEveryValue)
     c.powodFirma = QStringLiteral("T");
     newCase(c);
     parties(QStringLiteral("Powods"), QStringLiteral("G_Powods"),
-            {{"Spółdzielnia Mieszkaniowa Świt", "Źrebiec", "Łukasz"}});
-    parties(QStringLiteral("Pozwani"), QStringLiteral("G_Pozwani"), {{"", "Wężyk", "Bożena"}});
+            {{u"Spółdzielnia Mieszkaniowa Świt"_s, u"Źrebiec"_s, u"Łukasz"_s}});
+    parties(QStringLiteral("Pozwani"), QStringLiteral("G_Pozwani"), {{u""_s, u"Wężyk"_s, u"Bożena"_s}});
     terminy(2);
     historia(3);
-    amounts(QStringLiteral("Koszty"), QStringLiteral("G_Koszty"), {{"320.00", "2006-02-03", "Opłata sądowa"}});
+    amounts(QStringLiteral("Koszty"), QStringLiteral("G_Koszty"), {{u"320.00"_s, u"2006-02-03"_s, u"Opłata sądowa"_s}});
     amounts(QStringLiteral("Wynagrodzenie"), QStringLiteral("G_Wynagrodzenie"),
-            {{"1200.40", "2006-05-06", "Zastępstwo procesowe"}});
+            {{u"1200.40"_s, u"2006-05-06"_s, u"Zastępstwo procesowe"_s}});
     texts("{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Zas\\'b3\\'f3d\\'bf \\b "
           "oddalony\\b0\\par}",
           "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Zadzwoni\\'e6 do s\\'b9du\\par}");
     generate();
     const QString text = pdfText();
-    const QStringList values = {"Wokandor: Szczegóły sprawy", "2006-11-27 14:05:33", "123/06", "Zapłata", "2500.5",
-                                "ul. Źródlana 5/7", "12", "Łódź", "Przekazano do komornika:", "2006-11-14",
-                                "I C 100/06", "II Ca 20/06", "Km 3/06", "Spółdzielnia Mieszkaniowa Świt", "Źrebiec",
-                                "Łukasz", "Wężyk", "Bożena", "T1", "T2", "H1", "H2", "H3", "2006-03-01", "320",
-                                "Opłata sądowa", "1200.4", "Zastępstwo procesowe", "Zasłódż oddalony",
-                                "Zadzwonić do sądu", "Miejscowość:", "Wynagrodzenie radcy prawnego:"};
+    const QStringList values = {u"Wokandor: Szczegóły sprawy"_s, u"2006-11-27 14:05:33"_s, u"123/06"_s, u"Zapłata"_s, u"2500.5"_s,
+                                u"ul. Źródlana 5/7"_s, u"12"_s, u"Łódź"_s, u"Przekazano do komornika:"_s, u"2006-11-14"_s,
+                                u"I C 100/06"_s, u"II Ca 20/06"_s, u"Km 3/06"_s, u"Spółdzielnia Mieszkaniowa Świt"_s, u"Źrebiec"_s,
+                                u"Łukasz"_s, u"Wężyk"_s, u"Bożena"_s, u"T1"_s, u"T2"_s, u"H1"_s, u"H2"_s, u"H3"_s, u"2006-03-01"_s, u"320"_s,
+                                u"Opłata sądowa"_s, u"1200.4"_s, u"Zastępstwo procesowe"_s, u"Zasłódż oddalony"_s,
+                                u"Zadzwonić do sądu"_s, u"Miejscowość:"_s, u"Wynagrodzenie radcy prawnego:"_s};
     for (const QString &v : values)
         EXPECT_TRUE(text.contains(v)) << v.toStdString() << " in\n" << text.toStdString();
     EXPECT_EQ(text.count(QLatin1Char('\f')), 1);
@@ -727,7 +730,7 @@ TEST_F(DetailsReport, PrintCommandShowsThePreviewAndWaitsUntilItCloses)
         TqrSzczegoly *shown = qrSzczegoly;
         TqrSzczegoly::PrintCase(owner.get(), lp);
         EXPECT_EQ(qrSzczegoly, shown);
-        QTest::keyClick(qrSzczegolyPodglad->QRPreview1, Qt::Key_Escape);
+        QTest::keyClick(control<report::PreviewArea>(*qrSzczegolyPodglad, u"QRPreview1"), Qt::Key_Escape);
     });
     TqrSzczegoly::PrintCase(owner.get(), lp);
     EXPECT_TRUE(seen);
@@ -748,8 +751,8 @@ TEST_F(DetailsReport, PrintCommandShowsThePreviewAndWaitsUntilItCloses)
         return true;
     });
     whenPreviewReady([&] {
-        qrSzczegolyPodglad->btnDrukuj->click();
-        qrSzczegolyPodglad->btnZamknij->click();
+        control<QToolButton>(*qrSzczegolyPodglad, u"btnDrukuj")->click();
+        control<QToolButton>(*qrSzczegolyPodglad, u"btnZamknij")->click();
     });
     TqrSzczegoly::PrintCase(owner.get(), lp);
     EXPECT_TRUE(previous.isNull());

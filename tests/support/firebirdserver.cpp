@@ -37,7 +37,7 @@ const QString kIsql = QStringLiteral("/usr/bin/isql-fb");
 
 [[noreturn]] void fail(const QString &what)
 {
-    throw std::runtime_error(("Firebird server of the tests: " + what).toStdString());
+    throw std::runtime_error((QStringLiteral("Firebird server of the tests: ") + what).toStdString());
 }
 
 void makeFolder(const QString &path)
