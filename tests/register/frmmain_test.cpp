@@ -11,6 +11,7 @@
 #include "platform/ui/filedialogs.h"
 #include "reports/Frmlistaspraw.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
 
@@ -633,7 +634,7 @@ TEST_F(Register, DoubleClickOnACellRunsDetailsOnATitleOnlySorts)
                            [&](QWidget *w) {
                                auto *s = qobject_cast<TSzczegoly *>(w);
                                ASSERT_NE(s, nullptr);
-                               opened = s->eZO->text();
+                               opened = control<QLineEdit>(*s, u"eZO")->text();
                                s->reject();
                            });
     EXPECT_EQ(details.count(), 1);

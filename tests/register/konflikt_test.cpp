@@ -9,6 +9,7 @@
 #include "reports/Frmraportkonflikt.h"
 #include "store/Datamodule.h"
 
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
 
@@ -217,7 +218,7 @@ TEST_F(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
                                ASSERT_NE(s, nullptr);
                                opened = true;
                                EXPECT_EQ(s->Lp, lpA);
-                               QTest::mouseClick(s->BitBtn10, Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
                            });
     EXPECT_TRUE(opened);
     exec(QStringLiteral("UPDATE Pozwani SET Nazwisko = 'Nowakowski' WHERE Lp_Sprawy = ") + lpA);
@@ -254,7 +255,7 @@ TEST_F(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
                                ASSERT_NE(s, nullptr);
                                opened = true;
                                EXPECT_EQ(s->Lp, lpB);
-                               QTest::mouseClick(s->BitBtn10, Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
                            });
     EXPECT_TRUE(opened);
     // On a title: nothing opens.
