@@ -129,7 +129,8 @@ void BM_DetailsOpen(benchmark::State &state)
         w->FillFromRow(*row);
         w->show();
         w->repaint();
-        rows = w->dbgTerminy->model()->rowCount() + w->dbgKoszty->model()->rowCount();
+        rows = w->findChild<VelmoGrid *>(QStringLiteral("dbgTerminy"))->model()->rowCount() +
+               w->findChild<VelmoGrid *>(QStringLiteral("dbgKoszty"))->model()->rowCount();
         state.PauseTiming();
         w->reject();
         w.reset();

@@ -9,8 +9,6 @@ class TKwoty : public TListWindow {
 public:
     TKwoty(QWidget *owner, const QString &lp, const QString &kind);
 
-    QLabel *Panel2 = nullptr;   // "Suma: " and the sum of the amounts
-
     bool IsKoszty() const;      // the captions: anything else is fees
     QString Table() const override;      // Koszty or Wynagrodzenie
 
@@ -28,6 +26,9 @@ protected:
     void AfterRefresh() override;
     QString CellText(int column, const QString &value) const override;
     void CellLook(const VelmoDrawCellEvent &event, bool selected, QFont &font, QPainter &painter) override;
+
+private:
+    QLabel *Panel2 = nullptr;   // "Suma: " and the sum of the amounts
 };
 
 extern TKwoty *Kwoty;

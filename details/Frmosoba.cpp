@@ -86,6 +86,11 @@ void TOsoba::SetDisplayText(const QString &current, const QString &initial)
     InitialText = initial;
 }
 
+QString TOsoba::DisplayText() const
+{
+    return eWyswietlanie->text();
+}
+
 void TOsoba::cbFirmaClick()
 {
     const bool hidden = Grid->isColumnHidden(0);
@@ -115,10 +120,9 @@ void TOsoba::FillDialog(TRowDialog &dialog)
 {
     // The company name is filled in person mode too, so that it is written
     // back unchanged and stays part of the piece.
-    auto &d = static_cast<TOsobaRowDialog &>(dialog);
-    d.eFirma->setText(CurrentField(QStringLiteral("Nazwa")));
-    d.eNazwisko->setText(CurrentField(QStringLiteral("Nazwisko")));
-    d.eImie->setText(CurrentField(QStringLiteral("Imie")));
+    static_cast<TOsobaRowDialog &>(dialog).SetRow(CurrentField(QStringLiteral("Nazwa")),
+                                                  CurrentField(QStringLiteral("Nazwisko")),
+                                                  CurrentField(QStringLiteral("Imie")));
 }
 
 QString TOsoba::Generator() const

@@ -14,10 +14,6 @@ class TOsoba : public TListWindow {
 public:
     TOsoba(QWidget *owner, bool firma, const QString &lp, const QString &kind);
 
-    QGroupBox *GroupBox1 = nullptr;   // "Wyświetlanie"
-    QLineEdit *eWyswietlanie = nullptr;
-    QGroupBox *GroupBox2 = nullptr;
-    QCheckBox *cbFirma = nullptr;     // "Firma": company mode
     QString InitialText;              // the display text when the details window opened
 
     bool IsPowod() const;
@@ -26,6 +22,8 @@ public:
 
     // The details window's hand-over before showing.
     void SetDisplayText(const QString &current, const QString &initial);
+    // The display text as it stands; the details window takes it back.
+    QString DisplayText() const;
 
     // "Firma" clicked: the company column shown or hidden, its width taken
     // from or given to the other two.
@@ -44,6 +42,11 @@ protected:
 
 private:
     void Mismatch();
+
+    QGroupBox *GroupBox1 = nullptr;   // "Wyświetlanie"
+    QLineEdit *eWyswietlanie = nullptr;
+    QGroupBox *GroupBox2 = nullptr;
+    QCheckBox *cbFirma = nullptr;     // "Firma": company mode
 };
 
 extern TOsoba *Osoba;

@@ -316,7 +316,7 @@ void TSzczegoly::OpenPersonsWindow(Side side)
             return w;
         },
         [&](TOsoba &w) {
-            display->setText(w.eWyswietlanie->text());
+            display->setText(w.DisplayText());
             display->setCursorPosition(0);
             firma = w.Firma();
         });

@@ -62,14 +62,6 @@ public:
     // (PowodBounds ... NotatkiBounds): for the persons, dated-entries and
     // amounts windows set whenever they close, for the editors at OK.
 
-    // --- Controls of its own ---------------------------------------------
-    VelmoGrid *dbgTerminy = nullptr;        // qTerminy
-    VelmoGrid *dbgHistoria = nullptr;       // qHistoria
-    VelmoGrid *dbgKoszty = nullptr;         // qKoszty
-    VelmoGrid *dbgWynagrodzenie = nullptr;  // qWynagrodzenie
-    QPushButton *BitBtn1 = nullptr;         // "Zastosuj"
-    QPushButton *BitBtn2 = nullptr;         // "Drukuj..."
-
     // --- The four list reloads, also for the sub-windows -------------------
     // Each reopens its query (in its area transaction, so pending changes
     // show) with the first row current, and repaints its list.
@@ -129,6 +121,14 @@ public:
     static QPoint ListCellOrigin(const QString &field, const QRect &cell, const QSize &text, bool amounts);
 
 private:
+    // --- Controls of its own ---------------------------------------------
+    VelmoGrid *dbgTerminy = nullptr;        // qTerminy
+    VelmoGrid *dbgHistoria = nullptr;       // qHistoria
+    VelmoGrid *dbgKoszty = nullptr;         // qKoszty
+    VelmoGrid *dbgWynagrodzenie = nullptr;  // qWynagrodzenie
+    QPushButton *BitBtn1 = nullptr;         // "Zastosuj"
+    QPushButton *BitBtn2 = nullptr;         // "Drukuj..."
+
     void BuildControls();
     void FormCreate(const cases::CaseRecord &row);
     void LoadDocument(const QString &field, QByteArray &document, QTextEdit *pane);

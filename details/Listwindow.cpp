@@ -120,7 +120,8 @@ void TListWindow::Build(const QString &prefix)
 
     SetObjectNames({{MainMenu1, "MainMenu1"}, {Akcja, "Akcja"}, {ToolBar1, "ToolBar1"}, {ToolButton1, "ToolButton1"},
                     {ToolButton2, "ToolButton2"}, {ToolButton3, "ToolButton3"}, {ToolButton4, "ToolButton4"},
-                    {Grid, "Grid"}, {DBNavigator1, "DBNavigator1"}, {StatusBar1, "StatusBar1"}});
+                    {Grid, "Grid"}, {DBNavigator1, "DBNavigator1"}, {StatusBar1, "StatusBar1"}, {Panel0, "Panel0"},
+                    {Panel1, "Panel1"}});
 }
 
 void TListWindow::Init(sql::Query *list, sql::DataSource *source, sql::Transaction *area, const QStringList &select,

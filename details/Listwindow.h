@@ -40,23 +40,6 @@ public:
     const QString CaseLp;        // the case key
     QString KeyToShow = QStringLiteral("0");   // Lp made current by the next reload
 
-    QMenuBar *MainMenu1 = nullptr;
-    QMenu *Akcja = nullptr;
-    QToolBar *ToolBar1 = nullptr;
-    QToolButton *ToolButton1 = nullptr;   // "Zamknij"
-    QToolButton *ToolButton2 = nullptr;   // "Dodaj"
-    QToolButton *ToolButton3 = nullptr;   // "Edytuj"
-    QToolButton *ToolButton4 = nullptr;   // "Usuń"
-    QAction *ActionZamknij = nullptr;     // object names carry the window's prefix,
-    QAction *ActionDodaj = nullptr;       // e.g. ActionDatyDodaj
-    QAction *ActionEdytuj = nullptr;
-    QAction *ActionUsun = nullptr;
-    VelmoGrid *Grid = nullptr;
-    VelmoNavigator *DBNavigator1 = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
-    QLabel *Panel0 = nullptr;             // the window's caption
-    QLabel *Panel1 = nullptr;             // "Pozycji: " and the row count
-
     int RowCount() const;
     int CurrentRow() const;               // 0-based, -1 when none
     QString CurrentKey() const;           // Lp of the current row, empty when none
@@ -82,6 +65,12 @@ protected:
               const QList<VelmoColumn> &columns);
     // Where a window puts its own controls above the list.
     QVBoxLayout *TopLayout() const { return top_; }
+
+    // The controls each window sizes or fills itself.
+    VelmoGrid *Grid = nullptr;
+    QStatusBar *StatusBar1 = nullptr;
+    QLabel *Panel0 = nullptr;             // the window's caption
+    QLabel *Panel1 = nullptr;             // "Pozycji: " and the row count
 
     sql::Query *List = nullptr;
     sql::Transaction *Area = nullptr;
@@ -116,6 +105,19 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    QMenuBar *MainMenu1 = nullptr;
+    QMenu *Akcja = nullptr;
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *ToolButton1 = nullptr;   // "Zamknij"
+    QToolButton *ToolButton2 = nullptr;   // "Dodaj"
+    QToolButton *ToolButton3 = nullptr;   // "Edytuj"
+    QToolButton *ToolButton4 = nullptr;   // "Usuń"
+    QAction *ActionZamknij = nullptr;     // object names carry the window's prefix,
+    QAction *ActionDodaj = nullptr;       // e.g. ActionDatyDodaj
+    QAction *ActionEdytuj = nullptr;
+    QAction *ActionUsun = nullptr;
+    VelmoNavigator *DBNavigator1 = nullptr;
+
     // The current row's columns (all but its key) as the list shows them.
     QList<QVariant> CurrentValues(QStringList &columns) const;
     // Locks the row `key` in the area transaction and compares it with what

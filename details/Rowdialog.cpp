@@ -215,6 +215,13 @@ QString TOsobaRowDialog::Caption() const
            + (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
 }
 
+void TOsobaRowDialog::SetRow(const QString &firma, const QString &nazwisko, const QString &imie)
+{
+    eFirma->setText(firma);
+    eNazwisko->setText(nazwisko);
+    eImie->setText(imie);
+}
+
 cases::TextParams TOsobaRowDialog::Values() const
 {
     return {{QStringLiteral("Nazwa"), eFirma->text()},

@@ -32,9 +32,6 @@ public:
     bool Failed = false;      // the statement failed
     std::function<Outcome(TRowDialog &)> Store;
 
-    QPushButton *BitBtn9 = nullptr;   // "OK"
-    QPushButton *BitBtn10 = nullptr;  // "Anuluj"
-
     // The row's columns as statement parameters.
     virtual cases::TextParams Values() const = 0;
 
@@ -49,6 +46,9 @@ protected:
     virtual QString Caption() const = 0;
     QHBoxLayout *MakeButtons();
     bool event(QEvent *event) override;
+
+    QPushButton *BitBtn9 = nullptr;   // "OK"
+    QPushButton *BitBtn10 = nullptr;  // "Anuluj"
 };
 
 // Dated entries (hearing dates, file history) and, with the amount row, the
@@ -56,9 +56,6 @@ protected:
 class TDatedRowDialog : public TRowDialog {
     Q_OBJECT
 public:
-    DatePicker *dtData = nullptr;
-    QLineEdit *eKwota = nullptr;   // only for amounts
-    QLineEdit *eNotka = nullptr;
     const QString Kind;
 
     // Fills the dialog from a row: its date, amount (completed to two
@@ -76,19 +73,22 @@ protected:
     bool CheckInput() override;
     QString Caption() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    DatePicker *dtData = nullptr;
+    QLineEdit *eKwota = nullptr;   // only for amounts
+    QLineEdit *eNotka = nullptr;
 };
 
 // One party of a case: "Firma:" (company mode only), "Nazwisko:", "Imię:".
 class TOsobaRowDialog : public TRowDialog {
     Q_OBJECT
 public:
-    QGroupBox *GroupBox1 = nullptr;   // "Dane"
-    QLabel *lbFirma = nullptr;
-    QLineEdit *eFirma = nullptr;
-    QLineEdit *eNazwisko = nullptr;
-    QLineEdit *eImie = nullptr;
     const QString Kind;
     const bool Firma;
+
+    // Fills the dialog from a row: the company name, surname and first name.
+    void SetRow(const QString &firma, const QString &nazwisko, const QString &imie);
 
     cases::TextParams Values() const override;
     // The party's piece of the display text.
@@ -98,4 +98,10 @@ protected:
     TOsobaRowDialog(QWidget *owner, Mode mode, const QString &kind, bool firma);
     bool CheckInput() override;
     QString Caption() const override;
+
+    QGroupBox *GroupBox1 = nullptr;   // "Dane"
+    QLabel *lbFirma = nullptr;
+    QLineEdit *eFirma = nullptr;
+    QLineEdit *eNazwisko = nullptr;
+    QLineEdit *eImie = nullptr;
 };

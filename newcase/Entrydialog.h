@@ -27,9 +27,6 @@ class TEntryDialog : public TGridDialog {
 public:
     ~TEntryDialog() override;
 
-    QGroupBox *GroupBox1;        // carries the dialog's caption
-    DatePicker *dtData;          // laid over the current "Data" cell
-
     static constexpr int ColData = 0;
     int ColKwota() const { return m_colKwota; }   // -1 without an amount column
     int ColUwagi() const { return m_colUwagi; }
@@ -56,6 +53,8 @@ private:
     void hidePicker();
     void placePicker();
 
+    QGroupBox *GroupBox1;        // carries the dialog's caption
+    DatePicker *dtData;          // laid over the current "Data" cell
     int m_colKwota = -1;
     int m_colUwagi = 1;
     bool m_signedAmount = false;

@@ -19,9 +19,10 @@ extern TNowa *Nowa;
 // The new-case window: collects one case with all its dependent records and
 // stores everything in one transaction when the user presses "OK".
 //
-// The state members and the controls are public: the main window reads
-// NewCaseLp after the window has closed, and the tests fill the lists the
-// entry dialogs would hand back.
+// The state members are public: the main window reads NewCaseLp after the
+// window has closed, and the tests fill the lists the entry dialogs would
+// hand back. The controls are the window's own; tests reach them by their
+// object names.
 class TNowa : public CaseWindow {
     Q_OBJECT
 public:
@@ -44,13 +45,6 @@ public:
 
     // The key drawn for the case by the last save attempt, empty if none.
     QString NewCaseLp;
-
-    // --- Controls of its own (the rest are the shared layout's) ------------
-    SummaryGrid *sgTerminy = nullptr;
-    SummaryGrid *sgKoszt = nullptr;
-    SummaryGrid *sgWynagrodzenie = nullptr;
-    SummaryGrid *sgHistoria = nullptr;
-    QTextEdit *reOrzeczenie = nullptr;  // this window's name of the rulings pane
 
     // --- Operations --------------------------------------------------------
     // The nine checks of the case fields; on failure the message has been
@@ -87,6 +81,13 @@ public:
     static bool ComputeZOLp(const QString &zo, QString &zolp);
 
 private:
+    // --- Controls of its own (the rest are the shared layout's) ------------
+    SummaryGrid *sgTerminy = nullptr;
+    SummaryGrid *sgKoszt = nullptr;
+    SummaryGrid *sgWynagrodzenie = nullptr;
+    SummaryGrid *sgHistoria = nullptr;
+    QTextEdit *reOrzeczenie = nullptr;  // this window's name of the rulings pane
+
     void BuildControls();
     void FormCreate();
     bool RefuseUnencodable();

@@ -17,12 +17,6 @@ class UpDown;
 class TGridDialog : public QDialog {
     Q_OBJECT
 public:
-    QLineEdit *eIlosc = nullptr;
-    UpDown *UpDown1 = nullptr;
-    EntryGrid *Grid1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;  // "OK"
-    QPushButton *BitBtn2 = nullptr;  // "Anuluj"
-
     // Number of data rows of the grid (1 to 100); the count field is separate.
     void setRowCount(int rows);
     int rowCount() const;
@@ -40,6 +34,13 @@ public:
 
 protected:
     TGridDialog(QWidget *owner, Qt::WindowFlags flags);
+
+    QLineEdit *eIlosc = nullptr;
+    UpDown *UpDown1 = nullptr;
+    EntryGrid *Grid1 = nullptr;
+    QPushButton *BitBtn1 = nullptr;  // "OK"
+    QPushButton *BitBtn2 = nullptr;  // "Anuluj"
+
     // Sets the row count and the count field to n without the count's handler.
     void setRows(int rows);
     // Creates "OK" and "Anuluj" and returns the bar that holds them at the right.

@@ -27,12 +27,6 @@ class TPartyDialog : public TGridDialog {
 public:
     ~TPartyDialog() override;
 
-    QGroupBox *GroupBox1;        // "Wyświetlanie"
-    QLineEdit *eWyswietlanie;
-    QGroupBox *GroupBox2;        // "Szczegóły"
-    QCheckBox *cbFirma;
-
-
     // Ticks or unticks "Firma", which switches the layout of the grid.
     void setFirma(bool companies);
     bool Firma() const;
@@ -66,6 +60,11 @@ private:
     QStringList rowCells(int row) const;
     void applyLimits();
     void placeForWidth(int width, int dx);
+
+    QGroupBox *GroupBox1;        // "Wyświetlanie"
+    QLineEdit *eWyswietlanie;
+    QGroupBox *GroupBox2;        // "Szczegóły"
+    QCheckBox *cbFirma;
 
     QVector<PartyEntry> m_entries;
 };

@@ -48,6 +48,15 @@ public:
     static constexpr double MinPointSize = 1;
     static constexpr double MaxPointSize = 1638;
 
+protected:
+    TRichTextEditor(const QString &caption, QWidget *parent);
+
+private:
+    enum class Style { Bold, Underline, Italic };
+    void ToggleStyle(Style style);
+    void ChangeSize(double delta);
+    void ToggleColour();
+
     QGroupBox *GroupBox1 = nullptr;
     QTextEdit *RichEdit1 = nullptr;
     QPushButton *BitBtn1 = nullptr;
@@ -58,15 +67,6 @@ public:
     QPushButton *BitBtn6 = nullptr;
     QPushButton *BitBtn9 = nullptr;
     QPushButton *BitBtn10 = nullptr;
-
-protected:
-    TRichTextEditor(const QString &caption, QWidget *parent);
-
-private:
-    enum class Style { Bold, Underline, Italic };
-    void ToggleStyle(Style style);
-    void ChangeSize(double delta);
-    void ToggleColour();
 };
 
 // Opens a rulings or notes editor on a document: when `load` is set the

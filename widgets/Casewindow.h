@@ -31,45 +31,13 @@ class Transaction;
 // own: the contents of the four lists, the buttons of the bottom bar left of
 // "OK" and "Anuluj", and what its buttons do.
 //
-// The controls are public: the openers fill them and the tests read them.
+// The controls are the two windows' own; tests reach them by their object
+// names.
 class CaseWindow : public QDialog {
     Q_OBJECT
 public:
     // The four boxes of dependent records whose contents the window gives.
     enum class List { Terminy, Historia, Koszt, Wynagrodzenie };
-
-    // --- Controls ----------------------------------------------------------
-    QSplitter *Splitter = nullptr;
-    QGroupBox *gbPowod = nullptr;
-    QGroupBox *gbPozwany = nullptr;
-    QLineEdit *ePowod = nullptr;
-    QPushButton *BtnPowod = nullptr;
-    QLineEdit *ePozwany = nullptr;
-    QPushButton *btnPozwany = nullptr;
-
-    QLineEdit *eZO = nullptr;
-    QComboBox *cbRodzaj = nullptr;
-    QLineEdit *eWartosc = nullptr;
-    QLineEdit *eAdres = nullptr;
-    QLineEdit *eRejon = nullptr;
-    QComboBox *cbMiejscowosc = nullptr;
-    QCheckBox *cbKomornik = nullptr;
-    QDateEdit *dtDataKomornika = nullptr;
-    QLineEdit *eSygnatura1 = nullptr;
-    QLineEdit *eSygnatura2 = nullptr;
-    QLineEdit *eSygnatura3 = nullptr;
-
-    QPushButton *btnTerminy = nullptr;
-    QPushButton *btnKoszt = nullptr;
-    QPushButton *btnWynagrodzenie = nullptr;
-    QTextEdit *reOrzeczenia = nullptr;  // the rulings pane
-    QPushButton *btnOrzeczenia = nullptr;
-    QTextEdit *reNotatki = nullptr;
-    QPushButton *btnNotatki = nullptr;
-    QPushButton *btnHistoria = nullptr;
-
-    QPushButton *BitBtn9 = nullptr;   // "OK"
-    QPushButton *BitBtn10 = nullptr;  // "Anuluj"
 
     // Where each sub-window was (for the new-case window: at its last OK);
     // it reopens there. Lives as long as the window.
@@ -113,6 +81,39 @@ protected:
     // caption: the window's title; changeCaption: the caption of the buttons
     // beside the boxes ("Zmień" or "Więcej").
     CaseWindow(QWidget *owner, const QString &caption, const QString &changeCaption);
+
+    // --- Controls ----------------------------------------------------------
+    QSplitter *Splitter = nullptr;
+    QGroupBox *gbPowod = nullptr;
+    QGroupBox *gbPozwany = nullptr;
+    QLineEdit *ePowod = nullptr;
+    QPushButton *BtnPowod = nullptr;
+    QLineEdit *ePozwany = nullptr;
+    QPushButton *btnPozwany = nullptr;
+
+    QLineEdit *eZO = nullptr;
+    QComboBox *cbRodzaj = nullptr;
+    QLineEdit *eWartosc = nullptr;
+    QLineEdit *eAdres = nullptr;
+    QLineEdit *eRejon = nullptr;
+    QComboBox *cbMiejscowosc = nullptr;
+    QCheckBox *cbKomornik = nullptr;
+    QDateEdit *dtDataKomornika = nullptr;
+    QLineEdit *eSygnatura1 = nullptr;
+    QLineEdit *eSygnatura2 = nullptr;
+    QLineEdit *eSygnatura3 = nullptr;
+
+    QPushButton *btnTerminy = nullptr;
+    QPushButton *btnKoszt = nullptr;
+    QPushButton *btnWynagrodzenie = nullptr;
+    QTextEdit *reOrzeczenia = nullptr;  // the rulings pane
+    QPushButton *btnOrzeczenia = nullptr;
+    QTextEdit *reNotatki = nullptr;
+    QPushButton *btnNotatki = nullptr;
+    QPushButton *btnHistoria = nullptr;
+
+    QPushButton *BitBtn9 = nullptr;   // "OK"
+    QPushButton *BitBtn10 = nullptr;  // "Anuluj"
 
     // Runs the command when the button is clicked; what the command does not
     // catch reaches the standard error display.

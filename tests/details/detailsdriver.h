@@ -15,6 +15,7 @@
 #include "widgets/Entrygrid.h"
 #include "widgets/Modal.h"
 
+#include "support/controls.h"
 #include "support/seams.h"
 
 #include <QAction>
@@ -26,6 +27,13 @@
 #include <functional>
 
 namespace detailsdriver {
+
+// An action of a persons, dated-entries or amounts window: its object name
+// is "Action", the window's name and the command (ActionDatyDodaj).
+inline QAction *action(const TListWindow &window, QStringView command)
+{
+    return control<QAction>(window, QStringLiteral("Action") + window.objectName() + command.toString());
+}
 
 // The details window of the case inside the bracket of its seven area
 // transactions, as the register opens it; closed afterwards with "OK"
@@ -47,7 +55,7 @@ inline void inDetails(const QString &lp, const std::function<void(TSzczegoly &)>
                                }
                                body(*s);
                                if (s->isVisible())
-                                   QTest::mouseClick(ok ? s->BitBtn9 : s->BitBtn10, Qt::LeftButton);
+                                   QTest::mouseClick(ok ? control<QPushButton>(*s, u"BitBtn9") : control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
                            });
     if (window.result() == QDialog::Accepted)
         session.Commit();
@@ -63,7 +71,7 @@ void inWindow(const std::function<void()> &more, const std::function<void(W &)> 
         if (w)
             inside(*w);
         if (m->isVisible())
-            (w ? w->ActionZamknij->trigger() : void(m->close()));
+            (w ? action(*w, u"Zamknij")->trigger() : void(m->close()));
     });
 }
 
@@ -84,30 +92,30 @@ inline void inDialog(QAction *action, const std::function<void(TRowDialog &)> &i
 inline void typeRow(TRowDialog &dialog, const QString &date, const QString &kwota, const QString &notka)
 {
     auto &d = static_cast<TDatedRowDialog &>(dialog);
-    d.dtData->setDate(text::parseDate(date));
-    if (d.eKwota)
-        d.eKwota->setText(kwota);
-    d.eNotka->setText(notka);
+    control<DatePicker>(d, u"dtData")->setDate(text::parseDate(date));
+    if (auto *eKwota = d.findChild<QLineEdit *>(QStringLiteral("eKwota")))   // only for amounts
+        eKwota->setText(kwota);
+    control<QLineEdit>(d, u"eNotka")->setText(notka);
 }
 
 // Adds a dated or amount row with OK.
 inline void addRow(TListWindow &w, const QString &date, const QString &notka, const QString &kwota = {})
 {
-    inDialog(w.ActionDodaj, [&](TRowDialog &d) {
+    inDialog(action(w, u"Dodaj"), [&](TRowDialog &d) {
         EXPECT_EQ(d.DialogMode, TRowDialog::Mode::Add);
         typeRow(d, date, kwota, notka);
-        QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
     });
 }
 
 inline void addParty(TOsoba &w, const QString &firma, const QString &nazwisko, const QString &imie)
 {
-    inDialog(w.ActionDodaj, [&](TRowDialog &dialog) {
+    inDialog(action(w, u"Dodaj"), [&](TRowDialog &dialog) {
         auto &d = static_cast<TOsobaRowDialog &>(dialog);
-        d.eFirma->setText(firma);
-        d.eNazwisko->setText(nazwisko);
-        d.eImie->setText(imie);
-        QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+        control<QLineEdit>(d, u"eFirma")->setText(firma);
+        control<QLineEdit>(d, u"eNazwisko")->setText(nazwisko);
+        control<QLineEdit>(d, u"eImie")->setText(imie);
+        QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "platform/ui/clock.h"
 #include "platform/text/formats.h"
 #include "detailsdriver.h"
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
 #include "widgets/Entrygrid.h"
@@ -50,7 +51,7 @@ public:
 QString notes(const TListWindow &w)
 {
     QStringList out;
-    const auto *q = w.Grid->query();
+    const auto *q = control<VelmoGrid>(w, u"Grid")->query();
     for (int r = 0; r < q->recordCount(); ++r)
         out << q->text(r, q->fieldIndex(QStringLiteral("Notka")));
     return out.join(QLatin1Char(','));
@@ -70,12 +71,12 @@ void runFlows(TListWindow &w, const Kind &kind)
 {
     const QString amount = kind.amounts ? QStringLiteral("1") : QString();
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8(kind.caption));
-    EXPECT_EQ(w.Panel0->text(), QString::fromUtf8(kind.caption));
+    EXPECT_EQ(control<QLabel>(w, u"Panel0")->text(), QString::fromUtf8(kind.caption));
     EXPECT_EQ(w.RowCount(), 0);
-    EXPECT_EQ(w.Panel1->text(), QStringLiteral("Pozycji: 0"));
+    EXPECT_EQ(control<QLabel>(w, u"Panel1")->text(), QStringLiteral("Pozycji: 0"));
 
     // Edit and delete on the empty list only warn.
-    for (QAction *a : {w.ActionEdytuj, w.ActionUsun}) {
+    for (QAction *a : {action(w, u"Edytuj"), action(w, u"Usun")}) {
         Messages::reset();
         Messages::expect();
         a->trigger();
@@ -92,42 +93,42 @@ void runFlows(TListWindow &w, const Kind &kind)
     addRow(w, QStringLiteral("2006-12-20"), QStringLiteral("c"), amount);
     EXPECT_EQ(w.CurrentRow(), 2);
     EXPECT_EQ(notes(w), QStringLiteral("a,b,c"));
-    EXPECT_EQ(w.Panel1->text(), QStringLiteral("Pozycji: 3"));
+    EXPECT_EQ(control<QLabel>(w, u"Panel1")->text(), QStringLiteral("Pozycji: 3"));
 
     // Cancelling keeps the current row.
-    w.DBNavigator1->move(VelmoNavigator::Prior);
-    inDialog(w.ActionDodaj, [](TRowDialog &d) { QTest::mouseClick(d.BitBtn10, Qt::LeftButton); });
+    control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::Prior);
+    inDialog(action(w, u"Dodaj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton); });
     EXPECT_EQ(w.CurrentRow(), 1);
     EXPECT_EQ(w.RowCount(), 3);
 
     // The edit dialog shows the row; the changed row stays current.
-    inDialog(w.ActionEdytuj, [&](TRowDialog &dialog) {
+    inDialog(action(w, u"Edytuj"), [&](TRowDialog &dialog) {
         auto &d = static_cast<TDatedRowDialog &>(dialog);
-        EXPECT_EQ(text::dateText(d.dtData->date()), QStringLiteral("2006-12-10"));
-        EXPECT_EQ(d.eNotka->text(), QStringLiteral("b"));
-        if (d.eKwota) {
-            EXPECT_EQ(d.eKwota->text(), QStringLiteral("1.00"));
+        EXPECT_EQ(text::dateText(control<DatePicker>(d, u"dtData")->date()), QStringLiteral("2006-12-10"));
+        EXPECT_EQ(control<QLineEdit>(d, u"eNotka")->text(), QStringLiteral("b"));
+        if (auto *eKwota = d.findChild<QLineEdit *>(QStringLiteral("eKwota"))) {
+            EXPECT_EQ(eKwota->text(), QStringLiteral("1.00"));
         }
-        d.dtData->setDate(QDate(2006, 11, 1));
-        d.eNotka->setText(QStringLiteral("B"));
-        QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+        control<DatePicker>(d, u"dtData")->setDate(QDate(2006, 11, 1));
+        control<QLineEdit>(d, u"eNotka")->setText(QStringLiteral("B"));
+        QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
     });
     EXPECT_EQ(notes(w), QStringLiteral("B,a,c"));
     EXPECT_EQ(w.CurrentRow(), 0);
 
     // Deleting asks first; afterwards the first row is current.
-    w.DBNavigator1->move(VelmoNavigator::Last);
+    control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::Last);
     Messages::reset();
     Messages::expect(ui::No);
-    w.ActionUsun->trigger();
+    action(w, u"Usun")->trigger();
     EXPECT_EQ(Messages::last().text, QStringLiteral("Czy na pewno chcesz usunąć pozycję?"));
     EXPECT_EQ(Messages::last().icon, ui::Icon::Question);
     EXPECT_EQ(w.RowCount(), 3);
     Messages::expect(ui::Yes);
-    w.ActionUsun->trigger();
+    action(w, u"Usun")->trigger();
     EXPECT_EQ(notes(w), QStringLiteral("B,a"));
     EXPECT_EQ(w.CurrentRow(), 0);
-    EXPECT_EQ(w.Panel1->text(), QStringLiteral("Pozycji: 2"));
+    EXPECT_EQ(control<QLabel>(w, u"Panel1")->text(), QStringLiteral("Pozycji: 2"));
 }
 
 TEST_F(Lists, FlowsOfEveryKindThroughTheDetailsWindow)
@@ -145,16 +146,16 @@ TEST_F(Lists, FlowsOfEveryKindThroughTheDetailsWindow)
         inWindow<TKwoty>([&] { s.btnKosztClick(); }, [&](TKwoty &w) { runFlows(w, kinds[2]); });
         inWindow<TKwoty>([&] { s.btnWynagrodzenieClick(); }, [&](TKwoty &w) { runFlows(w, kinds[3]); });
         // The details window's lists show the pending rows.
-        EXPECT_EQ(s.dbgTerminy->model()->rowCount(), 2);
-        EXPECT_EQ(s.dbgHistoria->model()->rowCount(), 2);
-        EXPECT_EQ(s.dbgKoszty->model()->rowCount(), 2);
-        EXPECT_EQ(s.dbgWynagrodzenie->model()->rowCount(), 2);
+        EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->rowCount(), 2);
+        EXPECT_EQ(control<VelmoGrid>(s, u"dbgHistoria")->model()->rowCount(), 2);
+        EXPECT_EQ(control<VelmoGrid>(s, u"dbgKoszty")->model()->rowCount(), 2);
+        EXPECT_EQ(control<VelmoGrid>(s, u"dbgWynagrodzenie")->model()->rowCount(), 2);
         for (const Kind &k : kinds)
             EXPECT_EQ(count(QString::fromLatin1(k.table)), 0) << "nothing committed while open";
     }, true);
     for (const Kind &k : kinds)
         EXPECT_EQ(column(QStringLiteral("select Notka from %1 order by Data").arg(QString::fromLatin1(k.table))),
-                  QStringList({"B", "a"}))
+                  QStringList({QStringLiteral("B"), QStringLiteral("a")}))
             << k.table;
     EXPECT_EQ(Daty, nullptr);
     EXPECT_EQ(Kwoty, nullptr);
@@ -194,15 +195,15 @@ TEST_F(Lists, CheckAmountTable)
     };
     const QString invalid = QStringLiteral("Pola \"Kwota\" zawiera niepoprawną wartość");
     const Case cases[] = {
-        {"12.5", nullptr, "12.50"},     {"100", nullptr, "100.00"},         {"-50", nullptr, "-50.00"},
-        {"0.05", nullptr, "0.05"},      {"999999999.99", nullptr, "999999999.99"},
-        {"12.345", "invalid", {}},     {".5", "invalid", {}},              {"7.", "invalid", {}},
-        {"", "invalid", {}},           {"abc", "invalid", {}},             {"1-2", "invalid", {}},
-        {"1000000000", "range", {}},
+        {QStringLiteral("12.5"), nullptr, QStringLiteral("12.50")},     {QStringLiteral("100"), nullptr, QStringLiteral("100.00")},         {QStringLiteral("-50"), nullptr, QStringLiteral("-50.00")},
+        {QStringLiteral("0.05"), nullptr, QStringLiteral("0.05")},      {QStringLiteral("999999999.99"), nullptr, QStringLiteral("999999999.99")},
+        {QStringLiteral("12.345"), "invalid", {}},     {QStringLiteral(".5"), "invalid", {}},              {QStringLiteral("7."), "invalid", {}},
+        {QStringLiteral(""), "invalid", {}},           {QStringLiteral("abc"), "invalid", {}},             {QStringLiteral("1-2"), "invalid", {}},
+        {QStringLiteral("1000000000"), "range", {}},
     };
     for (const Case &c : cases) {
         TKwotyDodaj d(nullptr, QStringLiteral("1"), QStringLiteral("KOSZTY"));
-        d.eKwota->setText(c.typed);
+        control<QLineEdit>(d, u"eKwota")->setText(c.typed);
         Messages::reset();
         if (c.message)
             Messages::expect();
@@ -215,9 +216,9 @@ TEST_F(Lists, CheckAmountTable)
                                                  : invalid)
                 << c.typed.toStdString();
             EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
-            EXPECT_EQ(d.eKwota->text(), c.typed);
+            EXPECT_EQ(control<QLineEdit>(d, u"eKwota")->text(), c.typed);
         } else {
-            EXPECT_EQ(d.eKwota->text(), c.completed);
+            EXPECT_EQ(control<QLineEdit>(d, u"eKwota")->text(), c.completed);
         }
     }
 }
@@ -231,15 +232,15 @@ TEST_F(Lists, AmountKeyFilterTurnsACommaIntoAPointAndRefusesLetters)
     d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     // Tab leaves the date picker for the next field.
-    d.dtData->setFocus();
-    QTest::keyClick(d.dtData, Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), d.eKwota);
+    control<DatePicker>(d, u"dtData")->setFocus();
+    QTest::keyClick(control<DatePicker>(d, u"dtData"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(d, u"eKwota"));
     Beeps::reset();
-    QTest::keyClicks(d.eKwota, QStringLiteral("-12,5x"));
-    EXPECT_EQ(d.eKwota->text(), QStringLiteral("-12.5"));
+    QTest::keyClicks(control<QLineEdit>(d, u"eKwota"), QStringLiteral("-12,5x"));
+    EXPECT_EQ(control<QLineEdit>(d, u"eKwota")->text(), QStringLiteral("-12.5"));
     EXPECT_EQ(Beeps::count(), 1);
-    EXPECT_EQ(d.eKwota->maxLength(), 12);
-    EXPECT_EQ(d.eNotka->maxLength(), 30);
+    EXPECT_EQ(control<QLineEdit>(d, u"eKwota")->maxLength(), 12);
+    EXPECT_EQ(control<QLineEdit>(d, u"eNotka")->maxLength(), 30);
 }
 
 TEST_F(Lists, SumPanelAndNegativeRows)
@@ -247,34 +248,34 @@ TEST_F(Lists, SumPanelAndNegativeRows)
     const QString lp = insertCase({});
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TKwoty>([&] { s.btnWynagrodzenieClick(); }, [&](TKwoty &w) {
-            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: 0"));
+            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: 0"));
             addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("zaliczka"), QStringLiteral("10.5"));
-            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: 10.50"));
+            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: 10.50"));
             addRow(w, QStringLiteral("2006-12-02"), QStringLiteral("reszta"), QStringLiteral("2"));
-            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: 12.50"));
-            inDialog(w.ActionEdytuj, [](TRowDialog &dialog) {
+            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: 12.50"));
+            inDialog(action(w, u"Edytuj"), [](TRowDialog &dialog) {
                 auto &d = static_cast<TDatedRowDialog &>(dialog);
-                EXPECT_EQ(d.eKwota->text(), QStringLiteral("2.00"));
-                d.eKwota->setText(QStringLiteral("-50"));
-                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+                EXPECT_EQ(control<QLineEdit>(d, u"eKwota")->text(), QStringLiteral("2.00"));
+                control<QLineEdit>(d, u"eKwota")->setText(QStringLiteral("-50"));
+                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
             });
-            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: -39.50"));
+            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: -39.50"));
 
             // The negative row (current) is gray; made not current, silver.
             auto pixel = [&](int row) {
-                w.Grid->viewport()->repaint();
-                const QRect cell = w.Grid->visualRect(w.Grid->model()->index(row, 0));
-                return w.Grid->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.center().y());
+                control<VelmoGrid>(w, u"Grid")->viewport()->repaint();
+                const QRect cell = control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(row, 0));
+                return control<VelmoGrid>(w, u"Grid")->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.center().y());
             };
             EXPECT_EQ(w.CurrentRow(), 1);
             EXPECT_EQ(pixel(1), QColor(128, 128, 128));
-            w.DBNavigator1->move(VelmoNavigator::First);
+            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::First);
             EXPECT_EQ(pixel(1), QColor(192, 192, 192));
             EXPECT_NE(pixel(0), QColor(192, 192, 192));
 
             Messages::expect(ui::Yes);
-            w.ActionUsun->trigger();
-            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: -50.00"));
+            action(w, u"Usun")->trigger();
+            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: -50.00"));
         });
     });
     EXPECT_EQ(count(QStringLiteral("Wynagrodzenie")), 0);
@@ -290,9 +291,9 @@ TEST_F(Lists, AmountCellsSayWhatTheyShow)
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TKwoty>([&] { s.btnKosztClick(); }, [&](TKwoty &w) {
             const QStringList shown{QString(), QStringLiteral("409.00"), QStringLiteral("12.50")};   // by date, NULL first
-            EXPECT_EQ(testsupport::drawnColumn(w.Grid, 1), shown);
-            EXPECT_EQ(testsupport::heardColumn(w.Grid, 1), shown);
-            EXPECT_EQ(testsupport::heardColumn(w.Grid, 2), (QStringList{"c", "a", "b"}));
+            EXPECT_EQ(testsupport::drawnColumn(control<VelmoGrid>(w, u"Grid"), 1), shown);
+            EXPECT_EQ(testsupport::heardColumn(control<VelmoGrid>(w, u"Grid"), 1), shown);
+            EXPECT_EQ(testsupport::heardColumn(control<VelmoGrid>(w, u"Grid"), 2), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
         });
     });
 }
@@ -306,10 +307,10 @@ TEST_F(Lists, NegativeLookTable)
         QColor background;
     };
     const Case cases[] = {
-        {"-50.00", false, true, QColor(192, 192, 192)},
-        {"-0.01", true, true, QColor(128, 128, 128)},
-        {"0.00", false, false, {}},
-        {"12.50", true, false, {}},
+        {QStringLiteral("-50.00"), false, true, QColor(192, 192, 192)},
+        {QStringLiteral("-0.01"), true, true, QColor(128, 128, 128)},
+        {QStringLiteral("0.00"), false, false, {}},
+        {QStringLiteral("12.50"), true, false, {}},
     };
     for (const Case &c : cases) {
         QColor background;
@@ -329,15 +330,15 @@ TEST_F(Lists, FirmaSwitchMovesTheColumnWidths)
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [&](TOsoba &w) {
             auto widths = [&] {
-                return QList<int>{w.Grid->isColumnHidden(0) ? -1 : w.Grid->columnWidth(0), w.Grid->columnWidth(1),
-                                  w.Grid->columnWidth(2)};
+                return QList<int>{control<VelmoGrid>(w, u"Grid")->isColumnHidden(0) ? -1 : control<VelmoGrid>(w, u"Grid")->columnWidth(0), control<VelmoGrid>(w, u"Grid")->columnWidth(1),
+                                  control<VelmoGrid>(w, u"Grid")->columnWidth(2)};
             };
             EXPECT_EQ(widths(), QList<int>({-1, 268, 268}));
-            QTest::mouseClick(w.cbFirma, Qt::LeftButton);
+            QTest::mouseClick(control<QCheckBox>(w, u"cbFirma"), Qt::LeftButton);
             EXPECT_EQ(widths(), QList<int>({268, 134, 134}));
-            QTest::mouseClick(w.cbFirma, Qt::LeftButton);
+            QTest::mouseClick(control<QCheckBox>(w, u"cbFirma"), Qt::LeftButton);
             EXPECT_EQ(widths(), QList<int>({-1, 268, 268}));
-            QTest::mouseClick(w.cbFirma, Qt::LeftButton);
+            QTest::mouseClick(control<QCheckBox>(w, u"cbFirma"), Qt::LeftButton);
             EXPECT_EQ(widths(), QList<int>({268, 134, 134}));
             // A reload keeps them.
             addParty(w, QStringLiteral("Firma"), {}, {});
@@ -357,67 +358,67 @@ TEST_F(Lists, PartiesKeepTheDisplayTextInStep)
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [&](TOsoba &w) {
             EXPECT_EQ(w.windowTitle(), QStringLiteral("Powod"));
-            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("A, B, C"));
+            EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("A, B, C"));
             EXPECT_EQ(w.RowCount(), 3);
 
             // "OK" with nothing typed is refused; the dialog is sized for person mode.
-            inDialog(w.ActionDodaj, [](TRowDialog &dialog) {
+            inDialog(action(w, u"Dodaj"), [](TRowDialog &dialog) {
                 auto &d = static_cast<TOsobaRowDialog &>(dialog);
                 EXPECT_EQ(d.windowTitle(), QStringLiteral("Powód: Dodaj pozycję"));
                 EXPECT_EQ(d.height(), 167);
-                EXPECT_FALSE(d.eFirma->isVisible());
+                EXPECT_FALSE(control<QLineEdit>(d, u"eFirma")->isVisible());
                 Messages::expect();
-                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
                 EXPECT_EQ(Messages::last().text, QStringLiteral("Należy uzupełnić przynajmniej jedno pole"));
                 EXPECT_TRUE(d.isVisible());
-                QTest::mouseClick(d.BitBtn10, Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton);
             });
 
             // Change the 2nd: its piece replaced, the row current.
-            w.DBNavigator1->move(VelmoNavigator::Next);
-            inDialog(w.ActionEdytuj, [](TRowDialog &dialog) {
+            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::Next);
+            inDialog(action(w, u"Edytuj"), [](TRowDialog &dialog) {
                 auto &d = static_cast<TOsobaRowDialog &>(dialog);
                 EXPECT_EQ(d.windowTitle(), QStringLiteral("Powód: Edytuj pozycję"));
-                EXPECT_EQ(d.eNazwisko->text(), QStringLiteral("B"));
-                d.eNazwisko->setText(QStringLiteral("X"));
-                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+                EXPECT_EQ(control<QLineEdit>(d, u"eNazwisko")->text(), QStringLiteral("B"));
+                control<QLineEdit>(d, u"eNazwisko")->setText(QStringLiteral("X"));
+                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
             });
-            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("A, X, C"));
+            EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("A, X, C"));
             EXPECT_EQ(w.CurrentRow(), 1);
 
             // Remove the 1st: its piece gone, the first row current.
-            w.DBNavigator1->move(VelmoNavigator::First);
+            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::First);
             Messages::expect(ui::Yes);
-            w.ActionUsun->trigger();
-            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("X, C"));
+            action(w, u"Usun")->trigger();
+            EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("X, C"));
 
             // A company name with a comma: appended, then the commas no longer match.
-            QTest::mouseClick(w.cbFirma, Qt::LeftButton);
-            inDialog(w.ActionDodaj, [](TRowDialog &dialog) {
+            QTest::mouseClick(control<QCheckBox>(w, u"cbFirma"), Qt::LeftButton);
+            inDialog(action(w, u"Dodaj"), [](TRowDialog &dialog) {
                 auto &d = static_cast<TOsobaRowDialog &>(dialog);
                 EXPECT_EQ(d.height(), 202);
-                EXPECT_TRUE(d.eFirma->isVisible());
-                d.eFirma->setText(QStringLiteral("Budex, S.A."));
-                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+                EXPECT_TRUE(control<QLineEdit>(d, u"eFirma")->isVisible());
+                control<QLineEdit>(d, u"eFirma")->setText(QStringLiteral("Budex, S.A."));
+                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
             });
-            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("X, C, Budex, S.A."));
+            EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("X, C, Budex, S.A."));
             EXPECT_EQ(w.CurrentRow(), 2);
             Messages::reset();
             Messages::expect(ui::Yes);
             Messages::expect();
-            w.ActionUsun->trigger();
+            action(w, u"Usun")->trigger();
             EXPECT_EQ(Messages::last().text, QStringLiteral("Nie potrafię poprawić wyświetlania"));
-            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("X, C, Budex, S.A."));
+            EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("X, C, Budex, S.A."));
             EXPECT_EQ(w.RowCount(), 2);
-            w.eWyswietlanie->setText(QStringLiteral("X, C"));
+            control<QLineEdit>(w, u"eWyswietlanie")->setText(QStringLiteral("X, C"));
         });
         // The details window takes back the text and the flag.
-        EXPECT_EQ(s.ePowod->text(), QStringLiteral("X, C"));
+        EXPECT_EQ(control<QLineEdit>(s, u"ePowod")->text(), QStringLiteral("X, C"));
         EXPECT_TRUE(s.PowodFirma);
     }, true);
     EXPECT_EQ(rows(QStringLiteral("select Powod, PowodFirma from Sprawy where Lp = ") + lp),
-              QList<QStringList>({{"X, C", "T"}}));
-    EXPECT_EQ(column(QStringLiteral("select Nazwisko from Powods order by Lp")), QStringList({"X", "C"}));
+              QList<QStringList>({{QStringLiteral("X, C"), QStringLiteral("T")}}));
+    EXPECT_EQ(column(QStringLiteral("select Nazwisko from Powods order by Lp")), QStringList({QStringLiteral("X"), QStringLiteral("C")}));
 }
 
 // ---------------------------------------------------------------------------
@@ -435,9 +436,9 @@ TEST_F(Lists, BracketDropsOrKeepsTheSubWindowsWork)
             });
             inWindow<TOsoba>([&] { s.BtnPowodClick(); },
                              [](TOsoba &w) { addParty(w, {}, QStringLiteral("Nowy"), QStringLiteral("Piotr")); });
-            EXPECT_EQ(s.ePowod->text(), QStringLiteral("Kowalski Jan, Nowy Piotr"));
-            EXPECT_EQ(s.dbgTerminy->model()->rowCount(), 1);
-            EXPECT_EQ(s.dbgKoszty->model()->rowCount(), 1);
+            EXPECT_EQ(control<QLineEdit>(s, u"ePowod")->text(), QStringLiteral("Kowalski Jan, Nowy Piotr"));
+            EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->rowCount(), 1);
+            EXPECT_EQ(control<VelmoGrid>(s, u"dbgKoszty")->model()->rowCount(), 1);
         }, ok);
         EXPECT_EQ(count(QStringLiteral("Terminy")), ok ? 1 : 0);
         EXPECT_EQ(count(QStringLiteral("Koszty")), ok ? 1 : 0);
@@ -475,7 +476,7 @@ TEST_F(Lists, FailedThirdInsertKeepsTheFirstTwo)
         });
     }, true);
     EXPECT_EQ(column(QStringLiteral("select Notka from Terminy where Lp_Sprawy = %1 order by Data").arg(lp)),
-              QStringList({"1", "2", "4"}));
+              QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4")}));
 }
 
 TEST_F(Lists, LockedRowFailsAndTheOtherPendingWorkStays)
@@ -503,37 +504,37 @@ TEST_F(Lists, LockedRowFailsAndTheOtherPendingWorkStays)
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TKwoty>([&] { s.btnKosztClick(); }, [](TKwoty &w) {
             addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("nowy"), QStringLiteral("7"));
-            w.DBNavigator1->move(VelmoNavigator::First);
+            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::First);
             Messages::reset();
             Messages::expect();
-            inDialog(w.ActionEdytuj, [](TRowDialog &d) {
-                static_cast<TDatedRowDialog &>(d).eNotka->setText(QStringLiteral("zmiana"));
-                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+            inDialog(action(w, u"Edytuj"), [](TRowDialog &d) {
+                control<QLineEdit>(d, u"eNotka")->setText(QStringLiteral("zmiana"));
+                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
                 EXPECT_FALSE(d.isVisible());
                 EXPECT_EQ(d.result(), QDialog::Rejected);
             });
             ASSERT_EQ(Messages::seen().size(), 1u);
             EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas edytowania wpisu w bazie.\n")));
             EXPECT_EQ(notes(w), QStringLiteral("stary,nowy"));
-            EXPECT_EQ(w.Panel2->text(), QStringLiteral("Suma: 12.00"));
+            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: 12.00"));
         });
         // The persons window: the display text returns to the initial one.
         inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [](TOsoba &w) {
             addParty(w, {}, QStringLiteral("Nowy"), QStringLiteral("Piotr"));
-            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("Kowalski Jan, Nowy Piotr"));
+            EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("Kowalski Jan, Nowy Piotr"));
             Messages::reset();
             Messages::expect(ui::Yes);
             Messages::expect();
-            w.DBNavigator1->move(VelmoNavigator::First);
-            w.ActionUsun->trigger();
+            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::First);
+            action(w, u"Usun")->trigger();
             EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas usuwania wybranej pozycji.\n")));
-            EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("Kowalski Jan"));
+            EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("Kowalski Jan"));
             EXPECT_EQ(w.RowCount(), 2);
         });
     }, true);
     t.rollback();
     otherConnection.close();
-    EXPECT_EQ(column(QStringLiteral("select Notka from Koszty order by Data")), QStringList({"stary", "nowy"}));
+    EXPECT_EQ(column(QStringLiteral("select Notka from Koszty order by Data")), QStringList({QStringLiteral("stary"), QStringLiteral("nowy")}));
     EXPECT_EQ(count(QStringLiteral("Powods")), 2);
 }
 
@@ -552,19 +553,19 @@ TEST_F(Lists, FailedKeyKeepsTheDialogOpenAndChangesNothing)
     inDetails(lp, [&](TSzczegoly &s) {
         BrokenKeyOsoba w(&s, false, lp, QStringLiteral("POWOD"));
         w.SetDisplayText(QStringLiteral("Kowalski Jan"), QStringLiteral("Kowalski Jan"));
-        inDialog(w.ActionDodaj, [](TRowDialog &dialog) {
+        inDialog(action(w, u"Dodaj"), [](TRowDialog &dialog) {
             auto &d = static_cast<TOsobaRowDialog &>(dialog);
-            d.eNazwisko->setText(QStringLiteral("Nowy"));
+            control<QLineEdit>(d, u"eNazwisko")->setText(QStringLiteral("Nowy"));
             Messages::expect();
-            QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
             ASSERT_EQ(Messages::seen().size(), 1u);
             EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
             EXPECT_TRUE(d.isVisible());
-            EXPECT_EQ(d.eNazwisko->text(), QStringLiteral("Nowy"));
-            QTest::mouseClick(d.BitBtn10, Qt::LeftButton);
+            EXPECT_EQ(control<QLineEdit>(d, u"eNazwisko")->text(), QStringLiteral("Nowy"));
+            QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton);
         });
         EXPECT_EQ(w.RowCount(), 0);
-        EXPECT_EQ(w.eWyswietlanie->text(), QStringLiteral("Kowalski Jan"));
+        EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("Kowalski Jan"));
     }, true);
     EXPECT_EQ(count(QStringLiteral("Powods")), 0);
 }
@@ -574,14 +575,14 @@ TEST_F(Lists, TextTheDatabaseCannotHoldIsRefusedBeforeWriting)
     const QString lp = insertCase({});
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TDaty>([&] { s.btnTerminyClick(); }, [](TDaty &w) {
-            inDialog(w.ActionDodaj, [](TRowDialog &dialog) {
+            inDialog(action(w, u"Dodaj"), [](TRowDialog &dialog) {
                 auto &d = static_cast<TDatedRowDialog &>(dialog);
-                d.eNotka->setText(QStringLiteral("sala ✓"));
+                control<QLineEdit>(d, u"eNotka")->setText(QStringLiteral("sala ✓"));
                 Messages::expect();
-                QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
                 EXPECT_TRUE(d.isVisible());
                 EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("Windows-1250")));
-                QTest::mouseClick(d.BitBtn10, Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton);
             });
             EXPECT_EQ(w.RowCount(), 0);
         });
@@ -595,14 +596,14 @@ TEST_F(Lists, AkcjaMenusShowAndSayTheirShortcuts)
 {
     const QString lp = insertCase({});
     auto check = [](TListWindow &w) {
-        const std::pair<QAction *, const char *> items[] = {{w.ActionDodaj, "&Dodaj pozycję\tCtrl+D"},
-                                                           {w.ActionEdytuj, "&Edytuj pozycję\tCtrl+E"},
-                                                           {w.ActionUsun, "&Usuń pozycję\tCtrl+U"},
-                                                           {w.ActionZamknij, "&Zamknij okno\tCtrl+Z"}};
+        const std::pair<QAction *, const char *> items[] = {{action(w, u"Dodaj"), "&Dodaj pozycję\tCtrl+D"},
+                                                           {action(w, u"Edytuj"), "&Edytuj pozycję\tCtrl+E"},
+                                                           {action(w, u"Usun"), "&Usuń pozycję\tCtrl+U"},
+                                                           {action(w, u"Zamknij"), "&Zamknij okno\tCtrl+Z"}};
         for (const auto &[item, shown] : items) {
             SCOPED_TRACE(shown);
-            EXPECT_EQ(testsupport::shownMenuItem(w.Akcja, item), QString::fromUtf8(shown));
-            const QString heard = testsupport::heardMenuItem(w.Akcja, item);
+            EXPECT_EQ(testsupport::shownMenuItem(control<QMenu>(w, u"Akcja"), item), QString::fromUtf8(shown));
+            const QString heard = testsupport::heardMenuItem(control<QMenu>(w, u"Akcja"), item);
             EXPECT_TRUE(heard.contains(QString::fromUtf8(shown).section(QLatin1Char('\t'), 1))) << heard.toStdString();
         }
     };
@@ -618,27 +619,27 @@ TEST_F(Lists, ScreenNamesShortcutsAndSnapBack)
     const QString lp = insertCase({});
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TDaty>([&] { s.btnTerminyClick(); }, [](TDaty &w) {
-            EXPECT_EQ(w.ActionDodaj->objectName(), QStringLiteral("ActionDatyDodaj"));
-            EXPECT_EQ(w.ActionUsun->objectName(), QStringLiteral("ActionDatyUsun"));
-            EXPECT_EQ(w.ActionZamknij->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
-            EXPECT_EQ(w.ActionEdytuj->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+            EXPECT_EQ(action(w, u"Dodaj")->objectName(), QStringLiteral("ActionDatyDodaj"));
+            EXPECT_EQ(action(w, u"Usun")->objectName(), QStringLiteral("ActionDatyUsun"));
+            EXPECT_EQ(action(w, u"Zamknij")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+            EXPECT_EQ(action(w, u"Edytuj")->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
             EXPECT_EQ(w.size(), QSize(542, 379));
             QStringList menu;
-            for (QAction *a : w.Akcja->actions())
+            for (QAction *a : control<QMenu>(w, u"Akcja")->actions())
                 menu << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0));
-            EXPECT_EQ(menu, QStringList({"&Dodaj pozycję", "&Edytuj pozycję", "&Usuń pozycję", "-", "&Zamknij okno"}));
-            EXPECT_EQ(w.ToolButton4->text(), QStringLiteral("Usuń"));
-            QHeaderView *h = w.Grid->horizontalHeader();
+            EXPECT_EQ(menu, QStringList({QStringLiteral("&Dodaj pozycję"), QStringLiteral("&Edytuj pozycję"), QStringLiteral("&Usuń pozycję"), QStringLiteral("-"), QStringLiteral("&Zamknij okno")}));
+            EXPECT_EQ(control<QToolButton>(w, u"ToolButton4")->text(), QStringLiteral("Usuń"));
+            QHeaderView *h = control<VelmoGrid>(w, u"Grid")->horizontalHeader();
             h->moveSection(1, 0);
             EXPECT_EQ(h->visualIndex(0), 0);
             EXPECT_EQ(h->visualIndex(1), 1);
         });
         inWindow<TOsoba>([&] { s.btnPozwanyClick(); }, [](TOsoba &w) {
-            EXPECT_EQ(w.ActionEdytuj->objectName(), QStringLiteral("ActionOsobaEdytuj"));
+            EXPECT_EQ(action(w, u"Edytuj")->objectName(), QStringLiteral("ActionOsobaEdytuj"));
             EXPECT_EQ(w.windowTitle(), QStringLiteral("Pozwany"));
         });
         inWindow<TKwoty>([&] { s.btnKosztClick(); }, [](TKwoty &w) {
-            EXPECT_EQ(w.ActionUsun->objectName(), QStringLiteral("ActionKwotyUsun"));
+            EXPECT_EQ(action(w, u"Usun")->objectName(), QStringLiteral("ActionKwotyUsun"));
             EXPECT_EQ(w.size(), QSize(564, 405));
         });
     });
@@ -672,7 +673,7 @@ TEST_F(Lists, KeysMoveTheRowAsSoonAsASubWindowOpens)
     auto keys = [](TListWindow &w, const std::function<QString(TRowDialog &)> &shown, const QString &second) {
         for (int i = 0; i < 200 && QApplication::activeWindow() != &w; ++i)
             testsupport::pump(10);
-        testsupport::expectKeysMoveTheRecord(w.Grid);
+        testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(w, u"Grid"));
         testsupport::withModal([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier); },
                                [&](QWidget *m) {
                                    auto *d = qobject_cast<TRowDialog *>(m);
@@ -682,18 +683,18 @@ TEST_F(Lists, KeysMoveTheRowAsSoonAsASubWindowOpens)
                                    m->close();
                                });
     };
-    auto surname = [](TRowDialog &d) { return static_cast<TOsobaRowDialog &>(d).eNazwisko->text(); };
-    auto company = [](TRowDialog &d) { return static_cast<TOsobaRowDialog &>(d).eFirma->text(); };
-    auto note = [](TRowDialog &d) { return static_cast<TDatedRowDialog &>(d).eNotka->text(); };
+    auto surname = [](TRowDialog &d) { return control<QLineEdit>(d, u"eNazwisko")->text(); };
+    auto company = [](TRowDialog &d) { return control<QLineEdit>(d, u"eFirma")->text(); };
+    auto note = [](TRowDialog &d) { return control<QLineEdit>(d, u"eNotka")->text(); };
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [&](TOsoba &w) {
             SCOPED_TRACE("plaintiffs, person mode");
-            EXPECT_TRUE(w.Grid->isColumnHidden(0));
+            EXPECT_TRUE(control<VelmoGrid>(w, u"Grid")->isColumnHidden(0));
             keys(w, surname, QStringLiteral("Nazwisko2"));
         });
         inWindow<TOsoba>([&] { s.btnPozwanyClick(); }, [&](TOsoba &w) {
             SCOPED_TRACE("defendants, company mode");
-            EXPECT_FALSE(w.Grid->isColumnHidden(0));
+            EXPECT_FALSE(control<VelmoGrid>(w, u"Grid")->isColumnHidden(0));
             keys(w, company, QStringLiteral("Firma2"));
         });
         inWindow<TDaty>([&] { s.btnTerminyClick(); }, [&](TDaty &w) {

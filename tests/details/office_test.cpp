@@ -5,6 +5,7 @@
 #include "store/Datamodule.h"
 
 #include "detailsdriver.h"
+#include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/serverfixture.h"
 
@@ -75,22 +76,22 @@ protected:
 TEST_F(OfficeDetails, TheCaseChangedByAnotherDeskIsNotWrittenOver)
 {
     inDetails(lp, [&](TSzczegoly &s) {
-        s.eAdres->setText(QStringLiteral("ul. Moja 1"));
+        control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));
         commit(connect(), {QStringLiteral("UPDATE Sprawy SET Sygnatura1 = 'I C 5/06' WHERE Lp = ") + lp});
         Messages::expect();
-        QTest::mouseClick(s.BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
         ASSERT_EQ(Messages::seen().size(), 1u);
         EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n"
                                                         "Sprawa została zmieniona przez innego użytkownika."));
         EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
         EXPECT_TRUE(s.isVisible());
-        EXPECT_EQ(s.eAdres->text(), QStringLiteral("ul. Moja 1"));
+        EXPECT_EQ(control<QLineEdit>(s, u"eAdres")->text(), QStringLiteral("ul. Moja 1"));
     });
     EXPECT_EQ(stored(QStringLiteral("SELECT Adres || '|' || Sygnatura1 FROM Sprawy WHERE Lp = ") + lp),
               QStringLiteral("ul. Długa 1|I C 5/06"));
     inDetails(lp, [&](TSzczegoly &s) {
-        EXPECT_EQ(s.eSygnatura1->text(), QStringLiteral("I C 5/06"));
-        s.eAdres->setText(QStringLiteral("ul. Moja 1"));
+        EXPECT_EQ(control<QLineEdit>(s, u"eSygnatura1")->text(), QStringLiteral("I C 5/06"));
+        control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));
     }, true);
     EXPECT_EQ(stored(QStringLiteral("SELECT Adres || '|' || Sygnatura1 FROM Sprawy WHERE Lp = ") + lp),
               QStringLiteral("ul. Moja 1|I C 5/06"));
@@ -101,16 +102,16 @@ TEST_F(OfficeDetails, RulingsAndNotesChangedByAnotherDeskAreNotWrittenOver)
 {
     struct Case {
         const char *field;
-        QPushButton *TSzczegoly::*button;
+        const char16_t *button;
         const char *sentence;
     } const cases[] = {
-        {"Orzeczenia", &TSzczegoly::btnOrzeczenia, "Wystąpił błąd podczas zapisywania orzeczenia w bazie."},
-        {"Notatki", &TSzczegoly::btnNotatki, "Wystąpił błąd podczas zapisywania notatek w bazie."},
+        {"Orzeczenia", u"btnOrzeczenia", "Wystąpił błąd podczas zapisywania orzeczenia w bazie."},
+        {"Notatki", u"btnNotatki", "Wystąpił błąd podczas zapisywania notatek w bazie."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
         inDetails(lp, [&](TSzczegoly &s) {
-            testsupport::withModal([&] { (s.*c.button)->click(); },
+            testsupport::withModal([&] { control<QPushButton>(s, c.button)->click(); },
                                    [](QWidget *editor) {
                                        editor->findChild<QTextEdit *>()->setPlainText(QStringLiteral("moje"));
                                        static_cast<QDialog *>(editor)->accept();
@@ -118,7 +119,7 @@ TEST_F(OfficeDetails, RulingsAndNotesChangedByAnotherDeskAreNotWrittenOver)
             commit(connect(), {QStringLiteral("UPDATE Szczegoly SET %1 = 'cudze' WHERE Lp_Sprawy = %2")
                                    .arg(QLatin1String(c.field), lp)});
             Messages::expect();
-            QTest::mouseClick(s.BitBtn9, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
             ASSERT_EQ(Messages::seen().size(), 1u);
             EXPECT_EQ(Messages::last().text, QString::fromUtf8(c.sentence) +
                                                  QStringLiteral("\nSprawa została zmieniona przez innego użytkownika."));
@@ -139,9 +140,9 @@ TEST_F(OfficeDetails, AChangeAnotherDeskHoldsFailsAtOnceWithTheDatabasesText)
     auto t = transaction(other);
     exec(other, *t, QStringLiteral("UPDATE Sprawy SET Sygnatura2 = 'X' WHERE Lp = ") + lp);
     inDetails(lp, [&](TSzczegoly &s) {
-        s.eAdres->setText(QStringLiteral("ul. Moja 1"));
+        control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));
         Messages::expect();
-        QTest::mouseClick(s.BitBtn9, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
         ASSERT_EQ(Messages::seen().size(), 1u);
         EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n")));
         EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("concurrent update"))) << Messages::last().text.toStdString();
@@ -190,10 +191,10 @@ TEST_F(OfficeDetails, EverySubWindowKeepsAnotherDesksChangeOfARow)
                     if (f.remove) {
                         Messages::expect(ui::Yes);
                         Messages::expect();
-                        list.ActionUsun->trigger();
+                        action(list, u"Usun")->trigger();
                     } else {
                         Messages::expect();
-                        inDialog(list.ActionEdytuj, [](TRowDialog &d) { QTest::mouseClick(d.BitBtn9, Qt::LeftButton); });
+                        inDialog(action(list, u"Edytuj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton); });
                     }
                     const ui::Message &m = Messages::last();
                     EXPECT_TRUE(m.text.endsWith(QString::fromUtf8(f.reason))) << m.text.toStdString();
@@ -231,10 +232,10 @@ TEST_F(OfficeDetails, ARowAnotherDeskHoldsChangedFailsAtOnceInEverySubWindow)
                     if (remove) {
                         Messages::expect(ui::Yes);
                         Messages::expect();
-                        list.ActionUsun->trigger();
+                        action(list, u"Usun")->trigger();
                     } else {
                         Messages::expect();
-                        inDialog(list.ActionEdytuj, [](TRowDialog &d) { QTest::mouseClick(d.BitBtn9, Qt::LeftButton); });
+                        inDialog(action(list, u"Edytuj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton); });
                     }
                     const ui::Message &m = Messages::last();
                     EXPECT_EQ(m.caption, QStringLiteral("Błąd"));
@@ -255,14 +256,14 @@ TEST_F(OfficeDetails, ADesksOwnChangesGoThrough)
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TListWindow>([&] { s.btnTerminyClick(); }, [&](TListWindow &list) {
             for (const char *notka : {"sala 1", "sala 2"})
-                inDialog(list.ActionEdytuj, [&](TRowDialog &d) {
-                    static_cast<TDatedRowDialog &>(d).eNotka->setText(QString::fromLatin1(notka));
-                    QTest::mouseClick(d.BitBtn9, Qt::LeftButton);
+                inDialog(action(list, u"Edytuj"), [&](TRowDialog &d) {
+                    control<QLineEdit>(d, u"eNotka")->setText(QString::fromLatin1(notka));
+                    QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
                 });
         });
-        s.eAdres->setText(QStringLiteral("ul. Moja 1"));
-        QTest::mouseClick(s.BitBtn1, Qt::LeftButton);
-        s.eAdres->setText(QStringLiteral("ul. Moja 2"));
+        control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));
+        QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
+        control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 2"));
     }, true);
     EXPECT_TRUE(Messages::seen().empty());
     EXPECT_EQ(stored(QStringLiteral("SELECT Notka FROM Terminy WHERE Lp = 11")), QStringLiteral("sala 2"));

@@ -136,8 +136,8 @@ protected:
                                [&](QWidget *window) {
                                    auto *e = qobject_cast<TRichTextEditor *>(window);
                                    ASSERT_NE(e, nullptr);
-                                   e->RichEdit1->setPlainText(text);
-                                   QTest::mouseClick(ok ? e->BitBtn9 : e->BitBtn10, Qt::LeftButton);
+                                   control<QTextEdit>(*e, u"RichEdit1")->setPlainText(text);
+                                   QTest::mouseClick(ok ? control<QPushButton>(*e, u"BitBtn9") : control<QPushButton>(*e, u"BitBtn10"), Qt::LeftButton);
                                });
     }
 
@@ -187,10 +187,10 @@ TEST_F(Details, ScreenCaptionsNamesAndLimits)
                                                    {"eSygnatura3", 20}};
     for (const auto &[name, limit] : limits)
         EXPECT_EQ(s.findChild<QLineEdit *>(QLatin1String(name))->maxLength(), limit) << name;
-    EXPECT_EQ(s.cbRodzaj->lineEdit()->maxLength(), 30);
-    EXPECT_EQ(s.cbMiejscowosc->lineEdit()->maxLength(), 20);
-    EXPECT_TRUE(s.ePowod->isReadOnly());
-    EXPECT_TRUE(s.ePozwany->isReadOnly());
+    EXPECT_EQ(control<QComboBox>(s, u"cbRodzaj")->lineEdit()->maxLength(), 30);
+    EXPECT_EQ(control<QComboBox>(s, u"cbMiejscowosc")->lineEdit()->maxLength(), 20);
+    EXPECT_TRUE(control<QLineEdit>(s, u"ePowod")->isReadOnly());
+    EXPECT_TRUE(control<QLineEdit>(s, u"ePozwany")->isReadOnly());
     EXPECT_NE(s.findChild<QTextEdit *>(QStringLiteral("reOrzeczenia")), nullptr);
     EXPECT_NE(s.findChild<QTextEdit *>(QStringLiteral("reNotatki")), nullptr);
 
@@ -201,10 +201,10 @@ TEST_F(Details, ScreenCaptionsNamesAndLimits)
         QList<int> widths;
     };
     const List lists[] = {
-        {s.dbgTerminy, {"Data", "Notka"}, {"Data", "Uwagi"}, {70, 124}},
-        {s.dbgHistoria, {"Data", "Notka"}, {"Data", "Uwagi"}, {70, 130}},
-        {s.dbgKoszty, {"Data", "Kwota", "Notka"}, {"Data", "Kwota", "Uwagi"}, {70, 55, 75}},
-        {s.dbgWynagrodzenie, {"Data", "Kwota", "Notka"}, {"Data", "Kwota", "Uwagi"}, {70, 55, 73}},
+        {control<VelmoGrid>(s, u"dbgTerminy"), {QStringLiteral("Data"), QStringLiteral("Notka")}, {QStringLiteral("Data"), QStringLiteral("Uwagi")}, {70, 124}},
+        {control<VelmoGrid>(s, u"dbgHistoria"), {QStringLiteral("Data"), QStringLiteral("Notka")}, {QStringLiteral("Data"), QStringLiteral("Uwagi")}, {70, 130}},
+        {control<VelmoGrid>(s, u"dbgKoszty"), {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Notka")}, {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")}, {70, 55, 75}},
+        {control<VelmoGrid>(s, u"dbgWynagrodzenie"), {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Notka")}, {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")}, {70, 55, 73}},
     };
     for (const List &l : lists) {
         ASSERT_EQ(l.grid->columnCount(), l.fields.size());
@@ -241,14 +241,14 @@ TEST_F(Details, ListsTakeTheKeysAndSayWhatTheyShow)
                   .arg(n, lp, amount)});
     }
     TSzczegoly &s = open(lp);
-    for (VelmoGrid *g : {s.dbgTerminy, s.dbgHistoria, s.dbgKoszty, s.dbgWynagrodzenie}) {
+    for (VelmoGrid *g : {control<VelmoGrid>(s, u"dbgTerminy"), control<VelmoGrid>(s, u"dbgHistoria"), control<VelmoGrid>(s, u"dbgKoszty"), control<VelmoGrid>(s, u"dbgWynagrodzenie")}) {
         SCOPED_TRACE(g->objectName().toStdString());
         g->setFocus(Qt::TabFocusReason);
         testsupport::expectKeysMoveTheRecord(g);
     }
 
     const QStringList shown{QStringLiteral("409.00"), QStringLiteral("12.50"), QStringLiteral("-3.75")};
-    for (VelmoGrid *g : {s.dbgKoszty, s.dbgWynagrodzenie}) {
+    for (VelmoGrid *g : {control<VelmoGrid>(s, u"dbgKoszty"), control<VelmoGrid>(s, u"dbgWynagrodzenie")}) {
         SCOPED_TRACE(g->objectName().toStdString());
         EXPECT_EQ(testsupport::drawnColumn(g, 1), shown);   // by date, as inserted
         EXPECT_EQ(testsupport::heardColumn(g, 1), shown);
@@ -257,7 +257,7 @@ TEST_F(Details, ListsTakeTheKeysAndSayWhatTheyShow)
     // A case without rows: the titles keep their names.
     w.reset();
     TSzczegoly &e = open(empty);
-    for (VelmoGrid *g : {e.dbgTerminy, e.dbgKoszty}) {
+    for (VelmoGrid *g : {control<VelmoGrid>(e, u"dbgTerminy"), control<VelmoGrid>(e, u"dbgKoszty")}) {
         QStringList titles;
         for (int c = 0; c < g->columnCount(); ++c)
             titles << g->column(c).title;
@@ -270,16 +270,16 @@ TEST_F(Details, ClaimValueKeyFilterAndBailiffBox)
     TSzczegoly &s = open(insertCase({}));
     s.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
-    s.eWartosc->setFocus();
-    QTest::keyClicks(s.eWartosc, QStringLiteral("12-a,5"));
-    EXPECT_EQ(s.eWartosc->text(), QStringLiteral("12.5"));
+    control<QLineEdit>(s, u"eWartosc")->setFocus();
+    QTest::keyClicks(control<QLineEdit>(s, u"eWartosc"), QStringLiteral("12-a,5"));
+    EXPECT_EQ(control<QLineEdit>(s, u"eWartosc")->text(), QStringLiteral("12.5"));
     EXPECT_EQ(Beeps::count(), 2);
 
-    EXPECT_FALSE(s.dtDataKomornika->isEnabled());
-    s.cbKomornik->setChecked(true);
-    EXPECT_TRUE(s.dtDataKomornika->isEnabled());
-    s.cbKomornik->setChecked(false);
-    EXPECT_FALSE(s.dtDataKomornika->isEnabled());
+    EXPECT_FALSE(control<QDateEdit>(s, u"dtDataKomornika")->isEnabled());
+    control<QCheckBox>(s, u"cbKomornik")->setChecked(true);
+    EXPECT_TRUE(control<QDateEdit>(s, u"dtDataKomornika")->isEnabled());
+    control<QCheckBox>(s, u"cbKomornik")->setChecked(false);
+    EXPECT_FALSE(control<QDateEdit>(s, u"dtDataKomornika")->isEnabled());
 }
 
 TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
@@ -289,7 +289,7 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
     // A hearing date added in the window's area transaction, not yet applied.
     addHearing(lp, QStringLiteral("2006-12-01"));
     s.ReloadTerminy();
-    ASSERT_EQ(s.dbgTerminy->model()->rowCount(), 1);
+    ASSERT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->rowCount(), 1);
     // "Drukuj...": the preview opens owned by the window; the command
     // returns once it has closed. Whether the preview showed the hearing date.
     auto print = [&] {
@@ -306,14 +306,14 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
                           qrSzczegoly->Pages->page(0)->allTexts().contains(QStringLiteral("2006-12-01"));
                 control<QToolButton>(*qrSzczegolyPodglad, u"btnZamknij")->click();
             });
-        QTest::mouseClick(s.BitBtn2, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(s, u"BitBtn2"), Qt::LeftButton);
         EXPECT_TRUE(seen);
         EXPECT_EQ(qrSzczegolyPodglad, nullptr);
         EXPECT_TRUE(s.isVisible());
         return printed;
     };
     EXPECT_FALSE(print());
-    QTest::mouseClick(s.BitBtn1, Qt::LeftButton);   // "Zastosuj"
+    QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);   // "Zastosuj"
     QPointer<TqrSzczegoly> previous = qrSzczegoly;
     EXPECT_TRUE(print());
     EXPECT_TRUE(previous.isNull());   // each print frees the previous printout
@@ -339,27 +339,27 @@ TEST_F(Details, LoadingTable)
          [](TSzczegoly &s) {
              EXPECT_TRUE(s.OrzeczeniaDoc.isEmpty());
              EXPECT_TRUE(s.NotatkiDoc.isEmpty());
-             EXPECT_TRUE(s.reOrzeczenia->toPlainText().isEmpty());
-             EXPECT_TRUE(s.reNotatki->toPlainText().isEmpty());
+             EXPECT_TRUE(control<QTextEdit>(s, u"reOrzeczenia")->toPlainText().isEmpty());
+             EXPECT_TRUE(control<QTextEdit>(s, u"reNotatki")->toPlainText().isEmpty());
          }},
         {"no details row", [](const QString &) {},
          [](TSzczegoly &s) {
              EXPECT_TRUE(s.OrzeczeniaDoc.isEmpty());
-             EXPECT_TRUE(s.reNotatki->toPlainText().isEmpty());
+             EXPECT_TRUE(control<QTextEdit>(s, u"reNotatki")->toPlainText().isEmpty());
          }},
         {"rulings and notes shown",
          [this](const QString &lp) { detailsRow(lp, QStringLiteral("Wyrok zaoczny"), QStringLiteral("Zadzwonić")); },
          [](TSzczegoly &s) {
-             EXPECT_EQ(s.reOrzeczenia->toPlainText(), QStringLiteral("Wyrok zaoczny"));
-             EXPECT_EQ(s.reNotatki->toPlainText(), QStringLiteral("Zadzwonić"));
+             EXPECT_EQ(control<QTextEdit>(s, u"reOrzeczenia")->toPlainText(), QStringLiteral("Wyrok zaoczny"));
+             EXPECT_EQ(control<QTextEdit>(s, u"reNotatki")->toPlainText(), QStringLiteral("Zadzwonić"));
              EXPECT_FALSE(s.OrzeczeniaDoc.isEmpty());
          }},
         {"no hearing dates",
          [](const QString &) {},
          [](TSzczegoly &s) {
-             EXPECT_EQ(s.dbgTerminy->model()->rowCount(), 0);
-             EXPECT_EQ(s.dbgTerminy->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Data"));
-             EXPECT_EQ(s.dbgTerminy->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Uwagi"));
+             EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->rowCount(), 0);
+             EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Data"));
+             EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Uwagi"));
          }},
         {"costs and dates in order",
          [this](const QString &lp) {
@@ -371,7 +371,7 @@ TEST_F(Details, LoadingTable)
                        .arg(lp)});
          },
          [](TSzczegoly &s) {
-             QAbstractItemModel *m = s.dbgKoszty->model();
+             QAbstractItemModel *m = control<VelmoGrid>(s, u"dbgKoszty")->model();
              ASSERT_EQ(m->rowCount(), 2);
              EXPECT_EQ(m->index(0, 0).data().toString(), QStringLiteral("2006-10-02"));
              EXPECT_EQ(TSzczegoly::ListCellText(QStringLiteral("Kwota"), m->index(0, 1).data().toString(), true),
@@ -383,18 +383,18 @@ TEST_F(Details, LoadingTable)
         {"bailiff date NULL",
          [](const QString &) {},
          [](TSzczegoly &s) {
-             EXPECT_FALSE(s.cbKomornik->isChecked());
-             EXPECT_FALSE(s.dtDataKomornika->isEnabled());
-             EXPECT_EQ(s.dtDataKomornika->date(), QDate(2006, 11, 27));
+             EXPECT_FALSE(control<QCheckBox>(s, u"cbKomornik")->isChecked());
+             EXPECT_FALSE(control<QDateEdit>(s, u"dtDataKomornika")->isEnabled());
+             EXPECT_EQ(control<QDateEdit>(s, u"dtDataKomornika")->date(), QDate(2006, 11, 27));
          }},
         {"bailiff date set",
          [this](const QString &lp) {
              exec(QStringLiteral("update Sprawy set Data_komornika = '2005-03-04' where Lp = ") + lp);
          },
          [](TSzczegoly &s) {
-             EXPECT_TRUE(s.cbKomornik->isChecked());
-             EXPECT_TRUE(s.dtDataKomornika->isEnabled());
-             EXPECT_EQ(s.dtDataKomornika->date(), QDate(2005, 3, 4));
+             EXPECT_TRUE(control<QCheckBox>(s, u"cbKomornik")->isChecked());
+             EXPECT_TRUE(control<QDateEdit>(s, u"dtDataKomornika")->isEnabled());
+             EXPECT_EQ(control<QDateEdit>(s, u"dtDataKomornika")->date(), QDate(2005, 3, 4));
          }},
         {"claim value and company flags",
          [this](const QString &lp) {
@@ -403,20 +403,20 @@ TEST_F(Details, LoadingTable)
                   lp);
          },
          [](TSzczegoly &s) {
-             EXPECT_EQ(s.eWartosc->text(), QStringLiteral("2500.00"));
+             EXPECT_EQ(control<QLineEdit>(s, u"eWartosc")->text(), QStringLiteral("2500.00"));
              EXPECT_TRUE(s.PowodFirma);
              EXPECT_FALSE(s.PozwanyFirma);
          }},
         {"fields from the row",
          [](const QString &) {},
          [](TSzczegoly &s) {
-             EXPECT_EQ(s.ePowod->text(), QStringLiteral("Kowalski Jan"));
+             EXPECT_EQ(control<QLineEdit>(s, u"ePowod")->text(), QStringLiteral("Kowalski Jan"));
              EXPECT_EQ(s.InitialPowod, QStringLiteral("Kowalski Jan"));
              EXPECT_EQ(s.InitialPozwany, QStringLiteral("Nowak Anna"));
-             EXPECT_EQ(s.eZO->text(), QStringLiteral("1/06"));
-             EXPECT_EQ(s.cbRodzaj->currentText(), QStringLiteral("Eksmisja"));
-             EXPECT_EQ(s.cbMiejscowosc->currentText(), QStringLiteral("Gdańsk"));
-             EXPECT_TRUE(s.eWartosc->text().isEmpty());
+             EXPECT_EQ(control<QLineEdit>(s, u"eZO")->text(), QStringLiteral("1/06"));
+             EXPECT_EQ(control<QComboBox>(s, u"cbRodzaj")->currentText(), QStringLiteral("Eksmisja"));
+             EXPECT_EQ(control<QComboBox>(s, u"cbMiejscowosc")->currentText(), QStringLiteral("Gdańsk"));
+             EXPECT_TRUE(control<QLineEdit>(s, u"eWartosc")->text().isEmpty());
          }},
     };
     for (const Case &c : cases) {
@@ -456,7 +456,7 @@ TEST_F(Details, KindOrTownMissingFromTheListsIsReportedThenTheWindowOpens)
         s.FillFromRow(row);
         if (!c.message) {
             EXPECT_TRUE(Messages::seen().empty());
-            EXPECT_EQ(s.cbRodzaj->currentIndex(), 0);
+            EXPECT_EQ(control<QComboBox>(s, u"cbRodzaj")->currentIndex(), 0);
             continue;
         }
         ASSERT_EQ(Messages::seen().size(), 1u);
@@ -495,10 +495,10 @@ TEST_F(Details, CheckCaseFieldsTable)
         QWidget *(*focus)(TSzczegoly &);
     };
     using F = QWidget *(*)(TSzczegoly &);
-    const F zo = [](TSzczegoly &d) -> QWidget * { return d.eZO; };
-    const F rodzaj = [](TSzczegoly &d) -> QWidget * { return d.cbRodzaj; };
-    const F wartosc = [](TSzczegoly &d) -> QWidget * { return d.eWartosc; };
-    const F rejon = [](TSzczegoly &d) -> QWidget * { return d.eRejon; };
+    const F zo = [](TSzczegoly &d) -> QWidget * { return control<QLineEdit>(d, u"eZO"); };
+    const F rodzaj = [](TSzczegoly &d) -> QWidget * { return control<QComboBox>(d, u"cbRodzaj"); };
+    const F wartosc = [](TSzczegoly &d) -> QWidget * { return control<QLineEdit>(d, u"eWartosc"); };
+    const F rejon = [](TSzczegoly &d) -> QWidget * { return control<QLineEdit>(d, u"eRejon"); };
     const Case cases[] = {
         {"12/06", "Eksmisja", "", "", nullptr, nullptr, nullptr},                    // own number passes
         {"", "Eksmisja", "", "", "Pole \"ZO\" nie może być puste", "Uwaga", zo},
@@ -517,11 +517,11 @@ TEST_F(Details, CheckCaseFieldsTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.zo + std::string(" ") + c.rodzaj + " " + c.wartosc + " " + c.rejon);
         Messages::reset();
-        s.eZO->setText(QString::fromUtf8(c.zo));
-        s.cbRodzaj->setEditText(QString::fromUtf8(c.rodzaj));
-        s.eWartosc->setText(QString::fromUtf8(c.wartosc));
-        s.eRejon->setText(QString::fromUtf8(c.rejon));
-        s.BitBtn2->setFocus();
+        control<QLineEdit>(s, u"eZO")->setText(QString::fromUtf8(c.zo));
+        control<QComboBox>(s, u"cbRodzaj")->setEditText(QString::fromUtf8(c.rodzaj));
+        control<QLineEdit>(s, u"eWartosc")->setText(QString::fromUtf8(c.wartosc));
+        control<QLineEdit>(s, u"eRejon")->setText(QString::fromUtf8(c.rejon));
+        control<QPushButton>(s, u"BitBtn2")->setFocus();
         if (c.message)
             Messages::expect();
         EXPECT_EQ(s.CheckCaseFields(), c.message == nullptr);
@@ -536,7 +536,7 @@ TEST_F(Details, CheckCaseFieldsTable)
         EXPECT_EQ(QApplication::focusWidget(), c.focus(s));
         // "WPS" passed its checks before the region refused: two decimals.
         if (c.focus == rejon) {
-            EXPECT_EQ(s.eWartosc->text(), QStringLiteral("7.00"));
+            EXPECT_EQ(control<QLineEdit>(s, u"eWartosc")->text(), QStringLiteral("7.00"));
         }
     }
     EXPECT_EQ(s.ZOLpText, QStringLiteral("2060014"));
@@ -549,34 +549,34 @@ TEST_F(Details, ApplyWritesTheCaseRow)
 {
     const QString lp = insertCase({.zo = QStringLiteral("123/06"), .dataKomornika = QStringLiteral("2006-01-02")});
     TSzczegoly &s = open(lp);
-    s.eZO->setText(QStringLiteral("123/95"));
-    s.eWartosc->setText(QStringLiteral("1500"));
-    s.eAdres->setText(QStringLiteral("ul. Żeglarska 7"));
-    s.eRejon->setText(QStringLiteral("4"));
-    s.cbMiejscowosc->setEditText(QStringLiteral("Łódź"));
-    s.eSygnatura2->setText(QStringLiteral("II C 7/06"));
-    s.dtDataKomornika->setDate(QDate(2006, 5, 6));
-    QTest::mouseClick(s.BitBtn1, Qt::LeftButton);
+    control<QLineEdit>(s, u"eZO")->setText(QStringLiteral("123/95"));
+    control<QLineEdit>(s, u"eWartosc")->setText(QStringLiteral("1500"));
+    control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Żeglarska 7"));
+    control<QLineEdit>(s, u"eRejon")->setText(QStringLiteral("4"));
+    control<QComboBox>(s, u"cbMiejscowosc")->setEditText(QStringLiteral("Łódź"));
+    control<QLineEdit>(s, u"eSygnatura2")->setText(QStringLiteral("II C 7/06"));
+    control<QDateEdit>(s, u"dtDataKomornika")->setDate(QDate(2006, 5, 6));
+    QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
     EXPECT_TRUE(Messages::seen().empty());
-    EXPECT_EQ(s.eWartosc->text(), QStringLiteral("1500.00"));
+    EXPECT_EQ(control<QLineEdit>(s, u"eWartosc")->text(), QStringLiteral("1500.00"));
     EXPECT_EQ(rows(QStringLiteral("select ZO, ZOLp, Wartosc_Sprawy, Adres, Rejon, Miejscowosc, Sygnatura2, "
                                   "Data_komornika, PowodFirma, PozwanyFirma from Sprawy where Lp = ") +
                    lp),
-              QList<QStringList>({{"123/95", "1950123", "1500", "ul. Żeglarska 7", "4", "Łódź", "II C 7/06",
-                                   "2006-05-06", "N", "N"}}));
+              QList<QStringList>({{QStringLiteral("123/95"), QStringLiteral("1950123"), QStringLiteral("1500"), QStringLiteral("ul. Żeglarska 7"), QStringLiteral("4"), QStringLiteral("Łódź"), QStringLiteral("II C 7/06"),
+                                   QStringLiteral("2006-05-06"), QStringLiteral("N"), QStringLiteral("N")}}));
     // Committed; the four lists reloaded afterwards read in their areas again.
     for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany})
         EXPECT_FALSE(t->active());
     EXPECT_TRUE(s.isVisible());
 
     // Unticking the bailiff box and emptying WPS and the region store NULL.
-    s.cbKomornik->setChecked(false);
-    s.eWartosc->clear();
-    s.eRejon->clear();
-    QTest::mouseClick(s.BitBtn9, Qt::LeftButton);
+    control<QCheckBox>(s, u"cbKomornik")->setChecked(false);
+    control<QLineEdit>(s, u"eWartosc")->clear();
+    control<QLineEdit>(s, u"eRejon")->clear();
+    QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
     EXPECT_EQ(s.result(), QDialog::Accepted);
     EXPECT_EQ(rows(QStringLiteral("select Data_komornika, Wartosc_Sprawy, Rejon from Sprawy where Lp = ") + lp),
-              QList<QStringList>({{"<NULL>", "<NULL>", "<NULL>"}}));
+              QList<QStringList>({{QStringLiteral("<NULL>"), QStringLiteral("<NULL>"), QStringLiteral("<NULL>")}}));
 }
 
 TEST_F(Details, RefusedCheckWritesNothingAndOkStaysOpen)
@@ -584,22 +584,22 @@ TEST_F(Details, RefusedCheckWritesNothingAndOkStaysOpen)
     const QString lp = insertCase({.zo = QStringLiteral("1/06")});
     insertCase({.zo = QStringLiteral("2/06")});
     TSzczegoly &s = open(lp);
-    s.eZO->setText(QStringLiteral("2/06"));
-    s.eAdres->setText(QStringLiteral("inny"));
+    control<QLineEdit>(s, u"eZO")->setText(QStringLiteral("2/06"));
+    control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("inny"));
     Messages::expect();
-    QTest::mouseClick(s.BitBtn9, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Podany numer ZO jest nieprawidłowy"));
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(stored(QStringLiteral("Adres"), lp), QStringLiteral("ul. Długa 1"));
 
     // Text the database cannot hold is refused before anything is written.
-    s.eZO->setText(QStringLiteral("1/06"));
-    s.eAdres->setText(QStringLiteral("ul. ✓ 1"));
+    control<QLineEdit>(s, u"eZO")->setText(QStringLiteral("1/06"));
+    control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. ✓ 1"));
     Messages::expect();
-    QTest::mouseClick(s.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
     EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Pole \"Adres lokalu\" zawiera znak \"✓\"")));
     EXPECT_EQ(stored(QStringLiteral("Adres"), lp), QStringLiteral("ul. Długa 1"));
-    EXPECT_EQ(s.eAdres->text(), QStringLiteral("ul. ✓ 1"));
+    EXPECT_EQ(control<QLineEdit>(s, u"eAdres")->text(), QStringLiteral("ul. ✓ 1"));
 }
 
 TEST_F(Details, RulingsEditedWithOkAreRewrittenByEveryApply)
@@ -609,30 +609,30 @@ TEST_F(Details, RulingsEditedWithOkAreRewrittenByEveryApply)
     TSzczegoly &s = open(lp);
 
     // An editor left with "Anuluj" changes nothing, and nothing is written.
-    editDocument(s.btnOrzeczenia, QStringLiteral("porzucone"), false);
+    editDocument(control<QPushButton>(s, u"btnOrzeczenia"), QStringLiteral("porzucone"), false);
     EXPECT_FALSE(s.OrzeczeniaEdited);
     EXPECT_FALSE(s.OrzeczeniaBounds.has_value());
-    EXPECT_EQ(s.reOrzeczenia->toPlainText(), QStringLiteral("stare"));
+    EXPECT_EQ(control<QTextEdit>(s, u"reOrzeczenia")->toPlainText(), QStringLiteral("stare"));
     exec(QStringLiteral("update Szczegoly set Orzeczenia = NULL where Lp_Sprawy = ") + lp);
-    QTest::mouseClick(s.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("<NULL>"));
 
     // The window on the rulings as they are now.
     TSzczegoly &r = open(lp);
-    editDocument(r.btnOrzeczenia, QStringLiteral("Wyrok z dnia 5 maja"), true);
+    editDocument(control<QPushButton>(r, u"btnOrzeczenia"), QStringLiteral("Wyrok z dnia 5 maja"), true);
     EXPECT_TRUE(r.OrzeczeniaEdited);
     EXPECT_TRUE(r.OrzeczeniaBounds.has_value());
-    EXPECT_EQ(r.reOrzeczenia->toPlainText(), QStringLiteral("Wyrok z dnia 5 maja"));
+    EXPECT_EQ(control<QTextEdit>(r, u"reOrzeczenia")->toPlainText(), QStringLiteral("Wyrok z dnia 5 maja"));
     int rulingsWrites = 0;
     sql::setStatementObserver([&rulingsWrites](const QString &text) {
         if (text.startsWith(QStringLiteral("Update Szczegoly SET\nOrzeczenia")))
             ++rulingsWrites;
     });
-    QTest::mouseClick(r.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(r, u"BitBtn1"), Qt::LeftButton);
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("Wyrok z dnia 5 maja"));
     EXPECT_EQ(storedDoc(QStringLiteral("Notatki"), lp), QStringLiteral("notatka"));
     // Every later apply writes them again.
-    QTest::mouseClick(r.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(r, u"BitBtn1"), Qt::LeftButton);
     sql::setStatementObserver({});
     EXPECT_EQ(rulingsWrites, 2);
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("Wyrok z dnia 5 maja"));
@@ -641,21 +641,21 @@ TEST_F(Details, RulingsEditedWithOkAreRewrittenByEveryApply)
     // change, writes nothing and says so; the window keeps its text.
     exec(QStringLiteral("update Szczegoly set Orzeczenia = NULL where Lp_Sprawy = ") + lp);
     Messages::expect();
-    QTest::mouseClick(r.BitBtn1, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(r, u"BitBtn1"), Qt::LeftButton);
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania orzeczenia w bazie.\n"
                                                     "Sprawa została zmieniona przez innego użytkownika."));
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("<NULL>"));
-    EXPECT_EQ(r.reOrzeczenia->toPlainText(), QStringLiteral("Wyrok z dnia 5 maja"));
+    EXPECT_EQ(control<QTextEdit>(r, u"reOrzeczenia")->toPlainText(), QStringLiteral("Wyrok z dnia 5 maja"));
 }
 
 TEST_F(Details, EditedTextsOfACaseWithoutADetailsRowAreKept)
 {
     const QString lp = insertCase({});
     TSzczegoly &s = open(lp);
-    editDocument(s.btnOrzeczenia, QStringLiteral("Postanowienie"), true);
-    editDocument(s.btnNotatki, QStringLiteral("Uwaga na termin"), true);
-    QTest::mouseClick(s.BitBtn1, Qt::LeftButton);
+    editDocument(control<QPushButton>(s, u"btnOrzeczenia"), QStringLiteral("Postanowienie"), true);
+    editDocument(control<QPushButton>(s, u"btnNotatki"), QStringLiteral("Uwaga na termin"), true);
+    QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
     EXPECT_TRUE(Messages::seen().empty());
     EXPECT_EQ(count(QStringLiteral("Szczegoly")), 1);
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("Postanowienie"));
@@ -690,12 +690,12 @@ TEST_F(Details, WriteFailuresTable)
         detailsRow(lp, QStringLiteral("stare"), QStringLiteral("notatka"));
         exec(QString::fromUtf8(c.trigger));
         TSzczegoly &s = open(lp);
-        editDocument(s.btnOrzeczenia, QStringLiteral("nowe"), true);
-        editDocument(s.btnNotatki, QStringLiteral("nowa notatka"), true);
-        s.eAdres->setText(QStringLiteral("ul. Krótka 2"));
+        editDocument(control<QPushButton>(s, u"btnOrzeczenia"), QStringLiteral("nowe"), true);
+        editDocument(control<QPushButton>(s, u"btnNotatki"), QStringLiteral("nowa notatka"), true);
+        control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Krótka 2"));
         Messages::reset();
         Messages::expect();
-        QTest::mouseClick(s.BitBtn9, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
         ASSERT_EQ(Messages::seen().size(), 1u);
         EXPECT_TRUE(Messages::last().text.startsWith(QString::fromUtf8(c.sentence))) << Messages::last().text.toStdString();
         EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("odmowa testowa")));
@@ -705,7 +705,7 @@ TEST_F(Details, WriteFailuresTable)
         EXPECT_TRUE(s.OrzeczeniaEdited);
         EXPECT_TRUE(s.NotatkiEdited);
         EXPECT_FALSE(DM->tSzczegoly->active());
-        EXPECT_EQ(s.eAdres->text(), QStringLiteral("ul. Krótka 2"));
+        EXPECT_EQ(control<QLineEdit>(s, u"eAdres")->text(), QStringLiteral("ul. Krótka 2"));
         // Nothing of this apply is stored, the rulings written before the
         // failure included.
         EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("stare"));
@@ -723,7 +723,7 @@ TEST_F(Details, LockedRowFailsAtOnceAndALaterApplySucceeds)
 {
     const QString lp = insertCase({});
     TSzczegoly &s = open(lp);
-    s.eAdres->setText(QStringLiteral("ul. Nowa 3"));
+    control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Nowa 3"));
 
     sql::Connection other;
     other.setDatabaseName(DM->Baza->databaseName());
@@ -737,31 +737,31 @@ TEST_F(Details, LockedRowFailsAtOnceAndALaterApplySucceeds)
     q.execute();
 
     Messages::expect();
-    QTest::mouseClick(s.BitBtn9, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n")));
     EXPECT_TRUE(s.isVisible());
-    EXPECT_EQ(s.eAdres->text(), QStringLiteral("ul. Nowa 3"));
+    EXPECT_EQ(control<QLineEdit>(s, u"eAdres")->text(), QStringLiteral("ul. Nowa 3"));
 
     // Once the other desk has committed its change, it is kept: the apply
     // says so and writes nothing; reopening the case shows the other's
     // change, and an apply from there writes the window's fields whole.
     t.commit();
     Messages::expect();
-    QTest::mouseClick(s.BitBtn9, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
     ASSERT_EQ(Messages::seen().size(), 2u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n"
                                                     "Sprawa została zmieniona przez innego użytkownika."));
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(rows(QStringLiteral("select Adres, Sygnatura3 from Sprawy where Lp = ") + lp),
-              QList<QStringList>({{"ul. Długa 1", "X"}}));
+              QList<QStringList>({{QStringLiteral("ul. Długa 1"), QStringLiteral("X")}}));
     TSzczegoly &again = open(lp);
-    EXPECT_EQ(again.eSygnatura3->text(), QStringLiteral("X"));
-    again.eAdres->setText(QStringLiteral("ul. Nowa 3"));
-    QTest::mouseClick(again.BitBtn9, Qt::LeftButton);
+    EXPECT_EQ(control<QLineEdit>(again, u"eSygnatura3")->text(), QStringLiteral("X"));
+    control<QLineEdit>(again, u"eAdres")->setText(QStringLiteral("ul. Nowa 3"));
+    QTest::mouseClick(control<QPushButton>(again, u"BitBtn9"), Qt::LeftButton);
     EXPECT_EQ(again.result(), QDialog::Accepted);
     EXPECT_EQ(rows(QStringLiteral("select Adres, Sygnatura3 from Sprawy where Lp = ") + lp),
-              QList<QStringList>({{"ul. Nowa 3", "X"}}));   // the window's fields are written whole
+              QList<QStringList>({{QStringLiteral("ul. Nowa 3"), QStringLiteral("X")}}));   // the window's fields are written whole
     other.close();
 }
 
@@ -810,14 +810,14 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
                                EXPECT_EQ(s->Lp, lp);
-                               EXPECT_EQ(s->eZO->text(), QStringLiteral("2/06"));
+                               EXPECT_EQ(control<QLineEdit>(*s, u"eZO")->text(), QStringLiteral("2/06"));
                                EXPECT_FALSE(ui::isBusyCursor());
                                for (sql::Transaction *t : seven())
                                    EXPECT_TRUE(t->active());
                                addHearing(lp, QStringLiteral("2006-12-01"));
                                s->ReloadTerminy();
-                               EXPECT_EQ(s->dbgTerminy->model()->rowCount(), 1);
-                               QTest::mouseClick(s->BitBtn10, Qt::LeftButton);
+                               EXPECT_EQ(control<VelmoGrid>(*s, u"dbgTerminy")->model()->rowCount(), 1);
+                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
                            });
     EXPECT_EQ(Szczegoly, nullptr);
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
@@ -831,13 +831,13 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
                                addHearing(lp, QStringLiteral("2006-12-01"));
-                               QTest::mouseClick(s->BitBtn1, Qt::LeftButton);
-                               EXPECT_EQ(s->dbgTerminy->model()->rowCount(), 1);
+                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn1"), Qt::LeftButton);
+                               EXPECT_EQ(control<VelmoGrid>(*s, u"dbgTerminy")->model()->rowCount(), 1);
                                addHearing(lp, QStringLiteral("2006-12-08"));
-                               s->eAdres->setText(QStringLiteral("niezapisany"));
-                               QTest::mouseClick(s->BitBtn10, Qt::LeftButton);
+                               control<QLineEdit>(*s, u"eAdres")->setText(QStringLiteral("niezapisany"));
+                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
                            });
-    EXPECT_EQ(column(QStringLiteral("select Data from Terminy")), QStringList({"2006-12-01"}));
+    EXPECT_EQ(column(QStringLiteral("select Data from Terminy")), QStringList({QStringLiteral("2006-12-01")}));
     EXPECT_EQ(stored(QStringLiteral("Adres"), lp), QStringLiteral("ul. Długa 1"));
 
     // "OK": the change shows in the register, the same case current.
@@ -845,8 +845,8 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                            [&](QWidget *window) {
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
-                               s->eAdres->setText(QStringLiteral("ul. Zmieniona 9"));
-                               QTest::mouseClick(s->BitBtn9, Qt::LeftButton);
+                               control<QLineEdit>(*s, u"eAdres")->setText(QStringLiteral("ul. Zmieniona 9"));
+                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn9"), Qt::LeftButton);
                            });
     EXPECT_EQ(DM->Sprawy->fieldText(QStringLiteral("Lp")), lp);
     EXPECT_EQ(DM->Sprawy->fieldText(QStringLiteral("Adres")), QStringLiteral("ul. Zmieniona 9"));

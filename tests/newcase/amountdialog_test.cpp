@@ -2,6 +2,7 @@
 // of OK with their messages, cell moves and normalisation.
 
 #include "dialogkeys.h"
+#include "support/controls.h"
 
 #include "widgets/Entrygrid.h"
 #include "newcase/Frmkosztdodaj.h"
@@ -36,15 +37,15 @@ protected:
         return std::make_unique<TKosztDodaj>();
     }
 
-    static QPair<int, int> current(const TAmountDialog &d) { return {d.Grid1->currentRow(), d.Grid1->currentColumn()}; }
+    static QPair<int, int> current(const TAmountDialog &d) { return {control<EntryGrid>(d, u"Grid1")->currentRow(), control<EntryGrid>(d, u"Grid1")->currentColumn()}; }
 
     // Focus on an amount cell with its editor open and the caret at the end.
     static void editAmount(TAmountDialog &d, int row)
     {
-        d.Grid1->setCurrentCell(row, Kwota);
-        d.Grid1->setFocus(Qt::TabFocusReason);
+        control<EntryGrid>(d, u"Grid1")->setCurrentCell(row, Kwota);
+        control<EntryGrid>(d, u"Grid1")->setFocus(Qt::TabFocusReason);
         testsupport::pump();
-        ASSERT_TRUE(d.Grid1->activeEditor());
+        ASSERT_TRUE(control<EntryGrid>(d, u"Grid1")->activeEditor());
         press(Qt::Key_End);
     }
 };
@@ -62,37 +63,37 @@ TEST_F(AmountDialogTest, OkChecksAndNormalisesEveryAmount)
     const QString invalid = QStringLiteral("Pola kwota zawiera niepoprawną wartość");
     const QString range = QStringLiteral("Przekroczono zakres w polu \"Kwota\"");
     const OkCase cases[] = {
-        {"whole number", false, "100", "", "100.00"},
-        {"one decimal", false, "100.5", "", "100.50"},
-        {"two decimals", false, "100.55", "", "100.55"},
-        {"leading zeros stay", false, "007", "", "007.00"},
-        {"zero", false, "0", "", "0.00"},
-        {"three decimals", false, "100.555", invalid, "100.555"},
-        {"starts with the point", false, ".5", invalid, ".5"},
-        {"ends with the point", false, "100.", invalid, "100."},
-        {"two points", false, "1.2.3", invalid, "1.2.3"},
-        {"the largest amount", false, "999999999.99", "", "999999999.99"},
-        {"above the largest", false, "1000000000", range, "1000000000"},
-        {"just above the largest", false, "999999999.991", invalid, "999999999.991"},
-        {"negative fee", true, "-250", "", "-250.00"},
-        {"minus alone", true, "-", invalid, "-"},
-        {"minus inside", true, "2-5", invalid, "2-5"},
+        {"whole number", false, QStringLiteral("100"), QStringLiteral(""), QStringLiteral("100.00")},
+        {"one decimal", false, QStringLiteral("100.5"), QStringLiteral(""), QStringLiteral("100.50")},
+        {"two decimals", false, QStringLiteral("100.55"), QStringLiteral(""), QStringLiteral("100.55")},
+        {"leading zeros stay", false, QStringLiteral("007"), QStringLiteral(""), QStringLiteral("007.00")},
+        {"zero", false, QStringLiteral("0"), QStringLiteral(""), QStringLiteral("0.00")},
+        {"three decimals", false, QStringLiteral("100.555"), invalid, QStringLiteral("100.555")},
+        {"starts with the point", false, QStringLiteral(".5"), invalid, QStringLiteral(".5")},
+        {"ends with the point", false, QStringLiteral("100."), invalid, QStringLiteral("100.")},
+        {"two points", false, QStringLiteral("1.2.3"), invalid, QStringLiteral("1.2.3")},
+        {"the largest amount", false, QStringLiteral("999999999.99"), QStringLiteral(""), QStringLiteral("999999999.99")},
+        {"above the largest", false, QStringLiteral("1000000000"), range, QStringLiteral("1000000000")},
+        {"just above the largest", false, QStringLiteral("999999999.991"), invalid, QStringLiteral("999999999.991")},
+        {"negative fee", true, QStringLiteral("-250"), QStringLiteral(""), QStringLiteral("-250.00")},
+        {"minus alone", true, QStringLiteral("-"), invalid, QStringLiteral("-")},
+        {"minus inside", true, QStringLiteral("2-5"), invalid, QStringLiteral("2-5")},
     };
     for (const OkCase &c : cases) {
         SCOPED_TRACE(c.name);
         Messages::reset();
         auto d = make(c.fees);
-        d->setCell(0, Data, "2006-11-27");
+        d->setCell(0, Data, QStringLiteral("2006-11-27"));
         d->setCell(0, Kwota, c.amount);
         d->setCell(0, Uwagi, QStringLiteral("opłata sądowa"));
         if (!c.message.isEmpty())
             Messages::expect();
-        d->BitBtn1->click();
+        control<QPushButton>(*d, u"BitBtn1")->click();
         EXPECT_EQ(d->Cell(0, Kwota), c.stored);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(Messages::seen().empty());
             EXPECT_EQ(d->result(), QDialog::Accepted);
-            const QVector<AmountEntry> expected = {{"2006-11-27", c.stored, QStringLiteral("opłata sądowa")}};
+            const QVector<AmountEntry> expected = {{QStringLiteral("2006-11-27"), c.stored, QStringLiteral("opłata sądowa")}};
             EXPECT_EQ(d->Entries(), expected);
         } else {
             ASSERT_EQ(Messages::seen().size(), 1u);
@@ -109,18 +110,18 @@ TEST_F(AmountDialogTest, OkChecksAndNormalisesEveryAmount)
 TEST_F(AmountDialogTest, ARowWithOnlyADateOrOnlyAnAmountStopsOkAtItsAmountCell)
 {
     struct Case { const char *name; QString date, amount; };
-    const Case cases[] = {{"date only", "2006-11-27", ""}, {"amount only", "", "100"}};
+    const Case cases[] = {{"date only", QStringLiteral("2006-11-27"), QStringLiteral("")}, {"amount only", QStringLiteral(""), QStringLiteral("100")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Messages::reset();
         TKosztDodaj d;
-        d.setCell(0, Data, "2006-11-01");
-        d.setCell(0, Kwota, "5");
+        d.setCell(0, Data, QStringLiteral("2006-11-01"));
+        d.setCell(0, Kwota, QStringLiteral("5"));
         d.setCell(2, Data, c.date);
         d.setCell(2, Kwota, c.amount);
         ASSERT_TRUE(showActive(&d));
         Messages::expect();
-        d.BitBtn1->click();
+        control<QPushButton>(d, u"BitBtn1")->click();
         testsupport::pump();
         ASSERT_EQ(Messages::seen().size(), 1u);
         EXPECT_EQ(Messages::last().text, QStringLiteral("Musisz podać datę oraz kwotę"));
@@ -129,7 +130,7 @@ TEST_F(AmountDialogTest, ARowWithOnlyADateOrOnlyAnAmountStopsOkAtItsAmountCell)
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(current(d), qMakePair(2, Kwota));
         QWidget *f = focus();
-        EXPECT_TRUE(f == d.Grid1 || d.Grid1->isAncestorOf(f));
+        EXPECT_TRUE(f == control<EntryGrid>(d, u"Grid1") || control<EntryGrid>(d, u"Grid1")->isAncestorOf(f));
         EXPECT_EQ(d.Cell(0, Kwota), QStringLiteral("5"));   // the first pass changes nothing
         d.hide();
     }
@@ -138,22 +139,22 @@ TEST_F(AmountDialogTest, ARowWithOnlyADateOrOnlyAnAmountStopsOkAtItsAmountCell)
 TEST_F(AmountDialogTest, RowsWithOnlyANoteAreIgnored)
 {
     TWynagrodzenieDodaj d;
-    d.setCell(0, Uwagi, "tylko notka");
-    d.setCell(1, Data, "2006-11-27");
-    d.setCell(1, Kwota, "-12.5");
-    d.setCell(2, Uwagi, "druga notka");
-    d.BitBtn1->click();
+    d.setCell(0, Uwagi, QStringLiteral("tylko notka"));
+    d.setCell(1, Data, QStringLiteral("2006-11-27"));
+    d.setCell(1, Kwota, QStringLiteral("-12.5"));
+    d.setCell(2, Uwagi, QStringLiteral("druga notka"));
+    control<QPushButton>(d, u"BitBtn1")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    const QVector<AmountEntry> expected = {{"2006-11-27", "-12.50", ""}};
+    const QVector<AmountEntry> expected = {{QStringLiteral("2006-11-27"), QStringLiteral("-12.50"), QStringLiteral("")}};
     EXPECT_EQ(d.Entries(), expected);
 }
 
 TEST_F(AmountDialogTest, OkWithoutACompleteRowWarns)
 {
     TKosztDodaj d;
-    d.setCell(0, Uwagi, "tylko notka");
+    d.setCell(0, Uwagi, QStringLiteral("tylko notka"));
     Messages::expect();
-    d.BitBtn1->click();
+    control<QPushButton>(d, u"BitBtn1")->click();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Musisz podać przynajmniej jedną pozycję"));
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
@@ -163,20 +164,20 @@ TEST_F(AmountDialogTest, OkWithoutACompleteRowWarns)
 TEST_F(AmountDialogTest, AFailedOkLeavesTheAmountsBeforeTheFailingRowNormalised)
 {
     TKosztDodaj d;
-    d.setEntries({{"2006-11-01", "100", "a"}, {"2006-11-02", "1.234", "b"}, {"2006-11-03", "7", "c"}});
+    d.setEntries({{QStringLiteral("2006-11-01"), QStringLiteral("100"), QStringLiteral("a")}, {QStringLiteral("2006-11-02"), QStringLiteral("1.234"), QStringLiteral("b")}, {QStringLiteral("2006-11-03"), QStringLiteral("7"), QStringLiteral("c")}});
     Messages::expect();
-    d.BitBtn1->click();
+    control<QPushButton>(d, u"BitBtn1")->click();
     EXPECT_EQ(Messages::last().text, QStringLiteral("Pola kwota zawiera niepoprawną wartość"));
     EXPECT_EQ(d.Cell(0, Kwota), QStringLiteral("100.00"));
     EXPECT_EQ(d.Cell(1, Kwota), QStringLiteral("1.234"));
     EXPECT_EQ(d.Cell(2, Kwota), QStringLiteral("7"));
     EXPECT_EQ(current(d), qMakePair(1, Kwota));
 
-    d.setCell(1, Kwota, "1.23");
-    d.BitBtn1->click();
+    d.setCell(1, Kwota, QStringLiteral("1.23"));
+    control<QPushButton>(d, u"BitBtn1")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     const QVector<AmountEntry> expected = {
-        {"2006-11-01", "100.00", "a"}, {"2006-11-02", "1.23", "b"}, {"2006-11-03", "7.00", "c"}};
+        {QStringLiteral("2006-11-01"), QStringLiteral("100.00"), QStringLiteral("a")}, {QStringLiteral("2006-11-02"), QStringLiteral("1.23"), QStringLiteral("b")}, {QStringLiteral("2006-11-03"), QStringLiteral("7.00"), QStringLiteral("c")}};
     EXPECT_EQ(d.Entries(), expected);
 }
 
@@ -188,7 +189,7 @@ TEST_F(AmountDialogTest, AmountKeysDigitsPointCommaAndTheMinusOnlyForFees)
         auto d = make(fees);
         ASSERT_TRUE(showActive(d.get()));
         editAmount(*d, 0);
-        type("-12,5");
+        type(QStringLiteral("-12,5"));
         for (char c : {'a', ' ', 'e', '+', '/'})
             typeChar(QLatin1Char(c));
         EXPECT_EQ(d->Cell(0, Kwota), fees ? QStringLiteral("-12.5") : QStringLiteral("12.5"));
@@ -206,10 +207,10 @@ TEST_F(AmountDialogTest, TheThirteenthAmountCharacterIsRefused)
     TKosztDodaj d;
     ASSERT_TRUE(showActive(&d));
     editAmount(d, 0);
-    type("999999999.99");
+    type(QStringLiteral("999999999.99"));
     EXPECT_EQ(Beeps::count(), 0);
-    type("9");
-    typeChar(',');   // even the comma, before it becomes a point
+    type(QStringLiteral("9"));
+    typeChar(QLatin1Char(','));   // even the comma, before it becomes a point
     EXPECT_EQ(Beeps::count(), 2);
     EXPECT_EQ(d.Cell(0, Kwota), QStringLiteral("999999999.99"));
 }
@@ -218,31 +219,31 @@ TEST_F(AmountDialogTest, EnterWalksDateAmountNoteAndOnToTheNextRowsDate)
 {
     TWynagrodzenieDodaj d;
     ASSERT_TRUE(showActive(&d));
-    d.Grid1->setCurrentCell(0, Data);
-    d.Grid1->setFocus(Qt::TabFocusReason);
+    control<EntryGrid>(d, u"Grid1")->setCurrentCell(0, Data);
+    control<EntryGrid>(d, u"Grid1")->setFocus(Qt::TabFocusReason);
     testsupport::pump();
-    ASSERT_TRUE(d.dtData->isVisible());
-    d.dtData->setDate(QDate(2006, 11, 27));
+    ASSERT_TRUE(control<DatePicker>(d, u"dtData")->isVisible());
+    control<DatePicker>(d, u"dtData")->setDate(QDate(2006, 11, 27));
     press(Qt::Key_Return);
     EXPECT_EQ(d.Cell(0, Data), QStringLiteral("2006-11-27"));
     EXPECT_EQ(current(d), qMakePair(0, Kwota));
-    type("-250");
+    type(QStringLiteral("-250"));
     press(Qt::Key_Return);
     EXPECT_EQ(current(d), qMakePair(0, Uwagi));
     type(QStringLiteral("zaliczka zwrócona"));
     press(Qt::Key_Return);
     EXPECT_EQ(current(d), qMakePair(1, Data));
-    EXPECT_TRUE(d.dtData->isVisible());
-    EXPECT_TRUE(d.dtData->hasFocus());
-    EXPECT_EQ(d.dtData->date(), QDate(2024, 3, 15));
+    EXPECT_TRUE(control<DatePicker>(d, u"dtData")->isVisible());
+    EXPECT_TRUE(control<DatePicker>(d, u"dtData")->hasFocus());
+    EXPECT_EQ(control<DatePicker>(d, u"dtData")->date(), QDate(2024, 3, 15));
 
-    d.dtData->setFocus();   // leave the second row's date empty again
-    d.eIlosc->setFocus(Qt::OtherFocusReason);
+    control<DatePicker>(d, u"dtData")->setFocus();   // leave the second row's date empty again
+    control<QLineEdit>(d, u"eIlosc")->setFocus(Qt::OtherFocusReason);
     testsupport::pump();
     d.setCell(1, Data, QString());
-    d.BitBtn1->click();
+    control<QPushButton>(d, u"BitBtn1")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    const QVector<AmountEntry> expected = {{"2006-11-27", "-250.00", QStringLiteral("zaliczka zwrócona")}};
+    const QVector<AmountEntry> expected = {{QStringLiteral("2006-11-27"), QStringLiteral("-250.00"), QStringLiteral("zaliczka zwrócona")}};
     EXPECT_EQ(d.Entries(), expected);
 }
 
@@ -251,11 +252,11 @@ TEST_F(AmountDialogTest, TheNoteStopsAt30Characters)
     TKosztDodaj d;
     ASSERT_TRUE(showActive(&d));
     d.setCell(0, Uwagi, QString(30, QChar(0x015B)));   // ś
-    d.Grid1->setCurrentCell(0, Uwagi);
-    d.Grid1->setFocus(Qt::TabFocusReason);
+    control<EntryGrid>(d, u"Grid1")->setCurrentCell(0, Uwagi);
+    control<EntryGrid>(d, u"Grid1")->setFocus(Qt::TabFocusReason);
     testsupport::pump();
     press(Qt::Key_End);
-    typeChar('x');
+    typeChar(QLatin1Char('x'));
     EXPECT_EQ(Beeps::count(), 1);
     EXPECT_EQ(d.Cell(0, Uwagi), QString(30, QChar(0x015B)));
 }

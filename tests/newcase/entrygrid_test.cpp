@@ -1,6 +1,7 @@
 #include "newcase/Frmpowoddodaj.h"
 #include "widgets/Entrygrid.h"
 
+#include "support/controls.h"
 #include "support/seams.h"
 
 #include <QTest>
@@ -17,7 +18,7 @@ TEST_F(EntryGridTest, TypingRightAfterAClickOnTheCurrentCellKeepsEveryKey)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();
-    EntryGrid *grid = dialog.Grid1;
+    EntryGrid *grid = control<EntryGrid>(dialog, u"Grid1");
     grid->setFocus();
     grid->setCurrentCell(0, 0);
     const QRect cell = grid->visualRect(grid->model()->index(0, 0));

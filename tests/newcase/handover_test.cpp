@@ -15,6 +15,7 @@
 #include "newcase/Frmpozwanydodaj.h"
 #include "newcase/Frmterminydodaj.h"
 #include "newcase/Frmwynagrodzeniedodaj.h"
+#include "support/controls.h"
 #include "support/dbfixture.h"
 
 #include "store/Datamodule.h"
@@ -101,16 +102,16 @@ const QString kRuling = QStringLiteral("'Wyrok Sądu ' Arial 10 + 'Okręgowego' 
 // magenta with the buttons, as a user does.
 void editRuling(TRichTextEditor &e)
 {
-    ASSERT_TRUE(e.RichEdit1->hasFocus());
+    ASSERT_TRUE(control<QTextEdit>(e, u"RichEdit1")->hasFocus());
     type(QStringLiteral("Wyrok Sądu Okręgowego"));
     press(Qt::Key_Return);
     type(QStringLiteral("w Łodzi: zażółć gęślą jaźń"));
     press(Qt::Key_Up);
     press(Qt::Key_End);
     press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(e.RichEdit1->textCursor().selectedText(), QStringLiteral("Okręgowego"));
-    QTest::mouseClick(e.BitBtn1, Qt::LeftButton);   // "Pogrubienie"
-    QTest::mouseClick(e.BitBtn6, Qt::LeftButton);   // "Kolor"
+    ASSERT_EQ(control<QTextEdit>(e, u"RichEdit1")->textCursor().selectedText(), QStringLiteral("Okręgowego"));
+    QTest::mouseClick(control<QPushButton>(e, u"BitBtn1"), Qt::LeftButton);   // "Pogrubienie"
+    QTest::mouseClick(control<QPushButton>(e, u"BitBtn6"), Qt::LeftButton);   // "Kolor"
 }
 
 // Makes a modal window active, so that keys reach the widget with the focus.
@@ -155,28 +156,28 @@ void typeCount(QLineEdit *count, int n)
 // year, month and day sections one after the other.
 void typeDate(const TEntryDialog &d, const QDate &date)
 {
-    ASSERT_TRUE(d.dtData->isVisible());
-    ASSERT_TRUE(d.dtData->hasFocus());
+    ASSERT_TRUE(control<DatePicker>(d, u"dtData")->isVisible());
+    ASSERT_TRUE(control<DatePicker>(d, u"dtData")->hasFocus());
     type(date.toString(QStringLiteral("yyyyMMdd")));
-    ASSERT_EQ(d.dtData->date(), date);
+    ASSERT_EQ(control<DatePicker>(d, u"dtData")->date(), date);
 }
 
 // Plaintiffs or defendants: "Firma" ticked when wanted, the count, then
 // the rows cell by cell with Enter between the cells.
 void typeParties(TPartyDialog &d, bool firma, const QVector<QStringList> &rows)
 {
-    if (firma != d.cbFirma->isChecked())
-        QTest::mouseClick(d.cbFirma, Qt::LeftButton, {}, QPoint(6, d.cbFirma->height() / 2));
+    if (firma != control<QCheckBox>(d, u"cbFirma")->isChecked())
+        QTest::mouseClick(control<QCheckBox>(d, u"cbFirma"), Qt::LeftButton, {}, QPoint(6, control<QCheckBox>(d, u"cbFirma")->height() / 2));
     ASSERT_EQ(d.Firma(), firma);
     if (d.rowCount() != rows.size())
-        typeCount(d.eIlosc, int(rows.size()));
+        typeCount(control<QLineEdit>(d, u"eIlosc"), int(rows.size()));
     ASSERT_EQ(d.rowCount(), rows.size());
     // Into the grid from "Ilość:" with Tab, onto its first cell.
-    click(d.eIlosc);
+    click(control<QLineEdit>(d, u"eIlosc"));
     press(Qt::Key_Tab);
-    ASSERT_TRUE(d.Grid1->hasFocus());
-    ASSERT_EQ(d.Grid1->currentRow(), 0);
-    ASSERT_EQ(d.Grid1->currentColumn(), 0);
+    ASSERT_TRUE(control<EntryGrid>(d, u"Grid1")->hasFocus());
+    ASSERT_EQ(control<EntryGrid>(d, u"Grid1")->currentRow(), 0);
+    ASSERT_EQ(control<EntryGrid>(d, u"Grid1")->currentColumn(), 0);
     for (const QStringList &cells : rows)
         for (const QString &cell : cells) {
             type(cell);
@@ -189,7 +190,7 @@ void typeParties(TPartyDialog &d, bool firma, const QVector<QStringList> &rows)
 // between them. After the last note the focus stays in the grid.
 void typeEntries(TEntryDialog &d, const QVector<QStringList> &rows)
 {
-    clickCell(d.Grid1, 0, TEntryDialog::ColData);
+    clickCell(control<EntryGrid>(d, u"Grid1"), 0, TEntryDialog::ColData);
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList &cells = rows[r];
         typeDate(d, QDate::fromString(cells[0], Qt::ISODate));
@@ -252,12 +253,12 @@ protected:
     {
         ASSERT_TRUE(showActive(&n));   // back to the window after its dialogs
         n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
-        n.ePowod->setText(QStringLiteral("Kowalski Jan"));
+        control<QLineEdit>(n, u"ePowod")->setText(QStringLiteral("Kowalski Jan"));
         n.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
-        n.ePozwany->setText(QStringLiteral("Nowak Anna"));
-        click(n.eZO);
+        control<QLineEdit>(n, u"ePozwany")->setText(QStringLiteral("Nowak Anna"));
+        click(control<QLineEdit>(n, u"eZO"));
         type(QStringLiteral("12/06"));
-        click(n.cbRodzaj);
+        click(control<QComboBox>(n, u"cbRodzaj"));
         type(QStringLiteral("Eksmisja"));
     }
 
@@ -297,12 +298,12 @@ struct EditorBox {
 };
 
 const EditorBox kEditors[] = {
-    {"rulings", [](TNowa &n) { click(n.btnOrzeczenia); }, [](TNowa &n) -> QByteArray & { return n.OrzeczeniaDoc; },
-     [](TNowa &n) -> bool & { return n.OrzeczeniaConfirmed; }, [](TNowa &n) { return n.reOrzeczenie; },
+    {"rulings", [](TNowa &n) { click(control<QPushButton>(n, u"btnOrzeczenia")); }, [](TNowa &n) -> QByteArray & { return n.OrzeczeniaDoc; },
+     [](TNowa &n) -> bool & { return n.OrzeczeniaConfirmed; }, [](TNowa &n) { return control<QTextEdit>(n, u"reOrzeczenie"); },
      [](TNowa &n) -> DialogBounds & { return n.OrzeczeniaBounds; },
      [](QWidget *w) { return qobject_cast<TOrzeczeniaDodaj *>(w) != nullptr; }},
-    {"notes", [](TNowa &n) { click(n.btnNotatki); }, [](TNowa &n) -> QByteArray & { return n.NotatkiDoc; },
-     [](TNowa &n) -> bool & { return n.NotatkiConfirmed; }, [](TNowa &n) { return n.reNotatki; },
+    {"notes", [](TNowa &n) { click(control<QPushButton>(n, u"btnNotatki")); }, [](TNowa &n) -> QByteArray & { return n.NotatkiDoc; },
+     [](TNowa &n) -> bool & { return n.NotatkiConfirmed; }, [](TNowa &n) { return control<QTextEdit>(n, u"reNotatki"); },
      [](TNowa &n) -> DialogBounds & { return n.NotatkiBounds; },
      [](QWidget *w) { return qobject_cast<TNotatkiDodaj *>(w) != nullptr; }},
 };
@@ -323,10 +324,10 @@ TEST_F(HandoverTest, EditorsHandTheirDocumentToThePreviewAndGetItBackOnTheNextOp
                                    EXPECT_FALSE(ui::isBusyCursor());
                                    EXPECT_EQ(e->parentWidget(), &n);
                                    EXPECT_EQ(e->size(), QSize(687, 600));
-                                   EXPECT_TRUE(e->RichEdit1->toPlainText().isEmpty());
+                                   EXPECT_TRUE(control<QTextEdit>(*e, u"RichEdit1")->toPlainText().isEmpty());
                                    editRuling(*e);
                                    e->setGeometry(moved);
-                                   click(e->BitBtn9);
+                                   click(control<QPushButton>(*e, u"BitBtn9"));
                                });
         EXPECT_TRUE(box.confirmed(n));
         const QByteArray doc = box.doc(n);
@@ -344,12 +345,12 @@ TEST_F(HandoverTest, EditorsHandTheirDocumentToThePreviewAndGetItBackOnTheNextOp
                                    auto *e = activate<TRichTextEditor>(window);
                                    ASSERT_NE(e, nullptr);
                                    EXPECT_EQ(e->Bounds(), moved);
-                                   EXPECT_EQ(describe(*e->RichEdit1->document()), kRuling);
-                                   e->RichEdit1->setFocus();
+                                   EXPECT_EQ(describe(*control<QTextEdit>(*e, u"RichEdit1")->document()), kRuling);
+                                   control<QTextEdit>(*e, u"RichEdit1")->setFocus();
                                    press(Qt::Key_End, Qt::ControlModifier);
                                    type(QStringLiteral(" zmiana"));
                                    e->setGeometry(10, 10, 500, 400);
-                                   click(e->BitBtn10);
+                                   click(control<QPushButton>(*e, u"BitBtn10"));
                                });
         EXPECT_TRUE(box.confirmed(n));
         EXPECT_EQ(box.doc(n), doc);
@@ -361,10 +362,10 @@ TEST_F(HandoverTest, EditorsHandTheirDocumentToThePreviewAndGetItBackOnTheNextOp
                                [&](QWidget *window) {
                                    auto *e = activate<TRichTextEditor>(window);
                                    ASSERT_NE(e, nullptr);
-                                   e->RichEdit1->selectAll();
+                                   control<QTextEdit>(*e, u"RichEdit1")->selectAll();
                                    press(Qt::Key_Delete);
                                    type(QStringLiteral("Inna treść"));
-                                   click(e->BitBtn9);
+                                   click(control<QPushButton>(*e, u"BitBtn9"));
                                });
         EXPECT_EQ(describe(box.doc(n)), QStringLiteral("'Inna treść' Arial 10"));
         EXPECT_EQ(box.preview(n)->toPlainText(), QStringLiteral("Inna treść"));
@@ -375,15 +376,15 @@ TEST_F(HandoverTest, EditorsHandTheirDocumentToThePreviewAndGetItBackOnTheNextOp
 TEST_F(HandoverTest, RulingsEditedInTheEditorReadBackFromTheDatabaseWithTheirFormatting)
 {
     TNowa &n = open();
-    testsupport::withModal([&] { click(n.btnOrzeczenia); },
+    testsupport::withModal([&] { click(control<QPushButton>(n, u"btnOrzeczenia")); },
                            [&](QWidget *window) {
                                auto *e = activate<TRichTextEditor>(window);
                                ASSERT_NE(e, nullptr);
                                editRuling(*e);
-                               click(e->BitBtn9);
+                               click(control<QPushButton>(*e, u"BitBtn9"));
                            });
     fillValid(n);
-    click(n.BitBtn9);
+    click(control<QPushButton>(n, u"BitBtn9"));
     ASSERT_EQ(n.result(), int(QDialog::Accepted));
 
     const std::optional<QByteArray> rulings = stored(QStringLiteral("Orzeczenia"));
@@ -417,14 +418,14 @@ TEST_F(HandoverTest, OnlyAConfirmedEditorStoresADocumentEvenWhenItsTextIsEmpty)
                                    [&](QWidget *window) {
                                        auto *e = activate<TRichTextEditor>(window);
                                        ASSERT_NE(e, nullptr);
-                                       click(how == Use::OkEmpty ? e->BitBtn9 : e->BitBtn10);
+                                       click(how == Use::OkEmpty ? control<QPushButton>(*e, u"BitBtn9") : control<QPushButton>(*e, u"BitBtn10"));
                                    });
             EXPECT_EQ(box.confirmed(n), how == Use::OkEmpty);
         };
         use(kEditors[0], c.rulings);
         use(kEditors[1], c.notes);
         fillValid(n);
-        click(n.BitBtn9);
+        click(control<QPushButton>(n, u"BitBtn9"));
         ASSERT_EQ(n.result(), int(QDialog::Accepted));
 
         const std::pair<const char *, Use> columns[] = {{"Orzeczenia", c.rulings}, {"Notatki", c.notes}};
@@ -458,20 +459,20 @@ TEST_F(HandoverTest, TypedEntriesReachTheirBoxAndReopenInTheDialogWhereItWas)
         QVector<QStringList> shown;   // in the summary grid and on reopening
     };
     const Box boxes[] = {
-        {"hearing dates", [](TNowa &n) { return n.btnTerminy; }, [](TNowa &n) { return n.sgTerminy; },
+        {"hearing dates", [](TNowa &n) { return control<QPushButton>(n, u"btnTerminy"); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgTerminy"); },
          [](TNowa &n) -> DialogBounds & { return n.TerminyBounds; },
-         {{"2006-12-04", QStringLiteral("sala 12")}, {"2007-01-15", QStringLiteral("świadkowie")}},
-         {{"2006-12-04", QStringLiteral("sala 12")}, {"2007-01-15", QStringLiteral("świadkowie")}}},
-        {"file history", [](TNowa &n) { return n.btnHistoria; }, [](TNowa &n) { return n.sgHistoria; },
+         {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")}, {QStringLiteral("2007-01-15"), QStringLiteral("świadkowie")}},
+         {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")}, {QStringLiteral("2007-01-15"), QStringLiteral("świadkowie")}}},
+        {"file history", [](TNowa &n) { return control<QPushButton>(n, u"btnHistoria"); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgHistoria"); },
          [](TNowa &n) -> DialogBounds & { return n.HistoriaBounds; },
-         {{"2006-11-28", QStringLiteral("pozew złożony")}}, {{"2006-11-28", QStringLiteral("pozew złożony")}}},
-        {"costs", [](TNowa &n) { return n.btnKoszt; }, [](TNowa &n) { return n.sgKoszt; },
+         {{QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}}, {{QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}}},
+        {"costs", [](TNowa &n) { return control<QPushButton>(n, u"btnKoszt"); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgKoszt"); },
          [](TNowa &n) -> DialogBounds & { return n.KosztBounds; },
-         {{"2006-11-30", "75", QStringLiteral("opłata")}, {"2006-12-01", "12,5", ""}},
-         {{"2006-11-30", "75.00", QStringLiteral("opłata")}, {"2006-12-01", "12.50", ""}}},
-        {"fees", [](TNowa &n) { return n.btnWynagrodzenie; }, [](TNowa &n) { return n.sgWynagrodzenie; },
+         {{QStringLiteral("2006-11-30"), QStringLiteral("75"), QStringLiteral("opłata")}, {QStringLiteral("2006-12-01"), QStringLiteral("12,5"), QStringLiteral("")}},
+         {{QStringLiteral("2006-11-30"), QStringLiteral("75.00"), QStringLiteral("opłata")}, {QStringLiteral("2006-12-01"), QStringLiteral("12.50"), QStringLiteral("")}}},
+        {"fees", [](TNowa &n) { return control<QPushButton>(n, u"btnWynagrodzenie"); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgWynagrodzenie"); },
          [](TNowa &n) -> DialogBounds & { return n.WynagrodzenieBounds; },
-         {{"2006-12-05", "-250", QStringLiteral("korekta")}}, {{"2006-12-05", "-250.00", QStringLiteral("korekta")}}},
+         {{QStringLiteral("2006-12-05"), QStringLiteral("-250"), QStringLiteral("korekta")}}, {{QStringLiteral("2006-12-05"), QStringLiteral("-250.00"), QStringLiteral("korekta")}}},
     };
     for (const Box &box : boxes) {
         SCOPED_TRACE(box.name);
@@ -485,7 +486,7 @@ TEST_F(HandoverTest, TypedEntriesReachTheirBoxAndReopenInTheDialogWhereItWas)
                                    typeEntries(*d, box.typed);
                                    d->move(d->pos() + QPoint(11, 7));
                                    moved = d->geometry();
-                                   click(d->BitBtn1);
+                                   click(control<QPushButton>(*d, u"BitBtn1"));
                                });
         EXPECT_EQ(gridRows(box.grid(n)), box.shown);
         ASSERT_TRUE(box.bounds(n).has_value());
@@ -500,9 +501,9 @@ TEST_F(HandoverTest, TypedEntriesReachTheirBoxAndReopenInTheDialogWhereItWas)
                                    EXPECT_EQ(d->countText(), QString::number(box.shown.size()));
                                    EXPECT_EQ(dialogRows(*d, columns), box.shown);
                                    EXPECT_EQ(d->Bounds(), moved);
-                                   clickCell(d->Grid1, 0, d->ColUwagi());
+                                   clickCell(control<EntryGrid>(*d, u"Grid1"), 0, d->ColUwagi());
                                    type(QStringLiteral(" zmiana"));
-                                   click(d->BitBtn2);
+                                   click(control<QPushButton>(*d, u"BitBtn2"));
                                });
         EXPECT_EQ(gridRows(box.grid(n)), box.shown);
     }
@@ -523,15 +524,15 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
         QVector<PartyEntry> expected;
     };
     const Side sides[] = {
-        {"company plaintiffs", [](TNowa &n) { return n.BtnPowod; }, [](TNowa &n) { return n.ePowod; },
+        {"company plaintiffs", [](TNowa &n) { return control<QPushButton>(n, u"BtnPowod"); }, [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
          [](TNowa &n) -> auto & { return n.PowodEntries; }, [](TNowa &n) -> bool & { return n.PowodFirma; },
          [](TNowa &n) -> DialogBounds & { return n.PowodBounds; }, true,
          {{QStringLiteral("Spółdzielnia Mieszkaniowa"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
-          {QStringLiteral("Zarząd Budynków"), "", ""}},
+          {QStringLiteral("Zarząd Budynków"), QStringLiteral(""), QStringLiteral("")}},
          QStringLiteral("Spółdzielnia Mieszkaniowa Wiśniewski Łukasz, Zarząd Budynków"),
          {{QStringLiteral("Spółdzielnia Mieszkaniowa"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
-          {QStringLiteral("Zarząd Budynków"), "", ""}}},
-        {"a defendant person", [](TNowa &n) { return n.btnPozwany; }, [](TNowa &n) { return n.ePozwany; },
+          {QStringLiteral("Zarząd Budynków"), QStringLiteral(""), QStringLiteral("")}}},
+        {"a defendant person", [](TNowa &n) { return control<QPushButton>(n, u"btnPozwany"); }, [](TNowa &n) { return control<QLineEdit>(n, u"ePozwany"); },
          [](TNowa &n) -> auto & { return n.PozwanyEntries; }, [](TNowa &n) -> bool & { return n.PozwanyFirma; },
          [](TNowa &n) -> DialogBounds & { return n.PozwanyBounds; }, false,
          {{QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}}, QStringLiteral("Żółkiewska Grażyna"),
@@ -549,7 +550,7 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
                                    EXPECT_EQ(d->DisplayText(), side.display_text);
                                    d->move(d->pos() + QPoint(-9, 6));
                                    moved = d->geometry();
-                                   click(d->BitBtn1);
+                                   click(control<QPushButton>(*d, u"BitBtn1"));
                                });
         EXPECT_EQ(side.display(n)->text(), side.display_text);
         EXPECT_EQ(side.display(n)->cursorPosition(), 0) << "the field shows the text from its start";
@@ -572,9 +573,9 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
                                            EXPECT_EQ(d->Cell(r, c), side.typed[r][c]);
                                    EXPECT_EQ(d->DisplayText(), side.display_text);
                                    EXPECT_EQ(d->Bounds(), moved);
-                                   clickCell(d->Grid1, 0, 0);
+                                   clickCell(control<EntryGrid>(*d, u"Grid1"), 0, 0);
                                    type(QStringLiteral("x"));
-                                   click(d->BitBtn2);
+                                   click(control<QPushButton>(*d, u"BitBtn2"));
                                });
         EXPECT_EQ(side.display(n)->text(), side.display_text);
         EXPECT_EQ(side.entries(n), side.expected);
@@ -585,98 +586,98 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
 TEST_F(HandoverTest, ACaseTypedThroughEveryDialogIsStoredRowByRow)
 {
     TNowa &n = open();
-    testsupport::withModal([&] { click(n.BtnPowod); },
+    testsupport::withModal([&] { click(control<QPushButton>(n, u"BtnPowod")); },
                            [&](QWidget *window) {
                                auto *d = activate<TPowodDodaj>(window);
                                ASSERT_NE(d, nullptr);
                                typeParties(*d, true,
-                                           {{QStringLiteral("Spółdzielnia „Żak”"), "", ""},
+                                           {{QStringLiteral("Spółdzielnia „Żak”"), QStringLiteral(""), QStringLiteral("")},
                                             {QStringLiteral("Zarząd Budynków Komunalnych"), QStringLiteral("Nowak"),
                                              QStringLiteral("Piotr")}});
-                               click(d->BitBtn1);
+                               click(control<QPushButton>(*d, u"BitBtn1"));
                            });
-    testsupport::withModal([&] { click(n.btnPozwany); },
+    testsupport::withModal([&] { click(control<QPushButton>(n, u"btnPozwany")); },
                            [&](QWidget *window) {
                                auto *d = activate<TPozwanyDodaj>(window);
                                ASSERT_NE(d, nullptr);
                                typeParties(*d, false, {{QStringLiteral("Wiśniewska"), QStringLiteral("Małgorzata")}});
-                               click(d->BitBtn1);
+                               click(control<QPushButton>(*d, u"BitBtn1"));
                            });
-    testsupport::withModal([&] { click(n.btnTerminy); },
+    testsupport::withModal([&] { click(control<QPushButton>(n, u"btnTerminy")); },
                            [&](QWidget *window) {
                                auto *d = activate<TTerminyDodaj>(window);
                                ASSERT_NE(d, nullptr);
-                               typeEntries(*d, {{"2006-12-04", QStringLiteral("pierwsza rozprawa")},
-                                                {"2007-01-15", ""},
-                                                {"2007-02-26", QStringLiteral("ogłoszenie wyroku")}});
-                               click(d->BitBtn1);
+                               typeEntries(*d, {{QStringLiteral("2006-12-04"), QStringLiteral("pierwsza rozprawa")},
+                                                {QStringLiteral("2007-01-15"), QStringLiteral("")},
+                                                {QStringLiteral("2007-02-26"), QStringLiteral("ogłoszenie wyroku")}});
+                               click(control<QPushButton>(*d, u"BitBtn1"));
                            });
-    testsupport::withModal([&] { click(n.btnKoszt); },
+    testsupport::withModal([&] { click(control<QPushButton>(n, u"btnKoszt")); },
                            [&](QWidget *window) {
                                auto *d = activate<TKosztDodaj>(window);
                                ASSERT_NE(d, nullptr);
-                               typeEntries(*d, {{"2006-11-28", "150", QStringLiteral("wpis sądowy")},
-                                                {"2006-12-01", "17,5", QStringLiteral("znaczki")}});
-                               click(d->BitBtn1);
+                               typeEntries(*d, {{QStringLiteral("2006-11-28"), QStringLiteral("150"), QStringLiteral("wpis sądowy")},
+                                                {QStringLiteral("2006-12-01"), QStringLiteral("17,5"), QStringLiteral("znaczki")}});
+                               click(control<QPushButton>(*d, u"BitBtn1"));
                            });
-    testsupport::withModal([&] { click(n.btnWynagrodzenie); },
+    testsupport::withModal([&] { click(control<QPushButton>(n, u"btnWynagrodzenie")); },
                            [&](QWidget *window) {
                                auto *d = activate<TWynagrodzenieDodaj>(window);
                                ASSERT_NE(d, nullptr);
-                               typeEntries(*d, {{"2006-12-05", "-250,5", QStringLiteral("zwrot zaliczki")}});
-                               click(d->BitBtn1);
+                               typeEntries(*d, {{QStringLiteral("2006-12-05"), QStringLiteral("-250,5"), QStringLiteral("zwrot zaliczki")}});
+                               click(control<QPushButton>(*d, u"BitBtn1"));
                            });
-    EXPECT_EQ(n.ePowod->text(), QStringLiteral("Spółdzielnia „Żak”, Zarząd Budynków Komunalnych Nowak Piotr"));
-    EXPECT_EQ(n.ePozwany->text(), QStringLiteral("Wiśniewska Małgorzata"));
+    EXPECT_EQ(control<QLineEdit>(n, u"ePowod")->text(), QStringLiteral("Spółdzielnia „Żak”, Zarząd Budynków Komunalnych Nowak Piotr"));
+    EXPECT_EQ(control<QLineEdit>(n, u"ePozwany")->text(), QStringLiteral("Wiśniewska Małgorzata"));
 
     const std::pair<QWidget *, QString> fields[] = {
-        {n.eZO, QStringLiteral("123/06i")},         {n.cbRodzaj, QStringLiteral("Zapłata")},
-        {n.eWartosc, QStringLiteral("1500,5")},     {n.eAdres, QStringLiteral("ul. Piotrkowska 12 m. 3")},
-        {n.eRejon, QStringLiteral("7")},            {n.cbMiejscowosc, QStringLiteral("Łódź")},
-        {n.eSygnatura1, QStringLiteral("I C 123/06")}, {n.eSygnatura3, QStringLiteral("II Ca 45/07")},
+        {control<QLineEdit>(n, u"eZO"), QStringLiteral("123/06i")},         {control<QComboBox>(n, u"cbRodzaj"), QStringLiteral("Zapłata")},
+        {control<QLineEdit>(n, u"eWartosc"), QStringLiteral("1500,5")},     {control<QLineEdit>(n, u"eAdres"), QStringLiteral("ul. Piotrkowska 12 m. 3")},
+        {control<QLineEdit>(n, u"eRejon"), QStringLiteral("7")},            {control<QComboBox>(n, u"cbMiejscowosc"), QStringLiteral("Łódź")},
+        {control<QLineEdit>(n, u"eSygnatura1"), QStringLiteral("I C 123/06")}, {control<QLineEdit>(n, u"eSygnatura3"), QStringLiteral("II Ca 45/07")},
     };
     ASSERT_TRUE(showActive(&n));
     for (const auto &[field, text] : fields) {
         click(field);
         type(text);
     }
-    click(n.cbKomornik);
-    ASSERT_TRUE(n.dtDataKomornika->isEnabled());
-    n.dtDataKomornika->setDate(QDate(2007, 3, 1));
-    click(n.BitBtn9);
+    click(control<QCheckBox>(n, u"cbKomornik"));
+    ASSERT_TRUE(control<QDateEdit>(n, u"dtDataKomornika")->isEnabled());
+    control<QDateEdit>(n, u"dtDataKomornika")->setDate(QDate(2007, 3, 1));
+    click(control<QPushButton>(n, u"BitBtn9"));
     ASSERT_EQ(n.result(), int(QDialog::Accepted));
     EXPECT_FALSE(n.isVisible());
-    EXPECT_EQ(n.eWartosc->text(), QStringLiteral("1500.50"));
+    EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QStringLiteral("1500.50"));
     const QString lp = n.NewCaseLp;
     ASSERT_FALSE(lp.isEmpty());
 
     EXPECT_EQ(rows(QStringLiteral("select Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy, "
                                   "Wartosc_sprawy, Sygnatura1, Sygnatura2, Sygnatura3, PowodFirma, PozwanyFirma, "
                                   "Data_komornika from Sprawy")),
-              (QList<QStringList>{{lp, QStringLiteral("123/06i"), QStringLiteral("2060123"), "7",
+              (QList<QStringList>{{lp, QStringLiteral("123/06i"), QStringLiteral("2060123"), QStringLiteral("7"),
                                    QStringLiteral("Spółdzielnia „Żak”, Zarząd Budynków Komunalnych Nowak Piotr"),
                                    QStringLiteral("Wiśniewska Małgorzata"), QStringLiteral("ul. Piotrkowska 12 m. 3"),
-                                   QStringLiteral("Łódź"), QStringLiteral("Zapłata"), "1500.5",
-                                   QStringLiteral("I C 123/06"), "", QStringLiteral("II Ca 45/07"), "T", "N",
-                                   "2007-03-01"}}));
+                                   QStringLiteral("Łódź"), QStringLiteral("Zapłata"), QStringLiteral("1500.5"),
+                                   QStringLiteral("I C 123/06"), QStringLiteral(""), QStringLiteral("II Ca 45/07"), QStringLiteral("T"), QStringLiteral("N"),
+                                   QStringLiteral("2007-03-01")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Nazwa, Nazwisko, Imie from Powods order by Lp")),
-              (QList<QStringList>{{lp, QStringLiteral("Spółdzielnia „Żak”"), "", ""},
+              (QList<QStringList>{{lp, QStringLiteral("Spółdzielnia „Żak”"), QStringLiteral(""), QStringLiteral("")},
                                   {lp, QStringLiteral("Zarząd Budynków Komunalnych"), QStringLiteral("Nowak"),
                                    QStringLiteral("Piotr")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Nazwa, Nazwisko, Imie from Pozwani")),
-              (QList<QStringList>{{lp, "", QStringLiteral("Wiśniewska"), QStringLiteral("Małgorzata")}}));
+              (QList<QStringList>{{lp, QStringLiteral(""), QStringLiteral("Wiśniewska"), QStringLiteral("Małgorzata")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Data, Notka from Terminy order by Lp")),
-              (QList<QStringList>{{lp, "2006-12-04", QStringLiteral("pierwsza rozprawa")},
-                                  {lp, "2007-01-15", ""},
-                                  {lp, "2007-02-26", QStringLiteral("ogłoszenie wyroku")}}));
+              (QList<QStringList>{{lp, QStringLiteral("2006-12-04"), QStringLiteral("pierwsza rozprawa")},
+                                  {lp, QStringLiteral("2007-01-15"), QStringLiteral("")},
+                                  {lp, QStringLiteral("2007-02-26"), QStringLiteral("ogłoszenie wyroku")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Data, Kwota, Notka from Koszty order by Lp")),
-              (QList<QStringList>{{lp, "2006-11-28", "150", QStringLiteral("wpis sądowy")},
-                                  {lp, "2006-12-01", "17.5", QStringLiteral("znaczki")}}));
+              (QList<QStringList>{{lp, QStringLiteral("2006-11-28"), QStringLiteral("150"), QStringLiteral("wpis sądowy")},
+                                  {lp, QStringLiteral("2006-12-01"), QStringLiteral("17.5"), QStringLiteral("znaczki")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Data, Kwota, Notka from Wynagrodzenie")),
-              (QList<QStringList>{{lp, "2006-12-05", "-250.5", QStringLiteral("zwrot zaliczki")}}));
+              (QList<QStringList>{{lp, QStringLiteral("2006-12-05"), QStringLiteral("-250.5"), QStringLiteral("zwrot zaliczki")}}));
     EXPECT_EQ(count(QStringLiteral("Historia_akt")), 0);
     EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Notatki, Orzeczenia from Szczegoly")),
-              (QList<QStringList>{{lp, "<NULL>", "<NULL>"}}));
+              (QList<QStringList>{{lp, QStringLiteral("<NULL>"), QStringLiteral("<NULL>")}}));
 }
 
 } // namespace

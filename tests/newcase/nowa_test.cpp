@@ -71,11 +71,11 @@ protected:
     static void fillValid(TNowa &n)
     {
         n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
-        n.ePowod->setText(QStringLiteral("Kowalski Jan"));
+        control<QLineEdit>(n, u"ePowod")->setText(QStringLiteral("Kowalski Jan"));
         n.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
-        n.ePozwany->setText(QStringLiteral("Nowak Anna"));
-        n.eZO->setText(QStringLiteral("12/06"));
-        n.cbRodzaj->setEditText(QStringLiteral("Eksmisja"));
+        control<QLineEdit>(n, u"ePozwany")->setText(QStringLiteral("Nowak Anna"));
+        control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("12/06"));
+        control<QComboBox>(n, u"cbRodzaj")->setEditText(QStringLiteral("Eksmisja"));
     }
 
     // Every column of the first row of a select, NULL as "<NULL>".
@@ -97,12 +97,12 @@ protected:
     // What the user sees and entered, to prove that a refusal changes nothing.
     static QStringList snapshot(const TNowa &n)
     {
-        QStringList s = {n.ePowod->text(),       n.ePozwany->text(),      n.eZO->text(),
-                         n.cbRodzaj->currentText(), n.eWartosc->text(),   n.eAdres->text(),
-                         n.eRejon->text(),       n.cbMiejscowosc->currentText(), n.eSygnatura1->text(),
-                         n.eSygnatura2->text(),  n.eSygnatura3->text(),
-                         n.cbKomornik->isChecked() ? QStringLiteral("T") : QStringLiteral("N"),
-                         n.dtDataKomornika->date().toString(Qt::ISODate), QString::fromLatin1(n.NotatkiDoc),
+        QStringList s = {control<QLineEdit>(n, u"ePowod")->text(),       control<QLineEdit>(n, u"ePozwany")->text(),      control<QLineEdit>(n, u"eZO")->text(),
+                         control<QComboBox>(n, u"cbRodzaj")->currentText(), control<QLineEdit>(n, u"eWartosc")->text(),   control<QLineEdit>(n, u"eAdres")->text(),
+                         control<QLineEdit>(n, u"eRejon")->text(),       control<QComboBox>(n, u"cbMiejscowosc")->currentText(), control<QLineEdit>(n, u"eSygnatura1")->text(),
+                         control<QLineEdit>(n, u"eSygnatura2")->text(),  control<QLineEdit>(n, u"eSygnatura3")->text(),
+                         control<QCheckBox>(n, u"cbKomornik")->isChecked() ? QStringLiteral("T") : QStringLiteral("N"),
+                         control<QDateEdit>(n, u"dtDataKomornika")->date().toString(Qt::ISODate), QString::fromLatin1(n.NotatkiDoc),
                          QString::fromLatin1(n.OrzeczeniaDoc)};
         s << QString::number(n.PowodEntries.size()) << QString::number(n.PozwanyEntries.size())
           << QString::number(n.TerminyEntries.size()) << QString::number(n.HistoriaEntries.size())
@@ -140,17 +140,17 @@ TEST_F(NowaTest, WindowHasItsCaptionSizeAndTitleBar)
         labels << l->text();
     for (const char *caption : {"ZO:", "Rodzaj sprawy:", "WPS:", "Adres lokalu:", "Rejon:", "Miejscowość:"})
         EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
-    EXPECT_EQ(n.cbKomornik->text(), QStringLiteral("Oddano do komornika:"));
+    EXPECT_EQ(control<QCheckBox>(n, u"cbKomornik")->text(), QStringLiteral("Oddano do komornika:"));
 
-    for (QPushButton *b : {n.BtnPowod, n.btnPozwany, n.btnTerminy, n.btnKoszt, n.btnWynagrodzenie, n.btnOrzeczenia,
-                           n.btnNotatki, n.btnHistoria})
+    for (QPushButton *b : {control<QPushButton>(n, u"BtnPowod"), control<QPushButton>(n, u"btnPozwany"), control<QPushButton>(n, u"btnTerminy"), control<QPushButton>(n, u"btnKoszt"), control<QPushButton>(n, u"btnWynagrodzenie"), control<QPushButton>(n, u"btnOrzeczenia"),
+                           control<QPushButton>(n, u"btnNotatki"), control<QPushButton>(n, u"btnHistoria")})
         EXPECT_EQ(b->text(), QStringLiteral("Zmień"));
-    EXPECT_EQ(n.BitBtn9->text(), QStringLiteral("OK"));
-    EXPECT_EQ(n.BitBtn10->text(), QStringLiteral("Anuluj"));
+    EXPECT_EQ(control<QPushButton>(n, u"BitBtn9")->text(), QStringLiteral("OK"));
+    EXPECT_EQ(control<QPushButton>(n, u"BitBtn10")->text(), QStringLiteral("Anuluj"));
     // The splitter holds the plaintiffs' and the defendants' boxes.
-    ASSERT_EQ(n.Splitter->count(), 2);
-    EXPECT_EQ(n.Splitter->widget(0), n.gbPowod);
-    EXPECT_EQ(n.Splitter->widget(1), n.gbPozwany);
+    ASSERT_EQ(control<QSplitter>(n, u"Splitter")->count(), 2);
+    EXPECT_EQ(control<QSplitter>(n, u"Splitter")->widget(0), control<QGroupBox>(n, u"gbPowod"));
+    EXPECT_EQ(control<QSplitter>(n, u"Splitter")->widget(1), control<QGroupBox>(n, u"gbPozwany"));
 }
 
 TEST_F(NowaTest, FieldsStartEmptyWithTheirLimits)
@@ -160,33 +160,33 @@ TEST_F(NowaTest, FieldsStartEmptyWithTheirLimits)
         QLineEdit *edit;
         int max;
     };
-    for (const Limit &l : {Limit{n.eZO, 8}, Limit{n.cbRodzaj->lineEdit(), 30}, Limit{n.eWartosc, 12},
-                           Limit{n.eAdres, 40}, Limit{n.eRejon, 2}, Limit{n.cbMiejscowosc->lineEdit(), 20},
-                           Limit{n.eSygnatura1, 20}, Limit{n.eSygnatura2, 20}, Limit{n.eSygnatura3, 20}}) {
+    for (const Limit &l : {Limit{control<QLineEdit>(n, u"eZO"), 8}, Limit{control<QComboBox>(n, u"cbRodzaj")->lineEdit(), 30}, Limit{control<QLineEdit>(n, u"eWartosc"), 12},
+                           Limit{control<QLineEdit>(n, u"eAdres"), 40}, Limit{control<QLineEdit>(n, u"eRejon"), 2}, Limit{control<QComboBox>(n, u"cbMiejscowosc")->lineEdit(), 20},
+                           Limit{control<QLineEdit>(n, u"eSygnatura1"), 20}, Limit{control<QLineEdit>(n, u"eSygnatura2"), 20}, Limit{control<QLineEdit>(n, u"eSygnatura3"), 20}}) {
         EXPECT_EQ(l.edit->maxLength(), l.max);
         EXPECT_TRUE(l.edit->text().isEmpty());
     }
-    EXPECT_TRUE(n.cbRodzaj->isEditable());
-    EXPECT_TRUE(n.cbMiejscowosc->isEditable());
-    for (QLineEdit *e : {n.ePowod, n.ePozwany}) {
+    EXPECT_TRUE(control<QComboBox>(n, u"cbRodzaj")->isEditable());
+    EXPECT_TRUE(control<QComboBox>(n, u"cbMiejscowosc")->isEditable());
+    for (QLineEdit *e : {control<QLineEdit>(n, u"ePowod"), control<QLineEdit>(n, u"ePozwany")}) {
         EXPECT_TRUE(e->isReadOnly());
         EXPECT_FALSE(e->focusPolicy() & Qt::TabFocus);
     }
-    for (QTextEdit *re : {n.reOrzeczenie, n.reNotatki}) {
+    for (QTextEdit *re : {control<QTextEdit>(n, u"reOrzeczenie"), control<QTextEdit>(n, u"reNotatki")}) {
         EXPECT_TRUE(re->isReadOnly());
         EXPECT_EQ(re->lineWrapMode(), QTextEdit::NoWrap);
         EXPECT_FALSE(re->focusPolicy() & Qt::TabFocus);
     }
 
     // The bailiff date: today, disabled until the box is ticked.
-    EXPECT_FALSE(n.cbKomornik->isChecked());
-    EXPECT_EQ(n.dtDataKomornika->date(), QDate(2006, 11, 27));
-    EXPECT_TRUE(n.dtDataKomornika->calendarPopup());
-    EXPECT_FALSE(n.dtDataKomornika->isEnabled());
-    n.cbKomornik->click();
-    EXPECT_TRUE(n.dtDataKomornika->isEnabled());
-    n.cbKomornik->click();
-    EXPECT_FALSE(n.dtDataKomornika->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(n, u"cbKomornik")->isChecked());
+    EXPECT_EQ(control<QDateEdit>(n, u"dtDataKomornika")->date(), QDate(2006, 11, 27));
+    EXPECT_TRUE(control<QDateEdit>(n, u"dtDataKomornika")->calendarPopup());
+    EXPECT_FALSE(control<QDateEdit>(n, u"dtDataKomornika")->isEnabled());
+    control<QCheckBox>(n, u"cbKomornik")->click();
+    EXPECT_TRUE(control<QDateEdit>(n, u"dtDataKomornika")->isEnabled());
+    control<QCheckBox>(n, u"cbKomornik")->click();
+    EXPECT_FALSE(control<QDateEdit>(n, u"dtDataKomornika")->isEnabled());
 
     EXPECT_TRUE(n.NewCaseLp.isEmpty());
     EXPECT_TRUE(n.ZOLpText.isEmpty());
@@ -205,8 +205,8 @@ TEST_F(NowaTest, SummaryGridsShowTitlesEmptyRowsAndEntries)
     };
     const QStringList dated = {QStringLiteral("Data"), QStringLiteral("Uwagi")};
     const QStringList amounts = {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")};
-    for (const Grid &g : {Grid{n.sgTerminy, dated, 9}, Grid{n.sgKoszt, amounts, 4},
-                          Grid{n.sgWynagrodzenie, amounts, 4}, Grid{n.sgHistoria, dated, 9}}) {
+    for (const Grid &g : {Grid{control<SummaryGrid>(n, u"sgTerminy"), dated, 9}, Grid{control<SummaryGrid>(n, u"sgKoszt"), amounts, 4},
+                          Grid{control<SummaryGrid>(n, u"sgWynagrodzenie"), amounts, 4}, Grid{control<SummaryGrid>(n, u"sgHistoria"), dated, 9}}) {
         ASSERT_EQ(g.grid->columnCount(), g.titles.size());
         for (int c = 0; c < g.titles.size(); ++c)
             EXPECT_EQ(g.grid->horizontalHeaderItem(c)->text(), g.titles[c]);
@@ -223,19 +223,19 @@ TEST_F(NowaTest, SummaryGridsShowTitlesEmptyRowsAndEntries)
     n.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
                         {QStringLiteral("2007-01-15"), QStringLiteral("")}};
     n.ShowTerminy();
-    ASSERT_EQ(n.sgTerminy->rowCount(), 2);
-    EXPECT_EQ(n.sgTerminy->item(0, 0)->text(), QStringLiteral("2006-12-04"));
-    EXPECT_EQ(n.sgTerminy->item(0, 1)->text(), QStringLiteral("sala 12"));
-    EXPECT_EQ(n.sgTerminy->item(1, 0)->text(), QStringLiteral("2007-01-15"));
-    EXPECT_EQ(n.sgTerminy->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
+    ASSERT_EQ(control<SummaryGrid>(n, u"sgTerminy")->rowCount(), 2);
+    EXPECT_EQ(control<SummaryGrid>(n, u"sgTerminy")->item(0, 0)->text(), QStringLiteral("2006-12-04"));
+    EXPECT_EQ(control<SummaryGrid>(n, u"sgTerminy")->item(0, 1)->text(), QStringLiteral("sala 12"));
+    EXPECT_EQ(control<SummaryGrid>(n, u"sgTerminy")->item(1, 0)->text(), QStringLiteral("2007-01-15"));
+    EXPECT_EQ(control<SummaryGrid>(n, u"sgTerminy")->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
 
     n.KosztyEntries = {{QStringLiteral("2006-11-30"), QStringLiteral("120.50"), QStringLiteral("opłata sądowa")}};
     n.ShowKoszty();
-    ASSERT_EQ(n.sgKoszt->rowCount(), 1);
-    EXPECT_EQ(n.sgKoszt->item(0, 1)->text(), QStringLiteral("120.50"));
-    EXPECT_EQ(n.sgKoszt->item(0, 1)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
-    EXPECT_EQ(n.sgKoszt->item(0, 2)->text(), QStringLiteral("opłata sądowa"));
-    EXPECT_FALSE(n.sgKoszt->item(0, 2)->flags() & Qt::ItemIsEditable);
+    ASSERT_EQ(control<SummaryGrid>(n, u"sgKoszt")->rowCount(), 1);
+    EXPECT_EQ(control<SummaryGrid>(n, u"sgKoszt")->item(0, 1)->text(), QStringLiteral("120.50"));
+    EXPECT_EQ(control<SummaryGrid>(n, u"sgKoszt")->item(0, 1)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(control<SummaryGrid>(n, u"sgKoszt")->item(0, 2)->text(), QStringLiteral("opłata sądowa"));
+    EXPECT_FALSE(control<SummaryGrid>(n, u"sgKoszt")->item(0, 2)->flags() & Qt::ItemIsEditable);
 }
 
 TEST_F(NowaTest, SuggestionListsComeFromTheRegisterAndStartEmpty)
@@ -255,17 +255,17 @@ TEST_F(NowaTest, SuggestionListsComeFromTheRegisterAndStartEmpty)
 
     TNowa &n = open();
     QStringList kinds, towns;
-    for (int i = 0; i < n.cbRodzaj->count(); ++i)
-        kinds << n.cbRodzaj->itemText(i);
-    for (int i = 0; i < n.cbMiejscowosc->count(); ++i)
-        towns << n.cbMiejscowosc->itemText(i);
+    for (int i = 0; i < control<QComboBox>(n, u"cbRodzaj")->count(); ++i)
+        kinds << control<QComboBox>(n, u"cbRodzaj")->itemText(i);
+    for (int i = 0; i < control<QComboBox>(n, u"cbMiejscowosc")->count(); ++i)
+        towns << control<QComboBox>(n, u"cbMiejscowosc")->itemText(i);
     EXPECT_EQ(kinds, (QStringList{QString(), QStringLiteral("Eksmisja"), QStringLiteral("Zapłata")}));
     EXPECT_EQ(towns, (QStringList{QStringLiteral("Gdańsk"), QStringLiteral("Lublin"), QStringLiteral("Łódź"),
                                   QStringLiteral("Sopot")}));
-    EXPECT_EQ(n.cbRodzaj->currentIndex(), -1);
-    EXPECT_TRUE(n.cbRodzaj->currentText().isEmpty());
-    EXPECT_EQ(n.cbMiejscowosc->currentIndex(), -1);
-    EXPECT_TRUE(n.cbMiejscowosc->currentText().isEmpty());
+    EXPECT_EQ(control<QComboBox>(n, u"cbRodzaj")->currentIndex(), -1);
+    EXPECT_TRUE(control<QComboBox>(n, u"cbRodzaj")->currentText().isEmpty());
+    EXPECT_EQ(control<QComboBox>(n, u"cbMiejscowosc")->currentIndex(), -1);
+    EXPECT_TRUE(control<QComboBox>(n, u"cbMiejscowosc")->currentText().isEmpty());
     EXPECT_FALSE(DM->qDodajSprawe->isOpen());
     EXPECT_FALSE(DM->qDodajSprawe->prepared());
     EXPECT_FALSE(ui::isBusyCursor());
@@ -296,18 +296,18 @@ const Refusal kStep[] = {
 QWidget *namedFocus(TNowa &n, const char *name)
 {
     const QString s = QString::fromLatin1(name);
-    if (s == QLatin1String("BtnPowod")) return n.BtnPowod;
-    if (s == QLatin1String("btnPozwany")) return n.btnPozwany;
-    if (s == QLatin1String("eZO")) return n.eZO;
-    if (s == QLatin1String("cbRodzaj")) return n.cbRodzaj;
-    if (s == QLatin1String("eWartosc")) return n.eWartosc;
-    if (s == QLatin1String("eRejon")) return n.eRejon;
-    if (s == QLatin1String("btnTerminy")) return n.btnTerminy;
-    if (s == QLatin1String("btnHistoria")) return n.btnHistoria;
-    if (s == QLatin1String("btnKoszt")) return n.btnKoszt;
-    if (s == QLatin1String("btnWynagrodzenie")) return n.btnWynagrodzenie;
-    if (s == QLatin1String("btnOrzeczenia")) return n.btnOrzeczenia;
-    if (s == QLatin1String("eAdres")) return n.eAdres;
+    if (s == QLatin1String("BtnPowod")) return control<QPushButton>(n, u"BtnPowod");
+    if (s == QLatin1String("btnPozwany")) return control<QPushButton>(n, u"btnPozwany");
+    if (s == QLatin1String("eZO")) return control<QLineEdit>(n, u"eZO");
+    if (s == QLatin1String("cbRodzaj")) return control<QComboBox>(n, u"cbRodzaj");
+    if (s == QLatin1String("eWartosc")) return control<QLineEdit>(n, u"eWartosc");
+    if (s == QLatin1String("eRejon")) return control<QLineEdit>(n, u"eRejon");
+    if (s == QLatin1String("btnTerminy")) return control<QPushButton>(n, u"btnTerminy");
+    if (s == QLatin1String("btnHistoria")) return control<QPushButton>(n, u"btnHistoria");
+    if (s == QLatin1String("btnKoszt")) return control<QPushButton>(n, u"btnKoszt");
+    if (s == QLatin1String("btnWynagrodzenie")) return control<QPushButton>(n, u"btnWynagrodzenie");
+    if (s == QLatin1String("btnOrzeczenia")) return control<QPushButton>(n, u"btnOrzeczenia");
+    if (s == QLatin1String("eAdres")) return control<QLineEdit>(n, u"eAdres");
     return nullptr;
 }
 
@@ -344,14 +344,14 @@ TEST_F(NowaTest, ValidateNewCaseRunsItsNineStepsInOrder)
     };
     const Breaker breakers[] = {
         {"powod", [](TNowa &n) { n.PowodEntries.clear(); }},
-        {"pozwany", [](TNowa &n) { n.ePozwany->clear(); }},
-        {"zo", [](TNowa &n) { n.eZO->clear(); }},
-        {"zo", [](TNowa &n) { n.eZO->setText(QStringLiteral("7/05")); }},
-        {"zo", [](TNowa &n) { n.eZO->setText(QStringLiteral("7/5")); }},
-        {"rodzaj", [](TNowa &n) { n.cbRodzaj->setEditText(QString()); }},
-        {"wps", [](TNowa &n) { n.eWartosc->setText(QStringLiteral("1.234")); }},
-        {"wps", [](TNowa &n) { n.eWartosc->setText(QStringLiteral("1000000000")); }},
-        {"rejon", [](TNowa &n) { n.eRejon->setText(QStringLiteral("16")); }},
+        {"pozwany", [](TNowa &n) { control<QLineEdit>(n, u"ePozwany")->clear(); }},
+        {"zo", [](TNowa &n) { control<QLineEdit>(n, u"eZO")->clear(); }},
+        {"zo", [](TNowa &n) { control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("7/05")); }},
+        {"zo", [](TNowa &n) { control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("7/5")); }},
+        {"rodzaj", [](TNowa &n) { control<QComboBox>(n, u"cbRodzaj")->setEditText(QString()); }},
+        {"wps", [](TNowa &n) { control<QLineEdit>(n, u"eWartosc")->setText(QStringLiteral("1.234")); }},
+        {"wps", [](TNowa &n) { control<QLineEdit>(n, u"eWartosc")->setText(QStringLiteral("1000000000")); }},
+        {"rejon", [](TNowa &n) { control<QLineEdit>(n, u"eRejon")->setText(QStringLiteral("16")); }},
     };
 
     for (int step = 0; step < 9; ++step) {
@@ -359,7 +359,7 @@ TEST_F(NowaTest, ValidateNewCaseRunsItsNineStepsInOrder)
         Messages::reset();
         TNowa &n = open();
         fillValid(n);
-        n.eWartosc->setText(QStringLiteral("7"));
+        control<QLineEdit>(n, u"eWartosc")->setText(QStringLiteral("7"));
         QStringList touched;
         for (int later = step; later < 9; ++later) {
             if (later > step && touched.contains(QString::fromLatin1(breakers[later].field)))
@@ -376,7 +376,7 @@ TEST_F(NowaTest, ValidateNewCaseRunsItsNineStepsInOrder)
         // failing step has been completed to two decimals.
         QStringList after = snapshot(n);
         if (step == 8) {
-            EXPECT_EQ(n.eWartosc->text(), QStringLiteral("7.00"));
+            EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QStringLiteral("7.00"));
             after[4] = before[4];
         }
         EXPECT_EQ(after, before);
@@ -387,7 +387,7 @@ TEST_F(NowaTest, ValidateNewCaseRunsItsNineStepsInOrder)
         Messages::reset();
         TNowa &n = open();
         fillValid(n);
-        n.ePowod->clear();
+        control<QLineEdit>(n, u"ePowod")->clear();
         Messages::expect();
         EXPECT_FALSE(n.ValidateNewCase());
         expectRefusal(n, kStep[0]);
@@ -407,11 +407,11 @@ TEST_F(NowaTest, ValidateNewCaseRunsItsNineStepsInOrder)
     Messages::reset();
     TNowa &n = open();
     fillValid(n);
-    n.eWartosc->setText(QStringLiteral("1500"));
-    n.eRejon->setText(QStringLiteral("3"));
+    control<QLineEdit>(n, u"eWartosc")->setText(QStringLiteral("1500"));
+    control<QLineEdit>(n, u"eRejon")->setText(QStringLiteral("3"));
     EXPECT_TRUE(n.ValidateNewCase());
     EXPECT_TRUE(Messages::seen().empty());
-    EXPECT_EQ(n.eWartosc->text(), QStringLiteral("1500.00"));
+    EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QStringLiteral("1500.00"));
     EXPECT_EQ(n.ZOLpText, QString::number(206 * 10000 + 12));
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 1);
 }
@@ -430,13 +430,13 @@ TEST_F(NowaTest, CaseNumberShapes)
         Messages::reset();
         TNowa &n = open();
         fillValid(n);
-        n.eZO->setText(QString::fromLatin1(s.zo));
+        control<QLineEdit>(n, u"eZO")->setText(QString::fromLatin1(s.zo));
         if (!s.accepted)
             Messages::expect();
         EXPECT_EQ(n.ValidateNewCase(), s.accepted);
         if (!s.accepted)
             expectRefusal(n, kStep[4]);
-        EXPECT_EQ(n.eZO->text(), QString::fromLatin1(s.zo));
+        EXPECT_EQ(control<QLineEdit>(n, u"eZO")->text(), QString::fromLatin1(s.zo));
     }
 }
 
@@ -452,7 +452,7 @@ TEST_F(NowaTest, SortKeyOfTheCaseNumber)
         SCOPED_TRACE(k.zo);
         TNowa &n = open();
         fillValid(n);
-        n.eZO->setText(QString::fromLatin1(k.zo));
+        control<QLineEdit>(n, u"eZO")->setText(QString::fromLatin1(k.zo));
         ASSERT_TRUE(n.ValidateNewCase());
         EXPECT_EQ(n.ZOLpText, QString::number(k.zolp));
     }
@@ -463,10 +463,10 @@ TEST_F(NowaTest, CaseNumberMustBeUniqueAsTyped)
     insertCase({.zo = QStringLiteral("12/06")});
     TNowa &n = open();
     fillValid(n);
-    n.eZO->setText(QStringLiteral("12/06i"));
+    control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("12/06i"));
     EXPECT_TRUE(n.ValidateNewCase());
 
-    n.eZO->setText(QStringLiteral("12/06"));
+    control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("12/06"));
     Messages::expect();
     EXPECT_FALSE(n.ValidateNewCase());
     expectRefusal(n, kStep[3]);
@@ -490,15 +490,15 @@ TEST_F(NowaTest, ClaimValueChecksAndCompletion)
         Messages::reset();
         TNowa &n = open();
         fillValid(n);
-        n.eWartosc->setText(QString::fromLatin1(v.typed));
+        control<QLineEdit>(n, u"eWartosc")->setText(QString::fromLatin1(v.typed));
         if (v.failingStep)
             Messages::expect();
         EXPECT_EQ(n.ValidateNewCase(), v.failingStep == 0);
         if (v.failingStep) {
             expectRefusal(n, kStep[v.failingStep - 1]);
-            EXPECT_EQ(n.eWartosc->text(), QString::fromLatin1(v.typed));
+            EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QString::fromLatin1(v.typed));
         } else {
-            EXPECT_EQ(n.eWartosc->text(), QString::fromLatin1(v.after));
+            EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QString::fromLatin1(v.after));
         }
     }
 }
@@ -517,22 +517,22 @@ TEST_F(NowaTest, ClaimValueKeyFilter)
         SCOPED_TRACE(t.keys);
         testsupport::Beeps::reset();
         TNowa &n = open();
-        QTest::keyClicks(n.eWartosc, QString::fromLatin1(t.keys));
-        EXPECT_EQ(n.eWartosc->text(), QString::fromLatin1(t.text));
+        QTest::keyClicks(control<QLineEdit>(n, u"eWartosc"), QString::fromLatin1(t.keys));
+        EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QString::fromLatin1(t.text));
         EXPECT_EQ(testsupport::Beeps::count(), t.beeps);
     }
 
     // Backspace and Enter pass without a beep; a Polish letter beeps.
     testsupport::Beeps::reset();
     TNowa &n = open();
-    QTest::keyClicks(n.eWartosc, QStringLiteral("12"));
-    QTest::keyClick(n.eWartosc, Qt::Key_Backspace);
-    QTest::keyClick(n.eWartosc, Qt::Key_Return);
-    EXPECT_EQ(n.eWartosc->text(), QStringLiteral("1"));
+    QTest::keyClicks(control<QLineEdit>(n, u"eWartosc"), QStringLiteral("12"));
+    QTest::keyClick(control<QLineEdit>(n, u"eWartosc"), Qt::Key_Backspace);
+    QTest::keyClick(control<QLineEdit>(n, u"eWartosc"), Qt::Key_Return);
+    EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QStringLiteral("1"));
     EXPECT_EQ(testsupport::Beeps::count(), 0);
     EXPECT_TRUE(n.isVisible());
-    QTest::sendKeyEvent(QTest::Click, n.eWartosc, Qt::Key_unknown, QStringLiteral("ą"), Qt::NoModifier);
-    EXPECT_EQ(n.eWartosc->text(), QStringLiteral("1"));
+    QTest::sendKeyEvent(QTest::Click, control<QLineEdit>(n, u"eWartosc"), Qt::Key_unknown, QStringLiteral("ą"), Qt::NoModifier);
+    EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QStringLiteral("1"));
     EXPECT_EQ(testsupport::Beeps::count(), 1);
 }
 
@@ -548,13 +548,13 @@ TEST_F(NowaTest, RegionChecks)
         Messages::reset();
         TNowa &n = open();
         fillValid(n);
-        n.eRejon->setText(QString::fromLatin1(r.typed));
+        control<QLineEdit>(n, u"eRejon")->setText(QString::fromLatin1(r.typed));
         if (!r.accepted)
             Messages::expect();
         EXPECT_EQ(n.ValidateNewCase(), r.accepted);
         if (!r.accepted)
             expectRefusal(n, kStep[8]);
-        EXPECT_EQ(n.eRejon->text(), QString::fromLatin1(r.typed));
+        EXPECT_EQ(control<QLineEdit>(n, u"eRejon")->text(), QString::fromLatin1(r.typed));
     }
 }
 
@@ -572,8 +572,8 @@ TEST_F(NowaTest, AcceptedRegionsAndAmountsAreStored)
         SCOPED_TRACE(c.rejon);
         TNowa &n = open();
         fillValid(n);
-        n.eZO->setText(QStringLiteral("%1/06").arg(++i));
-        n.eRejon->setText(QString::fromLatin1(c.rejon));
+        control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("%1/06").arg(++i));
+        control<QLineEdit>(n, u"eRejon")->setText(QString::fromLatin1(c.rejon));
         n.WynagrodzenieEntries = {{QStringLiteral("2006-12-01"), NormalizeAmountText(QString::fromLatin1(c.fee)), QString()}};
         n.BitBtn9Click();
         EXPECT_TRUE(Messages::seen().empty()) << Messages::last().text.toStdString();
@@ -603,22 +603,22 @@ TEST_F(NowaTest, MinimalCaseStoresFourRows)
     EXPECT_EQ(row(QStringLiteral("select Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
                                  " Wartosc_sprawy, Sygnatura1, Sygnatura2, Sygnatura3, PowodFirma, PozwanyFirma,"
                                  " Data_komornika from Sprawy")),
-              (QStringList{"1", "12/06", "2060012", "<NULL>", "Kowalski Jan", "Nowak Anna", "", "", "Eksmisja",
-                           "<NULL>", "", "", "", "N", "N", "<NULL>"}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("12/06"), QStringLiteral("2060012"), QStringLiteral("<NULL>"), QStringLiteral("Kowalski Jan"), QStringLiteral("Nowak Anna"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("Eksmisja"),
+                           QStringLiteral("<NULL>"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("<NULL>")}));
     EXPECT_EQ(row(QStringLiteral("select Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie from Powods")),
-              (QStringList{"1", "1", "", "Kowalski", "Jan"}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral(""), QStringLiteral("Kowalski"), QStringLiteral("Jan")}));
     EXPECT_EQ(row(QStringLiteral("select Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie from Pozwani")),
-              (QStringList{"1", "1", "", "Nowak", "Anna"}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral(""), QStringLiteral("Nowak"), QStringLiteral("Anna")}));
     EXPECT_EQ(row(QStringLiteral("select Lp_Sprawy, Orzeczenia, Notatki from Szczegoly")),
-              (QStringList{"1", "<NULL>", "<NULL>"}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("<NULL>"), QStringLiteral("<NULL>")}));
 
     // The next case takes the next key.
     TNowa &second = open();
     fillValid(second);
-    second.eZO->setText(QStringLiteral("13/06"));
+    control<QLineEdit>(second, u"eZO")->setText(QStringLiteral("13/06"));
     second.BitBtn9Click();
     EXPECT_EQ(second.NewCaseLp, QStringLiteral("2"));
-    EXPECT_EQ(column(QStringLiteral("select Lp from Sprawy order by Lp")), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(QStringLiteral("select Lp from Sprawy order by Lp")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
@@ -627,20 +627,20 @@ TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
     n.PowodEntries = {{QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
                       {QStringLiteral("Zarząd Budynków"), QString(), QString()}};
     n.PowodFirma = true;
-    n.ePowod->setText(QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”, Zarząd Budynków"));
+    control<QLineEdit>(n, u"ePowod")->setText(QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”, Zarząd Budynków"));
     n.PozwanyEntries = {{QString(), QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}};
-    n.ePozwany->setText(QStringLiteral("Żółkiewska Grażyna"));
-    n.eZO->setText(QStringLiteral("123/06i"));
-    n.cbRodzaj->setEditText(QStringLiteral("Zapłata czynszu"));
-    n.eWartosc->setText(QStringLiteral("1500"));
-    n.eAdres->setText(QStringLiteral("ul. Świętojańska 5/12"));
-    n.eRejon->setText(QStringLiteral("7"));
-    n.cbMiejscowosc->setEditText(QStringLiteral("Gdańsk"));
-    n.cbKomornik->setChecked(true);
-    n.dtDataKomornika->setDate(QDate(2006, 11, 20));
-    n.eSygnatura1->setText(QStringLiteral("I C 123/06"));
-    n.eSygnatura2->setText(QString());
-    n.eSygnatura3->setText(QStringLiteral("II Ca 7/07"));
+    control<QLineEdit>(n, u"ePozwany")->setText(QStringLiteral("Żółkiewska Grażyna"));
+    control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("123/06i"));
+    control<QComboBox>(n, u"cbRodzaj")->setEditText(QStringLiteral("Zapłata czynszu"));
+    control<QLineEdit>(n, u"eWartosc")->setText(QStringLiteral("1500"));
+    control<QLineEdit>(n, u"eAdres")->setText(QStringLiteral("ul. Świętojańska 5/12"));
+    control<QLineEdit>(n, u"eRejon")->setText(QStringLiteral("7"));
+    control<QComboBox>(n, u"cbMiejscowosc")->setEditText(QStringLiteral("Gdańsk"));
+    control<QCheckBox>(n, u"cbKomornik")->setChecked(true);
+    control<QDateEdit>(n, u"dtDataKomornika")->setDate(QDate(2006, 11, 20));
+    control<QLineEdit>(n, u"eSygnatura1")->setText(QStringLiteral("I C 123/06"));
+    control<QLineEdit>(n, u"eSygnatura2")->setText(QString());
+    control<QLineEdit>(n, u"eSygnatura3")->setText(QStringLiteral("II Ca 7/07"));
     n.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
                         {QStringLiteral("2007-01-15"), QString()},
                         {QStringLiteral("2007-02-26"), QStringLiteral("ogłoszenie wyroku")}};
@@ -658,7 +658,7 @@ TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
 
     EXPECT_TRUE(Messages::seen().empty());
     ASSERT_EQ(n.result(), int(QDialog::Accepted));
-    EXPECT_EQ(n.eWartosc->text(), QStringLiteral("1500.00"));
+    EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QStringLiteral("1500.00"));
 
     const QString gen = QStringLiteral("SELECT GEN_ID(%1, 1) AS MyVar FROM RDB$DATABASE");
     const QStringList expected = {
@@ -701,28 +701,28 @@ TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
     EXPECT_EQ(row(QStringLiteral("select Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
                                  " Wartosc_sprawy, Sygnatura1, Sygnatura2, Sygnatura3, PowodFirma, PozwanyFirma,"
                                  " Data_komornika from Sprawy")),
-              (QStringList{"1", "123/06i", "2060123", "7", QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”, Zarząd Budynków"),
+              (QStringList{QStringLiteral("1"), QStringLiteral("123/06i"), QStringLiteral("2060123"), QStringLiteral("7"), QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”, Zarząd Budynków"),
                            QStringLiteral("Żółkiewska Grażyna"), QStringLiteral("ul. Świętojańska 5/12"),
-                           QStringLiteral("Gdańsk"), QStringLiteral("Zapłata czynszu"), "1500", "I C 123/06", "",
-                           "II Ca 7/07", "T", "N", "2006-11-20"}));
+                           QStringLiteral("Gdańsk"), QStringLiteral("Zapłata czynszu"), QStringLiteral("1500"), QStringLiteral("I C 123/06"), QStringLiteral(""),
+                           QStringLiteral("II Ca 7/07"), QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("2006-11-20")}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Data, Notka from Terminy order by Lp")),
-              (QList<QStringList>{{"1", "1", "2006-12-04", "sala 12"},
-                                  {"2", "1", "2007-01-15", ""},
-                                  {"3", "1", "2007-02-26", QStringLiteral("ogłoszenie wyroku")}}));
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
+                                  {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2007-01-15"), QStringLiteral("")},
+                                  {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2007-02-26"), QStringLiteral("ogłoszenie wyroku")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Data, Notka from Historia_akt")),
-              (QList<QStringList>{{"1", "1", "2006-11-28", QStringLiteral("pozew złożony")}}));
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Kwota, Data, Notka from Koszty order by Lp")),
-              (QList<QStringList>{{"1", "1", "75", "2006-11-28", "opłata"}, {"2", "1", "12.5", "2006-12-01", ""}}));
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("75"), QStringLiteral("2006-11-28"), QStringLiteral("opłata")}, {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("12.5"), QStringLiteral("2006-12-01"), QStringLiteral("")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Kwota, Data, Notka from Wynagrodzenie")),
-              (QList<QStringList>{{"1", "1", "-50", "2006-12-05", "korekta"}}));
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("-50"), QStringLiteral("2006-12-05"), QStringLiteral("korekta")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie from Powods order by Lp")),
-              (QList<QStringList>{{"1", "1", QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”"), QStringLiteral("Wiśniewski"),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”"), QStringLiteral("Wiśniewski"),
                                    QStringLiteral("Łukasz")},
-                                  {"2", "1", QStringLiteral("Zarząd Budynków"), "", ""}}));
+                                  {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("Zarząd Budynków"), QStringLiteral(""), QStringLiteral("")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie from Pozwani")),
-              (QList<QStringList>{{"1", "1", "", QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}}));
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral(""), QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}}));
     EXPECT_EQ(row(QStringLiteral("select Lp_Sprawy, Notatki, Orzeczenia from Szczegoly")),
-              (QStringList{"1", "{\\rtf1\\ansi notatki}", "<NULL>"}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("{\\rtf1\\ansi notatki}"), QStringLiteral("<NULL>")}));
 }
 
 TEST_F(NowaTest, ConfirmedRulingsStoreTheirDocument)
@@ -734,7 +734,7 @@ TEST_F(NowaTest, ConfirmedRulingsStoreTheirDocument)
     n.BitBtn9Click();
     ASSERT_EQ(n.result(), int(QDialog::Accepted));
     EXPECT_EQ(row(QStringLiteral("select Orzeczenia, Notatki from Szczegoly")),
-              (QStringList{"{\\rtf1\\ansi\\ansicpg1250 \\par }", "<NULL>"}));
+              (QStringList{QStringLiteral("{\\rtf1\\ansi\\ansicpg1250 \\par }"), QStringLiteral("<NULL>")}));
 }
 
 // A trigger on one table refuses one row; the message names the failing
@@ -758,8 +758,8 @@ TEST_F(NowaTest, FailedInsertRollsBackEverything)
     const PartyEntry okParty{QString(), QStringLiteral("Dobry"), QStringLiteral("Jan")};
     const PartyEntry badParty{QString(), QStringLiteral("zly"), QStringLiteral("Jan")};
     const Failure failures[] = {
-        {"Sprawy", "NEW.Adres = 'zly'", [](TNowa &n) { n.eAdres->setText(QStringLiteral("zly")); },
-         [](TNowa &n) { n.eAdres->setText(QStringLiteral("ul. Dobra 1")); },
+        {"Sprawy", "NEW.Adres = 'zly'", [](TNowa &n) { control<QLineEdit>(n, u"eAdres")->setText(QStringLiteral("zly")); },
+         [](TNowa &n) { control<QLineEdit>(n, u"eAdres")->setText(QStringLiteral("ul. Dobra 1")); },
          "Dodanie nowej sprawy do bazy nie powiodło się.", "eZO"},
         {"Terminy", "NEW.Notka = 'zly'", [&](TNowa &n) { n.TerminyEntries = {ok, ok, bad, ok}; },
          [&](TNowa &n) { n.TerminyEntries[2].Notka = QStringLiteral("poprawiony"); },
@@ -856,8 +856,8 @@ TEST_F(NowaTest, HearingDateFailureLeavesGapsAndRetryDrawsNewKeys)
     n.BitBtn9Click();
     EXPECT_EQ(n.result(), int(QDialog::Accepted));
     EXPECT_EQ(n.NewCaseLp, QStringLiteral("2"));
-    EXPECT_EQ(column(QStringLiteral("select Lp from Terminy order by Lp")), (QStringList{"4", "5", "6"}));
-    EXPECT_EQ(column(QStringLiteral("select distinct Lp_Sprawy from Terminy")), QStringList{"2"});
+    EXPECT_EQ(column(QStringLiteral("select Lp from Terminy order by Lp")), (QStringList{QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}));
+    EXPECT_EQ(column(QStringLiteral("select distinct Lp_Sprawy from Terminy")), QStringList{QStringLiteral("2")});
 }
 
 TEST_F(NowaTest, FailedKeyDrawingIsReportedBySaveSequence)
@@ -866,7 +866,7 @@ TEST_F(NowaTest, FailedKeyDrawingIsReportedBySaveSequence)
     TNowa &n = open();
     fillValid(n);
     n.KosztyEntries = {{QStringLiteral("2006-11-28"), QStringLiteral("75.00"), QString()}};
-    n.eAdres->setFocus();
+    control<QLineEdit>(n, u"eAdres")->setFocus();
     Messages::expect();
     n.BitBtn9Click();
     ASSERT_EQ(Messages::seen().size(), 1u);
@@ -874,7 +874,7 @@ TEST_F(NowaTest, FailedKeyDrawingIsReportedBySaveSequence)
     EXPECT_GT(Messages::last().text.size(), QStringLiteral("Dodanie do bazy danych nie powiodło się.\n").size());
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
     EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
-    EXPECT_EQ(n.focusWidget(), n.eAdres);
+    EXPECT_EQ(n.focusWidget(), control<QLineEdit>(n, u"eAdres"));
     EXPECT_TRUE(n.isVisible());
     EXPECT_FALSE(ui::isBusyCursor());
     EXPECT_FALSE(DM->tDodajSprawe->active());
@@ -891,9 +891,9 @@ TEST_F(NowaTest, TextOutsideWindows1250IsRefusedBeforeTheSave)
         const char *focus;
     };
     const Paste pastes[] = {
-        {"address", [&](TNowa &n) { n.eAdres->setText(QStringLiteral("ul. Zimowa ") + snowman); }, "Adres lokalu",
+        {"address", [&](TNowa &n) { control<QLineEdit>(n, u"eAdres")->setText(QStringLiteral("ul. Zimowa ") + snowman); }, "Adres lokalu",
          "eAdres"},
-        {"kind", [&](TNowa &n) { n.cbRodzaj->setEditText(QStringLiteral("Eksmisja ") + snowman); }, "Rodzaj sprawy",
+        {"kind", [&](TNowa &n) { control<QComboBox>(n, u"cbRodzaj")->setEditText(QStringLiteral("Eksmisja ") + snowman); }, "Rodzaj sprawy",
          "cbRodzaj"},
         {"hearing note",
          [&](TNowa &n) { n.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("sala ") + snowman}}; },
@@ -933,7 +933,7 @@ TEST_F(NowaTest, TextOutsideWindows1250IsRefusedBeforeTheSave)
     Messages::reset();
     TNowa &n = open();
     fillValid(n);
-    n.eZO->setText(QStringLiteral("12/0") + snowman);
+    control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("12/0") + snowman);
     Messages::expect();
     n.BitBtn9Click();
     expectRefusal(n, kStep[4]);
@@ -956,8 +956,8 @@ TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
         exec(QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(G_Pozwani, 1), %1, '%2', '%3', '%4')")
                  .arg(lp, pozwany[0], pozwany[1], pozwany[2]));
     };
-    addCase("1/06", "I C 1/06", {"", "Kowalski", "Jan"}, {"", "Nowak", "Anna"});
-    addCase("2/06", "", {QStringLiteral("Łódzkie Młyny S.A."), "", ""}, {"", QStringLiteral("Wójcik"), "Ewa"});
+    addCase("1/06", "I C 1/06", {QStringLiteral(""), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral(""), QStringLiteral("Nowak"), QStringLiteral("Anna")});
+    addCase("2/06", "", {QStringLiteral("Łódzkie Młyny S.A."), QStringLiteral(""), QStringLiteral("")}, {QStringLiteral(""), QStringLiteral("Wójcik"), QStringLiteral("Ewa")});
     const int before = storedRows();
 
     // The same sides as in 1/06: saved without a question.
@@ -973,13 +973,13 @@ TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
     // The other sides: Nowak Anna sues KOWALSKI JAN and "Łódzkie Młyny" sp. z o.o.
     TNowa &n = open();
     n.PowodEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
-    n.ePowod->setText(QStringLiteral("Nowak Anna"));
+    control<QLineEdit>(n, u"ePowod")->setText(QStringLiteral("Nowak Anna"));
     n.PozwanyEntries = {{QString(), QStringLiteral("KOWALSKI"), QStringLiteral("JAN")},
                         {QStringLiteral("\"Lodzkie Mlyny\" sp. z o.o."), QString(), QString()}};
-    n.ePozwany->setText(QStringLiteral("KOWALSKI JAN, \"Lodzkie Mlyny\" sp. z o.o."));
-    n.eZO->setText(QStringLiteral("13/06"));
-    n.cbRodzaj->setEditText(QStringLiteral("Eksmisja"));
-    n.eSygnatura1->setText(QStringLiteral("I C 13/06"));
+    control<QLineEdit>(n, u"ePozwany")->setText(QStringLiteral("KOWALSKI JAN, \"Lodzkie Mlyny\" sp. z o.o."));
+    control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("13/06"));
+    control<QComboBox>(n, u"cbRodzaj")->setEditText(QStringLiteral("Eksmisja"));
+    control<QLineEdit>(n, u"eSygnatura1")->setText(QStringLiteral("I C 13/06"));
     const QStringList typed = snapshot(n);
     const int saved = storedRows();
     const QString warning = QStringLiteral(
@@ -1024,7 +1024,7 @@ TEST_F(NowaTest, OkAndCancelCloseTheModalWindow)
         testsupport::withModal([&] { result = n.exec(); },
                                [&](QWidget *) {
                                    fillValid(n);
-                                   QTest::mouseClick(n.BitBtn10, Qt::LeftButton);
+                                   QTest::mouseClick(control<QPushButton>(n, u"BitBtn10"), Qt::LeftButton);
                                });
         EXPECT_EQ(result, int(QDialog::Rejected));
         EXPECT_TRUE(n.NewCaseLp.isEmpty());
@@ -1038,10 +1038,10 @@ TEST_F(NowaTest, OkAndCancelCloseTheModalWindow)
         testsupport::withModal([&] { result = n.exec(); },
                                [&](QWidget *) {
                                    fillValid(n);
-                                   n.eAdres->setFocus();
-                                   QTest::keyClick(n.eAdres, Qt::Key_Escape);
+                                   control<QLineEdit>(n, u"eAdres")->setFocus();
+                                   QTest::keyClick(control<QLineEdit>(n, u"eAdres"), Qt::Key_Escape);
                                    QTest::keyClick(&n, Qt::Key_Escape);
-                                   stillOpen = n.isVisible() && !n.eZO->text().isEmpty();
+                                   stillOpen = n.isVisible() && !control<QLineEdit>(n, u"eZO")->text().isEmpty();
                                    n.close();
                                });
         EXPECT_TRUE(stillOpen);
@@ -1054,11 +1054,11 @@ TEST_F(NowaTest, OkAndCancelCloseTheModalWindow)
     testsupport::withModal([&] { result = n.exec(); },
                            [&](QWidget *) {
                                Messages::expect();
-                               QTest::mouseClick(n.BitBtn9, Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(n, u"BitBtn9"), Qt::LeftButton);
                                EXPECT_TRUE(n.isVisible());
                                EXPECT_EQ(Messages::last().text, QStringLiteral("Powod nie został określony"));
                                fillValid(n);
-                               QTest::mouseClick(n.BitBtn9, Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(n, u"BitBtn9"), Qt::LeftButton);
                            });
     EXPECT_EQ(result, int(QDialog::Accepted));
     EXPECT_EQ(n.NewCaseLp, QStringLiteral("1"));
@@ -1080,10 +1080,10 @@ TEST_F(NowaTest, PartyDialogsHandOverAndTakeBack)
     };
     const Side sides[] = {
         {"plaintiffs", [](TNowa &n) { n.BtnPowodClick(); }, [](TNowa &n) -> auto & { return n.PowodEntries; },
-         [](TNowa &n) -> bool & { return n.PowodFirma; }, [](TNowa &n) { return n.ePowod; },
+         [](TNowa &n) -> bool & { return n.PowodFirma; }, [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
          [](TNowa &n) -> DialogBounds & { return n.PowodBounds; }},
         {"defendants", [](TNowa &n) { n.btnPozwanyClick(); }, [](TNowa &n) -> auto & { return n.PozwanyEntries; },
-         [](TNowa &n) -> bool & { return n.PozwanyFirma; }, [](TNowa &n) { return n.ePozwany; },
+         [](TNowa &n) -> bool & { return n.PozwanyFirma; }, [](TNowa &n) { return control<QLineEdit>(n, u"ePozwany"); },
          [](TNowa &n) -> DialogBounds & { return n.PozwanyBounds; }},
     };
     for (const Side &side : sides) {
@@ -1103,7 +1103,7 @@ TEST_F(NowaTest, PartyDialogsHandOverAndTakeBack)
                                    d->setCell(0, 2, QStringLiteral("Łukasz"));
                                    d->setDisplayText(QStringLiteral("SM „Żak”"));
                                    d->move(d->pos() + QPoint(7, 5));
-                                   d->BitBtn1->click();
+                                   control<QPushButton>(*d, u"BitBtn1")->click();
                                });
         const QVector<PartyEntry> taken = {
             {QStringLiteral("Spółdzielnia „Żak”"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")}};
@@ -1125,7 +1125,7 @@ TEST_F(NowaTest, PartyDialogsHandOverAndTakeBack)
                                    EXPECT_EQ(d->DisplayText(), QStringLiteral("SM „Żak”"));
                                    EXPECT_EQ(d->Bounds(), bounds);
                                    d->setCell(0, 1, QStringLiteral("Inny"));
-                                   d->BitBtn2->click();
+                                   control<QPushButton>(*d, u"BitBtn2")->click();
                                });
         EXPECT_EQ(side.entries(n), taken);
         EXPECT_EQ(side.display(n)->text(), QStringLiteral("SM „Żak”"));
@@ -1134,7 +1134,7 @@ TEST_F(NowaTest, PartyDialogsHandOverAndTakeBack)
 
     // A double-click on the display text opens the plaintiff dialog too.
     TNowa &n = open();
-    testsupport::withModal([&] { QTest::mouseDClick(n.ePowod, Qt::LeftButton); },
+    testsupport::withModal([&] { QTest::mouseDClick(control<QLineEdit>(n, u"ePowod"), Qt::LeftButton); },
                            [&](QWidget *window) {
                                EXPECT_NE(qobject_cast<TPowodDodaj *>(window), nullptr);
                                qobject_cast<QDialog *>(window)->reject();
@@ -1152,17 +1152,17 @@ TEST_F(NowaTest, EntryDialogsHandOverAndFillTheirGrids)
         QStringList shown;   // the grid row after OK
     };
     const Box boxes[] = {
-        {"hearing dates", [](TNowa &n) { n.btnTerminyClick(); }, [](TNowa &n) { return n.sgTerminy; },
-         [](TNowa &n) -> DialogBounds & { return n.TerminyBounds; }, {"2006-12-04", "sala 12"}, {"2006-12-04", "sala 12"}},
-        {"file history", [](TNowa &n) { n.btnHistoriaClick(); }, [](TNowa &n) { return n.sgHistoria; },
-         [](TNowa &n) -> DialogBounds & { return n.HistoriaBounds; }, {"2006-11-28", "pozew złożony"},
-         {"2006-11-28", "pozew złożony"}},
-        {"costs", [](TNowa &n) { n.btnKosztClick(); }, [](TNowa &n) { return n.sgKoszt; },
-         [](TNowa &n) -> DialogBounds & { return n.KosztBounds; }, {"2006-11-30", "75", "opłata"},
-         {"2006-11-30", "75.00", "opłata"}},
-        {"fees", [](TNowa &n) { n.btnWynagrodzenieClick(); }, [](TNowa &n) { return n.sgWynagrodzenie; },
-         [](TNowa &n) -> DialogBounds & { return n.WynagrodzenieBounds; }, {"2006-12-05", "-50.5", "korekta"},
-         {"2006-12-05", "-50.50", "korekta"}},
+        {"hearing dates", [](TNowa &n) { n.btnTerminyClick(); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgTerminy"); },
+         [](TNowa &n) -> DialogBounds & { return n.TerminyBounds; }, {QStringLiteral("2006-12-04"), QStringLiteral("sala 12")}, {QStringLiteral("2006-12-04"), QStringLiteral("sala 12")}},
+        {"file history", [](TNowa &n) { n.btnHistoriaClick(); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgHistoria"); },
+         [](TNowa &n) -> DialogBounds & { return n.HistoriaBounds; }, {QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")},
+         {QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}},
+        {"costs", [](TNowa &n) { n.btnKosztClick(); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgKoszt"); },
+         [](TNowa &n) -> DialogBounds & { return n.KosztBounds; }, {QStringLiteral("2006-11-30"), QStringLiteral("75"), QStringLiteral("opłata")},
+         {QStringLiteral("2006-11-30"), QStringLiteral("75.00"), QStringLiteral("opłata")}},
+        {"fees", [](TNowa &n) { n.btnWynagrodzenieClick(); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgWynagrodzenie"); },
+         [](TNowa &n) -> DialogBounds & { return n.WynagrodzenieBounds; }, {QStringLiteral("2006-12-05"), QStringLiteral("-50.5"), QStringLiteral("korekta")},
+         {QStringLiteral("2006-12-05"), QStringLiteral("-50.50"), QStringLiteral("korekta")}},
     };
     for (const Box &box : boxes) {
         SCOPED_TRACE(box.name);
@@ -1174,7 +1174,7 @@ TEST_F(NowaTest, EntryDialogsHandOverAndFillTheirGrids)
                                    EXPECT_FALSE(ui::isBusyCursor());
                                    for (int c = 0; c < box.typed.size(); ++c)
                                        d->setCell(0, c, box.typed[c]);
-                                   d->BitBtn1->click();
+                                   control<QPushButton>(*d, u"BitBtn1")->click();
                                });
         QTableWidget *g = box.grid(n);
         ASSERT_EQ(g->rowCount(), 1);
@@ -1191,13 +1191,13 @@ TEST_F(NowaTest, EntryDialogsHandOverAndFillTheirGrids)
                                        EXPECT_EQ(d->Cell(0, c), box.shown[c]);
                                    EXPECT_EQ(d->Bounds(), *box.bounds(n));
                                    d->setCell(0, d->ColUwagi(), QStringLiteral("zmienione"));
-                                   d->BitBtn2->click();
+                                   control<QPushButton>(*d, u"BitBtn2")->click();
                                });
         EXPECT_EQ(g->item(0, int(box.shown.size()) - 1)->text(), box.shown.last());
     }
     // A double-click on a summary grid opens its dialog; Cancel keeps the list.
     TNowa &n = open();
-    testsupport::withModal([&] { QTest::mouseDClick(n.sgTerminy->viewport(), Qt::LeftButton); },
+    testsupport::withModal([&] { QTest::mouseDClick(control<SummaryGrid>(n, u"sgTerminy")->viewport(), Qt::LeftButton); },
                            [&](QWidget *window) {
                                EXPECT_NE(qobject_cast<TTerminyDodaj *>(window), nullptr);
                                qobject_cast<QDialog *>(window)->reject();
@@ -1240,9 +1240,9 @@ TEST_F(NowaTest, MainWindowReloadsWithTheNewCaseCurrent)
                                auto *n = qobject_cast<TNowa *>(window);
                                ASSERT_NE(n, nullptr);
                                fillValid(*n);
-                               n->eAdres->setText(QStringLiteral("ul. Bukowa 9"));
-                               n->eRejon->setText(QStringLiteral("5"));
-                               QTest::mouseClick(n->BitBtn9, Qt::LeftButton);
+                               control<QLineEdit>(*n, u"eAdres")->setText(QStringLiteral("ul. Bukowa 9"));
+                               control<QLineEdit>(*n, u"eRejon")->setText(QStringLiteral("5"));
+                               QTest::mouseClick(control<QPushButton>(*n, u"BitBtn9"), Qt::LeftButton);
                            });
     EXPECT_EQ(Nowa, nullptr);
     EXPECT_EQ(main->List().WhereText(), where);
@@ -1256,7 +1256,7 @@ TEST_F(NowaTest, MainWindowReloadsWithTheNewCaseCurrent)
     QStringList shown;
     for (int r = 0; r < list.recordCount(); ++r)
         shown << list.text(r, list.fieldIndex(QStringLiteral("ZO")));
-    EXPECT_EQ(shown, (QStringList{"1/06", "12/06", "4/06", "3/06"}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("1/06"), QStringLiteral("12/06"), QStringLiteral("4/06"), QStringLiteral("3/06")}));
     EXPECT_EQ(list.currentRow(), 1);
     main.reset();
     Main = nullptr;

@@ -2,6 +2,7 @@
 // switch, typing limits, Enter navigation, the count field and OK.
 
 #include "dialogkeys.h"
+#include "support/controls.h"
 
 #include "widgets/Entrygrid.h"
 #include "newcase/Frmpowoddodaj.h"
@@ -46,13 +47,13 @@ protected:
     // Puts the caret at the end of a cell's in-place editor.
     void editAtEnd(int row, int col)
     {
-        dlg->Grid1->setFocus();
-        dlg->Grid1->setCurrentCell(row, col);
-        ASSERT_TRUE(dlg->Grid1->openEditor());
+        control<EntryGrid>(*dlg, u"Grid1")->setFocus();
+        control<EntryGrid>(*dlg, u"Grid1")->setCurrentCell(row, col);
+        ASSERT_TRUE(control<EntryGrid>(*dlg, u"Grid1")->openEditor());
         press(Qt::Key_End);
     }
 
-    QPair<int, int> current() const { return {dlg->Grid1->currentRow(), dlg->Grid1->currentColumn()}; }
+    QPair<int, int> current() const { return {control<EntryGrid>(*dlg, u"Grid1")->currentRow(), control<EntryGrid>(*dlg, u"Grid1")->currentColumn()}; }
 
     std::unique_ptr<TPartyDialog> dlg;
 };
@@ -60,27 +61,27 @@ protected:
 TEST_F(PartyDialogTest, OpensInThePersonsLayoutWithOneEmptyRow)
 {
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Powód"));
-    EXPECT_EQ(dlg->GroupBox2->title(), QStringLiteral("Szczegóły"));
+    EXPECT_EQ(control<QGroupBox>(*dlg, u"GroupBox2")->title(), QStringLiteral("Szczegóły"));
     EXPECT_EQ(dlg->size(), QSize(472, 275));
     EXPECT_EQ(dlg->minimumSize(), QSize(400, 269));
     EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(dlg->Firma());
     EXPECT_EQ(dlg->countText(), QStringLiteral("1"));
     EXPECT_EQ(dlg->rowCount(), 1);
-    EXPECT_EQ(dlg->Grid1->columnCount(), 2);
-    EXPECT_EQ(dlg->Grid1->title(0), QStringLiteral("Nazwisko"));
-    EXPECT_EQ(dlg->Grid1->title(1), QStringLiteral("Imię"));
-    EXPECT_EQ(dlg->Grid1->columnWidth(0), 202);
-    EXPECT_EQ(dlg->Grid1->columnWidth(1), 202);
-    EXPECT_EQ(dlg->Grid1->rowHeight(0), 22);
-    EXPECT_TRUE(dlg->Grid1->horizontalHeader()->font().bold());
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnCount(), 2);
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(0), QStringLiteral("Nazwisko"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(1), QStringLiteral("Imię"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnWidth(0), 202);
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnWidth(1), 202);
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->rowHeight(0), 22);
+    EXPECT_TRUE(control<EntryGrid>(*dlg, u"Grid1")->horizontalHeader()->font().bold());
     EXPECT_EQ(dlg->DisplayText(), QString());
-    EXPECT_EQ(dlg->eWyswietlanie->maxLength(), 100);
-    EXPECT_FALSE(dlg->eWyswietlanie->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(control<QLineEdit>(*dlg, u"eWyswietlanie")->maxLength(), 100);
+    EXPECT_FALSE(control<QLineEdit>(*dlg, u"eWyswietlanie")->focusPolicy() & Qt::TabFocus);
 
     TPozwanyDodaj defendants;
     EXPECT_EQ(defendants.windowTitle(), QStringLiteral("Pozwany"));
-    EXPECT_EQ(defendants.GroupBox2->title(), QStringLiteral("Szczegóły:"));
+    EXPECT_EQ(control<QGroupBox>(defendants, u"GroupBox2")->title(), QStringLiteral("Szczegóły:"));
 }
 
 struct ComposeCase {
@@ -93,22 +94,22 @@ struct ComposeCase {
 TEST_F(PartyDialogTest, ComposeDisplayText)
 {
     const QString a25 = QStringLiteral("Abcdefghijklmnopqrstuvwxy");  // 25 characters
-    const QString longText = QStringList{a25 + " " + a25, a25 + " " + a25, a25 + " " + a25}.join(", ") ;
+    const QString longText = QStringList{a25 + QStringLiteral(" ") + a25, a25 + QStringLiteral(" ") + a25, a25 + QStringLiteral(" ") + a25}.join(QStringLiteral(", ")) ;
     ASSERT_EQ(longText.size(), 157);
     const ComposeCase cases[] = {
-        {"two persons", false, {{"Kowalski", "Jan"}, {"Nowak", "Anna"}}, "Kowalski Jan, Nowak Anna"},
-        {"company with all cells", true, {{"ACME sp. j.", "Kowalski", "Jan"}}, "ACME sp. j. Kowalski Jan"},
-        {"company name only", true, {{"ACME sp. j.", "", ""}}, "ACME sp. j."},
-        {"empty middle row", false, {{"Kowalski", "Jan"}, {"", ""}, {"Nowak", "Anna"}}, "Kowalski Jan, Nowak Anna"},
-        {"company row with a first name only", true, {{"", "", "Jan"}}, "Jan"},
-        {"empty middle cell keeps two blanks", true, {{"ACME", "", "Jan"}}, "ACME  Jan"},
-        {"outer blanks and control characters", false, {{" \tKowalski", "Jan \n"}}, "Kowalski Jan"},
-        {"Polish letters", false, {{"Łukasiewicz", "Żaneta"}, {"Śliwiński", "Józef"}},
+        {"two persons", false, {{QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Nowak"), QStringLiteral("Anna")}}, QStringLiteral("Kowalski Jan, Nowak Anna")},
+        {"company with all cells", true, {{QStringLiteral("ACME sp. j."), QStringLiteral("Kowalski"), QStringLiteral("Jan")}}, QStringLiteral("ACME sp. j. Kowalski Jan")},
+        {"company name only", true, {{QStringLiteral("ACME sp. j."), QStringLiteral(""), QStringLiteral("")}}, QStringLiteral("ACME sp. j.")},
+        {"empty middle row", false, {{QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral(""), QStringLiteral("")}, {QStringLiteral("Nowak"), QStringLiteral("Anna")}}, QStringLiteral("Kowalski Jan, Nowak Anna")},
+        {"company row with a first name only", true, {{QStringLiteral(""), QStringLiteral(""), QStringLiteral("Jan")}}, QStringLiteral("Jan")},
+        {"empty middle cell keeps two blanks", true, {{QStringLiteral("ACME"), QStringLiteral(""), QStringLiteral("Jan")}}, QStringLiteral("ACME  Jan")},
+        {"outer blanks and control characters", false, {{QStringLiteral(" \tKowalski"), QStringLiteral("Jan \n")}}, QStringLiteral("Kowalski Jan")},
+        {"Polish letters", false, {{QStringLiteral("Łukasiewicz"), QStringLiteral("Żaneta")}, {QStringLiteral("Śliwiński"), QStringLiteral("Józef")}},
          QStringLiteral("Łukasiewicz Żaneta, Śliwiński Józef")},
-        {"all rows empty", false, {{"", ""}, {" ", ""}}, ""},
+        {"all rows empty", false, {{QStringLiteral(""), QStringLiteral("")}, {QStringLiteral(" "), QStringLiteral("")}}, QStringLiteral("")},
         {"longer than 100 is cut to 97 and ...", false, {{a25, a25}, {a25, a25}, {a25, a25}},
-         longText.left(97) + "..."},
-        {"exactly 100 stays", false, {{QString(49, 'x'), QString(50, 'y')}}, QString(49, 'x') + " " + QString(50, 'y')},
+         longText.left(97) + QStringLiteral("...")},
+        {"exactly 100 stays", false, {{QString(49, QLatin1Char('x')), QString(50, QLatin1Char('y'))}}, QString(49, QLatin1Char('x')) + QLatin1Char(' ') + QString(50, QLatin1Char('y'))},
     };
     for (const ComposeCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,20 +128,20 @@ TEST_F(PartyDialogTest, ComposeDisplayText)
 TEST_F(PartyDialogTest, TypingRecomposesTheDisplayTextAtEveryKey)
 {
     ASSERT_TRUE(showActive(dlg.get()));
-    dlg->setCountText("2");
-    dlg->Grid1->setFocus();
-    dlg->Grid1->setCurrentCell(0, 0);
-    type("Kowalsk");
+    dlg->setCountText(QStringLiteral("2"));
+    control<EntryGrid>(*dlg, u"Grid1")->setFocus();
+    control<EntryGrid>(*dlg, u"Grid1")->setCurrentCell(0, 0);
+    type(QStringLiteral("Kowalsk"));
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("Kowalsk"));
-    type("i");
+    type(QStringLiteral("i"));
     press(Qt::Key_Return);
     type(QStringLiteral("Jan"));
     press(Qt::Key_Return);
     type(QStringLiteral("Łęcka"));
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("Kowalski Jan, Łęcka"));
     // Recomposition overwrites a hand-edited display text.
-    dlg->setDisplayText("ręcznie");
-    type("a");
+    dlg->setDisplayText(QStringLiteral("ręcznie"));
+    type(QStringLiteral("a"));
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("Kowalski Jan, Łęckaa"));
     EXPECT_EQ(Beeps::count(), 0);
 }
@@ -148,16 +149,16 @@ TEST_F(PartyDialogTest, TypingRecomposesTheDisplayTextAtEveryKey)
 TEST_F(PartyDialogTest, FirmaShiftsTheColumnsAndResizesTheDialogEvenly)
 {
     ASSERT_TRUE(showActive(dlg.get()));
-    fill({{"Kowalski", "Jan"}, {"Nowak", "Anna"}});
+    fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Nowak"), QStringLiteral("Anna")}});
     const QRect before = dlg->geometry();
 
-    dlg->cbFirma->click();
+    control<QCheckBox>(*dlg, u"cbFirma")->click();
     EXPECT_TRUE(dlg->Firma());
-    ASSERT_EQ(dlg->Grid1->columnCount(), 3);
-    EXPECT_EQ(dlg->Grid1->title(0), QStringLiteral("Nazwa firmy"));
-    EXPECT_EQ(dlg->Grid1->title(1), QStringLiteral("Nazwisko"));
-    EXPECT_EQ(dlg->Grid1->title(2), QStringLiteral("Imię"));
-    EXPECT_EQ(dlg->Grid1->columnWidth(2), 202);
+    ASSERT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnCount(), 3);
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(0), QStringLiteral("Nazwa firmy"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(1), QStringLiteral("Nazwisko"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(2), QStringLiteral("Imię"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnWidth(2), 202);
     for (int r = 0; r < 2; ++r)
         EXPECT_EQ(dlg->Cell(r, 0), QString());
     EXPECT_EQ(dlg->Cell(0, 1), QStringLiteral("Kowalski"));
@@ -168,12 +169,12 @@ TEST_F(PartyDialogTest, FirmaShiftsTheColumnsAndResizesTheDialogEvenly)
     EXPECT_EQ(dlg->geometry().x(), before.x() - 101);
     EXPECT_EQ(dlg->height(), before.height());
 
-    dlg->setCell(0, 0, "ACME sp. j.");
-    dlg->cbFirma->click();
+    dlg->setCell(0, 0, QStringLiteral("ACME sp. j."));
+    control<QCheckBox>(*dlg, u"cbFirma")->click();
     EXPECT_FALSE(dlg->Firma());
-    ASSERT_EQ(dlg->Grid1->columnCount(), 2);
-    EXPECT_EQ(dlg->Grid1->title(0), QStringLiteral("Nazwisko"));
-    EXPECT_EQ(dlg->Grid1->title(1), QStringLiteral("Imię"));
+    ASSERT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnCount(), 2);
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(0), QStringLiteral("Nazwisko"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(1), QStringLiteral("Imię"));
     EXPECT_EQ(dlg->Cell(0, 0), QStringLiteral("Kowalski"));
     EXPECT_EQ(dlg->Cell(0, 1), QStringLiteral("Jan"));
     EXPECT_EQ(dlg->Cell(1, 0), QStringLiteral("Nowak"));
@@ -182,17 +183,17 @@ TEST_F(PartyDialogTest, FirmaShiftsTheColumnsAndResizesTheDialogEvenly)
     EXPECT_EQ(dlg->geometry().topLeft(), before.topLeft());
 
     // Ticking again brings back an empty company column: the name is gone.
-    dlg->cbFirma->click();
+    control<QCheckBox>(*dlg, u"cbFirma")->click();
     EXPECT_EQ(dlg->Cell(0, 0), QString());
     EXPECT_EQ(dlg->Cell(0, 1), QStringLiteral("Kowalski"));
 }
 
 TEST_F(PartyDialogTest, FirmaDoesNotRecomposeTheDisplayText)
 {
-    fill({{"Kowalski", "Jan"}});
+    fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")}});
     dlg->ComposeDisplayText();
     dlg->setFirma(true);
-    dlg->setCell(0, 0, "ACME");
+    dlg->setCell(0, 0, QStringLiteral("ACME"));
     dlg->setFirma(false);
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("Kowalski Jan"));
 }
@@ -210,20 +211,20 @@ TEST_F(PartyDialogTest, TypingStopsAtTheLimitOfEachColumnPolishLettersIncluded)
     for (const LimitCase &c : cases) {
         SCOPED_TRACE(testing::Message() << "firma " << c.firma << " column " << c.column);
         dlg->setFirma(c.firma);
-        dlg->setCell(0, c.column, QString(c.limit - 1, 'a'));
+        dlg->setCell(0, c.column, QString(c.limit - 1, QLatin1Char('a')));
         editAtEnd(0, c.column);
         Beeps::reset();
         typeChar(QChar(0x0142));   // ł as the last character that fits
         EXPECT_EQ(Beeps::count(), 0);
-        EXPECT_EQ(dlg->Cell(0, c.column), QString(c.limit - 1, 'a') + QChar(0x0142));
+        EXPECT_EQ(dlg->Cell(0, c.column), QString(c.limit - 1, QLatin1Char('a')) + QChar(0x0142));
         typeChar(QChar(0x0142));   // one more is refused
-        typeChar('b');
+        typeChar(QLatin1Char('b'));
         EXPECT_EQ(Beeps::count(), 2);
         EXPECT_EQ(dlg->Cell(0, c.column).size(), c.limit);
         press(Qt::Key_Backspace);  // control characters pass
         EXPECT_EQ(dlg->Cell(0, c.column).size(), c.limit - 1);
         EXPECT_EQ(Beeps::count(), 2);
-        dlg->Grid1->finishEditing();
+        control<EntryGrid>(*dlg, u"Grid1")->finishEditing();
     }
 }
 
@@ -232,9 +233,9 @@ TEST_F(PartyDialogTest, AFullCellRefusesAKeyAlsoBeforeItsEditorIsOpen)
     ASSERT_TRUE(showActive(dlg.get()));
     const QString full(30, QChar(0x0119));  // ę
     dlg->setCell(0, 0, full);
-    dlg->Grid1->setFocus();
-    dlg->Grid1->setCurrentCell(0, 0);
-    typeChar('x');
+    control<EntryGrid>(*dlg, u"Grid1")->setFocus();
+    control<EntryGrid>(*dlg, u"Grid1")->setCurrentCell(0, 0);
+    typeChar(QLatin1Char('x'));
     EXPECT_EQ(Beeps::count(), 1);
     EXPECT_EQ(dlg->Cell(0, 0), full);
 }
@@ -243,12 +244,12 @@ TEST_F(PartyDialogTest, EnterMovesAlongTheRowThenToTheNextRowAndStopsAtTheLastCe
 {
     ASSERT_TRUE(showActive(dlg.get()));
     dlg->setFirma(true);
-    dlg->setCountText("2");
-    dlg->Grid1->setFocus();
-    dlg->Grid1->setCurrentCell(0, 0);
+    dlg->setCountText(QStringLiteral("2"));
+    control<EntryGrid>(*dlg, u"Grid1")->setFocus();
+    control<EntryGrid>(*dlg, u"Grid1")->setCurrentCell(0, 0);
     const QPair<int, int> expected[] = {{0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 2}};
     for (const auto &cell : expected) {
-        type("x");
+        type(QStringLiteral("x"));
         press(Qt::Key_Return);
         EXPECT_EQ(current(), cell);
     }
@@ -259,54 +260,54 @@ TEST_F(PartyDialogTest, EnterMovesAlongTheRowThenToTheNextRowAndStopsAtTheLastCe
 TEST_F(PartyDialogTest, CountFieldSetsTheRowsOnlyForNumbersFrom1To100)
 {
     ASSERT_TRUE(showActive(dlg.get()));
-    fill({{"Kowalski", "Jan"}, {"Nowak", "Anna"}, {"Zięba", "Ewa"}});
+    fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Nowak"), QStringLiteral("Anna")}, {QStringLiteral("Zięba"), QStringLiteral("Ewa")}});
     struct Step { QString text; int rows; QString display; };
     const Step steps[] = {
-        {"2", 2, "Kowalski Jan, Nowak Anna"},
-        {"0", 2, "Kowalski Jan, Nowak Anna"},
-        {"101", 2, "Kowalski Jan, Nowak Anna"},
-        {"", 2, "Kowalski Jan, Nowak Anna"},
-        {"100", 100, "Kowalski Jan, Nowak Anna"},
-        {"1", 1, "Kowalski Jan"},
+        {QStringLiteral("2"), 2, QStringLiteral("Kowalski Jan, Nowak Anna")},
+        {QStringLiteral("0"), 2, QStringLiteral("Kowalski Jan, Nowak Anna")},
+        {QStringLiteral("101"), 2, QStringLiteral("Kowalski Jan, Nowak Anna")},
+        {QStringLiteral(""), 2, QStringLiteral("Kowalski Jan, Nowak Anna")},
+        {QStringLiteral("100"), 100, QStringLiteral("Kowalski Jan, Nowak Anna")},
+        {QStringLiteral("1"), 1, QStringLiteral("Kowalski Jan")},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.text.toStdString());
-        dlg->setDisplayText("?");
+        dlg->setDisplayText(QStringLiteral("?"));
         dlg->setCountText(s.text);
         EXPECT_EQ(dlg->rowCount(), s.rows);
         // A non-numeric count still recomposes; an out-of-range one does nothing.
-        const bool ignored = s.text == "0" || s.text == "101";
+        const bool ignored = s.text == QStringLiteral("0") || s.text == QStringLiteral("101");
         EXPECT_EQ(dlg->DisplayText(), ignored ? QStringLiteral("?") : s.display);
     }
     // Rows that come back are empty.
-    dlg->setCountText("2");
+    dlg->setCountText(QStringLiteral("2"));
     EXPECT_EQ(dlg->Cell(1, 0), QString());
 }
 
 TEST_F(PartyDialogTest, CountFieldTakesDigitsAndBackspaceOnlyAndTheArrowsStopAtTheEnds)
 {
     ASSERT_TRUE(showActive(dlg.get()));
-    dlg->eIlosc->setFocus();
+    control<QLineEdit>(*dlg, u"eIlosc")->setFocus();
     press(Qt::Key_End);
     for (char c : {'a', '-', ' ', ',', '\r'})
         typeChar(QLatin1Char(c));
     EXPECT_EQ(Beeps::count(), 5);
     EXPECT_EQ(dlg->countText(), QStringLiteral("1"));
-    type("2");
+    type(QStringLiteral("2"));
     EXPECT_EQ(dlg->countText(), QStringLiteral("12"));
     EXPECT_EQ(dlg->rowCount(), 12);
     press(Qt::Key_Backspace);
     EXPECT_EQ(dlg->rowCount(), 1);
     EXPECT_EQ(Beeps::count(), 5);
 
-    dlg->UpDown1->downButton()->click();
+    control<UpDown>(*dlg, u"UpDown1")->downButton()->click();
     EXPECT_EQ(dlg->countText(), QStringLiteral("1"));
-    dlg->UpDown1->upButton()->click();
+    control<UpDown>(*dlg, u"UpDown1")->upButton()->click();
     press(Qt::Key_Up);
     EXPECT_EQ(dlg->countText(), QStringLiteral("3"));
     EXPECT_EQ(dlg->rowCount(), 3);
-    dlg->setCountText("100");
-    dlg->UpDown1->upButton()->click();
+    dlg->setCountText(QStringLiteral("100"));
+    control<UpDown>(*dlg, u"UpDown1")->upButton()->click();
     EXPECT_EQ(dlg->countText(), QStringLiteral("100"));
     press(Qt::Key_Down);
     EXPECT_EQ(dlg->rowCount(), 99);
@@ -315,7 +316,7 @@ TEST_F(PartyDialogTest, CountFieldTakesDigitsAndBackspaceOnlyAndTheArrowsStopAtT
 TEST_F(PartyDialogTest, OkWithoutAFilledRowWarns)
 {
     Messages::expect();
-    dlg->BitBtn1->click();
+    control<QPushButton>(*dlg, u"BitBtn1")->click();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Musisz uzupełnić przynajmniej jedną pozycję"));
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
@@ -325,11 +326,11 @@ TEST_F(PartyDialogTest, OkWithoutAFilledRowWarns)
 
 TEST_F(PartyDialogTest, OkWithAnEmptyDisplayTextWarnsEvenWithFilledRows)
 {
-    fill({{"Kowalski", "Jan"}});
+    fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")}});
     dlg->ComposeDisplayText();
-    dlg->setDisplayText("");
+    dlg->setDisplayText(QStringLiteral(""));
     Messages::expect();
-    dlg->BitBtn1->click();
+    control<QPushButton>(*dlg, u"BitBtn1")->click();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Pole Wyświetlanie nie może zostać puste"));
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
@@ -338,32 +339,32 @@ TEST_F(PartyDialogTest, OkWithAnEmptyDisplayTextWarnsEvenWithFilledRows)
 
     // A row of blanks is filled, but composes to nothing.
     TPowodDodaj blanks;
-    blanks.setCell(0, 0, "  ");
+    blanks.setCell(0, 0, QStringLiteral("  "));
     blanks.ComposeDisplayText();
     Messages::expect();
-    blanks.BitBtn1->click();
+    control<QPushButton>(blanks, u"BitBtn1")->click();
     EXPECT_EQ(Messages::last().text, QStringLiteral("Pole Wyświetlanie nie może zostać puste"));
 }
 
 TEST_F(PartyDialogTest, OkReturnsTheFilledRowsInGridOrder)
 {
-    fill({{"Kowalski", "Jan"}, {"", ""}, {"Nowak", ""}});
+    fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral(""), QStringLiteral("")}, {QStringLiteral("Nowak"), QStringLiteral("")}});
     dlg->ComposeDisplayText();
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("Kowalski Jan, Nowak"));
-    dlg->BitBtn1->click();
+    control<QPushButton>(*dlg, u"BitBtn1")->click();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    const QVector<PartyEntry> expected = {{"", "Kowalski", "Jan"}, {"", "Nowak", ""}};
+    const QVector<PartyEntry> expected = {{QStringLiteral(""), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral(""), QStringLiteral("Nowak"), QStringLiteral("")}};
     EXPECT_EQ(dlg->Entries(), expected);
 }
 
 TEST_F(PartyDialogTest, OkReturnsCompaniesWithTheirNames)
 {
     dlg->setFirma(true);
-    fill({{"ACME sp. j.", "Kowalski", "Jan"}, {QStringLiteral("Żuraw S.A."), "", ""}});
+    fill({{QStringLiteral("ACME sp. j."), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Żuraw S.A."), QStringLiteral(""), QStringLiteral("")}});
     dlg->ComposeDisplayText();
-    dlg->BitBtn1->click();
+    control<QPushButton>(*dlg, u"BitBtn1")->click();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    const QVector<PartyEntry> expected = {{"ACME sp. j.", "Kowalski", "Jan"}, {QStringLiteral("Żuraw S.A."), "", ""}};
+    const QVector<PartyEntry> expected = {{QStringLiteral("ACME sp. j."), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Żuraw S.A."), QStringLiteral(""), QStringLiteral("")}};
     EXPECT_EQ(dlg->Entries(), expected);
     EXPECT_TRUE(dlg->Firma());
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("ACME sp. j. Kowalski Jan, Żuraw S.A."));
@@ -372,8 +373,8 @@ TEST_F(PartyDialogTest, OkReturnsCompaniesWithTheirNames)
 TEST_F(PartyDialogTest, HandedOverEntriesFillTheGridInTheirLayout)
 {
     dlg->setFirma(true);
-    dlg->setEntries({{"ACME", "Kowalski", "Jan"}, {"Beta", "", ""}});
-    dlg->setDisplayText("ACME Kowalski Jan, Beta");
+    dlg->setEntries({{QStringLiteral("ACME"), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Beta"), QStringLiteral(""), QStringLiteral("")}});
+    dlg->setDisplayText(QStringLiteral("ACME Kowalski Jan, Beta"));
     const QRect bounds(50, 60, 700, 300);
     dlg->setBounds(bounds);
     EXPECT_EQ(dlg->countText(), QStringLiteral("2"));
@@ -381,15 +382,15 @@ TEST_F(PartyDialogTest, HandedOverEntriesFillTheGridInTheirLayout)
     EXPECT_EQ(dlg->Cell(1, 0), QStringLiteral("Beta"));
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("ACME Kowalski Jan, Beta"));
     EXPECT_EQ(dlg->Bounds(), bounds);
-    dlg->BitBtn1->click();
-    const QVector<PartyEntry> expected = {{"ACME", "Kowalski", "Jan"}, {"Beta", "", ""}};
+    control<QPushButton>(*dlg, u"BitBtn1")->click();
+    const QVector<PartyEntry> expected = {{QStringLiteral("ACME"), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Beta"), QStringLiteral(""), QStringLiteral("")}};
     EXPECT_EQ(dlg->Entries(), expected);
 }
 
 TEST_F(PartyDialogTest, CancelClosesWithoutEntries)
 {
-    fill({{"Kowalski", "Jan"}});
-    dlg->BitBtn2->click();
+    fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")}});
+    control<QPushButton>(*dlg, u"BitBtn2")->click();
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     EXPECT_TRUE(dlg->Entries().isEmpty());
 }

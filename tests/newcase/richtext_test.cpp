@@ -2,6 +2,7 @@
 #include "newcase/Frmorzeczeniadodaj.h"
 #include "platform/rtf/rtf.h"
 
+#include "support/controls.h"
 #include "support/seams.h"
 
 #include <QApplication>
@@ -48,42 +49,42 @@ TEST_F(RichTextEditorTest, BothEditorsHaveTheSameWindowUnderTheirOwnCaption)
         std::unique_ptr<TRichTextEditor> e(kind.make(nullptr));
         EXPECT_EQ(kind.global(), e.get());
         EXPECT_EQ(e->windowTitle(), kind.caption);
-        EXPECT_EQ(e->GroupBox1->title(), kind.caption);
-        EXPECT_TRUE(e->GroupBox1->isAncestorOf(e->RichEdit1));
+        EXPECT_EQ(control<QGroupBox>(*e, u"GroupBox1")->title(), kind.caption);
+        EXPECT_TRUE(control<QGroupBox>(*e, u"GroupBox1")->isAncestorOf(control<QTextEdit>(*e, u"RichEdit1")));
         EXPECT_EQ(e->size(), QSize(687, 600));
         EXPECT_TRUE(e->windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_TRUE(e->windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_LT(e->minimumSize().width(), 687) << "the window can be made smaller";
         EXPECT_GT(e->maximumSize().width(), 687) << "and larger";
 
-        const QFont font = e->RichEdit1->document()->defaultFont();
+        const QFont font = control<QTextEdit>(*e, u"RichEdit1")->document()->defaultFont();
         EXPECT_EQ(font.family(), QStringLiteral("Arial"));
         EXPECT_EQ(font.pointSizeF(), 10.0);
-        EXPECT_EQ(e->RichEdit1->lineWrapMode(), QTextEdit::NoWrap);
-        EXPECT_EQ(e->RichEdit1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        EXPECT_EQ(e->RichEdit1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        EXPECT_TRUE(e->RichEdit1->toPlainText().isEmpty());
+        EXPECT_EQ(control<QTextEdit>(*e, u"RichEdit1")->lineWrapMode(), QTextEdit::NoWrap);
+        EXPECT_EQ(control<QTextEdit>(*e, u"RichEdit1")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(control<QTextEdit>(*e, u"RichEdit1")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_TRUE(control<QTextEdit>(*e, u"RichEdit1")->toPlainText().isEmpty());
 
         const std::vector<std::pair<QPushButton *, QString>> buttons = {
-            {e->BitBtn1, QStringLiteral("Pogrubienie")}, {e->BitBtn2, QStringLiteral("Podkreślenie")},
-            {e->BitBtn3, QStringLiteral("Kursywa")},     {e->BitBtn4, QStringLiteral("Powiększ")},
-            {e->BitBtn5, QStringLiteral("Pomniejsz")},   {e->BitBtn6, QStringLiteral("Kolor")},
-            {e->BitBtn9, QStringLiteral("OK")},          {e->BitBtn10, QStringLiteral("Anuluj")},
+            {control<QPushButton>(*e, u"BitBtn1"), QStringLiteral("Pogrubienie")}, {control<QPushButton>(*e, u"BitBtn2"), QStringLiteral("Podkreślenie")},
+            {control<QPushButton>(*e, u"BitBtn3"), QStringLiteral("Kursywa")},     {control<QPushButton>(*e, u"BitBtn4"), QStringLiteral("Powiększ")},
+            {control<QPushButton>(*e, u"BitBtn5"), QStringLiteral("Pomniejsz")},   {control<QPushButton>(*e, u"BitBtn6"), QStringLiteral("Kolor")},
+            {control<QPushButton>(*e, u"BitBtn9"), QStringLiteral("OK")},          {control<QPushButton>(*e, u"BitBtn10"), QStringLiteral("Anuluj")},
         };
         e->show();
         int lastX = -1;
         for (const auto &[button, text] : buttons) {
             EXPECT_EQ(button->text(), text);
             EXPECT_GT(button->x(), lastX) << text.toStdString() << " stands right of the button before it";
-            EXPECT_GT(button->y(), e->GroupBox1->geometry().bottom()) << "the bar is below the editor";
+            EXPECT_GT(button->y(), control<QGroupBox>(*e, u"GroupBox1")->geometry().bottom()) << "the bar is below the editor";
             lastX = button->x();
         }
-        EXPECT_TRUE(e->BitBtn1->font().bold());
-        EXPECT_TRUE(e->BitBtn2->font().underline());
-        EXPECT_TRUE(e->BitBtn3->font().italic());
-        EXPECT_GT(e->BitBtn4->font().pointSizeF(), e->BitBtn5->font().pointSizeF());
-        EXPECT_EQ(e->BitBtn6->palette().color(QPalette::ButtonText), QColor(255, 0, 255));
-        for (QPushButton *plain : {e->BitBtn5, e->BitBtn9, e->BitBtn10}) {
+        EXPECT_TRUE(control<QPushButton>(*e, u"BitBtn1")->font().bold());
+        EXPECT_TRUE(control<QPushButton>(*e, u"BitBtn2")->font().underline());
+        EXPECT_TRUE(control<QPushButton>(*e, u"BitBtn3")->font().italic());
+        EXPECT_GT(control<QPushButton>(*e, u"BitBtn4")->font().pointSizeF(), control<QPushButton>(*e, u"BitBtn5")->font().pointSizeF());
+        EXPECT_EQ(control<QPushButton>(*e, u"BitBtn6")->palette().color(QPalette::ButtonText), QColor(255, 0, 255));
+        for (QPushButton *plain : {control<QPushButton>(*e, u"BitBtn5"), control<QPushButton>(*e, u"BitBtn9"), control<QPushButton>(*e, u"BitBtn10")}) {
             EXPECT_FALSE(plain->font().bold() || plain->font().underline() || plain->font().italic());
         }
         e.reset();
@@ -117,7 +118,7 @@ std::string describe(const QTextCharFormat &f, const QFont &base)
 std::string textFormats(TRichTextEditor &e)
 {
     std::vector<std::string> seen;
-    const QTextDocument *doc = e.RichEdit1->document();
+    const QTextDocument *doc = control<QTextEdit>(e, u"RichEdit1")->document();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const std::string d = describe(it.fragment().charFormat(), doc->defaultFont());
@@ -187,27 +188,27 @@ TEST_F(RichTextEditorTest, CommandsOnTheSelectionFollowTheToggleSizeAndColourRul
         TOrzeczeniaDodaj e;
         QTextCharFormat initial = c.initial;
         if (initial.foreground().style() != Qt::NoBrush && initial.foreground().color() == kNormalMarker)
-            initial.setForeground(e.RichEdit1->palette().color(QPalette::Text));
-        QTextCursor cursor = e.RichEdit1->textCursor();
+            initial.setForeground(control<QTextEdit>(e, u"RichEdit1")->palette().color(QPalette::Text));
+        QTextCursor cursor = control<QTextEdit>(e, u"RichEdit1")->textCursor();
         cursor.insertText(QStringLiteral("Sąd orzekł"), initial);
         cursor.select(QTextCursor::Document);
-        e.RichEdit1->setTextCursor(cursor);
+        control<QTextEdit>(e, u"RichEdit1")->setTextCursor(cursor);
         for (const std::string &expected : c.afterEachPress) {
             (e.*c.command)();
             EXPECT_EQ(textFormats(e), expected);
         }
-        EXPECT_EQ(e.RichEdit1->toPlainText(), QStringLiteral("Sąd orzekł"));
+        EXPECT_EQ(control<QTextEdit>(e, u"RichEdit1")->toPlainText(), QStringLiteral("Sąd orzekł"));
     }
 }
 
 TEST_F(RichTextEditorTest, CommandsWorkOnTheSelectionOnly)
 {
     TOrzeczeniaDodaj e;
-    QTextCursor cursor = e.RichEdit1->textCursor();
+    QTextCursor cursor = control<QTextEdit>(e, u"RichEdit1")->textCursor();
     cursor.insertText(QStringLiteral("jeden dwa trzy"), styled(""));
     cursor.setPosition(6);
     cursor.setPosition(9, QTextCursor::KeepAnchor);
-    e.RichEdit1->setTextCursor(cursor);
+    control<QTextEdit>(e, u"RichEdit1")->setTextCursor(cursor);
     e.BitBtn1Click();
     e.BitBtn4Click();
     e.BitBtn6Click();
@@ -219,20 +220,20 @@ TEST_F(RichTextEditorTest, StyleSetOfAMixedSelectionHoldsOnlyWhatAllOfItCarries)
     // Half of the selection is bold: the selection is not bold, so
     // "Pogrubienie" makes all of it bold; the underline of the first half stays.
     TOrzeczeniaDodaj e;
-    QTextCursor cursor = e.RichEdit1->textCursor();
+    QTextCursor cursor = control<QTextEdit>(e, u"RichEdit1")->textCursor();
     cursor.insertText(QStringLiteral("abc"), styled("bu"));
     cursor.insertText(QStringLiteral("def"), styled(""));
     cursor.select(QTextCursor::Document);
-    e.RichEdit1->setTextCursor(cursor);
+    control<QTextEdit>(e, u"RichEdit1")->setTextCursor(cursor);
     e.BitBtn1Click();
     EXPECT_EQ(textFormats(e), "10 b u | 10 b");
     // Partly coloured text is not all normal: "Kolor" returns all of it to normal.
     cursor.setPosition(0);
     cursor.setPosition(2, QTextCursor::KeepAnchor);
-    e.RichEdit1->setTextCursor(cursor);
+    control<QTextEdit>(e, u"RichEdit1")->setTextCursor(cursor);
     e.BitBtn6Click();
     cursor.select(QTextCursor::Document);
-    e.RichEdit1->setTextCursor(cursor);
+    control<QTextEdit>(e, u"RichEdit1")->setTextCursor(cursor);
     e.BitBtn6Click();
     EXPECT_EQ(textFormats(e), "10 b u | 10 b");
 }
@@ -241,18 +242,18 @@ TEST_F(RichTextEditorTest, WithoutSelectionTheCommandsSetTheFormatOfTheTextTyped
 {
     TOrzeczeniaDodaj e;
     e.show();
-    e.RichEdit1->setFocus();
-    QTest::keyClicks(e.RichEdit1, QStringLiteral("ab"));
+    control<QTextEdit>(e, u"RichEdit1")->setFocus();
+    QTest::keyClicks(control<QTextEdit>(e, u"RichEdit1"), QStringLiteral("ab"));
     e.BitBtn1Click();
     e.BitBtn3Click();
     e.BitBtn4Click();
     e.BitBtn6Click();
-    EXPECT_EQ(describe(e.RichEdit1->currentCharFormat(), e.RichEdit1->document()->defaultFont()), "11 b i fg=#ff00ff");
-    QTest::keyClicks(e.RichEdit1, QStringLiteral("cd"));
+    EXPECT_EQ(describe(control<QTextEdit>(e, u"RichEdit1")->currentCharFormat(), control<QTextEdit>(e, u"RichEdit1")->document()->defaultFont()), "11 b i fg=#ff00ff");
+    QTest::keyClicks(control<QTextEdit>(e, u"RichEdit1"), QStringLiteral("cd"));
     e.BitBtn6Click();
     e.BitBtn1Click();
-    QTest::keyClicks(e.RichEdit1, QStringLiteral("ef"));
-    EXPECT_EQ(e.RichEdit1->toPlainText(), QStringLiteral("abcdef"));
+    QTest::keyClicks(control<QTextEdit>(e, u"RichEdit1"), QStringLiteral("ef"));
+    EXPECT_EQ(control<QTextEdit>(e, u"RichEdit1")->toPlainText(), QStringLiteral("abcdef"));
     EXPECT_EQ(textFormats(e), "10 | 11 b i fg=#ff00ff | 11 i");
 }
 
@@ -267,12 +268,12 @@ TEST_F(RichTextEditorTest, StyleTogglesGiveTheFocusBackToTheEditorSizeAndColourK
         QWidget *focus;
     };
     const Case cases[] = {
-        {e.BitBtn1, e.RichEdit1}, {e.BitBtn2, e.RichEdit1}, {e.BitBtn3, e.RichEdit1},
-        {e.BitBtn4, e.BitBtn4},   {e.BitBtn5, e.BitBtn5},   {e.BitBtn6, e.BitBtn6},
+        {control<QPushButton>(e, u"BitBtn1"), control<QTextEdit>(e, u"RichEdit1")}, {control<QPushButton>(e, u"BitBtn2"), control<QTextEdit>(e, u"RichEdit1")}, {control<QPushButton>(e, u"BitBtn3"), control<QTextEdit>(e, u"RichEdit1")},
+        {control<QPushButton>(e, u"BitBtn4"), control<QPushButton>(e, u"BitBtn4")},   {control<QPushButton>(e, u"BitBtn5"), control<QPushButton>(e, u"BitBtn5")},   {control<QPushButton>(e, u"BitBtn6"), control<QPushButton>(e, u"BitBtn6")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button->text().toStdString());
-        e.RichEdit1->setFocus();
+        control<QTextEdit>(e, u"RichEdit1")->setFocus();
         QTest::mouseClick(c.button, Qt::LeftButton);
         testsupport::pump();
         EXPECT_EQ(QApplication::focusWidget(), c.focus);
@@ -286,7 +287,7 @@ TEST_F(RichTextEditorTest, OkOnAnEmptyEditorHandsBackAnRtfDocumentOfEmptyText)
 {
     TOrzeczeniaDodaj e;
     int result = -1;
-    testsupport::withModal([&] { result = e.exec(); }, [&](QWidget *) { e.BitBtn9->click(); });
+    testsupport::withModal([&] { result = e.exec(); }, [&](QWidget *) { control<QPushButton>(e, u"BitBtn9")->click(); });
     EXPECT_EQ(result, QDialog::Accepted);
     const QByteArray saved = e.SaveToRtf();
     EXPECT_TRUE(rtf::isRtf(saved));
@@ -298,7 +299,7 @@ TEST_F(RichTextEditorTest, OkOnAnEmptyEditorHandsBackAnRtfDocumentOfEmptyText)
 TEST_F(RichTextEditorTest, AnulujAndTheCloseBoxCancel)
 {
     const std::vector<std::pair<const char *, std::function<void(TRichTextEditor &)>>> ways = {
-        {"Anuluj", [](TRichTextEditor &e) { e.BitBtn10->click(); }},
+        {"Anuluj", [](TRichTextEditor &e) { control<QPushButton>(e, u"BitBtn10")->click(); }},
         {"close box", [](TRichTextEditor &e) { e.close(); }},
         {"Escape", [](TRichTextEditor &e) { QTest::keyClick(&e, Qt::Key_Escape); }},
     };
@@ -317,24 +318,24 @@ TEST_F(RichTextEditorTest, LoadedDocumentKeepsItsFormattingThroughEditingAndSavi
         "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238 Arial;}}{\\colortbl ;\\red255\\green0\\blue255;}"
         "\\pard\\f0\\fs20 Wyrok \\b S\\'b9du\\b0  \\cf1\\ul z dnia\\cf0\\ulnone\\par\\qc\\fs28 Uzasadnienie\\par}";
     TOrzeczeniaDodaj first;
-    first.RichEdit1->setPlainText(QStringLiteral("to be replaced"));
+    control<QTextEdit>(first, u"RichEdit1")->setPlainText(QStringLiteral("to be replaced"));
     first.LoadFromRtf(stored);
-    EXPECT_EQ(first.RichEdit1->toPlainText(), QStringLiteral("Wyrok Sądu z dnia\nUzasadnienie"));
+    EXPECT_EQ(control<QTextEdit>(first, u"RichEdit1")->toPlainText(), QStringLiteral("Wyrok Sądu z dnia\nUzasadnienie"));
     EXPECT_EQ(textFormats(first), "10 | 10 b | 10 | 10 u fg=#ff00ff | 14");
-    EXPECT_EQ(first.RichEdit1->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+    EXPECT_EQ(control<QTextEdit>(first, u"RichEdit1")->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
               Qt::AlignHCenter);
 
     // Edit in one editor, reopen in a new one: the formatting survives.
-    QTextCursor c = first.RichEdit1->textCursor();
+    QTextCursor c = control<QTextEdit>(first, u"RichEdit1")->textCursor();
     c.setPosition(0);
     c.setPosition(5, QTextCursor::KeepAnchor);
-    first.RichEdit1->setTextCursor(c);
+    control<QTextEdit>(first, u"RichEdit1")->setTextCursor(c);
     first.BitBtn3Click();
     const QByteArray saved = first.SaveToRtf();
 
     TOrzeczeniaDodaj second;
     second.LoadFromRtf(saved);
-    EXPECT_EQ(second.RichEdit1->toPlainText(), first.RichEdit1->toPlainText());
+    EXPECT_EQ(control<QTextEdit>(second, u"RichEdit1")->toPlainText(), control<QTextEdit>(first, u"RichEdit1")->toPlainText());
     EXPECT_EQ(textFormats(second), "10 i | 10 | 10 b | 10 | 10 u fg=#ff00ff | 14");
     EXPECT_EQ(second.SaveToRtf(), saved);
 }
@@ -343,13 +344,13 @@ TEST_F(RichTextEditorTest, LoadingEmptyOrPlainBytes)
 {
     TNotatkiDodaj e;
     e.LoadFromRtf(QStringLiteral("Notatka\nbez formatu ąę").toUtf8());
-    EXPECT_EQ(e.RichEdit1->toPlainText(), QStringLiteral("Notatka\nbez formatu ąę"));
+    EXPECT_EQ(control<QTextEdit>(e, u"RichEdit1")->toPlainText(), QStringLiteral("Notatka\nbez formatu ąę"));
     EXPECT_EQ(textFormats(e), "10");
 
     e.LoadFromRtf(QByteArray());
-    EXPECT_TRUE(e.RichEdit1->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QTextEdit>(e, u"RichEdit1")->toPlainText().isEmpty());
     e.show();
-    QTest::keyClicks(e.RichEdit1, QStringLiteral("nowa"));
+    QTest::keyClicks(control<QTextEdit>(e, u"RichEdit1"), QStringLiteral("nowa"));
     QTextDocument back;
     rtf::read(e.SaveToRtf(), back);
     EXPECT_EQ(back.toPlainText(), QStringLiteral("nowa"));

@@ -253,8 +253,8 @@ TEST_F(Files, WriteFileReplacesWholeOrNothing)
         EXPECT_EQ(read(locked + QStringLiteral("/lista.csv")), QByteArray("stara"));
     }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(QDir(locked).entryList(QDir::Files), QStringList({"lista.csv"}));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"Baza.gdb", "lista.csv"}));
+    EXPECT_EQ(QDir(locked).entryList(QDir::Files), QStringList({QStringLiteral("lista.csv")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("Baza.gdb"), QStringLiteral("lista.csv")}));
 }
 
 // A written document gets the permissions the user's other new files get;

@@ -415,7 +415,7 @@ void fillEveryFormat(QTextDocument &doc)
     first.setAlignment(Qt::AlignLeft);
     first.setTabPositions({QTextOption::Tab(48, QTextOption::LeftTab), QTextOption::Tab(192, QTextOption::RightTab),
                            QTextOption::Tab(288, QTextOption::CenterTab),
-                           QTextOption::Tab(336, QTextOption::DelimiterTab, QChar('.'))});
+                           QTextOption::Tab(336, QTextOption::DelimiterTab, QLatin1Char('.'))});
     c.setBlockFormat(first);
     c.insertText(QStringLiteral("Zwykły "), fmt("Arial", 10));
     QTextCharFormat f = fmt("Arial", 10);

@@ -331,11 +331,12 @@ TEST_F(Sql, WalkInPlaceHoldsOneRowAndCountRowsCountsWhatOpenReturns)
     const Case cases[] = {
         {{QStringLiteral("select ZO, Rejon from Sprawy"), QStringLiteral("order by Lp desc")},
          {},
-         {"7/06", "6/06", "5/06", "4/06", "3/06", "2/06", "1/06"}},
+         {QStringLiteral("7/06"), QStringLiteral("6/06"), QStringLiteral("5/06"), QStringLiteral("4/06"),
+          QStringLiteral("3/06"), QStringLiteral("2/06"), QStringLiteral("1/06")}},
         {{QStringLiteral("select ZO, Rejon, Lp * 2, 'x' from Sprawy"), QStringLiteral("where Rejon = :R"),
           QStringLiteral("order by ZOLp rows 3")},
          QStringLiteral("3"),
-         {"1/06", "3/06", "5/06"}},
+         {QStringLiteral("1/06"), QStringLiteral("3/06"), QStringLiteral("5/06")}},
         {{QStringLiteral("select ZO from Sprawy where Lp < 0")}, {}, {}},
     };
     for (const Case &c : cases) {

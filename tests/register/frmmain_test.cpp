@@ -642,7 +642,7 @@ TEST_F(Register, DoubleClickOnACellRunsDetailsOnATitleOnlySorts)
                            [&](QWidget *w) {
                                auto *s = qobject_cast<TSzczegoly *>(w);
                                ASSERT_NE(s, nullptr);
-                               opened = s->eZO->text();
+                               opened = control<QLineEdit>(*s, u"eZO")->text();
                                s->reject();
                            });
     EXPECT_EQ(details.count(), 1);

@@ -221,7 +221,7 @@ TEST_F(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
                                ASSERT_NE(s, nullptr);
                                opened = true;
                                EXPECT_EQ(s->Lp, lpA);
-                               QTest::mouseClick(s->BitBtn10, Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
                            });
     EXPECT_TRUE(opened);
     exec(QStringLiteral("UPDATE Pozwani SET Nazwisko = 'Nowakowski' WHERE Lp_Sprawy = ") + lpA);
@@ -259,7 +259,7 @@ TEST_F(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
                                ASSERT_NE(s, nullptr);
                                opened = true;
                                EXPECT_EQ(s->Lp, lpB);
-                               QTest::mouseClick(s->BitBtn10, Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
                            });
     EXPECT_TRUE(opened);
     // On a title: nothing opens.

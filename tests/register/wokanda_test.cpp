@@ -345,12 +345,12 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
                                ASSERT_NE(s, nullptr);
                                opened = true;
                                EXPECT_EQ(s->Lp, b);
-                               EXPECT_EQ(s->eZO->text(), QStringLiteral("2/26"));
+                               EXPECT_EQ(control<QLineEdit>(*s, u"eZO")->text(), QStringLiteral("2/26"));
                                for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy,
                                                            DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie})
                                    EXPECT_TRUE(t->active());
-                               s->eZO->setText(QStringLiteral("9/26"));
-                               QTest::mouseClick(s->BitBtn10, Qt::LeftButton);
+                               control<QLineEdit>(*s, u"eZO")->setText(QStringLiteral("9/26"));
+                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
                            });
     EXPECT_TRUE(opened);
     EXPECT_EQ(shown({0, 1, 2, 3, 4, 5, 6, 7}), before);
@@ -406,7 +406,7 @@ TEST_F(Calendar, CalendarIsActiveAgainAfterTheDetailsWindowCloses)
                                    ASSERT_NE(s, nullptr);
                                    opened = true;
                                    EXPECT_TRUE(activeIs(s));
-                                   QTest::mouseClick(ok ? s->BitBtn9 : s->BitBtn10, Qt::LeftButton);
+                                   QTest::mouseClick(control<QPushButton>(*s, ok ? u"BitBtn9" : u"BitBtn10"), Qt::LeftButton);
                                });
         EXPECT_TRUE(opened);
         EXPECT_TRUE(activeIs(Wokanda)) << "active: "
