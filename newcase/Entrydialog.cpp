@@ -29,7 +29,7 @@ constexpr int StartRows = 9;
 TEntryDialog::TEntryDialog(QWidget *owner, const QString &caption, bool withAmount, bool signedAmount)
     : TGridDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::WindowMaximizeButtonHint),
-      m_colKwota(withAmount ? 1 : -1), m_colUwagi(withAmount ? 2 : 1), m_signedAmount(signedAmount)
+      colKwota_(withAmount ? 1 : -1), colUwagi_(withAmount ? 2 : 1), signedAmount_(signedAmount)
 {
     setWindowTitle(caption);
     setModal(true);
@@ -63,10 +63,10 @@ TEntryDialog::TEntryDialog(QWidget *owner, const QString &caption, bool withAmou
     Grid1->setRowHeight(22);
     Grid1->setDataRowCount(StartRows);
     Grid1->setColumnReadOnly(ColData, true);
-    Grid1->setColumnLimit(m_colUwagi, NoteLimit);
+    Grid1->setColumnLimit(colUwagi_, NoteLimit);
     if (withAmount) {
-        Grid1->setColumnLimit(m_colKwota, AmountLimit);
-        Grid1->setColumnCharacters(m_colKwota, signedAmount ? QStringLiteral("0-9.-") : QStringLiteral("0-9."));
+        Grid1->setColumnLimit(colKwota_, AmountLimit);
+        Grid1->setColumnCharacters(colKwota_, signedAmount ? QStringLiteral("0-9.-") : QStringLiteral("0-9."));
     }
     Grid1->setAlwaysShowEditor(true);
     Grid1->setCurrentCell(0, ColData);
@@ -126,7 +126,7 @@ void TEntryDialog::eIloscChange()
     if (!text::parseInteger(eIlosc->text(), n) || n < 1 || n > 100)
         return;
     Grid1->setDataRowCount(int(n));
-    if (m_pickerRow >= n)
+    if (pickerRow_ >= n)
         hidePicker();   // its row is gone
 }
 
@@ -136,7 +136,7 @@ bool TEntryDialog::Grid1KeyPress(QKeyEvent *event)
     const bool enter = IsEnterKey(event);
     const QChar c = TypedChar(event);
 
-    if (col == m_colUwagi) {
+    if (col == colUwagi_) {
         if (enter) {
             if (row < Grid1->rowCount() - 1)
                 Grid1->setCurrentCell(row + 1, ColData);
@@ -149,16 +149,16 @@ bool TEntryDialog::Grid1KeyPress(QKeyEvent *event)
         return false;
     }
 
-    if (col == m_colKwota) {
+    if (col == colKwota_) {
         if (!enter && c.isNull())
             return false;   // keys that type nothing: arrows, Delete, Tab
-        const AmountKey key = enter ? AmountKey::Accept : FilterAmountKey(c, m_signedAmount);
+        const AmountKey key = enter ? AmountKey::Accept : FilterAmountKey(c, signedAmount_);
         if (key == AmountKey::Refuse) {
             ui::beep();
             return true;
         }
         if (enter) {
-            Grid1->setCurrentCell(row, m_colUwagi);
+            Grid1->setCurrentCell(row, colUwagi_);
             return true;
         }
         if (c.unicode() >= 32 && Grid1->currentText().size() >= AmountLimit) {
@@ -178,25 +178,25 @@ bool TEntryDialog::Grid1KeyPress(QKeyEvent *event)
 void TEntryDialog::Grid1Enter(Qt::FocusReason reason)
 {
     // A click is followed by Grid1Click for the cell clicked.
-    if (m_hiding || reason == Qt::MouseFocusReason)
+    if (hiding_ || reason == Qt::MouseFocusReason)
         return;
     Grid1Click();
 }
 
 void TEntryDialog::Grid1Click()
 {
-    if (m_hiding || !Grid1->isVisible())
+    if (hiding_ || !Grid1->isVisible())
         return;
     const QModelIndex current = Grid1->currentIndex();
     if (!current.isValid() || current.column() != ColData)
         return;
     const int row = current.row();
-    if (dtData->isVisible() && m_pickerRow != row)
+    if (dtData->isVisible() && pickerRow_ != row)
         writePickerDate();
     QDate date = text::parseDate(Grid1->cellText(row, ColData));
     if (!date.isValid())
         date = ui::today();
-    m_pickerRow = row;
+    pickerRow_ = row;
     dtData->setDate(date);
     Grid1->scrollTo(current);
     placePicker();
@@ -207,25 +207,25 @@ void TEntryDialog::Grid1Click()
 
 void TEntryDialog::placePicker()
 {
-    if (m_pickerRow < 0 || m_pickerRow >= Grid1->rowCount())
+    if (pickerRow_ < 0 || pickerRow_ >= Grid1->rowCount())
         return;
-    const QRect cell = Grid1->visualRect(Grid1->model()->index(m_pickerRow, ColData));
+    const QRect cell = Grid1->visualRect(Grid1->model()->index(pickerRow_, ColData));
     const QPoint topLeft = Grid1->viewport()->mapTo(dtData->parentWidget(), cell.topLeft());
     dtData->setGeometry(QRect(topLeft, cell.size() + QSize(1, 1)));
 }
 
 void TEntryDialog::writePickerDate()
 {
-    if (m_pickerRow >= 0 && m_pickerRow < Grid1->rowCount())
-        Grid1->setCellText(m_pickerRow, ColData, text::dateText(dtData->date()));
+    if (pickerRow_ >= 0 && pickerRow_ < Grid1->rowCount())
+        Grid1->setCellText(pickerRow_, ColData, text::dateText(dtData->date()));
 }
 
 void TEntryDialog::hidePicker()
 {
-    m_hiding = true;
+    hiding_ = true;
     dtData->hide();
-    m_hiding = false;
-    m_pickerRow = -1;
+    hiding_ = false;
+    pickerRow_ = -1;
 }
 
 void TEntryDialog::leavePicker()
@@ -238,33 +238,33 @@ void TEntryDialog::leavePicker()
 
 void TEntryDialog::dtDataExit()
 {
-    if (!m_hiding)
+    if (!hiding_)
         leavePicker();
 }
 
 void TEntryDialog::dtDataEnter()
 {
     writePickerDate();
-    const int row = m_pickerRow >= 0 ? m_pickerRow : Grid1->currentRow();
-    m_hiding = true;
+    const int row = pickerRow_ >= 0 ? pickerRow_ : Grid1->currentRow();
+    hiding_ = true;
     Grid1->setFocus(Qt::OtherFocusReason);
     dtData->hide();
-    m_hiding = false;
-    m_pickerRow = -1;
+    hiding_ = false;
+    pickerRow_ = -1;
     Grid1->setCurrentCell(row, ColData + 1);
 }
 
 void TEntryDialog::dtDataTab(bool forward)
 {
     writePickerDate();
-    m_hiding = true;
+    hiding_ = true;
     if (forward)
         BitBtn1->setFocus(Qt::TabFocusReason);
     else
         eIlosc->setFocus(Qt::BacktabFocusReason);
     dtData->hide();
-    m_hiding = false;
-    m_pickerRow = -1;
+    hiding_ = false;
+    pickerRow_ = -1;
 }
 
 void TEntryDialog::done(int result)
@@ -315,7 +315,7 @@ void TDatedDialog::BitBtn1Click()
         ui::error(QStringLiteral("Wystąpił nieznany błąd"), this);
         return;
     }
-    m_entries = entries;
+    entries_ = entries;
     accept();
 }
 
@@ -395,6 +395,6 @@ void TAmountDialog::BitBtn1Click()
             return;
         }
     }
-    m_entries = entries;
+    entries_ = entries;
     accept();
 }

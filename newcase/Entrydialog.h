@@ -28,8 +28,8 @@ public:
     ~TEntryDialog() override;
 
     static constexpr int ColData = 0;
-    int ColKwota() const { return m_colKwota; }   // -1 without an amount column
-    int ColUwagi() const { return m_colUwagi; }
+    int ColKwota() const { return colKwota_; }   // -1 without an amount column
+    int ColUwagi() const { return colUwagi_; }
 
     // Shows the picker over the current cell when it is a "Data" cell.
     void Grid1Click();
@@ -55,11 +55,11 @@ private:
 
     QGroupBox *GroupBox1;        // carries the dialog's caption
     DatePicker *dtData;          // laid over the current "Data" cell
-    int m_colKwota = -1;
-    int m_colUwagi = 1;
-    bool m_signedAmount = false;
-    int m_pickerRow = -1;        // the row whose date cell the picker covers
-    bool m_hiding = false;
+    int colKwota_ = -1;
+    int colUwagi_ = 1;
+    bool signedAmount_ = false;
+    int pickerRow_ = -1;        // the row whose date cell the picker covers
+    bool hiding_ = false;
 };
 
 // Hearing dates and file history: "Data", "Uwagi".
@@ -68,14 +68,14 @@ class TDatedDialog : public TEntryDialog {
 public:
     void setEntries(const QVector<DatedEntry> &entries);
     // The rows with a date in grid order, as built by the last accepted OK.
-    QVector<DatedEntry> Entries() const { return m_entries; }
+    QVector<DatedEntry> Entries() const { return entries_; }
 
 protected:
     TDatedDialog(QWidget *owner, const QString &caption);
     void BitBtn1Click() override;
 
 private:
-    QVector<DatedEntry> m_entries;
+    QVector<DatedEntry> entries_;
 };
 
 // Costs and fees: "Data", "Kwota", "Uwagi"; fees may be negative.
@@ -85,7 +85,7 @@ public:
     void setEntries(const QVector<AmountEntry> &entries);
     // The rows with a date and an amount in grid order, amounts with two
     // decimals, as built by the last accepted OK.
-    QVector<AmountEntry> Entries() const { return m_entries; }
+    QVector<AmountEntry> Entries() const { return entries_; }
 
 protected:
     TAmountDialog(QWidget *owner, const QString &caption, bool signedAmount);
@@ -93,5 +93,5 @@ protected:
 
 private:
     void focusKwota(int row);
-    QVector<AmountEntry> m_entries;
+    QVector<AmountEntry> entries_;
 };

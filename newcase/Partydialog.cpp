@@ -271,6 +271,6 @@ void TPartyDialog::BitBtn1Click()
         ui::error(QStringLiteral("Wystąpił nieznany błąd"), this);
         return;
     }
-    m_entries = entries;
+    entries_ = entries;
     accept();
 }

@@ -42,7 +42,7 @@ public:
     // fills their cells in the current layout. Does not recompose the display text.
     void setEntries(const QVector<PartyEntry> &entries);
     // The filled rows in grid order, as built by the last accepted OK.
-    QVector<PartyEntry> Entries() const { return m_entries; }
+    QVector<PartyEntry> Entries() const { return entries_; }
 
     // Recomposes the display text from the rows of the grid.
     void ComposeDisplayText();
@@ -66,5 +66,5 @@ private:
     QGroupBox *GroupBox2;        // "Szczegóły"
     QCheckBox *cbFirma;
 
-    QVector<PartyEntry> m_entries;
+    QVector<PartyEntry> entries_;
 };

@@ -58,11 +58,11 @@ bool IsEnterKey(const QKeyEvent *event)
 
 class CellDelegate : public QStyledItemDelegate {
 public:
-    explicit CellDelegate(EntryGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit CellDelegate(EntryGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        const EntryGrid::Column c = m_grid->column(index.column());
+        const EntryGrid::Column c = grid_->column(index.column());
         if (c.readOnly)
             return nullptr;
         auto *editor = new QLineEdit(parent);
@@ -77,18 +77,18 @@ public:
         // The cell follows its editor key by key, as the grid's other
         // handlers read what the cell holds.
         QObject::connect(editor, &QLineEdit::textChanged, this, [this, editor] {
-            if (!m_loading)
+            if (!loading_)
                 emit const_cast<CellDelegate *>(this)->commitData(editor);
         });
-        m_grid->m_editor = editor;
+        grid_->editor_ = editor;
         return editor;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
-        m_loading = true;
+        loading_ = true;
         QStyledItemDelegate::setEditorData(editor, index);
-        m_loading = false;
+        loading_ = false;
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
@@ -100,8 +100,8 @@ public:
 
     void destroyEditor(QWidget *editor, const QModelIndex &index) const override
     {
-        if (m_grid->m_editor == editor)
-            m_grid->m_editor = nullptr;
+        if (grid_->editor_ == editor)
+            grid_->editor_ = nullptr;
         QStyledItemDelegate::destroyEditor(editor, index);
     }
 
@@ -130,19 +130,19 @@ public:
     {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            if (m_grid->onKeyPress && m_grid->onKeyPress(key))
+            if (grid_->onKeyPress && grid_->onKeyPress(key))
                 return true;
             if (IsEnterKey(key))
                 return true;
         } else if (event->type() == QEvent::KeyRelease) {
-            emit m_grid->keyReleased();
+            emit grid_->keyReleased();
         }
         return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
-    EntryGrid *m_grid;
-    mutable bool m_loading = false;   // the editor is being given the cell's text
+    EntryGrid *grid_;
+    mutable bool loading_ = false;   // the editor is being given the cell's text
 };
 
 // ---------------------------------------------------------------------------
@@ -207,7 +207,7 @@ void EntryGrid::setTitle(int col, const QString &text)
 
 void EntryGrid::setRowHeight(int pixels)
 {
-    m_rowHeight = pixels;
+    rowHeight_ = pixels;
     verticalHeader()->setDefaultSectionSize(pixels);
     horizontalHeader()->setFixedHeight(pixels);
 }
@@ -247,44 +247,44 @@ void EntryGrid::setCellText(int row, int col, const QString &text)
 
 EntryGrid::Column EntryGrid::column(int col) const
 {
-    return (col >= 0 && col < m_columns.size()) ? m_columns[col] : Column{};
+    return (col >= 0 && col < columns_.size()) ? columns_[col] : Column{};
 }
 
 void EntryGrid::setColumnLimit(int col, int limit)
 {
-    if (col >= m_columns.size())
-        m_columns.resize(col + 1);
-    m_columns[col].limit = limit;
+    if (col >= columns_.size())
+        columns_.resize(col + 1);
+    columns_[col].limit = limit;
 }
 
 int EntryGrid::columnLimit(int col) const { return column(col).limit; }
 
 void EntryGrid::setColumnReadOnly(int col, bool readOnly)
 {
-    if (col >= m_columns.size())
-        m_columns.resize(col + 1);
-    m_columns[col].readOnly = readOnly;
+    if (col >= columns_.size())
+        columns_.resize(col + 1);
+    columns_[col].readOnly = readOnly;
 }
 
 bool EntryGrid::columnReadOnly(int col) const { return column(col).readOnly; }
 
 void EntryGrid::setColumnCharacters(int col, const QString &characterClass)
 {
-    if (col >= m_columns.size())
-        m_columns.resize(col + 1);
-    m_columns[col].characters = characterClass;
+    if (col >= columns_.size())
+        columns_.resize(col + 1);
+    columns_[col].characters = characterClass;
 }
 
 QString EntryGrid::columnCharacters(int col) const { return column(col).characters; }
 
 void EntryGrid::setAlwaysShowEditor(bool on)
 {
-    m_alwaysShowEditor = on;
+    alwaysShowEditor_ = on;
 }
 
 QLineEdit *EntryGrid::activeEditor() const
 {
-    return (m_editor && state() == QAbstractItemView::EditingState) ? m_editor.data() : nullptr;
+    return (editor_ && state() == QAbstractItemView::EditingState) ? editor_.data() : nullptr;
 }
 
 QLineEdit *EntryGrid::openEditor()
@@ -313,7 +313,7 @@ void EntryGrid::finishEditing()
 
 void EntryGrid::scheduleEditor()
 {
-    if (!m_alwaysShowEditor)
+    if (!alwaysShowEditor_)
         return;
     QTimer::singleShot(0, this, [this] {
         const QModelIndex current = currentIndex();
@@ -362,23 +362,23 @@ UpDown::UpDown(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_up = new QToolButton(this);
-    m_down = new QToolButton(this);
-    for (QToolButton *b : {m_up, m_down}) {
+    up_ = new QToolButton(this);
+    down_ = new QToolButton(this);
+    for (QToolButton *b : {up_, down_}) {
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRepeat(true);
         b->setFixedSize(17, 11);
         layout->addWidget(b);
     }
-    m_up->setArrowType(Qt::UpArrow);
-    m_down->setArrowType(Qt::DownArrow);
-    connect(m_up, &QToolButton::clicked, this, [this] { step(+1); });
-    connect(m_down, &QToolButton::clicked, this, [this] { step(-1); });
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    connect(up_, &QToolButton::clicked, this, [this] { step(+1); });
+    connect(down_, &QToolButton::clicked, this, [this] { step(-1); });
 }
 
 void UpDown::setAssociate(QLineEdit *edit)
 {
-    m_edit = edit;
+    edit_ = edit;
     edit->installEventFilter(this);
     // A paste brings no other characters than typing does.
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]*$")), edit));
@@ -386,25 +386,25 @@ void UpDown::setAssociate(QLineEdit *edit)
 
 void UpDown::setRange(int min, int max)
 {
-    m_min = min;
-    m_max = max;
-    m_position = qBound(min, m_position, max);
+    min_ = min;
+    max_ = max;
+    position_ = qBound(min, position_, max);
 }
 
 void UpDown::step(int delta)
 {
-    if (!m_edit)
+    if (!edit_)
         return;
     long long typed = 0;
-    if (text::parseInteger(m_edit->text(), typed))
-        m_position = int(qBound(static_cast<long long>(m_min), typed, static_cast<long long>(m_max)));
-    m_position = qBound(m_min, m_position + delta, m_max);
-    m_edit->setText(QString::number(m_position));
+    if (text::parseInteger(edit_->text(), typed))
+        position_ = int(qBound(static_cast<long long>(min_), typed, static_cast<long long>(max_)));
+    position_ = qBound(min_, position_ + delta, max_);
+    edit_->setText(QString::number(position_));
 }
 
 bool UpDown::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_edit && event->type() == QEvent::KeyPress) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
             step(key->key() == Qt::Key_Up ? +1 : -1);

@@ -98,10 +98,10 @@ private:
     Column column(int col) const;
     void scheduleEditor();
 
-    QVector<Column> m_columns;
-    QPointer<QLineEdit> m_editor;
-    bool m_alwaysShowEditor = false;
-    int m_rowHeight = 22;
+    QVector<Column> columns_;
+    QPointer<QLineEdit> editor_;
+    bool alwaysShowEditor_ = false;
+    int rowHeight_ = 22;
 };
 
 // The up-down arrows of a count field: they step the number in the edit
@@ -114,22 +114,22 @@ public:
     explicit UpDown(QWidget *parent = nullptr);
     void setAssociate(QLineEdit *edit);
     void setRange(int min, int max);
-    int position() const { return m_position; }
+    int position() const { return position_; }
     void step(int delta);
 
-    QToolButton *upButton() const { return m_up; }
-    QToolButton *downButton() const { return m_down; }
+    QToolButton *upButton() const { return up_; }
+    QToolButton *downButton() const { return down_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLineEdit *m_edit = nullptr;
-    QToolButton *m_up;
-    QToolButton *m_down;
-    int m_min = 1;
-    int m_max = 100;
-    int m_position = 1;
+    QLineEdit *edit_ = nullptr;
+    QToolButton *up_;
+    QToolButton *down_;
+    int min_ = 1;
+    int max_ = 100;
+    int position_ = 1;
 };
 
 // The date picker laid over a date cell. It reports when the focus leaves it
