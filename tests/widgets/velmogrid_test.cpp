@@ -520,7 +520,7 @@ TEST_F(GridOnQuery, RowFilterShowsSomeRowsOfTheQuery)
     VelmoGridModel *m = grid->gridModel();
     q().moveTo(3);
     m->setRowFilter(std::vector<int>{5, 1, 3, 99});   // in this order; a row the query does not have is dropped
-    EXPECT_EQ(testsupport::modelColumn(m), (QStringList{"6/06", "2/06", "4/06"}));
+    EXPECT_EQ(testsupport::modelColumn(m), (QStringList{QStringLiteral("6/06"), QStringLiteral("2/06"), QStringLiteral("4/06")}));
     EXPECT_EQ(m->currentRow(), 2);                     // the query's row 3 is the grid's row 2
     EXPECT_EQ(grid->selectedRow(), 2);
     EXPECT_EQ(m->sourceRow(0), 5);
