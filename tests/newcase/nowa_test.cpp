@@ -295,20 +295,7 @@ const Refusal kStep[] = {
 
 QWidget *namedFocus(TNowa &n, const char *name)
 {
-    const QString s = QString::fromLatin1(name);
-    if (s == QLatin1String("BtnPowod")) return control<QPushButton>(n, u"BtnPowod");
-    if (s == QLatin1String("btnPozwany")) return control<QPushButton>(n, u"btnPozwany");
-    if (s == QLatin1String("eZO")) return control<QLineEdit>(n, u"eZO");
-    if (s == QLatin1String("cbRodzaj")) return control<QComboBox>(n, u"cbRodzaj");
-    if (s == QLatin1String("eWartosc")) return control<QLineEdit>(n, u"eWartosc");
-    if (s == QLatin1String("eRejon")) return control<QLineEdit>(n, u"eRejon");
-    if (s == QLatin1String("btnTerminy")) return control<QPushButton>(n, u"btnTerminy");
-    if (s == QLatin1String("btnHistoria")) return control<QPushButton>(n, u"btnHistoria");
-    if (s == QLatin1String("btnKoszt")) return control<QPushButton>(n, u"btnKoszt");
-    if (s == QLatin1String("btnWynagrodzenie")) return control<QPushButton>(n, u"btnWynagrodzenie");
-    if (s == QLatin1String("btnOrzeczenia")) return control<QPushButton>(n, u"btnOrzeczenia");
-    if (s == QLatin1String("eAdres")) return control<QLineEdit>(n, u"eAdres");
-    return nullptr;
+    return control<QWidget>(n, QString::fromLatin1(name));
 }
 
 // A widget holds the focus for the window when it is the window's focus
