@@ -220,8 +220,10 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
                 });
             }
             application.exec();
-            // A run past midnight leaves the new day's copy as it ends.
-            if (DM->Baza->connected())
+            // A run that changed the register leaves the day's copy as it
+            // ends when the day has none (the copy at the start failed, or
+            // the run went past midnight).
+            if (DM->Baza->connected() && DM->Baza->changesCommitted() > 0)
                 cases::MakeDailyCopy(*DM, ui::today());
         }
     } catch (const std::exception &e) {

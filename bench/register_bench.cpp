@@ -19,7 +19,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "benchmain.h"
@@ -181,18 +184,35 @@ void BM_Export(benchmark::State &state)
         state.SkipWithError(qPrintable(shown));
 }
 
-// The day's safety copy of the register while it is open: the copy written
-// the way the export writes it, checked as a database of the program (every
-// table read), and the keep rule applied. Each run makes the copy of another
-// day into the folder "Kopie" beside the database, which the benchmark
-// removes afterwards.
+// The day's safety copy of the register while it is open, as the program
+// makes it (cases::MakeDailyCopy): the copy written the way the export writes
+// it, checked (its length, then opened as a database of the program whose
+// every table is found), and the keep rule applied. Each run makes the copy
+// of another day into the folder "Kopie" beside the database, which the
+// benchmark removes afterwards. Before each run, untimed, `cp` of the same
+// file followed by `sync` (a shell running both, as scripts/bench times them)
+// is timed: its median is the counter cp_sync_ms, so that the two sides are
+// measured in alternating rounds, both reading a file the system holds in
+// memory.
 void BM_SafetyCopy(benchmark::State &state)
 {
     fixture();
     const QString folder = cases::SafetyCopiesFolder(DM->DatabasePath);
     const bool existed = QDir(folder).exists();
+    QTemporaryDir cpFolder;
+    const QString cpTarget = cpFolder.filePath(QStringLiteral("kopia.gdb"));
     QDate day(2026, 1, 5);
     for (auto _ : state) {
+        state.PauseTiming();
+        QElapsedTimer timer;
+        timer.start();
+        const int rc = QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$1\" \"$2\" && sync"),
+                                                                QStringLiteral("sh"), DM->DatabasePath, cpTarget});
+        state.counters["cp_sync_ms"] = double(timer.nsecsElapsed()) / 1e6;
+        QFile::remove(cpTarget);
+        if (rc != 0)
+            state.SkipWithError("cp + sync failed");
+        state.ResumeTiming();
         const cases::SafetyCopyOutcome out = cases::MakeDailyCopy(*DM, day);
         if (out.kind != cases::SafetyCopyOutcome::Made)
             state.SkipWithError(qPrintable(out.note + QLatin1Char(' ') + out.details));

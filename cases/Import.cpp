@@ -112,6 +112,8 @@ ImportOutcome ImportDatabase(TDM &dm, const QString &chosen, const ImportHooks &
             fs::removeFile(safetyCopy);
             return failed;
         }
+        // The register's file is another: a change of this run.
+        dm.Baza->countChange();
         return {ImportResult::Imported};
     } catch (const std::exception &) {
         if (!staged.isEmpty())

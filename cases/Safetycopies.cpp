@@ -143,17 +143,32 @@ SafetyCopyOutcome MakeDailyCopy(TDM &dm, const QDate &today)
     if (!QDir().mkpath(folder))
         return failed(notWritten, QStringLiteral("Nie można utworzyć folderu %1").arg(QDir::toNativeSeparators(folder)));
     fs::removeStaleTemporaries(folder, QStringLiteral("eksport"));
-    if (QFileInfo::exists(out.path)) {
-        out.kind = SafetyCopyOutcome::Existed;
-    } else {
+    qint64 size = -1;
+    if (!QFileInfo::exists(out.path)) {
         try {
-            sql::exportDatabase(*dm.Baza, out.path);
+            // Never over a copy of the day that another run placed meanwhile.
+            size = sql::exportDatabase(*dm.Baza, out.path, sql::Placing::KeepExisting);
         } catch (const fs::Error &e) {
             return failed(notWritten, e.message());
         } catch (const sql::Error &e) {
             return failed(notWritten, e.message());
         }
-        const store::DatabaseCheck check = store::CheckDatabaseFile(out.path, TDM::ConnectionParams());
+    }
+    if (size < 0) {
+        out.kind = SafetyCopyOutcome::Existed;
+    } else {
+        // The copy is the frozen file's bytes, copied by the system and
+        // flushed: it is whole when it has the frozen file's length, and the
+        // engine then opens it as the program's database and finds each
+        // table. (Its rows are read in full when it is restored.)
+        store::DatabaseCheck check;
+        const qint64 written = QFileInfo(out.path).size();
+        if (written != size)
+            check = {store::DatabaseFault::Other,
+                     QStringLiteral("Plik kopii jest niepełny:\n") + QDir::toNativeSeparators(out.path),
+                     QStringLiteral("Zapisano %1 z %2 bajtów.").arg(written).arg(size)};
+        else
+            check = store::CheckDatabaseFile(out.path, TDM::ConnectionParams(), QString(), store::RowsRead::First);
         if (!check.ok()) {
             fs::removeFile(out.path);
             return failed(QStringLiteral("Kopia bezpieczeństwa bazy była błędna i została usunięta"),

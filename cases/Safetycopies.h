@@ -69,8 +69,10 @@ struct SafetyCopyOutcome {
 
 // The day's safety copy of the register, made when there is none yet: the
 // export's consistent copy written to Kopie/WokandorDB-<today>.gdb (never over
-// an existing one), checked as a database of the program (a copy that fails
-// the check is removed and reported), then the keep rule applied to the
+// an existing one, also one another run placed while this one copied),
+// checked (the length of the frozen file, then opened as a database of the
+// program whose every table is found; a copy that fails the check is removed
+// and reported), then the keep rule applied to the
 // folder. Temporary files of copies that ended with their program go. Never
 // throws: a failure is a warning, and the next start tries again.
 SafetyCopyOutcome MakeDailyCopy(TDM &dm, const QDate &today);

@@ -273,7 +273,8 @@ DatabaseCheck OpenDatabase(sql::Connection &connection, const QString &described
     return check;
 }
 
-DatabaseCheck CheckDatabaseFile(const QString &path, const QStringList &connectionParams, const QString &describedAs)
+DatabaseCheck CheckDatabaseFile(const QString &path, const QStringList &connectionParams, const QString &describedAs,
+                                RowsRead rows)
 {
     const QString described = describedAs.isEmpty() ? path : describedAs;
     sql::Connection connection;
@@ -287,7 +288,9 @@ DatabaseCheck CheckDatabaseFile(const QString &path, const QStringList &connecti
         t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
         sql::Query q(&connection, &t);
         for (const Table &table : tables()) {
-            q.setSql({QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table.name)});
+            q.setSql({(rows == RowsRead::Every ? QStringLiteral("SELECT COUNT(*) FROM ")
+                                               : QStringLiteral("SELECT FIRST 1 1 FROM "))
+                      + QLatin1String(table.name)});
             q.open();
             q.close();
         }

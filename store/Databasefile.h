@@ -50,13 +50,24 @@ DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &diffe
 // database is closed again and left as it was.
 DatabaseCheck OpenDatabase(sql::Connection &connection, const QString &describedAs = QString());
 
-// Opens `path` on a connection of its own with the connection parameters,
-// checks its schema, reads the rows of every table (a file cut short keeps
-// its schema, but its rows do not read) and closes it again; the file's data
-// is not changed. For a file that is to replace the register. When `path` is
-// a copy of the file the user chose, `describedAs` names that file: a fault
-// is described by it.
+// How much of a file's rows the check reads.
+enum class RowsRead {
+    // Every row of every table: a file cut short keeps its schema, but its
+    // rows do not read. For a file whose bytes came from elsewhere.
+    Every,
+    // The first row of every table: the engine finds each table's pages.
+    // For a copy the program has just written whose length it has checked
+    // against its source's: a copy cut short is caught by that length.
+    First,
+};
+
+// Opens `path` on a connection of its own with the connection parameters
+// (the engine checks the file's header and on-disk structure), checks its
+// schema, reads the rows of every table (or the first of each) and closes
+// it again; the file's data is not changed. For a file that is to replace
+// the register, or a copy of it. When `path` is a copy of the file the user
+// chose, `describedAs` names that file: a fault is described by it.
 DatabaseCheck CheckDatabaseFile(const QString &path, const QStringList &connectionParams,
-                                const QString &describedAs = QString());
+                                const QString &describedAs = QString(), RowsRead rows = RowsRead::Every);
 
 } // namespace store

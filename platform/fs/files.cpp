@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <tuple>
@@ -69,8 +70,9 @@ void syncFolderOf(const QString &path)
         fail(QStringLiteral("Nie można zapisać na dysku folderu"), folder, errno);
 }
 
-// Writes every byte of `in` to `out`, inside the kernel when it can.
-void copyBytes(int in, int out, const QString &target)
+// Writes every byte of `in` to `out`, inside the kernel when it can;
+// returns how many.
+qint64 copyBytes(int in, int out, const QString &target)
 {
     // Large blocks: the kernel copies them without a round trip each; the
     // progress hook still sees the copy advance on a large file.
@@ -108,7 +110,7 @@ void copyBytes(int in, int out, const QString &target)
             }
         }
         if (n == 0)
-            return;
+            return copied;
         copied += n;
         if (copyHook)
             copyHook(copied);
@@ -139,7 +141,7 @@ bool sameFile(const QString &a, const QString &b)
                   == 0;
 }
 
-void copyFile(const QString &source, const QString &target, bool flush)
+qint64 copyFile(const QString &source, const QString &target, bool flush)
 {
     if (sameFile(source, target))
         throw Error(QStringLiteral("Plik %1 nie może zostać skopiowany sam na siebie")
@@ -156,11 +158,12 @@ void copyFile(const QString &source, const QString &target, bool flush)
     Descriptor out(::open(native(target).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0660));
     if (out.get() < 0)
         fail(QStringLiteral("Nie można utworzyć pliku"), target, errno);
-    copyBytes(in.get(), out.get(), target);
+    const qint64 copied = copyBytes(in.get(), out.get(), target);
     if (flush && ::fsync(out.get()) != 0)
         fail(QStringLiteral("Nie można zapisać na dysku pliku"), target, errno);
     if (out.close() != 0)
         fail(QStringLiteral("Nie można zamknąć pliku"), target, errno);
+    return copied;
 }
 
 void flushFile(const QString &path)
@@ -246,6 +249,12 @@ void TemporaryFile::replace(const QString &target)
     placed_ = true;
 }
 
+bool TemporaryFile::placeNew(const QString &target)
+{
+    placed_ = placeNewFile(path_, target);
+    return placed_;
+}
+
 QStringList removeStaleTemporaries(const QString &folder, const QString &kind)
 {
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(
@@ -289,6 +298,28 @@ void replaceFile(const QString &from, const QString &to)
     if (::rename(native(from).constData(), native(to).constData()) != 0)
         fail(QStringLiteral("Nie można zastąpić pliku"), to, errno);
     syncFolderOf(to);
+}
+
+bool placeNewFile(const QString &from, const QString &to)
+{
+    const QByteArray source = native(from), target = native(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) != 0) {
+        if (errno == EEXIST)
+            return false;
+        if (errno != EINVAL && errno != ENOSYS)
+            fail(QStringLiteral("Nie można utworzyć pliku"), to, errno);
+        // A file system without that kind of rename: a second name, which
+        // the system refuses as well when the name is taken, and the first
+        // name dropped.
+        if (::link(source.constData(), target.constData()) != 0) {
+            if (errno == EEXIST)
+                return false;
+            fail(QStringLiteral("Nie można utworzyć pliku"), to, errno);
+        }
+        ::unlink(source.constData());
+    }
+    syncFolderOf(to);
+    return true;
 }
 
 void writeFile(const QString &target, const QByteArray &bytes)

@@ -31,7 +31,8 @@ bool sameFile(const QString &a, const QString &b);
 // Copies the bytes of `source` into `target` (created, or truncated when it
 // exists) and flushes them to the disk (unless the caller flushes the file
 // itself after further changes). Refuses to copy a file onto itself.
-void copyFile(const QString &source, const QString &target, bool flush = true);
+// Returns the number of bytes copied.
+qint64 copyFile(const QString &source, const QString &target, bool flush = true);
 
 // Flushes the bytes of a file written by someone else to the disk.
 void flushFile(const QString &path);
@@ -64,6 +65,9 @@ public:
     // Renames the file over `target` (replaceFile); the object then
     // removes nothing.
     void replace(const QString &target);
+    // Renames the file to `target` only if no file is there (placeNewFile);
+    // returns false, and keeps the file to remove it, when one is.
+    bool placeNew(const QString &target);
 
 private:
     QString path_;
@@ -105,6 +109,12 @@ private:
 // a power cut. Both must lie in the same folder or at least the same file
 // system.
 void replaceFile(const QString &from, const QString &to);
+
+// Renames `from` to `to` in one step unless a file is at `to` already,
+// which is never replaced: returns false then and `from` stays as it was.
+// Of two processes placing a file at one name at once, exactly one does.
+// Flushes the folder, so that the new name survives a power cut.
+bool placeNewFile(const QString &from, const QString &to);
 
 // Writes `bytes` as the whole content of `target`: under a temporary name
 // beside it (createTemporaryBeside), flushed to the disk and renamed over it

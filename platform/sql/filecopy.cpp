@@ -124,7 +124,7 @@ void clearBackupMark(const QString &path)
 
 namespace {
 
-void exportFromServer(Connection &connection, const DatabaseAddress &address, const QString &target)
+qint64 exportFromServer(Connection &connection, const DatabaseAddress &address, const QString &target, Placing placing)
 {
     const fs::TemporaryFile backupFile(target, kCopyKind);
     const QString &backup = backupFile.path();
@@ -137,7 +137,14 @@ void exportFromServer(Connection &connection, const DatabaseAddress &address, co
         restoreLocally(backup, temporary);
         fs::flushFile(temporary);
         fs::removeFile(backup);
-        fs::replaceFile(temporary, target);
+        const qint64 size = QFileInfo(temporary).size();
+        if (placing == Placing::Replace) {
+            fs::replaceFile(temporary, target);
+        } else if (!fs::placeNewFile(temporary, target)) {
+            fs::removeFile(temporary);
+            return -1;
+        }
+        return size;
     } catch (...) {
         fs::removeFile(backup);
         fs::removeFile(temporary);
@@ -147,23 +154,26 @@ void exportFromServer(Connection &connection, const DatabaseAddress &address, co
 
 } // namespace
 
-void exportDatabase(Connection &connection, const QString &target)
+qint64 exportDatabase(Connection &connection, const QString &target, Placing placing)
 {
     // Copies into this folder that ended with their program go first.
     fs::removeStaleTemporaries(QFileInfo(target).absolutePath(), kCopyKind);
     const DatabaseAddress address = splitDatabaseName(connection.databaseName());
-    if (address.remote()) {
-        exportFromServer(connection, address, target);
-        return;
-    }
+    if (address.remote())
+        return exportFromServer(connection, address, target, placing);
     fs::TemporaryFile temporary(target, kCopyKind);
+    qint64 size = 0;
     {
         FrozenFile frozen(connection);
-        fs::copyFile(connection.databaseName(), temporary.path(), false);
+        size = fs::copyFile(connection.databaseName(), temporary.path(), false);
     }
     // One flush for the bytes and the cleared mark.
     clearBackupMark(temporary.path());
-    temporary.replace(target);
+    if (placing == Placing::Replace)
+        temporary.replace(target);
+    else if (!temporary.placeNew(target))
+        return -1;
+    return size;
 }
 
 } // namespace sql

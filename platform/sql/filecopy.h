@@ -28,7 +28,13 @@ class Connection;
 // Temporary files of copies that ended with their program (a crash) in that
 // folder are removed first; nothing else there is touched. Throws
 // sql::Error or fs::Error.
-void exportDatabase(Connection &connection, const QString &target);
+//
+// Returns the size of the copy in bytes (for a file's copy, the size the
+// frozen file had). With `placing` KeepExisting a file at `target` is never
+// replaced: when one is there by the time the copy is done (another
+// process's), the copy is dropped and -1 returned.
+enum class Placing { Replace, KeepExisting };
+qint64 exportDatabase(Connection &connection, const QString &target, Placing placing = Placing::Replace);
 
 // Ends a freeze that a program left when it ended during a copy: the file
 // still in backup mode, every change since written to the side file

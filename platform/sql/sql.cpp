@@ -501,10 +501,14 @@ void Transaction::end(bool commit)
         if (!commit) {
             // A rollback that fails leaves nothing usable behind.
             handle_ = 0;
+            changedRows_ = 0;
         }
         throwStatus(status);
     }
     handle_ = 0;
+    if (commit && changedRows_ > 0 && connection_)
+        ++connection_->changes_;
+    changedRows_ = 0;
 }
 
 void Transaction::commit()
@@ -1038,6 +1042,10 @@ void Query::execute()
             if (tag == isc_info_req_insert_count || tag == isc_info_req_update_count || tag == isc_info_req_delete_count)
                 rowsAffected_ += count;
         }
+        transaction_->changedRows_ += rowsAffected_;
+    } else {
+        // Counts that cannot be read: the statement may have changed rows.
+        transaction_->changedRows_ += 1;
     }
 }
 

@@ -93,6 +93,14 @@ public:
 
     unsigned int *handle() { return &handle_; }
 
+    // How many commits on this connection carried changed rows (a statement
+    // that inserted, updated or deleted at least one), since the object was
+    // made; closing and opening again keeps the count. A change of the file
+    // made past the connection (its file replaced) is counted with
+    // countChange().
+    int changesCommitted() const { return changes_; }
+    void countChange() { ++changes_; }
+
 private:
     friend class Transaction;
     friend class Query;
@@ -101,6 +109,7 @@ private:
     QString databaseName_;
     QStringList params_;
     int cachePages_ = 0;
+    int changes_ = 0;
     unsigned int handle_ = 0;
     std::vector<Transaction *> transactions_;
     std::vector<Query *> queries_;
@@ -136,6 +145,8 @@ private:
     Connection *connection_;
     QStringList params_;
     unsigned int handle_ = 0;
+    // Rows changed by statements run in the transaction since it started.
+    qint64 changedRows_ = 0;
 };
 
 enum class Locate {

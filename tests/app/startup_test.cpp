@@ -1,11 +1,13 @@
 #include "store/Datamodule.h"
 #include "app/Frmsplash.h"
 #include "app/Startup.h"
+#include "cases/Safetycopies.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
 #include "platform/fs/files.h"
 #include "platform/sql/filecopy.h"
 #include "platform/sql/sql.h"
+#include "platform/ui/clock.h"
 
 #include "support/dbfixture.h"
 #include "support/program.h"
@@ -654,6 +656,192 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
     }
     EXPECT_EQ(QDir(copies).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("kopia2.gdb"), QStringLiteral("moje.gdb.tmp")}));
+}
+
+// ---------------------------------------------------------------- the day's safety copy
+
+// The day's copy as the program names it.
+QString todaysCopy(const QString &databaseFolder)
+{
+    return databaseFolder + QStringLiteral("/Kopie/WokandorDB-") + QDate::currentDate().toString(Qt::ISODate)
+           + QStringLiteral(".gdb");
+}
+
+// Run only as the child of the test below: opens the register named by the
+// environment and starts the day's safety copy, which is killed while it
+// copies the frozen file, as a crash or a power cut would end it.
+TEST(DISABLED_SafetyCopyKilledChild, Run)
+{
+    const QString database = qEnvironmentVariable("WOKANDOR_FROZEN_DATABASE");
+    ASSERT_FALSE(database.isEmpty());
+    DM = new TDM(nullptr, database);
+    ASSERT_TRUE(DM->Baza->connected());
+    fs::setCopyProgressHook([](qint64) { ::kill(::getpid(), SIGKILL); });
+    cases::MakeDailyCopy(*DM, ui::today());
+}
+
+// A program killed while it writes the day's safety copy leaves no copy
+// under the day's name, only its temporary file, and the register frozen.
+// The next start merges the register back, removes the temporary file and
+// makes the day's copy, whole.
+TEST_F(Startup, ASafetyCopyKilledMidwayLeavesNoCopyAndTheNextStartMakesIt)
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::createDatabase(dir.path(), QStringLiteral("WokandorDB.gdb"));
+    {
+        sql::Connection c;
+        c.setDatabaseName(path);
+        c.setParams(TDM::ConnectionParams());
+        c.open();
+        sql::Transaction t(&c);
+        sql::Query q(&c, &t);
+        q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Rodzaj_sprawy) VALUES (1, '1/06', 1, "
+                                 "'Żurawski Łukasz', 'E')")});
+        q.execute();
+        t.commit();
+        c.close();
+    }
+    const QString kopie = dir.path() + QStringLiteral("/Kopie");
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WOKANDOR_FROZEN_DATABASE"), path);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                          QStringLiteral("--gtest_filter=DISABLED_SafetyCopyKilledChild.Run")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    // What the kill left: no copy of the day, its temporary file, the
+    // register frozen.
+    const QStringList left = QDir(kopie).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    ASSERT_EQ(left.size(), 1) << left.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(left[0].startsWith(QFileInfo(todaysCopy(dir.path())).fileName() + QStringLiteral(".wokandor-eksport-")))
+        << left[0].toStdString();
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".delta")));
+
+    QString note;
+    QTimer::singleShot(800, [&] {
+        if (!Main)
+            return;
+        note = Main->StatusNoteText();
+        Main->close();
+    });
+    EXPECT_EQ(app::Run(*qApp, path), 0);
+    EXPECT_EQ(note, QStringLiteral("Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"));
+    EXPECT_EQ(QDir(kopie).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(todaysCopy(dir.path())).fileName()});
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
+    QString output;
+    EXPECT_TRUE(testsupport::validatesFully(todaysCopy(dir.path()), &output)) << output.toStdString();
+    EXPECT_EQ(testsupport::fileRows(todaysCopy(dir.path()), QStringLiteral("SELECT Powod FROM Sprawy")),
+              (QList<QStringList>{{QStringLiteral("Żurawski Łukasz")}}));
+}
+
+// Two copies of the real program started at once on one register: one
+// opens it and makes the day's copy, the other is refused; there is exactly
+// one copy of the day, whole, and no temporary file. Several rounds.
+TEST_F(Startup, TwoProgramsStartedAtOnceMakeOneWholeCopyOfTheDay)
+{
+    QTemporaryDir dir;
+    const QString program = testsupport::copyProgram(dir.path());
+    ASSERT_FALSE(program.isEmpty());
+    QDir(dir.path()).mkpath(QStringLiteral("Baza"));
+    const QString baza = dir.filePath(QStringLiteral("Baza"));
+    testsupport::createDatabase(baza, QStringLiteral("WokandorDB.gdb"));
+    const QString copy = todaysCopy(baza);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QDir(baza + QStringLiteral("/Kopie")).removeRecursively();
+        QProcess programs[2];
+        for (QProcess &p : programs) {
+            p.setProcessEnvironment(env);
+            p.start(program, {});
+        }
+        for (QProcess &p : programs)
+            ASSERT_TRUE(p.waitForStarted(5000));
+        // The day's copy placed, and nothing being written beside it.
+        QStringList files;
+        for (int i = 0; i < 400; ++i) {
+            files = QDir(baza + QStringLiteral("/Kopie")).entryList(QDir::Files | QDir::Hidden);
+            if (files.contains(QFileInfo(copy).fileName()) && files.size() == 1)
+                break;
+            QThread::msleep(50);
+        }
+        // Both end the ordinary way (the refused one from its message).
+        for (QProcess &p : programs) {
+            ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+            if (!p.waitForFinished(10000)) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
+        }
+        files = QDir(baza + QStringLiteral("/Kopie")).entryList(QDir::Files | QDir::Hidden);
+        EXPECT_EQ(files, QStringList{QFileInfo(copy).fileName()});
+        QString output;
+        EXPECT_TRUE(testsupport::validatesFully(copy, &output)) << output.toStdString();
+        if (HasFailure())
+            break;
+    }
+}
+
+// At the end of a run the day's copy is made when the day has none and the
+// register was changed in the run, and only then. The copy at the start
+// fails here (a file stands where the folder of copies goes) and the
+// obstacle is gone before the program closes.
+TEST_F(Startup, ClosingMakesTheDaysCopyOnlyAfterChanges)
+{
+    const struct {
+        const char *what;
+        const char *statement;   // run and committed on the register's connection before closing
+        bool copied;
+    } cases[] = {
+        {"a case added", "INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Rodzaj_sprawy) VALUES (7, '7/06', 7, 'Nowak', 'E')",
+         true},
+        {"nothing changed", nullptr, false},
+        {"a statement that changed no row", "UPDATE Sprawy SET Powod = 'X' WHERE Lp = -1", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = testsupport::createDatabase(dir.path(), QStringLiteral("WokandorDB.gdb"));
+        const QString kopie = dir.path() + QStringLiteral("/Kopie");
+        {
+            QFile blocker(kopie);
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        bool startCopyFailed = false;
+        QTimer poll;
+        poll.setInterval(100);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!Main || !DM || Main->SafetyCopyWarning.isEmpty())
+                return;
+            poll.stop();
+            startCopyFailed = true;
+            QFile::remove(kopie);
+            if (c.statement) {
+                sql::Transaction t(DM->Baza);
+                sql::Query q(DM->Baza, &t);
+                q.setSql({QString::fromUtf8(c.statement)});
+                q.execute();
+                t.commit();
+            }
+            Main->close();
+        });
+        poll.start();
+        // Should the start's copy never report, the program still ends.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (Main)
+                Main->close();
+        });
+        guard.start(20000);
+        EXPECT_EQ(app::Run(*qApp, path), 0);
+        EXPECT_TRUE(startCopyFailed);
+        EXPECT_EQ(QFile::exists(todaysCopy(dir.path())), c.copied);
+    }
 }
 
 // The real program, started from another working directory, opens the

@@ -213,6 +213,28 @@ TEST_F(SafetyCopies, TheDaysCopyIsWholeValidatesIsMadeOnceAndOnlyCopiesNamedByTh
     EXPECT_EQ(cases::CasesInCopy(list[1].path), -1);   // "stara": no database
 }
 
+// Another run placing the day's copy while this one writes it (two
+// programs, or the clock): its copy stays as it is, this one's goes, and the
+// day's copy counts as made.
+TEST_F(SafetyCopies, ACopyPlacedMeanwhileIsNeverOverwritten)
+{
+    ASSERT_TRUE(QDir().mkpath(kopie));
+    fs::setCopyProgressHook([](qint64) {
+        QFile other(DM->DatabasePath.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/Kopie/WokandorDB-2026-12-14.gdb"));
+        if (!other.exists() && other.open(QIODevice::WriteOnly))
+            other.write("innego");
+    });
+    const cases::SafetyCopyOutcome out = cases::MakeDailyCopy(*DM, day("2026-12-14"));
+    fs::setCopyProgressHook(nullptr);
+    EXPECT_EQ(out.kind, cases::SafetyCopyOutcome::Existed) << out.details.toStdString();
+    EXPECT_FALSE(out.warning);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("WokandorDB-2026-12-14.gdb")});
+    QFile other(out.path);
+    ASSERT_TRUE(other.open(QIODevice::ReadOnly));
+    EXPECT_EQ(other.readAll(), QByteArray("innego"));
+    EXPECT_EQ(value(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")), QStringLiteral("0"));
+}
+
 TEST_F(SafetyCopies, ACopyThatCannotBeWrittenOnlyWarnsAndTheRegisterWorksOn)
 {
     const QDate today = day("2026-12-14");

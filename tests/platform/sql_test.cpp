@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <clocale>
+#include <vector>
 
 using testsupport::DbTest;
 
@@ -651,6 +652,50 @@ TEST_F(Sql, ClosingTheConnectionEndsQueriesAndTransactionsAndItOpensAgain)
     EXPECT_EQ(DM->Sprawy->recordCount(), 1);
     // The insert that was never committed is gone.
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
+}
+
+// The connection counts the commits that changed rows (what tells whether
+// the register was changed in a run), and nothing else; reconnecting keeps
+// the count.
+TEST_F(Sql, CommitsThatChangedRowsAreCounted)
+{
+    sql::Query w(DM->Baza, DM->tTerminy);
+    const struct {
+        const char *what;
+        std::vector<const char *> statements;
+        bool commit;
+        int counted;
+    } steps[] = {
+        {"a select run as a statement", {"SELECT COUNT(*) FROM Terminy"}, true, 0},
+        {"an update of no row", {"UPDATE Terminy SET Notka = 'x' WHERE Lp = -1"}, true, 0},
+        {"an insert rolled back", {"INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', 'a')"},
+         false, 0},
+        {"an insert", {"INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', 'a')"}, true, 1},
+        {"an update and an insert in one commit",
+         {"UPDATE Terminy SET Notka = 'b' WHERE Lp = 1",
+          "INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (2, 1, '2006-01-02', 'c')"},
+         true, 1},
+        {"a delete", {"DELETE FROM Terminy WHERE Lp = 2"}, true, 1},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        const int before = DM->Baza->changesCommitted();
+        for (const char *statement : step.statements) {
+            w.setSql({QString::fromLatin1(statement)});
+            w.execute();
+        }
+        if (step.commit)
+            DM->tTerminy->commit();
+        else
+            DM->tTerminy->rollback();
+        EXPECT_EQ(DM->Baza->changesCommitted() - before, step.counted);
+    }
+    const int counted = DM->Baza->changesCommitted();
+    EXPECT_GE(counted, 3);
+    w.unprepare();
+    DM->Disconnect();
+    ASSERT_TRUE(DM->Connect());
+    EXPECT_EQ(DM->Baza->changesCommitted(), counted);
 }
 
 } // namespace
