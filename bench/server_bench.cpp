@@ -23,7 +23,7 @@
 // so the commit waits for each page it changed to reach the disk: the save
 // depends on the disk as much as on the program. These figures show how
 // much: server_sync_page_write_ms, one 8 KiB write through to the disk in
-// the server's folder; server_new_case_page_writes and
+// the server's folder (in rounds between the timed saves); server_new_case_page_writes and
 // server_new_case_transactions, the pages the server wrote and the
 // transactions it started for one save (from its monitoring tables, in
 // saves of their own after the timed ones, so that reading those tables
@@ -151,32 +151,53 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
     DM = nullptr;
 }
 
-// The median time of one 8 KiB write that reaches the disk before it
-// returns (as the engine writes a page of a database with forced writes);
-// 0 when it could not be measured.
-double syncPageWrite(const QString &folder)
-{
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/sync-test"));
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_DSYNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return 0;
-    std::vector<char> page(8192, 'x');
-    std::vector<double> times;
-    for (int i = 0; i < 30; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (::pwrite(fd, page.data(), page.size(), off_t(i % 8) * 8192) != ssize_t(page.size()))
-            break;
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+// 8 KiB writes that reach the disk before they return, as the engine writes
+// a page of a database with forced writes: a file of 8 pages in the
+// server's folder, made once, is overwritten a few pages at a time in
+// rounds between the saves, so that the figure sees the disk as the saves
+// see it (its speed changes from moment to moment on a shared machine).
+class SyncPageWrites {
+public:
+    explicit SyncPageWrites(const QString &folder)
+        : path_(QFile::encodeName(folder + QStringLiteral("/sync-test"))), page_(8192, 'x')
+    {
+        const int fd = ::open(path_.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        bool written = true;
+        for (int i = 0; i < 8; ++i)
+            written = written && ::pwrite(fd, page_.data(), page_.size(), off_t(i) * 8192) == ssize_t(page_.size());
+        ok_ = written && ::fsync(fd) == 0;
+        ::close(fd);
     }
-    ::close(fd);
-    ::unlink(path.constData());
-    if (times.empty())
-        return 0;
-    const double ms = median(times);
-    std::printf("server_sync_page_write_ms: %.2f\n", ms);
-    return ms;
-}
+    ~SyncPageWrites() { ::unlink(path_.constData()); }
+    SyncPageWrites(const SyncPageWrites &) = delete;
+    SyncPageWrites &operator=(const SyncPageWrites &) = delete;
+
+    void round(int pages)
+    {
+        const int fd = ok_ ? ::open(path_.constData(), O_WRONLY | O_DSYNC | O_CLOEXEC) : -1;
+        if (fd < 0)
+            return;
+        for (int i = 0; i < pages; ++i) {
+            QElapsedTimer t;
+            t.start();
+            if (::pwrite(fd, page_.data(), page_.size(), off_t(next_++ % 8) * 8192) != ssize_t(page_.size()))
+                break;
+            times_.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        ::close(fd);
+    }
+    // The median of every write so far; 0 when none could be made.
+    double ms() const { return times_.empty() ? 0 : median(times_); }
+
+private:
+    QByteArray path_;
+    std::vector<char> page_;
+    bool ok_ = false;
+    int next_ = 0;
+    std::vector<double> times_;
+};
 
 // The server's count of the pages it has written to the database and the
 // number its next transaction will get, read on a connection of their own.
@@ -262,19 +283,22 @@ double saveNewCase(Timed timed = Timed::Ok)
 }
 
 // The median times of the whole "OK" and of the save alone, under the names
-// given (an empty name: not measured); with syncPageMs (the run with forced
-// writes), also what one save makes the server write and start, and the
-// parties' check alone.
-void newCase(const QString &database, const char *okFigure, const char *saveFigure, double syncPageMs = -1)
+// given (an empty name: not measured); with sync (the run with forced
+// writes), also the page write, measured in rounds between the saves, what
+// one save makes the server write and start, and the parties' check alone.
+void newCase(const QString &database, const char *okFigure, const char *saveFigure, SyncPageWrites *sync = nullptr)
 {
     DM = new TDM(nullptr, database);
     saveNewCase(Timed::Save);   // the first save prepares the statements on a cold connection
-    auto figure = [](const char *name, Timed timed, int runs) {
+    auto figure = [sync](const char *name, Timed timed, int runs) {
         if (!*name)
             return;
         std::vector<double> times;
-        for (int i = 0; i < runs; ++i)
+        for (int i = 0; i < runs; ++i) {
+            if (sync)
+                sync->round(3);
             times.push_back(saveNewCase(timed));
+        }
         std::printf("%s: %.1f\n", name, median(times));
         std::fflush(stdout);
     };
@@ -282,7 +306,7 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
     // show its figure well enough.
     figure(okFigure, Timed::Ok, 7);
     figure(saveFigure, Timed::Save, 30);
-    if (syncPageMs >= 0) {
+    if (sync) {
         sql::Connection monitor;
         monitor.setDatabaseName(database);
         monitor.setParams(TDM::ConnectionParams());
@@ -296,6 +320,7 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
             ownTransactions.push_back(b.nextTransaction - a.nextTransaction);
         }
         for (int i = 0; i < 5; ++i) {
+            sync->round(3);
             const ServerCounters a = readCounters(monitor);
             saveNewCase(Timed::Save);   // the checks write nothing
             const ServerCounters b = readCounters(monitor);
@@ -317,8 +342,10 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
         const double p = median(pages) - median(ownPages);
         std::printf("server_new_case_page_writes: %.0f\n", p);
         std::printf("server_new_case_transactions: %.0f\n", median(transactions) - median(ownTransactions));
-        if (syncPageMs > 0)
-            std::printf("server_new_case_disk_floor_ms: %.1f\n", p * syncPageMs);
+        if (sync->ms() > 0) {
+            std::printf("server_sync_page_write_ms: %.2f\n", sync->ms());
+            std::printf("server_new_case_disk_floor_ms: %.1f\n", p * sync->ms());
+        }
         std::fflush(stdout);
     }
     delete DM;
@@ -347,8 +374,10 @@ int main(int argc, char **argv)
     fs::copyFile(bench::DemoDatabase(), copy, false);
     const QString database = server.databaseName(QStringLiteral("WokandorDB-100k.gdb"));
     loadCaseList(server, database);
-    const double syncPageMs = syncPageWrite(server.databaseFolder());
-    newCase(database, "server_new_case_ms", "server_new_case_save_ms", syncPageMs);
+    {
+        SyncPageWrites sync(server.databaseFolder());
+        newCase(database, "server_new_case_ms", "server_new_case_save_ms", &sync);
+    }
     {
         sql::Connection c;
         c.setDatabaseName(database);
