@@ -13,19 +13,30 @@
 //
 // server_new_case: "OK" of the new-case window for a case of 13 rows (the
 // case, 2 plaintiffs, 1 defendant, 3 hearing dates, 2 file-history entries,
-// 2 costs, 1 fee, the rulings-and-notes row): checks, the number's
-// uniqueness query, the inserts with their keys, the commit. The register's
-// database writes every page through to the disk, so the commit waits for
-// each page it changed (about 30) to reach the disk: the figure depends on
-// the disk as much as on the program. Two figures show how much:
-// server_sync_page_write_ms, one 8 KiB write through to the disk in the
-// server's folder, and server_new_case_async_ms, the same save with the
+// 2 costs, 1 fee, the rulings-and-notes row): the checks of the fields, the
+// number's uniqueness query, the check of the parties against the other
+// side of every case of the register (which reads every party of the other
+// side), then the save. server_new_case_conflict_check_ms is that check
+// alone, server_new_case_save_ms the save alone: the lookups' transaction
+// committed, the inserts with their keys in a transaction of their own, the
+// commit. The register's database writes every page through to the disk,
+// so the commit waits for each page it changed to reach the disk: the save
+// depends on the disk as much as on the program. These figures show how
+// much: server_sync_page_write_ms, one 8 KiB write through to the disk in
+// the server's folder (in rounds between the timed saves); server_new_case_page_writes and
+// server_new_case_transactions, the pages the server wrote and the
+// transactions it started for one save (from its monitoring tables, in
+// saves of their own after the timed ones, so that reading those tables
+// costs the timed saves nothing); server_new_case_disk_floor_ms, those pages
+// times the page write, below which no change of the program's own takes
+// the save; and server_new_case_save_async_ms, the same save with the
 // database's forced writes switched off (not how a register is run; it
 // leaves the program's and the server's own part).
 //
 // Prints "name: value" lines (milliseconds, and the ratio).
 
 #include "store/Datamodule.h"
+#include "cases/Conflict.h"
 #include "newcase/Frmnowa.h"
 #include "register/Frmmain.h"
 
@@ -140,69 +151,203 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
     DM = nullptr;
 }
 
-// The median time of one 8 KiB write that reaches the disk before it
-// returns (as the engine writes a page of a database with forced writes).
-void syncPageWrite(const QString &folder)
-{
-    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/sync-test"));
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_DSYNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    std::vector<char> page(8192, 'x');
-    std::vector<double> times;
-    for (int i = 0; i < 30; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (::pwrite(fd, page.data(), page.size(), off_t(i % 8) * 8192) != ssize_t(page.size()))
-            break;
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+// 8 KiB writes that reach the disk before they return, as the engine writes
+// a page of a database with forced writes: a file of 8 pages in the
+// server's folder, made once, is overwritten a few pages at a time in
+// rounds between the saves, so that the figure sees the disk as the saves
+// see it (its speed changes from moment to moment on a shared machine).
+class SyncPageWrites {
+public:
+    explicit SyncPageWrites(const QString &folder)
+        : path_(QFile::encodeName(folder + QStringLiteral("/sync-test"))), page_(8192, 'x')
+    {
+        const int fd = ::open(path_.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        bool written = true;
+        for (int i = 0; i < 8; ++i)
+            written = written && ::pwrite(fd, page_.data(), page_.size(), off_t(i) * 8192) == ssize_t(page_.size());
+        ok_ = written && ::fsync(fd) == 0;
+        ::close(fd);
     }
-    ::close(fd);
-    ::unlink(path.constData());
-    if (!times.empty())
-        std::printf("server_sync_page_write_ms: %.2f\n", median(times));
+    ~SyncPageWrites() { ::unlink(path_.constData()); }
+    SyncPageWrites(const SyncPageWrites &) = delete;
+    SyncPageWrites &operator=(const SyncPageWrites &) = delete;
+
+    void round(int pages)
+    {
+        const int fd = ok_ ? ::open(path_.constData(), O_WRONLY | O_DSYNC | O_CLOEXEC) : -1;
+        if (fd < 0)
+            return;
+        for (int i = 0; i < pages; ++i) {
+            QElapsedTimer t;
+            t.start();
+            if (::pwrite(fd, page_.data(), page_.size(), off_t(next_++ % 8) * 8192) != ssize_t(page_.size()))
+                break;
+            times_.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        ::close(fd);
+    }
+    // The median of every write so far; 0 when none could be made.
+    double ms() const { return times_.empty() ? 0 : median(times_); }
+
+private:
+    QByteArray path_;
+    std::vector<char> page_;
+    bool ok_ = false;
+    int next_ = 0;
+    std::vector<double> times_;
+};
+
+// The server's count of the pages it has written to the database and the
+// number its next transaction will get, read on a connection of their own.
+struct ServerCounters {
+    double pageWrites = 0;
+    double nextTransaction = 0;
+};
+
+ServerCounters readCounters(sql::Connection &monitor)
+{
+    sql::Transaction t(&monitor);
+    t.setParams(TDM::TransactionParams());
+    sql::Query q(&monitor, &t);
+    q.setSql({QStringLiteral("select i.MON$PAGE_WRITES, d.MON$NEXT_TRANSACTION from MON$DATABASE d"),
+              QStringLiteral("join MON$IO_STATS i on i.MON$STAT_ID = d.MON$STAT_ID")});
+    q.open();
+    const ServerCounters c{q.text(0, 0).toDouble(), q.text(0, 1).toDouble()};
+    q.close();
+    t.commit();
+    return c;
 }
 
-void newCase(const QString &database, const char *figure)
+// The parties of the benchmark's case. The demo register holds such names
+// on both sides, so the check of the parties against the other side of every
+// case finds some, and the window asks whether to save all the same.
+const QVector<PartyEntry> &benchPowody()
 {
-    DM = new TDM(nullptr, database);
+    static const QVector<PartyEntry> parties = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+                                                {QString(), QStringLiteral("Kowalska"), QStringLiteral("Anna")}};
+    return parties;
+}
+
+const QVector<PartyEntry> &benchPozwani()
+{
+    static const QVector<PartyEntry> parties = {{QStringLiteral("Spółdzielnia Mieszkaniowa „Zorza”"), QString(), QString()}};
+    return parties;
+}
+
+// What a save's time covers: the whole "OK" (the checks of the fields, of
+// the number's uniqueness and of the parties against the other side of every
+// case, then the save), or the save alone (the checks run before it, untimed).
+enum class Timed { Ok, Save };
+
+// One "OK" of the new-case window for a case of 13 rows under a new number;
+// its time in ms.
+double saveNewCase(Timed timed = Timed::Ok)
+{
     static int serial = 90000;
-    std::vector<double> times;
-    for (int i = 1; i <= 31; ++i) {
-        TNowa n;
-        n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")},
-                          {QString(), QStringLiteral("Kowalska"), QStringLiteral("Anna")}};
-        n.findChild<QLineEdit *>(QStringLiteral("ePowod"))->setText(QStringLiteral("Kowalski Jan, Kowalska Anna"));
-        n.PozwanyEntries = {{QStringLiteral("Spółdzielnia Mieszkaniowa „Zorza”"), QString(), QString()}};
-        n.PozwanyFirma = true;
-        n.findChild<QLineEdit *>(QStringLiteral("ePozwany"))->setText(QStringLiteral("Spółdzielnia Mieszkaniowa „Zorza”"));
-        n.findChild<QLineEdit *>(QStringLiteral("eZO"))->setText(QStringLiteral("%1/26").arg(serial++));
-        n.findChild<QLineEdit *>(QStringLiteral("eAdres"))->setText(QStringLiteral("ul. Długa 12 m. 4"));
-        n.findChild<QLineEdit *>(QStringLiteral("eWartosc"))->setText(QStringLiteral("12500"));
-        n.findChild<QComboBox *>(QStringLiteral("cbRodzaj"))->setEditText(QStringLiteral("Eksmisja"));
-        n.TerminyEntries = {{QStringLiteral("2026-03-02"), QStringLiteral("sala 12")},
-                            {QStringLiteral("2026-04-13"), QStringLiteral("sala 7")},
-                            {QStringLiteral("2026-05-25"), QStringLiteral("ogłoszenie wyroku")}};
-        n.HistoriaEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("pozew złożony")},
-                             {QStringLiteral("2026-02-01"), QStringLiteral("odpis doręczony")}};
-        n.KosztyEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("625.00"), QStringLiteral("wpis")},
-                           {QStringLiteral("2026-01-20"), QStringLiteral("17.00"), QStringLiteral("pełnomocnictwo")}};
-        n.WynagrodzenieEntries = {{QStringLiteral("2026-01-10"), QStringLiteral("3600.00"), QStringLiteral("zaliczka")}};
-        n.NotatkiDoc = QByteArrayLiteral("{\\rtf1\\ansi Klient prosi o kontakt telefoniczny.\\par}");
-        n.NotatkiConfirmed = true;
-        QElapsedTimer t;
+    TNowa n;
+    n.PowodEntries = benchPowody();
+    n.findChild<QLineEdit *>(QStringLiteral("ePowod"))->setText(QStringLiteral("Kowalski Jan, Kowalska Anna"));
+    n.PozwanyEntries = benchPozwani();
+    n.PozwanyFirma = true;
+    n.findChild<QLineEdit *>(QStringLiteral("ePozwany"))->setText(QStringLiteral("Spółdzielnia Mieszkaniowa „Zorza”"));
+    n.findChild<QLineEdit *>(QStringLiteral("eZO"))->setText(QStringLiteral("%1/26").arg(serial++));
+    n.findChild<QLineEdit *>(QStringLiteral("eAdres"))->setText(QStringLiteral("ul. Długa 12 m. 4"));
+    n.findChild<QLineEdit *>(QStringLiteral("eWartosc"))->setText(QStringLiteral("12500"));
+    n.findChild<QComboBox *>(QStringLiteral("cbRodzaj"))->setEditText(QStringLiteral("Eksmisja"));
+    n.TerminyEntries = {{QStringLiteral("2026-03-02"), QStringLiteral("sala 12")},
+                        {QStringLiteral("2026-04-13"), QStringLiteral("sala 7")},
+                        {QStringLiteral("2026-05-25"), QStringLiteral("ogłoszenie wyroku")}};
+    n.HistoriaEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("pozew złożony")},
+                         {QStringLiteral("2026-02-01"), QStringLiteral("odpis doręczony")}};
+    n.KosztyEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("625.00"), QStringLiteral("wpis")},
+                       {QStringLiteral("2026-01-20"), QStringLiteral("17.00"), QStringLiteral("pełnomocnictwo")}};
+    n.WynagrodzenieEntries = {{QStringLiteral("2026-01-10"), QStringLiteral("3600.00"), QStringLiteral("zaliczka")}};
+    n.NotatkiDoc = QByteArrayLiteral("{\\rtf1\\ansi Klient prosi o kontakt telefoniczny.\\par}");
+    n.NotatkiConfirmed = true;
+    QElapsedTimer t;
+    if (timed == Timed::Ok) {
         t.start();
         n.BitBtn9Click();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (n.result() != QDialog::Accepted) {
-            std::fprintf(stderr, "server_bench: the case was not saved\n");
-            std::exit(1);
-        }
-        if (i > 1)   // the first save prepares the statements on a cold connection
-            times.push_back(ms);
+    } else if (n.ValidateNewCase()) {
+        t.start();
+        n.SaveInTransaction();
     }
-    std::printf("%s: %.1f\n", figure, median(times));
-    std::fflush(stdout);
+    const double ms = t.isValid() ? double(t.nsecsElapsed()) / 1e6 : 0;
+    if (n.result() != QDialog::Accepted) {
+        std::fprintf(stderr, "server_bench: the case was not saved\n");
+        std::exit(1);
+    }
+    return ms;
+}
+
+// The median times of the whole "OK" and of the save alone, under the names
+// given (an empty name: not measured); with sync (the run with forced
+// writes), also the page write, measured in rounds between the saves, what
+// one save makes the server write and start, and the parties' check alone.
+void newCase(const QString &database, const char *okFigure, const char *saveFigure, SyncPageWrites *sync = nullptr)
+{
+    DM = new TDM(nullptr, database);
+    saveNewCase(Timed::Save);   // the first save prepares the statements on a cold connection
+    auto figure = [sync](const char *name, Timed timed, int runs) {
+        if (!*name)
+            return;
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            if (sync)
+                sync->round(3);
+            times.push_back(saveNewCase(timed));
+        }
+        std::printf("%s: %.1f\n", name, median(times));
+        std::fflush(stdout);
+    };
+    // The parties' check reads every party of the register: a few "OK"s
+    // show its figure well enough.
+    figure(okFigure, Timed::Ok, 7);
+    figure(saveFigure, Timed::Save, 30);
+    if (sync) {
+        sql::Connection monitor;
+        monitor.setDatabaseName(database);
+        monitor.setParams(TDM::ConnectionParams());
+        monitor.open();
+        // What two reads of the counters with nothing between them add
+        // (their own transactions) is taken off each save's difference.
+        std::vector<double> ownPages, ownTransactions, pages, transactions;
+        for (int i = 0; i < 5; ++i) {
+            const ServerCounters a = readCounters(monitor), b = readCounters(monitor);
+            ownPages.push_back(b.pageWrites - a.pageWrites);
+            ownTransactions.push_back(b.nextTransaction - a.nextTransaction);
+        }
+        for (int i = 0; i < 5; ++i) {
+            sync->round(3);
+            const ServerCounters a = readCounters(monitor);
+            saveNewCase(Timed::Save);   // the checks write nothing
+            const ServerCounters b = readCounters(monitor);
+            pages.push_back(b.pageWrites - a.pageWrites);
+            transactions.push_back(b.nextTransaction - a.nextTransaction);
+        }
+        monitor.close();
+        // The check of the parties alone, as "OK" runs it.
+        std::vector<double> checks;
+        for (int i = 0; i < 5; ++i) {
+            QElapsedTimer t;
+            t.start();
+            cases::FindSideConflicts(benchPowody(), benchPozwani());
+            checks.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        if (DM->tDodajSprawe->active())
+            DM->tDodajSprawe->commit();
+        std::printf("server_new_case_conflict_check_ms: %.1f\n", median(checks));
+        const double p = median(pages) - median(ownPages);
+        std::printf("server_new_case_page_writes: %.0f\n", p);
+        std::printf("server_new_case_transactions: %.0f\n", median(transactions) - median(ownTransactions));
+        if (sync->ms() > 0) {
+            std::printf("server_sync_page_write_ms: %.2f\n", sync->ms());
+            std::printf("server_new_case_disk_floor_ms: %.1f\n", p * sync->ms());
+        }
+        std::fflush(stdout);
+    }
     delete DM;
     DM = nullptr;
 }
@@ -213,8 +358,12 @@ int main(int argc, char **argv)
 {
     bench::OffscreenUnlessChosen();
     QApplication app(argc, argv);
-    // Boxes would wait for a click: say what they said and go on.
+    // Boxes would wait for a click: a question (whether to save a case
+    // whose parties stand on the other side of cases of the register) is
+    // answered "Tak", any other box is told on stderr and closed.
     ui::setMessageHandler([](const ui::Message &m) {
+        if (m.buttons & ui::Yes)
+            return ui::Yes;
         std::fprintf(stderr, "server_bench: message \"%s\"\n", qPrintable(m.text));
         return ui::Ok;
     });
@@ -225,8 +374,10 @@ int main(int argc, char **argv)
     fs::copyFile(bench::DemoDatabase(), copy, false);
     const QString database = server.databaseName(QStringLiteral("WokandorDB-100k.gdb"));
     loadCaseList(server, database);
-    syncPageWrite(server.databaseFolder());
-    newCase(database, "server_new_case_ms");
+    {
+        SyncPageWrites sync(server.databaseFolder());
+        newCase(database, "server_new_case_ms", "server_new_case_save_ms", &sync);
+    }
     {
         sql::Connection c;
         c.setDatabaseName(database);
@@ -234,6 +385,6 @@ int main(int argc, char **argv)
         c.open();
         c.close();
     }
-    newCase(database, "server_new_case_async_ms");
+    newCase(database, "", "server_new_case_save_async_ms");
     return 0;
 }

@@ -394,7 +394,12 @@ void TNowa::BitBtn9Click()
         setResult(0);
         return;
     }
+    SaveInTransaction();
+}
 
+void TNowa::SaveInTransaction()
+{
+    ui::BusyCursor busy;
     sql::Transaction *t = DM->tDodajSprawe;
     auto rollBack = [t] {
         DM->CloseQuery(DM->qDodajSprawe);

@@ -58,6 +58,11 @@ public:
 
     // "OK": validation, then the save in one transaction.
     void BitBtn9Click();
+    // The save behind "OK" once the checks have passed: the lookups'
+    // transaction committed, the case stored in a transaction of its own and
+    // committed (the window closes with OK), or rolled back and the failure
+    // shown (the window stays open as it was).
+    void SaveInTransaction();
 
     // "Zmień" of each box (and the double-click on its edit or grid).
     void BtnPowodClick() override;
