@@ -428,16 +428,8 @@ TEST_F(Startup, AMissingRegisterIsMadeOnceAndTheUserIsTold)
               (QList<QStringList>{{QStringLiteral("0")}}));
 
     // A case in it; the next start opens the same file and says nothing.
-    sql::Connection c;
-    c.setDatabaseName(path);
-    c.setParams(TDM::ConnectionParams());
-    c.open();
-    sql::Transaction t(&c);
-    sql::Query q(&c, &t);
-    q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (1, '1/06', 601, 'Eksmisja')")});
-    q.execute();
-    t.commit();
-    c.close();
+    testsupport::fileExecute(
+        path, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (1, '1/06', 601, 'Eksmisja')"));
     const auto inode = [](const QString &file) {
         struct stat st {};
         return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
@@ -524,6 +516,24 @@ private:
     std::function<void()> shown_;
 };
 
+// Runs one disabled test of this program as a child process with the given
+// environment; the child ends itself with SIGKILL midway through its work.
+::testing::AssertionResult runKilledChild(const QString &test, const QList<std::pair<QString, QString>> &variables)
+{
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto &[name, value] : variables)
+        env.insert(name, value);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + test});
+    if (!child.waitForFinished(60000))
+        return ::testing::AssertionFailure() << "the child did not end";
+    if (child.exitStatus() != QProcess::CrashExit)
+        return ::testing::AssertionFailure() << child.readAll().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 // Run only as the child of the test below: opens the register named by the
 // environment, starts an export into the folder it names, writes a case
 // while the file is frozen for the copy and is killed before the copy ends,
@@ -558,36 +568,18 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
 {
     QTemporaryDir dir;
     const QString path = testsupport::createDatabase(dir.path(), QStringLiteral("WokandorDB.gdb"));
-    {
-        sql::Connection c;
-        c.setDatabaseName(path);
-        c.setParams(TDM::ConnectionParams());
-        c.open();
-        sql::Transaction t(&c);
-        sql::Query q(&c, &t);
-        q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
-                                 " PowodFirma, PozwanyFirma) VALUES (1, '1/06', 1, 'Przed Janem', 'B', 'C', 'D', 'E',"
-                                 " 'N', 'N')")});
-        q.execute();
-        q.unprepare();
-        t.commit();
-        c.close();
-    }
+    testsupport::fileExecute(path, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc,"
+                                                  " Rodzaj_sprawy, PowodFirma, PozwanyFirma) VALUES (1, '1/06', 1,"
+                                                  " 'Przed Janem', 'B', 'C', 'D', 'E', 'N', 'N')"));
     const QString copies = dir.path() + QStringLiteral("/pendrive");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pendrive")));
     QFile mine(copies + QStringLiteral("/moje.gdb.tmp"));
     ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
     mine.close();
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WOKANDOR_FROZEN_DATABASE"), path);
-    env.insert(QStringLiteral("WOKANDOR_FROZEN_TARGET"), copies + QStringLiteral("/kopia.gdb"));
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
-                                                          QStringLiteral("--gtest_filter=DISABLED_FrozenCopyKilledChild.Run")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    ASSERT_TRUE(runKilledChild(QStringLiteral("DISABLED_FrozenCopyKilledChild.Run"),
+                               {{QStringLiteral("WOKANDOR_FROZEN_DATABASE"), path},
+                                {QStringLiteral("WOKANDOR_FROZEN_TARGET"), copies + QStringLiteral("/kopia.gdb")}}));
     // What the kill left: the file frozen, a side file, a temporary copy.
     ASSERT_TRUE(QFile::exists(path + QStringLiteral(".delta")));
     const QStringList left = QDir(copies).entryList(QDir::Files, QDir::Name);
@@ -688,29 +680,12 @@ TEST_F(Startup, ASafetyCopyKilledMidwayLeavesNoCopyAndTheNextStartMakesIt)
 {
     QTemporaryDir dir;
     const QString path = testsupport::createDatabase(dir.path(), QStringLiteral("WokandorDB.gdb"));
-    {
-        sql::Connection c;
-        c.setDatabaseName(path);
-        c.setParams(TDM::ConnectionParams());
-        c.open();
-        sql::Transaction t(&c);
-        sql::Query q(&c, &t);
-        q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Rodzaj_sprawy) VALUES (1, '1/06', 1, "
-                                 "'Żurawski Łukasz', 'E')")});
-        q.execute();
-        t.commit();
-        c.close();
-    }
+    testsupport::fileExecute(path, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Rodzaj_sprawy)"
+                                                  " VALUES (1, '1/06', 1, 'Żurawski Łukasz', 'E')"));
     const QString kopie = dir.path() + QStringLiteral("/Kopie");
 
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("WOKANDOR_FROZEN_DATABASE"), path);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_also_run_disabled_tests"),
-                                                          QStringLiteral("--gtest_filter=DISABLED_SafetyCopyKilledChild.Run")});
-    ASSERT_TRUE(child.waitForFinished(60000));
-    ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+    ASSERT_TRUE(runKilledChild(QStringLiteral("DISABLED_SafetyCopyKilledChild.Run"),
+                               {{QStringLiteral("WOKANDOR_FROZEN_DATABASE"), path}}));
     // What the kill left: no copy of the day, its temporary file, the
     // register frozen.
     const QStringList left = QDir(kopie).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -1020,16 +995,8 @@ TEST_F(Startup, EndSignalsEndTheProgramInEveryStateAndLeaveTheFileClean)
         QFile::remove(db);
         if (c.good) {
             testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
-            sql::Connection seed;
-            seed.setDatabaseName(db);
-            seed.setParams(TDM::ConnectionParams());
-            seed.open();
-            sql::Transaction t(&seed);
-            sql::Query q(&seed, &t);
-            q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (1, '1/06', 601, 'Eksmisja')")});
-            q.execute();
-            t.commit();
-            seed.close();
+            testsupport::fileExecute(
+                db, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (1, '1/06', 601, 'Eksmisja')"));
         } else {
             // A database of another program: the start-up message stays open.
             sql::Connection::createDatabase(db, QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20));"), false);

@@ -128,6 +128,23 @@ QList<QStringList> fileRows(const QString &path, const QString &select)
     return out;
 }
 
+void fileExecute(const QString &path, const QString &statement)
+{
+    sql::Connection connection;
+    connection.setDatabaseName(path);
+    connection.setParams(TDM::ConnectionParams());
+    connection.open();
+    {
+        sql::Transaction t(&connection);
+        sql::Query q(&connection, &t);
+        q.setSql({statement});
+        q.execute();
+        q.unprepare();
+        t.commit();
+    }
+    connection.close();
+}
+
 QList<QStringList> DbTest::rows(const QString &select)
 {
     return testsupport::rows(checker(), select);

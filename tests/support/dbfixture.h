@@ -34,6 +34,9 @@ bool validatesFully(const QString &path, QString *output);
 // database file.
 QList<QStringList> rows(sql::Connection &connection, const QString &select);
 QList<QStringList> fileRows(const QString &path, const QString &select);
+// Runs one statement on a database file, on a connection and in a
+// transaction of its own, and commits it.
+void fileExecute(const QString &path, const QString &statement);
 
 // A fresh database for every test, with the data module `DM` (and the
 // report data module `DMRep`) opened on it.
