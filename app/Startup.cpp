@@ -3,6 +3,7 @@
 #include "platform/ui/errors.h"
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
+#include "cases/Conflict.h"
 #include "cases/Morning.h"
 #include "cases/Safetycopies.h"
 #include "register/Frmmain.h"
@@ -185,6 +186,14 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
             // merged back before the list loads.
             merged = cases::MergeLeftoverFreeze(*DM);
             Main->ShowStatusNote(merged.text, merged.warning, merged.details);
+            // The parties' word index of the new-case check: made in a file
+            // without it, brought up to date with the parties changed since.
+            try {
+                ui::BusyCursor busy;
+                cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
+            } catch (const sql::Error &) {
+                // The check then reads the parties without it, or more of them.
+            }
         }
 
         // 5. The report data module.

@@ -5,17 +5,21 @@
 // parties at its "OK", and the register's rows written to a CSV file.
 //
 // The database is the one named by WOKANDOR_BENCH_DB (scripts/bench makes
-// it with demodata); it is only read. Without it, a demo database is made
-// for the run.
+// it with demodata); it is only read, but for the parties' word index, which
+// it gets as at the program's start when it lacks it. Without it, a demo
+// database is made for the run. The index made for a whole register (a
+// file of an older program at its first start) is measured on a copy.
 
 #include "cases/Conflict.h"
 #include "platform/fs/files.h"
+#include "platform/sql/sql.h"
 #include "register/Frmkonflikt.h"
 #include "register/Frmmain.h"
 #include "store/Datamodule.h"
 #include "widgets/Gridexport.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -41,6 +45,7 @@ Fixture &fixture()
     if (f.ready)
         return f;
     DM = new TDM(nullptr, bench::DemoDatabase());
+    cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
     f.main = std::make_unique<TMain>();
     Main = f.main.get();
     f.main->LoadCaseList();
@@ -99,9 +104,48 @@ void BM_ExportCsv(benchmark::State &state)
     state.counters["rows"] = grid->gridModel()->rowCount();
 }
 
+// The word index of every party of the register made at once, as the
+// first start of this program on an older program's file makes it.
+void BM_PartyWordsIndex(benchmark::State &state)
+{
+    fixture();
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("WokandorDB.gdb"));
+    int parties = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        fs::copyFile(bench::DemoDatabase(), copy, false);
+        sql::Connection c;
+        c.setDatabaseName(copy);
+        c.setParams(TDM::ConnectionParams());
+        c.open();
+        {
+            sql::Transaction t(&c);
+            t.setParams(TDM::TransactionParams());
+            sql::Query q(&c, &t);
+            for (const char *drop : {"DROP TRIGGER TR_Powods_slowa", "DROP TRIGGER TR_Pozwani_slowa", "DROP TABLE Slowa_stron",
+                                     "DROP TABLE Strony_zmienione", "DROP GENERATOR G_Strony_zmienione",
+                                     "DROP GENERATOR G_Slowa_stron_wersja"}) {
+                q.setSql({QString::fromLatin1(drop)});
+                q.execute();
+                q.unprepare();
+                t.commit();
+            }
+        }
+        state.ResumeTiming();
+        parties = cases::PreparePartyWords(c, TDM::TransactionParams());
+        state.PauseTiming();
+        c.close();
+        state.ResumeTiming();
+    }
+    state.counters["parties"] = parties;
+}
+
 BENCHMARK(BM_ConflictSearch)->Name("conflict_search_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConflictLoad)->Name("conflict_load_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConflictNewCase)->Name("conflict_new_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PartyWordsIndex)->Name("party_words_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(1);
 BENCHMARK(BM_ExportCsv)->Name("export_csv_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace

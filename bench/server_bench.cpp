@@ -289,6 +289,8 @@ double saveNewCase(Timed timed = Timed::Ok)
 void newCase(const QString &database, const char *okFigure, const char *saveFigure, SyncPageWrites *sync = nullptr)
 {
     DM = new TDM(nullptr, database);
+    // The start of the program brings the parties' word index up to date.
+    cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
     saveNewCase(Timed::Save);   // the first save prepares the statements on a cold connection
     auto figure = [sync](const char *name, Timed timed, int runs) {
         if (!*name)
@@ -302,9 +304,7 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
         std::printf("%s: %.1f\n", name, median(times));
         std::fflush(stdout);
     };
-    // The parties' check reads every party of the register: a few "OK"s
-    // show its figure well enough.
-    figure(okFigure, Timed::Ok, 7);
+    figure(okFigure, Timed::Ok, 30);
     figure(saveFigure, Timed::Save, 30);
     if (sync) {
         sql::Connection monitor;

@@ -468,6 +468,289 @@ std::vector<int> ConflictRegister::Search(QStringView typed) const
     return rows;
 }
 
+// ---------------------------------------------------------------- the parties' word index
+
+namespace {
+
+// A plaintiffs' or defendants' table, its number in the index's tables and
+// the trigger that notes its changes.
+struct PartyTable {
+    const char *table;
+    int side;
+    const char *trigger;   // as the system tables hold it (upper case)
+};
+const PartyTable kPartyTables[] = {{"Powods", 1, "TR_POWODS_SLOWA"}, {"Pozwani", 2, "TR_POZWANI_SLOWA"}};
+
+// The index's tables, made before its triggers, and its indexes, made
+// after the keys of a whole register are written (at once faster than row
+// by row); each when missing.
+struct IndexObject {
+    const char *systemTable;
+    const char *nameColumn;
+    const char *name;      // as the system tables hold it (upper case)
+    const char *create;
+};
+const IndexObject kIndexTables[] = {
+    {"RDB$RELATIONS", "RDB$RELATION_NAME", "SLOWA_STRON",
+     "CREATE TABLE Slowa_stron (Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL, Slowo BIGINT NOT NULL)"},
+    {"RDB$RELATIONS", "RDB$RELATION_NAME", "STRONY_ZMIENIONE",
+     "CREATE TABLE Strony_zmienione (Lp BIGINT NOT NULL, Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL,"
+     " CONSTRAINT PK_Strony_zmienione PRIMARY KEY (Lp))"},
+    {"RDB$GENERATORS", "RDB$GENERATOR_NAME", "G_STRONY_ZMIENIONE", "CREATE GENERATOR G_Strony_zmienione"},
+    {"RDB$GENERATORS", "RDB$GENERATOR_NAME", "G_SLOWA_STRON_WERSJA", "CREATE GENERATOR G_Slowa_stron_wersja"},
+};
+
+// The version of the keys (PartyKeys) the index holds, kept in the generator
+// G_Slowa_stron_wersja: an index of keys made by other rules is made anew.
+constexpr int kKeysVersion = 1;
+const IndexObject kIndexIndexes[] = {
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_SLOWO", "CREATE INDEX IX_Slowa_stron_Slowo ON Slowa_stron (Slowo)"},
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA",
+     "CREATE INDEX IX_Slowa_stron_Strona ON Slowa_stron (Strona, Lp_strony)"},
+};
+
+
+QString triggerStatement(const PartyTable &t)
+{
+    // Every change of a party is noted, whoever makes it; a note only makes
+    // the check read the party itself.
+    return QStringLiteral("CREATE TRIGGER TR_%1_slowa FOR %1 AFTER INSERT OR UPDATE OR DELETE AS\n"
+                          "BEGIN\n"
+                          "  INSERT INTO Strony_zmienione (Lp, Strona, Lp_strony)\n"
+                          "  VALUES (GEN_ID(G_Strony_zmienione, 1), %2, COALESCE(NEW.Lp, OLD.Lp));\n"
+                          "END")
+        .arg(QString::fromLatin1(t.table))
+        .arg(t.side);
+}
+
+bool objectPresent(sql::Query &q, const char *systemTable, const char *nameColumn, const char *name)
+{
+    q.setSql({QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'")
+                  .arg(QLatin1String(systemTable), QLatin1String(nameColumn), QLatin1String(name))});
+    q.open();
+    const bool present = q.text(0, 0) != QLatin1String("0");
+    q.close();
+    q.unprepare();
+    return present;
+}
+
+void run(sql::Query &q, const QString &statement)
+{
+    q.setSql({statement});
+    q.execute();
+    q.unprepare();
+}
+
+// Each object of the list the file lacks, in a transaction of its own: data
+// definition is committed before it is used.
+void createMissing(sql::Connection &connection, const QStringList &params, const IndexObject *from, const IndexObject *to)
+{
+    for (const IndexObject *object = from; object != to; ++object) {
+        sql::Transaction t(&connection);
+        t.setParams(params);
+        t.setUpkeep(true);
+        sql::Query q(&connection, &t);
+        if (!objectPresent(q, object->systemTable, object->nameColumn, object->name))
+            run(q, QString::fromLatin1(object->create));
+        t.commit();
+    }
+}
+
+// The statements that write the index, each prepared once.
+class KeyWriter {
+public:
+    KeyWriter(sql::Connection &connection, sql::Transaction &transaction)
+        : insert_(&connection, &transaction), dropKeys_(&connection, &transaction), dropNote_(&connection, &transaction)
+    {
+        insert_.setSql({QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Slowo) VALUES (:Strona, :Lp, :Slowo)")});
+        dropKeys_.setSql({QStringLiteral("DELETE FROM Slowa_stron WHERE Strona = :Strona AND Lp_strony = :Lp")});
+        dropNote_.setSql({QStringLiteral("DELETE FROM Strony_zmienione WHERE Lp = :Lp")});
+    }
+    void addKeys(int side, const QString &partyLp, const PartyEntry &party)
+    {
+        const std::vector<qint64> keys = PartyKeys(party);
+        if (keys.empty())
+            return;
+        insert_.setParam(QStringLiteral("Strona"), QString::number(side));
+        insert_.setParam(QStringLiteral("Lp"), partyLp);
+        for (qint64 key : keys) {
+            insert_.setParam(QStringLiteral("Slowo"), QString::number(key));
+            insert_.execute();
+        }
+    }
+    void dropKeys(int side, const QString &partyLp)
+    {
+        dropKeys_.setParam(QStringLiteral("Strona"), QString::number(side));
+        dropKeys_.setParam(QStringLiteral("Lp"), partyLp);
+        dropKeys_.execute();
+    }
+    void dropNote(const QString &note)
+    {
+        dropNote_.setParam(QStringLiteral("Lp"), note);
+        dropNote_.execute();
+    }
+
+private:
+    sql::Query insert_, dropKeys_, dropNote_;
+};
+
+// The noted parties get their keys anew and their notes go; in one
+// transaction. Returns how many parties there were.
+int takeNotes(sql::Connection &connection, const QStringList &params)
+{
+    sql::Transaction t(&connection);
+    t.setParams(params);
+    t.setUpkeep(true);
+    sql::Query q(&connection, &t);
+    KeyWriter writer(connection, t);
+    std::vector<std::tuple<QString, QString, PartyEntry, bool>> notes;   // note, party, its names, whether it is there
+    std::set<std::pair<int, QString>> parties;
+    int taken = 0;
+    for (const PartyTable &table : kPartyTables) {
+        q.setSql({QStringLiteral("SELECT M.Lp, M.Lp_strony, P.Lp, P.Nazwa, P.Nazwisko, P.Imie FROM Strony_zmienione M"),
+                  QStringLiteral("LEFT JOIN %1 P ON P.Lp = M.Lp_strony WHERE M.Strona = %2 ORDER BY M.Lp")
+                      .arg(QLatin1String(table.table))
+                      .arg(table.side)});
+        q.open();
+        q.fetchAll();
+        notes.clear();
+        for (int r = 0; r < q.recordCount(); ++r)
+            notes.emplace_back(q.text(r, 0), q.text(r, 1), PartyEntry{q.text(r, 3), q.text(r, 4), q.text(r, 5)}, !q.isNull(r, 2));
+        q.close();
+        q.unprepare();
+        for (const auto &[note, party, names, there] : notes) {
+            writer.dropNote(note);
+            if (!parties.insert({table.side, party}).second)
+                continue;
+            ++taken;
+            writer.dropKeys(table.side, party);
+            if (there)
+                writer.addKeys(table.side, party, names);
+        }
+    }
+    t.commit();
+    return taken;
+}
+
+} // namespace
+
+qint64 WordKey(QStringView text)
+{
+    quint64 h = 14695981039346656037ULL;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        h = (h ^ (u & 0xFFu)) * 1099511628211ULL;
+        h = (h ^ (u >> 8)) * 1099511628211ULL;
+    }
+    return static_cast<qint64>(h);
+}
+
+namespace {
+
+// The keys of a party's words: held (the index's side) or sought (the check's).
+std::vector<qint64> keysOf(const PartyEntry &party, bool sought)
+{
+    const Words w = wordsOf(party);
+    std::vector<qint64> keys;
+    auto add = [&keys](QStringView kind, const QString &text) {
+        keys.push_back(WordKey(kind.toString() + QLatin1Char(' ') + text));
+    };
+    if (!w.company.isEmpty())
+        add(u"f", w.company.join(QLatin1Char(' ')));
+    for (const QString &surname : w.surname) {
+        if (!sought || w.first.isEmpty())
+            add(u"n", surname);
+        if (sought ? !w.first.isEmpty() : w.first.isEmpty())
+            add(u"b", surname);
+        for (const QString &first : w.first)
+            add(u"i", surname + QLatin1Char(' ') + first);
+    }
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+} // namespace
+
+std::vector<qint64> PartyKeys(const PartyEntry &party)
+{
+    return keysOf(party, false);
+}
+
+std::vector<qint64> PartyKeysSought(const PartyEntry &party)
+{
+    return keysOf(party, true);
+}
+
+bool PartyWordsReady(sql::Connection &connection, sql::Transaction &transaction)
+{
+    sql::Query q(&connection, &transaction);
+    q.setSql({QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('%1', '%2')),")
+                  .arg(QLatin1String(kPartyTables[0].trigger), QLatin1String(kPartyTables[1].trigger)),
+              QStringLiteral("(SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'G_SLOWA_STRON_WERSJA')"),
+              QStringLiteral("FROM RDB$DATABASE")});
+    q.open();
+    if (q.text(0, 0) != QLatin1String("2") || q.text(0, 1) != QLatin1String("1"))
+        return false;
+    q.close();
+    q.setSql({QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE")});
+    q.open();
+    return q.text(0, 0) == QString::number(kKeysVersion);
+}
+
+int PreparePartyWords(sql::Connection &connection, const QStringList &params)
+{
+    {
+        sql::Transaction t(&connection);
+        t.setParams(params);
+        t.setUpkeep(true);
+        const bool ready = PartyWordsReady(connection, t);
+        t.commit();
+        if (ready) {
+            createMissing(connection, params, std::begin(kIndexIndexes), std::end(kIndexIndexes));
+            return takeNotes(connection, params);
+        }
+    }
+    // The tables first: data definition is committed before it is used.
+    createMissing(connection, params, std::begin(kIndexTables), std::end(kIndexTables));
+    // The triggers and the keys of every party together: from the moment
+    // the triggers are there, every party has its keys or a note.
+    sql::Transaction t(&connection);
+    t.setParams(params);
+    t.setUpkeep(true);
+    sql::Query q(&connection, &t);
+    for (const PartyTable &table : kPartyTables)
+        if (!objectPresent(q, "RDB$TRIGGERS", "RDB$TRIGGER_NAME", table.trigger))
+            run(q, triggerStatement(table));
+    run(q, QStringLiteral("DELETE FROM Slowa_stron"));
+    run(q, QStringLiteral("DELETE FROM Strony_zmienione"));
+    KeyWriter writer(connection, t);
+    int taken = 0;
+    for (const PartyTable &table : kPartyTables) {
+        sql::Query parties(&connection, &t);
+        parties.setSql({QStringLiteral("SELECT Lp, Nazwa, Nazwisko, Imie FROM %1").arg(QLatin1String(table.table))});
+        parties.open();
+        // Read a row at a time: the register may hold millions of parties.
+        for (bool row = parties.recordCount() > 0; row; row = parties.fetchInPlace()) {
+            writer.addKeys(table.side, parties.text(0, 0), PartyEntry{parties.text(0, 1), parties.text(0, 2), parties.text(0, 3)});
+            ++taken;
+        }
+        parties.close();
+    }
+    t.commit();
+    // Ready only now: an end before this makes it anew at the next start.
+    {
+        sql::Transaction v(&connection);
+        v.setParams(params);
+        v.setUpkeep(true);
+        sql::Query version(&connection, &v);
+        run(version, QStringLiteral("SET GENERATOR G_Slowa_stron_wersja TO %1").arg(kKeysVersion));
+        v.commit();
+    }
+    createMissing(connection, params, std::begin(kIndexIndexes), std::end(kIndexIndexes));
+    return taken;
+}
+
 // ---------------------------------------------------------------- the new case
 
 std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, const QVector<PartyEntry> &pozwani)
@@ -484,9 +767,10 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
     // among its plaintiffs.
     const struct {
         const QVector<PartyEntry> &parties;
-        const char *table;
+        const PartyTable &table;
         Side existing;
-    } passes[] = {{powody, "Pozwani", Side::Pozwany}, {pozwani, "Powods", Side::Powod}};
+    } passes[] = {{powody, kPartyTables[1], Side::Pozwany}, {pozwani, kPartyTables[0], Side::Powod}};
+    const bool indexed = PartyWordsReady(*DM->Baza, *DM->tDodajSprawe);
     for (const auto &pass : passes) {
         if (pass.parties.isEmpty())
             continue;
@@ -495,13 +779,36 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         // holds one of these words: the rows that do not are passed over
         // before their words are made.
         QStringList needed;
+        std::vector<qint64> keys;
         for (const PartyEntry &p : pass.parties) {
             wanted.push_back(wordsOf(p));
             needed << wanted.back().surname << wanted.back().company;
+            for (qint64 key : PartyKeysSought(p))
+                keys.push_back(key);
         }
-        SetStatement(q, DM->tDodajSprawe,
-                     {QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from %1 P")
-                          .arg(QString::fromLatin1(pass.table))});
+        if (keys.empty())
+            continue;   // no surname and no company name: the same as nobody
+        const QString columns = QStringLiteral("Select P.Lp, P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie");
+        const QString table = QString::fromLatin1(pass.table.table);
+        QStringList keyTexts;
+        for (qint64 key : keys)
+            keyTexts << QString::number(key);
+        if (indexed && keys.size() <= 1000) {
+            // The parties with one of the words, and the parties noted as
+            // changed since their keys were made; in the order they were
+            // written, as a reading of the whole table gives them.
+            SetStatement(q, DM->tDodajSprawe,
+                         {columns, QStringLiteral("from Slowa_stron W join %1 P on P.Lp = W.Lp_strony").arg(table),
+                          QStringLiteral("where W.Strona + 0 = %1 and W.Slowo in (%2)")
+                              .arg(pass.table.side)
+                              .arg(keyTexts.join(QLatin1Char(','))),
+                          QStringLiteral("union"), columns,
+                          QStringLiteral("from Strony_zmienione M join %1 P on P.Lp = M.Lp_strony").arg(table),
+                          QStringLiteral("where M.Strona = %1").arg(pass.table.side), QStringLiteral("order by 1")});
+        } else {
+            SetStatement(q, DM->tDodajSprawe,
+                         {QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from %1 P").arg(table)});
+        }
         q->prepare();
         q->open();
         q->fetchAll();

@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace sql {
+class Connection;
 class Query;
 class Transaction;
 }
@@ -123,6 +124,48 @@ private:
     mutable std::vector<unsigned char> name_;
     mutable quint32 generation_ = 0;
 };
+
+// ---------------------------------------------------------------- the parties' word index
+
+// The new-case check must not read every party of the register: the file
+// keeps, for every plaintiff and defendant, the keys of its names
+// (PartyKeys) in the table Slowa_stron, indexed by key. Triggers on Powods
+// and Pozwani write a note into Strony_zmienione for every party inserted,
+// changed or deleted, by this program or any other client, so a party whose
+// keys are not (yet) right always has a note; the check reads the parties
+// that hold a key it seeks (PartyKeysSought) and every party with a note,
+// and decides by SameParty as before. The keys bring a superset: a key a
+// party no longer has, or two texts with one key, only bring a party the
+// rule then turns down.
+
+// The key of a text: 64 bits of FNV-1a over its UTF-16 code units, the same
+// on every machine and in every version of the program.
+qint64 WordKey(QStringView text);
+
+// The keys the index holds for a party (sorted, each once), of its folded
+// words (NameWords): "n" and each surname word; "i", a surname word and a
+// first-name word for each pair, or "b" and each surname word when it has no
+// first name; "f" and its company name's words without the legal form, all
+// of them in one key. Keys of texts like "n kowalski", "i kowalski jan".
+std::vector<qint64> PartyKeys(const PartyEntry &party);
+
+// The keys the check seeks for a new case's party: of its company name
+// ("f"), and of each surname word: "n" when it has no first name, otherwise
+// "b" and "i" with each first-name word. Of two parties that are the same
+// party by SameParty, the keys one seeks meet the keys the other has.
+std::vector<qint64> PartyKeysSought(const PartyEntry &party);
+
+// Gives the file the index when it has none (its tables, then in one
+// transaction the triggers and the keys of every party), or brings the
+// noted parties' keys up to date; each step in a transaction of its own with
+// the given parameters. Returns how many parties got their keys. Throws on a
+// database error (no right to change the file's structure, another client
+// holding a row): the check then reads what it needs without the index or
+// with more notes, and never misses a party.
+int PreparePartyWords(sql::Connection &connection, const QStringList &transactionParams);
+
+// Whether the file has the index (its triggers), read in the given transaction.
+bool PartyWordsReady(sql::Connection &connection, sql::Transaction &transaction);
 
 // ---------------------------------------------------------------- the new case
 

@@ -4,9 +4,11 @@
 // The file must not exist yet; an existing database is never touched.
 
 #include "cases/Casefields.h"
+#include "cases/Conflict.h"
 #include "demonumbers.h"
 #include "platform/sql/sql.h"
 #include "platform/text/cp1250.h"
+#include "store/Datamodule.h"
 #include "store/Places.h"
 
 #include <QDate>
@@ -435,6 +437,8 @@ int main(int argc, char **argv)
             g.execute();
         }
         t.commit();
+        // The parties' word index, as the program makes it at its first start.
+        cases::PreparePartyWords(db, TDM::TransactionParams());
         db.close();
         db.setParams(params + QStringList{QStringLiteral("force_write=1")});
         db.open();

@@ -506,7 +506,7 @@ void Transaction::end(bool commit)
         throwStatus(status);
     }
     handle_ = 0;
-    if (commit && changedRows_ > 0 && connection_)
+    if (commit && changedRows_ > 0 && connection_ && !upkeep_)
         ++connection_->changes_;
     changedRows_ = 0;
 }

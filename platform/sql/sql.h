@@ -138,6 +138,11 @@ public:
     void ensureActive();
     unsigned int *handle() { return &handle_; }
 
+    // A transaction that only keeps the file's own structures (an index of
+    // the program's) changes nothing the user keeps: its commits are not
+    // counted among the connection's changes.
+    void setUpkeep(bool upkeep) { upkeep_ = upkeep; }
+
 private:
     friend class Query;
     friend class Connection;
@@ -145,6 +150,7 @@ private:
     Connection *connection_;
     QStringList params_;
     unsigned int handle_ = 0;
+    bool upkeep_ = false;
     // Rows changed by statements run in the transaction since it started.
     qint64 changedRows_ = 0;
 };

@@ -383,6 +383,35 @@ TEST_F(Startup, GoodDatabaseRunsTheEventLoopUntilTheMainWindowCloses)
     EXPECT_EQ(Main, nullptr);
 }
 
+// A register without the parties' word index of the new-case check (one
+// of an older program) gets it at the start; a party written since, noted
+// by the file, gets its keys at the next start.
+TEST_F(Startup, TheStartKeepsThePartiesWordIndex)
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::createDatabase(dir.path());
+    testsupport::fileExecute(path, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (1, '1/06', 1)"));
+    testsupport::fileExecute(path, QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (1, 1, 'Nowak', 'Jan')"));
+    auto count = [&path](const char *table) {
+        return testsupport::fileRows(path, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+    };
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "a file without the index" : "a party noted since");
+        QTimer::singleShot(800, [] {
+            if (Main)
+                Main->close();
+        });
+        EXPECT_EQ(app::Run(*qApp, path), 0);
+        EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("0")}});
+        // "n nowak", "i nowak jan" and, from the second start, "f kowalski"
+        EXPECT_EQ(count("Slowa_stron"), QList<QStringList>{{QString::number(start == 0 ? 2 : 3)}});
+        if (start == 0) {
+            testsupport::fileExecute(path, QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa) VALUES (1, 1, 'Kowalski sp. j.')"));
+            EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("1")}});
+        }
+    }
+}
+
 // The installed program's first start: an empty register is made where the
 // program keeps it and a message over the register's window says so; at the
 // next start the register opens as it was, with no message. A register that

@@ -9,6 +9,8 @@
 
 #include "support/dbfixture.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 using namespace Qt::StringLiterals;
@@ -16,6 +18,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using testsupport::DbTest;
+using ::testing::Values;
+using ::testing::WithParamInterface;
 
 PartyEntry person(const char *surname, const char *first = "")
 {
@@ -114,7 +118,40 @@ TEST(ConflictRule, SamePartyTable)
     for (const SameCase &c : cases_) {
         EXPECT_EQ(cases::SameParty(c.a, c.b), c.same) << c.what;
         EXPECT_EQ(cases::SameParty(c.b, c.a), c.same) << c.what << " (the other way round)";
+        // The word index brings every party that may be the same: the keys
+        // one seeks meet the keys the other holds, either way round.
+        if (c.same) {
+            auto meet = [](const PartyEntry &sought, const PartyEntry &held) {
+                const std::vector<qint64> a = cases::PartyKeysSought(sought), b = cases::PartyKeys(held);
+                std::vector<qint64> shared;
+                std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(shared));
+                return !shared.empty();
+            };
+            EXPECT_TRUE(meet(c.a, c.b)) << c.what;
+            EXPECT_TRUE(meet(c.b, c.a)) << c.what << " (the other way round)";
+        }
     }
+}
+
+// The keys stored in registers stay what they were: a change of the key
+// would leave every file's index pointing elsewhere.
+TEST(ConflictRule, WordKeysAreFixed)
+{
+    EXPECT_EQ(cases::WordKey(u""), -3750763034362895579LL);
+    EXPECT_EQ(cases::WordKey(u"nowak"), -9076085321940740111LL);
+    EXPECT_EQ(cases::WordKey(u"n kowal"), -2016726956288096467LL);
+    const PartyEntry party = company("Budimex S.A.", "Kowalska-Nowak", "Anna");
+    // "f budimex", "n kowalska", "n nowak", "i kowalska anna", "i nowak anna"
+    EXPECT_EQ(cases::PartyKeys(party), (std::vector<qint64>{-6715131200696095303LL, -5268623682517318821LL,
+                                                            -1055280534376928049LL, 1089189249655574440LL,
+                                                            6065632880337039148LL}));
+    // "f budimex", "b kowalska", "b nowak", "i kowalska anna", "i nowak anna"
+    EXPECT_EQ(cases::PartyKeysSought(party), (std::vector<qint64>{-8581987076153330381LL, -6715131200696095303LL,
+                                                                  -6210177025848648448LL, -5268623682517318821LL,
+                                                                  1089189249655574440LL}));
+    // A first name alone is nobody.
+    EXPECT_EQ(cases::PartyKeys(person("", "Anna")), std::vector<qint64>());
+    EXPECT_EQ(cases::PartyKeysSought(person("", "Anna")), std::vector<qint64>());
 }
 
 // The register's parties: a case with its plaintiffs and defendants.
@@ -228,8 +265,66 @@ TEST_F(ConflictData, SearchOfAnEmptyRegister)
     EXPECT_EQ(reg.Search(u"Kowalski"), std::vector<int>());
 }
 
-TEST_F(ConflictData, NewCasePartiesOnTheOtherSide)
+// How the register's parties stand to the parties' word index when the
+// new-case check runs: no index (the file of an older program, or one that
+// could not take it), the index made after the parties were written (every
+// party has its keys), made before (every party is noted by the triggers),
+// and made before and brought up to date (the notes taken).
+enum class WordIndex { None, MadeAfter, MadeBefore, MadeBeforeAndUpdated };
+
+class SideConflicts : public ConflictData, public WithParamInterface<WordIndex> {
+protected:
+    void prepare() { cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()); }
+    void prepareBefore()
+    {
+        if (GetParam() != WordIndex::None && GetParam() != WordIndex::MadeAfter)
+            prepare();
+    }
+    void prepareAfter()
+    {
+        if (GetParam() == WordIndex::MadeAfter || GetParam() == WordIndex::MadeBeforeAndUpdated)
+            prepare();
+    }
+    // The index is as the parameter says.
+    void expectIndexState()
+    {
+        if (GetParam() == WordIndex::None) {
+            EXPECT_EQ(value(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'"_s), u"0"_s);
+            return;
+        }
+        const int notes = count(u"Strony_zmienione"_s), keys = count(u"Slowa_stron"_s);
+        if (GetParam() == WordIndex::MadeBefore) {
+            EXPECT_EQ(notes, count(u"Powods"_s) + count(u"Pozwani"_s));
+            EXPECT_EQ(keys, 0);
+        } else {
+            EXPECT_EQ(notes, 0);
+            EXPECT_GT(keys, count(u"Powods"_s) + count(u"Pozwani"_s));
+        }
+    }
+    // The check's rows as "ZO|existing side|party|signatures".
+    static QStringList check(const QVector<PartyEntry> &powody, const QVector<PartyEntry> &pozwani)
+    {
+        QStringList got;
+        for (const cases::SideConflict &s : cases::FindSideConflicts(powody, pozwani))
+            got << QStringList{s.ZO, cases::SideText(s.ExistingSide), s.Party, s.Sygnatura}.join(QLatin1Char('|'));
+        return got;
+    }
+};
+
+std::string wordIndexName(const ::testing::TestParamInfo<WordIndex> &param)
 {
+    const char *const names[] = {"None", "MadeAfter", "MadeBefore", "MadeBeforeAndUpdated"};
+    return names[int(param.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(WordIndex, SideConflicts,
+                         Values(WordIndex::None, WordIndex::MadeAfter, WordIndex::MadeBefore,
+                                WordIndex::MadeBeforeAndUpdated),
+                         wordIndexName);
+
+TEST_P(SideConflicts, NewCasePartiesOnTheOtherSide)
+{
+    prepareBefore();
     addCase(QStringLiteral("5/06"), {QStringLiteral("|Nowak|Jan")}, {QStringLiteral("Budimex S.A.||")}, QStringLiteral("I C 5/06"));
     addCase(QStringLiteral("4/06"), {QStringLiteral("|Zieliński|Adam")}, {QStringLiteral("|Kowalska-Nowak|Anna"), QStringLiteral("|Nowak|Jan")});
     addCase(QStringLiteral("6/06"), {QStringLiteral("|Lis|Ewa")}, {QStringLiteral("|Nowak|Jan"), QStringLiteral("|NOWAK|JAN")});
@@ -256,14 +351,63 @@ TEST_F(ConflictData, NewCasePartiesOnTheOtherSide)
         {"apostrophes", {person("OBrien", "Sean")}, {person("Wójcik", "Ewa")}, {u"7/06|Pozwany|O'Brien Sean|"_s}},
         {"dots and quotes", {company("PHU Laka")}, {person("Wójcik", "Ewa")}, {u"7/06|Pozwany|P.H.U. \"Łąka\" s.c.|"_s}},
     };
-    for (const Check &c : checks) {
-        QStringList got;
-        for (const cases::SideConflict &s : cases::FindSideConflicts(c.powody, c.pozwani))
-            got << QStringList{s.ZO, cases::SideText(s.ExistingSide), s.Party, s.Sygnatura}.join(QLatin1Char('|'));
-        EXPECT_EQ(got, c.expected) << c.what;
-    }
+    prepareAfter();
+    expectIndexState();
+    for (const Check &c : checks)
+        EXPECT_EQ(check(c.powody, c.pozwani), c.expected) << c.what;
     // The query of the new-case window is left closed.
     EXPECT_FALSE(DM->qDodajSprawe->isOpen());
+}
+
+// A party renamed, moved to another case or removed after its keys were
+// made: the check follows the register as it is now, before and after the
+// notes are taken, whoever made the change.
+TEST_P(SideConflicts, PartiesChangedAfterTheirKeys)
+{
+    prepareBefore();
+    const QString first = addCase(QStringLiteral("1/06"), {QStringLiteral("|Lis|Ewa")}, {QStringLiteral("|Nowak|Jan")});
+    const QString second = addCase(QStringLiteral("2/06"), {QStringLiteral("|Lis|Adam")}, {QStringLiteral("Budimex S.A.||")});
+    prepareAfter();
+    exec(u"UPDATE Pozwani SET Nazwisko = 'Wiśniewski' WHERE Nazwisko = 'Nowak'"_s);
+    exec(u"UPDATE Pozwani SET Lp_Sprawy = %1 WHERE Nazwa = 'Budimex S.A.'"_s.arg(first));
+    exec(u"INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (GEN_ID(G_Pozwani, 1), %1, 'Zając', 'Piotr')"_s.arg(second));
+    exec(u"DELETE FROM Powods WHERE Imie = 'Adam'"_s);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "notes not taken" : "notes taken");
+        EXPECT_EQ(check({person("Nowak", "Jan")}, {}), QStringList());
+        EXPECT_EQ(check({person("Wiśniewski", "Jan")}, {}), QStringList({u"1/06|Pozwany|Wiśniewski Jan|"_s}));
+        EXPECT_EQ(check({company("BUDIMEX spółka akcyjna")}, {}), QStringList({u"1/06|Pozwany|Budimex S.A.|"_s}));
+        EXPECT_EQ(check({person("Zajac", "Piotr")}, {}), QStringList({u"2/06|Pozwany|Zając Piotr|"_s}));
+        EXPECT_EQ(check({}, {person("Lis", "Adam")}), QStringList());
+        EXPECT_EQ(check({}, {person("Lis")}), QStringList({u"1/06|Powód|Lis Ewa|"_s}));
+        if (GetParam() == WordIndex::None)
+            break;
+        prepare();
+        EXPECT_EQ(count(u"Strony_zmienione"_s), 0);
+    }
+}
+
+// An index whose keys were made by other rules (an earlier or later version
+// of them) is not used, and the next start makes it anew.
+TEST_F(ConflictData, AnIndexOfKeysOfOtherRulesIsMadeAnew)
+{
+    addCase(QStringLiteral("1/06"), {QStringLiteral("|Lis|Ewa")}, {QStringLiteral("|Nowak|Jan")});
+    auto ready = [] {
+        sql::Transaction t(DM->Baza);
+        t.setParams(TDM::TransactionParams());
+        return cases::PartyWordsReady(*DM->Baza, t);
+    };
+    EXPECT_FALSE(ready());
+    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 2);
+    EXPECT_TRUE(ready());
+    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 0);
+    exec(QStringList{u"UPDATE Slowa_stron SET Slowo = Slowo + 1"_s, u"SET GENERATOR G_Slowa_stron_wersja TO 2"_s});
+    EXPECT_FALSE(ready());
+    const PartyEntry nowak = person("Nowak", "Jan");
+    EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
+    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 2);
+    EXPECT_TRUE(ready());
+    EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
 }
 
 TEST(ConflictRule, WarningText)

@@ -677,12 +677,14 @@ TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
         QStringLiteral("INSERT INTO Pozwani\n(Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie)\nVALUES (?, ?, ?, ?,\n?)"),
         QStringLiteral("INSERT INTO Szczegoly\n(Lp_Sprawy,\nNotatki, Orzeczenia)\nVALUES (?, \n?, ?)"),
     };
-    // After the checks, before the save: the register's defendants read for
+    // After the checks, before the save: whether the file has the parties'
+    // word index (this one has not), then the register's defendants read for
     // the new plaintiffs, its plaintiffs for the new defendants.
-    ASSERT_GE(sent.size(), 3);
-    EXPECT_EQ(sent[1], QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Pozwani P"));
-    EXPECT_EQ(sent[2], QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Powods P"));
-    sent.remove(1, 2);
+    ASSERT_GE(sent.size(), 4);
+    EXPECT_TRUE(sent[1].contains(QStringLiteral("RDB$TRIGGERS"))) << sent[1].toStdString();
+    EXPECT_EQ(sent[2], QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Pozwani P"));
+    EXPECT_EQ(sent[3], QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Powods P"));
+    sent.remove(1, 3);
     EXPECT_EQ(sent, expected);
 
     EXPECT_EQ(row(QStringLiteral("select Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"

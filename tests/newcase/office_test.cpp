@@ -3,6 +3,7 @@
 // server. The same case number saved by two desks at the same moment, again
 // and again; a desk killed in the middle of a save.
 
+#include "cases/Conflict.h"
 #include "newcase/Frmnowa.h"
 #include "store/Datamodule.h"
 
@@ -194,3 +195,48 @@ TEST_F(OfficeDesks, ADeskKilledInTheMiddleOfASaveLeavesNothing)
 }
 
 } // namespace
+
+// The parties' word index of the new-case check on the office's server: the
+// parties another desk writes (a desk of this program or any other client)
+// are found at once, before any desk brings the index up to date; a desk
+// that cannot take the notes (another desk holds one) reports it and the
+// check still finds every party.
+TEST_F(OfficeDesks, PartiesWrittenByAnotherDeskAreFoundAtOnce)
+{
+    const QString kept = otherDeskAddsCase(QStringLiteral("1/07"));
+    sql::Connection &other = connect();
+    commit(other, {QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (1, %1, 'Nowak', 'Jan')").arg(kept)});
+    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 1);
+
+    auto found = [](const char *surname) {
+        QStringList out;
+        for (const cases::SideConflict &c :
+             cases::FindSideConflicts({{QString(), QString::fromUtf8(surname), QStringLiteral("Jan")}}, {}))
+            out << c.ZO + QLatin1Char('|') + c.Party;
+        if (DM->tDodajSprawe->active())
+            DM->tDodajSprawe->commit();
+        return out;
+    };
+    EXPECT_EQ(found("Nowak"), QStringList{QStringLiteral("1/07|Nowak Jan")});
+
+    // Another desk: a new defendant, a renamed one.
+    const QString added = otherDeskAddsCase(QStringLiteral("2/07"));
+    commit(other, {QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (2, %1, 'Żak', 'Jan')").arg(added),
+                   QStringLiteral("UPDATE Pozwani SET Nazwisko = 'Lis' WHERE Lp = 1")});
+    EXPECT_EQ(found("Zak"), QStringList{QStringLiteral("2/07|Żak Jan")});
+    EXPECT_EQ(found("Lis"), QStringList{QStringLiteral("1/07|Lis Jan")});
+    EXPECT_EQ(found("Nowak"), QStringList());
+
+    // A third desk taking a note, not yet committed: this desk's upkeep
+    // fails at once (nowait), and nothing is missed.
+    sql::Connection &third = connect();
+    auto holding = transaction(third);
+    exec(third, *holding, QStringLiteral("DELETE FROM Strony_zmienione WHERE Strona = 2 AND Lp_strony = 2"));
+    EXPECT_THROW(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), sql::Error);
+    EXPECT_EQ(found("Zak"), QStringList{QStringLiteral("2/07|Żak Jan")});
+    holding->rollback();
+    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 2);
+    EXPECT_EQ(found("Zak"), QStringList{QStringLiteral("2/07|Żak Jan")});
+    EXPECT_EQ(found("Lis"), QStringList{QStringLiteral("1/07|Lis Jan")});
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Strony_zmienione")), QStringLiteral("0"));
+}

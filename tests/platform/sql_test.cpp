@@ -690,6 +690,17 @@ TEST_F(Sql, CommitsThatChangedRowsAreCounted)
             DM->tTerminy->rollback();
         EXPECT_EQ(DM->Baza->changesCommitted() - before, step.counted);
     }
+    // Upkeep of the file's own structures is not a change.
+    {
+        sql::Transaction upkeep(DM->Baza);
+        upkeep.setUpkeep(true);
+        const int before = DM->Baza->changesCommitted();
+        sql::Query u(DM->Baza, &upkeep);
+        u.setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (3, 1, '2006-01-03', 'd')")});
+        u.execute();
+        upkeep.commit();
+        EXPECT_EQ(DM->Baza->changesCommitted(), before);
+    }
     const int counted = DM->Baza->changesCommitted();
     EXPECT_GE(counted, 3);
     w.unprepare();
