@@ -145,7 +145,7 @@ void BM_PartyWordsIndex(benchmark::State &state)
 BENCHMARK(BM_ConflictSearch)->Name("conflict_search_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConflictLoad)->Name("conflict_load_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConflictNewCase)->Name("conflict_new_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PartyWordsIndex)->Name("party_words_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_PartyWordsIndex)->Name("party_words_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportCsv)->Name("export_csv_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
