@@ -714,9 +714,15 @@ int PreparePartyWords(sql::Connection &connection, const QStringList &params)
     // The tables first: data definition is committed before it is used.
     createMissing(connection, params, std::begin(kIndexTables), std::end(kIndexTables));
     // The triggers and the keys of every party together: from the moment
-    // the triggers are there, every party has its keys or a note.
+    // the triggers are there, every party has its keys or a note. No other
+    // client writes a party meanwhile (it would have neither): the two tables
+    // are reserved, and a client that has written one and not ended makes
+    // this wait for a later start.
     sql::Transaction t(&connection);
-    t.setParams(params);
+    QStringList reserved = params;
+    for (const PartyTable &table : kPartyTables)
+        reserved << QStringLiteral("protected_read ") + QLatin1String(table.table);
+    t.setParams(reserved);
     t.setUpkeep(true);
     sql::Query q(&connection, &t);
     for (const PartyTable &table : kPartyTables)

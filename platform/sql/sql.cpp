@@ -448,6 +448,18 @@ void Transaction::start()
     bool access = false;
     for (const QString &raw : params_) {
         const QString p = raw.trimmed().toLower();
+        // "protected_read TABLE": others read the table but write none of it
+        // until this transaction ends; refused while another has written it.
+        if (p.startsWith(QLatin1String("protected_read "))) {
+            const QByteArray table = p.mid(15).trimmed().toUpper().toLatin1();
+            if (table.isEmpty() || table.size() > 63)
+                throw Error(QStringLiteral("Nieznany parametr transakcji: %1").arg(p));
+            tpb += char(isc_tpb_lock_read);
+            tpb += char(table.size());
+            tpb += table.toStdString();
+            tpb += char(isc_tpb_protected);
+            continue;
+        }
         struct Map { const char *name; int tag; };
         static const Map map[] = {
             {"read_committed", isc_tpb_read_committed}, {"rec_version", isc_tpb_rec_version},

@@ -125,6 +125,9 @@ public:
     Connection *connection() const { return connection_; }
     // Parameter lines: "read_committed", "rec_version", "nowait", "concurrency",
     // "consistency", "wait", "read", "write", ... Write access is the default.
+    // "protected_read TABLE" reserves a table: other transactions read it
+    // but change none of its rows until this one ends, and the start is
+    // refused while another has changed it and not ended.
     void setParams(const QStringList &lines) { params_ = lines; }
     const QStringList &params() const { return params_; }
 

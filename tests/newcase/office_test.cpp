@@ -240,3 +240,27 @@ TEST_F(OfficeDesks, PartiesWrittenByAnotherDeskAreFoundAtOnce)
     EXPECT_EQ(found("Lis"), QStringList{QStringLiteral("1/07|Lis Jan")});
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Strony_zmienione")), QStringLiteral("0"));
 }
+
+// The first desk of a new version makes the index while another desk is
+// writing a party (not yet committed): the index is not made then, the
+// check reads every party, and a later start makes it with that party.
+TEST_F(OfficeDesks, TheIndexWaitsForADeskWritingAParty)
+{
+    const QString kept = otherDeskAddsCase(QStringLiteral("1/07"));
+    sql::Connection &other = connect();
+    auto writing = transaction(other);
+    exec(other, *writing, QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (1, %1, 'Nowak', 'Jan')").arg(kept));
+    EXPECT_THROW(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), sql::Error);
+    {
+        sql::Transaction t(DM->Baza);
+        t.setParams(TDM::TransactionParams());
+        EXPECT_FALSE(cases::PartyWordsReady(*DM->Baza, t));
+    }
+    writing->commit();
+    const QVector<PartyEntry> nowak = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Jan")}};
+    EXPECT_EQ(cases::FindSideConflicts(nowak, {}).size(), 1U);
+    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 1);
+    EXPECT_EQ(cases::FindSideConflicts(nowak, {}).size(), 1U);
+    if (DM->tDodajSprawe->active())
+        DM->tDodajSprawe->commit();
+}

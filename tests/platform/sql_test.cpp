@@ -654,6 +654,48 @@ TEST_F(Sql, ClosingTheConnectionEndsQueriesAndTransactionsAndItOpensAgain)
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
 }
 
+// A table reserved for protected reading: another connection reads it but
+// changes none of it until the reservation ends, and the reservation is
+// refused while another has changed the table and not ended.
+TEST_F(Sql, ProtectedReadKeepsOtherWritersOut)
+{
+    sql::Connection other;
+    other.setDatabaseName(DM->Baza->databaseName());
+    other.setParams(DM->Baza->params());
+    other.open();
+    const QString insert = QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data) VALUES (%1, 1, '2006-01-01')");
+    auto write = [&](int lp) {
+        sql::Transaction t(&other);
+        t.setParams(TDM::TransactionParams());
+        sql::Query q(&other, &t);
+        q.setSql({insert.arg(lp)});
+        q.execute();
+        t.commit();
+    };
+    {
+        sql::Transaction reserving(DM->Baza);
+        reserving.setParams(TDM::TransactionParams() + QStringList{QStringLiteral("protected_read Terminy")});
+        reserving.start();
+        EXPECT_THROW(write(1), sql::Error);
+        reserving.commit();
+    }
+    write(1);
+    {
+        sql::Transaction writing(&other);
+        writing.setParams(TDM::TransactionParams());
+        sql::Query q(&other, &writing);
+        q.setSql({insert.arg(2)});
+        q.execute();
+        sql::Transaction reserving(DM->Baza);
+        reserving.setParams(TDM::TransactionParams() + QStringList{QStringLiteral("protected_read Terminy")});
+        EXPECT_THROW(reserving.start(), sql::Error);
+        writing.rollback();
+        reserving.start();
+        reserving.commit();
+    }
+    other.close();
+}
+
 // The connection counts the commits that changed rows (what tells whether
 // the register was changed in a run), and nothing else; reconnecting keeps
 // the count.
