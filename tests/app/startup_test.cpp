@@ -43,6 +43,32 @@ using testsupport::lockedByEngine;
 
 class Startup : public testsupport::Test {};
 
+// Runs the program on a register until its window has been up for 800 ms:
+// then `meanwhile` runs (with the main window shown, unless the start ended
+// early) and the window closes. Returns the program's exit code.
+int runBriefly(const QString &path, const std::function<void()> &meanwhile = {})
+{
+    QTimer::singleShot(800, [&meanwhile] {
+        if (meanwhile)
+            meanwhile();
+        if (Main)
+            Main->close();
+    });
+    return app::Run(*qApp, path);
+}
+
+// The status bar's note 800 ms into such a run ("<not read>" when the
+// window was not up then); the exit code in `rc`.
+QString statusNoteOfABriefRun(const QString &path, int &rc)
+{
+    QString note = QStringLiteral("<not read>");
+    rc = runBriefly(path, [&note] {
+        if (Main)
+            note = Main->StatusNoteText();
+    });
+    return note;
+}
+
 TEST_F(Startup, DatabasePathDependsOnlyOnTheExecutablesFolder)
 {
     QTemporaryDir elsewhere;
@@ -369,13 +395,12 @@ TEST_F(Startup, GoodDatabaseRunsTheEventLoopUntilTheMainWindowCloses)
     const QString path = testsupport::createDatabase(dir.path());
     bool shown = false;
     bool connected = false;
-    QTimer::singleShot(800, [&] {
-        shown = Main && Main->isVisible();
-        connected = DM && DM->Baza->connected() && DMRep;
-        if (Main)
-            Main->close();
-    });
-    EXPECT_EQ(app::Run(*qApp, path), 0);
+    EXPECT_EQ(runBriefly(path,
+                         [&] {
+                             shown = Main && Main->isVisible();
+                             connected = DM && DM->Baza->connected() && DMRep;
+                         }),
+              0);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(connected);
     EXPECT_FALSE(app::terminationRequested());
@@ -397,11 +422,7 @@ TEST_F(Startup, TheStartKeepsThePartiesWordIndex)
     };
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start == 0 ? "a file without the index" : "a party noted since");
-        QTimer::singleShot(800, [] {
-            if (Main)
-                Main->close();
-        });
-        EXPECT_EQ(app::Run(*qApp, path), 0);
+        EXPECT_EQ(runBriefly(path), 0);
         EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("0")}});
         // "n nowak", "i nowak jan" and, from the second start, "f kowalski"
         EXPECT_EQ(count("Slowa_stron"), QList<QStringList>{{QString::number(start == 0 ? 2 : 3)}});
@@ -510,13 +531,12 @@ TEST_F(Startup, PageFilesOfEndedProgramsAreRemovedAtTheStart)
     const QByteArray before = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     bool staleGone = false, oursKept = false;
-    QTimer::singleShot(800, [&] {
-        staleGone = !QFile::exists(stale);
-        oursKept = QFile::exists(ours);
-        if (Main)
-            Main->close();
-    });
-    EXPECT_EQ(app::Run(*qApp, path), 0);
+    EXPECT_EQ(runBriefly(path,
+                         [&] {
+                             staleGone = !QFile::exists(stale);
+                             oursKept = QFile::exists(ours);
+                         }),
+              0);
     if (before.isNull())
         qunsetenv("TMPDIR");
     else
@@ -617,7 +637,7 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
 
     // The state of the file as the main window shows, before its list loads
     // and before anything else (the day's safety copy) touches the file.
-    QString note;
+    QString note;   // the status note 800 ms into a run
     int stateWhenShown = -1;
     bool deltaWhenShown = true;
     ShowWatch watch([&] {
@@ -627,13 +647,9 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
                              .value(0)
                              .toInt();
     });
-    QTimer::singleShot(800, [&] {
-        if (!Main || !DM)
-            return;
-        note = Main->StatusNoteText();
-        Main->close();
-    });
-    EXPECT_EQ(app::Run(*qApp, path), 0);
+    int rc = -1;
+    note = statusNoteOfABriefRun(path, rc);
+    EXPECT_EQ(rc, 0);
     // Then the day's safety copy, once the window showed.
     EXPECT_EQ(note, QStringLiteral("Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"));
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Kopie")).entryList(QDir::Files),
@@ -659,14 +675,8 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
     QFile::remove(carried);
 
     // A start with nothing to merge and the day's copy made says nothing.
-    note = QStringLiteral("?");
-    QTimer::singleShot(800, [&] {
-        if (!Main)
-            return;
-        note = Main->StatusNoteText();
-        Main->close();
-    });
-    EXPECT_EQ(app::Run(*qApp, path), 0);
+    note = statusNoteOfABriefRun(path, rc);
+    EXPECT_EQ(rc, 0);
     EXPECT_EQ(note, QString());
 
     // The next export into that folder takes its own leftover away.
@@ -723,14 +733,9 @@ TEST_F(Startup, ASafetyCopyKilledMidwayLeavesNoCopyAndTheNextStartMakesIt)
         << left[0].toStdString();
     EXPECT_TRUE(QFile::exists(path + QStringLiteral(".delta")));
 
-    QString note;
-    QTimer::singleShot(800, [&] {
-        if (!Main)
-            return;
-        note = Main->StatusNoteText();
-        Main->close();
-    });
-    EXPECT_EQ(app::Run(*qApp, path), 0);
+    int rc = -1;
+    const QString note = statusNoteOfABriefRun(path, rc);
+    EXPECT_EQ(rc, 0);
     EXPECT_EQ(note, QStringLiteral("Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"));
     EXPECT_EQ(QDir(kopie).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(todaysCopy(dir.path())).fileName()});
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
