@@ -3,6 +3,7 @@
 #include "cases/Statements.h"
 #include "platform/sql/sql.h"
 #include "store/Datamodule.h"
+#include "store/Searchindexes.h"
 
 #include <algorithm>
 #include <array>
@@ -483,14 +484,8 @@ const PartyTable kPartyTables[] = {{"Powods", 1, "TR_POWODS_SLOWA"}, {"Pozwani",
 
 // The index's tables, made before its triggers, and its indexes, made
 // after the keys of a whole register are written (at once faster than row
-// by row); each when missing.
-struct IndexObject {
-    const char *systemTable;
-    const char *nameColumn;
-    const char *name;      // as the system tables hold it (upper case)
-    const char *create;
-};
-const IndexObject kIndexTables[] = {
+// by row).
+const store::SchemaObject kIndexTables[] = {
     {"RDB$RELATIONS", "RDB$RELATION_NAME", "SLOWA_STRON",
      "CREATE TABLE Slowa_stron (Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL, Slowo BIGINT NOT NULL)"},
     {"RDB$RELATIONS", "RDB$RELATION_NAME", "STRONY_ZMIENIONE",
@@ -499,16 +494,17 @@ const IndexObject kIndexTables[] = {
     {"RDB$GENERATORS", "RDB$GENERATOR_NAME", "G_STRONY_ZMIENIONE", "CREATE GENERATOR G_Strony_zmienione"},
     {"RDB$GENERATORS", "RDB$GENERATOR_NAME", "G_SLOWA_STRON_WERSJA", "CREATE GENERATOR G_Slowa_stron_wersja"},
 };
-
-// The version of the keys (PartyKeys) the index holds, kept in the generator
-// G_Slowa_stron_wersja: an index of keys made by other rules is made anew.
-constexpr int kKeysVersion = 1;
-const IndexObject kIndexIndexes[] = {
+const store::SchemaObject kIndexIndexes[] = {
     {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_SLOWO", "CREATE INDEX IX_Slowa_stron_Slowo ON Slowa_stron (Slowo)"},
     {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA",
      "CREATE INDEX IX_Slowa_stron_Strona ON Slowa_stron (Strona, Lp_strony)"},
 };
 
+// The version of the keys (PartyKeys) the index holds, kept in the generator
+// G_Slowa_stron_wersja (not transactional: a change is seen by every client
+// at once). 0 while the index is being made; a lower version is made anew,
+// a higher one (a later program's) is left as it is and not used.
+constexpr int kKeysVersion = 1;
 
 QString triggerStatement(const PartyTable &t)
 {
@@ -523,17 +519,6 @@ QString triggerStatement(const PartyTable &t)
         .arg(t.side);
 }
 
-bool objectPresent(sql::Query &q, const char *systemTable, const char *nameColumn, const char *name)
-{
-    q.setSql({QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'")
-                  .arg(QLatin1String(systemTable), QLatin1String(nameColumn), QLatin1String(name))});
-    q.open();
-    const bool present = q.text(0, 0) != QLatin1String("0");
-    q.close();
-    q.unprepare();
-    return present;
-}
-
 void run(sql::Query &q, const QString &statement)
 {
     q.setSql({statement});
@@ -541,19 +526,32 @@ void run(sql::Query &q, const QString &statement)
     q.unprepare();
 }
 
-// Each object of the list the file lacks, in a transaction of its own: data
-// definition is committed before it is used.
-void createMissing(sql::Connection &connection, const QStringList &params, const IndexObject *from, const IndexObject *to)
+// The version the file's index holds: -1 without its generator.
+int storedVersion(sql::Query &q)
 {
-    for (const IndexObject *object = from; object != to; ++object) {
-        sql::Transaction t(&connection);
-        t.setParams(params);
-        t.setUpkeep(true);
-        sql::Query q(&connection, &t);
-        if (!objectPresent(q, object->systemTable, object->nameColumn, object->name))
-            run(q, QString::fromLatin1(object->create));
-        t.commit();
-    }
+    q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'G_SLOWA_STRON_WERSJA'")});
+    q.open();
+    const bool present = q.text(0, 0) == QLatin1String("1");
+    q.close();
+    q.unprepare();
+    if (!present)
+        return -1;
+    q.setSql({QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE")});
+    q.open();
+    const int version = q.text(0, 0).toInt();
+    q.close();
+    q.unprepare();
+    return version;
+}
+
+void setVersion(sql::Connection &connection, const QStringList &params, int version)
+{
+    sql::Transaction t(&connection);
+    t.setParams(params);
+    t.setUpkeep(true);
+    sql::Query q(&connection, &t);
+    run(q, QStringLiteral("SET GENERATOR G_Slowa_stron_wersja TO %1").arg(version));
+    t.commit();
 }
 
 // The statements that write the index, each prepared once.
@@ -685,34 +683,40 @@ std::vector<qint64> PartyKeysSought(const PartyEntry &party)
 bool PartyWordsReady(sql::Connection &connection, sql::Transaction &transaction)
 {
     sql::Query q(&connection, &transaction);
-    q.setSql({QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('%1', '%2')),")
+    q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('%1', '%2')")
                   .arg(QLatin1String(kPartyTables[0].trigger), QLatin1String(kPartyTables[1].trigger)),
-              QStringLiteral("(SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'G_SLOWA_STRON_WERSJA')"),
-              QStringLiteral("FROM RDB$DATABASE")});
+              QStringLiteral("AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0")});
     q.open();
-    if (q.text(0, 0) != QLatin1String("2") || q.text(0, 1) != QLatin1String("1"))
-        return false;
+    const bool triggers = q.text(0, 0) == QLatin1String("2");
     q.close();
-    q.setSql({QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE")});
-    q.open();
-    return q.text(0, 0) == QString::number(kKeysVersion);
+    q.unprepare();
+    return triggers && storedVersion(q) == kKeysVersion;
 }
 
 int PreparePartyWords(sql::Connection &connection, const QStringList &params)
 {
+    int version = -1;
+    bool ready = false;
     {
         sql::Transaction t(&connection);
         t.setParams(params);
         t.setUpkeep(true);
-        const bool ready = PartyWordsReady(connection, t);
+        ready = PartyWordsReady(connection, t);
+        sql::Query q(&connection, &t);
+        version = storedVersion(q);
         t.commit();
-        if (ready) {
-            createMissing(connection, params, std::begin(kIndexIndexes), std::end(kIndexIndexes));
-            return takeNotes(connection, params);
-        }
     }
+    if (ready) {
+        const int taken = takeNotes(connection, params);
+        store::CreateMissingObjects(connection, params, kIndexIndexes);
+        return taken;
+    }
+    if (version > kKeysVersion)
+        return 0;   // a later program's keys: the check reads without them
     // The tables first: data definition is committed before it is used.
-    createMissing(connection, params, std::begin(kIndexTables), std::end(kIndexTables));
+    store::CreateMissingObjects(connection, params, kIndexTables);
+    // From here until the keys are whole no client uses the index.
+    setVersion(connection, params, 0);
     // The triggers and the keys of every party together: from the moment
     // the triggers are there, every party has its keys or a note. No other
     // client writes a party meanwhile (it would have neither): the two tables
@@ -725,9 +729,18 @@ int PreparePartyWords(sql::Connection &connection, const QStringList &params)
     t.setParams(reserved);
     t.setUpkeep(true);
     sql::Query q(&connection, &t);
-    for (const PartyTable &table : kPartyTables)
-        if (!objectPresent(q, "RDB$TRIGGERS", "RDB$TRIGGER_NAME", table.trigger))
+    for (const PartyTable &table : kPartyTables) {
+        q.setSql({QStringLiteral("SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '%1'")
+                      .arg(QLatin1String(table.trigger))});
+        q.open();
+        const QString inactive = q.recordCount() > 0 ? q.text(0, 0) : QString();
+        q.close();
+        q.unprepare();
+        if (inactive.isNull())
             run(q, triggerStatement(table));
+        else if (inactive != QLatin1String("0"))
+            run(q, QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(table.trigger)));
+    }
     run(q, QStringLiteral("DELETE FROM Slowa_stron"));
     run(q, QStringLiteral("DELETE FROM Strony_zmienione"));
     KeyWriter writer(connection, t);
@@ -745,15 +758,8 @@ int PreparePartyWords(sql::Connection &connection, const QStringList &params)
     }
     t.commit();
     // Ready only now: an end before this makes it anew at the next start.
-    {
-        sql::Transaction v(&connection);
-        v.setParams(params);
-        v.setUpkeep(true);
-        sql::Query version(&connection, &v);
-        run(version, QStringLiteral("SET GENERATOR G_Slowa_stron_wersja TO %1").arg(kKeysVersion));
-        v.commit();
-    }
-    createMissing(connection, params, std::begin(kIndexIndexes), std::end(kIndexIndexes));
+    setVersion(connection, params, kKeysVersion);
+    store::CreateMissingObjects(connection, params, kIndexIndexes);
     return taken;
 }
 
@@ -764,11 +770,16 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
     struct Found {
         QString lp;
         Side side;
+        qint64 partyLp;   // of the party shown: the first written of its case and side
         QString party;
     };
     std::vector<Found> found;
-    std::set<std::pair<QString, int>> seen;   // case and side, once each
-    sql::Query *q = DM->qDodajSprawe;
+    std::map<std::pair<QString, int>, size_t> seen;   // case and side: its place in found
+    // The parties are read in one snapshot: the index's keys and notes as
+    // one moment left them, whatever another client commits meanwhile.
+    sql::Transaction snapshot(DM->Baza);
+    snapshot.setParams({QStringLiteral("concurrency"), QStringLiteral("nowait"), QStringLiteral("read")});
+    sql::Query parties(DM->Baza, &snapshot);
     // A new plaintiff among the register's defendants, a new defendant
     // among its plaintiffs.
     const struct {
@@ -776,7 +787,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         const PartyTable &table;
         Side existing;
     } passes[] = {{powody, kPartyTables[1], Side::Pozwany}, {pozwani, kPartyTables[0], Side::Powod}};
-    const bool indexed = PartyWordsReady(*DM->Baza, *DM->tDodajSprawe);
+    const bool indexed = PartyWordsReady(*DM->Baza, snapshot);
     for (const auto &pass : passes) {
         if (pass.parties.isEmpty())
             continue;
@@ -796,44 +807,50 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
             continue;   // no surname and no company name: the same as nobody
         const QString columns = QStringLiteral("Select P.Lp, P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie");
         const QString table = QString::fromLatin1(pass.table.table);
-        QStringList keyTexts;
-        for (qint64 key : keys)
-            keyTexts << QString::number(key);
         if (indexed && keys.size() <= 1000) {
-            // The parties with one of the words, and the parties noted as
-            // changed since their keys were made; in the order they were
-            // written, as a reading of the whole table gives them.
-            SetStatement(q, DM->tDodajSprawe,
+            // The parties with one of the keys, and the parties noted as
+            // changed since their keys were made.
+            QStringList keyTexts;
+            for (qint64 key : keys)
+                keyTexts << QString::number(key);
+            SetStatement(&parties, &snapshot,
                          {columns, QStringLiteral("from Slowa_stron W join %1 P on P.Lp = W.Lp_strony").arg(table),
                           QStringLiteral("where W.Strona + 0 = %1 and W.Slowo in (%2)")
                               .arg(pass.table.side)
                               .arg(keyTexts.join(QLatin1Char(','))),
                           QStringLiteral("union"), columns,
                           QStringLiteral("from Strony_zmienione M join %1 P on P.Lp = M.Lp_strony").arg(table),
-                          QStringLiteral("where M.Strona = %1").arg(pass.table.side), QStringLiteral("order by 1")});
+                          QStringLiteral("where M.Strona = %1").arg(pass.table.side)});
         } else {
-            SetStatement(q, DM->tDodajSprawe,
-                         {QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from %1 P").arg(table)});
+            SetStatement(&parties, &snapshot, {columns + QStringLiteral(" from %1 P").arg(table)});
         }
-        q->prepare();
-        q->open();
-        q->fetchAll();
-        const int lp = q->fieldIndex(QStringLiteral("Lp_Sprawy")), nazwa = q->fieldIndex(QStringLiteral("Nazwa")),
-                  nazwisko = q->fieldIndex(QStringLiteral("Nazwisko")), imie = q->fieldIndex(QStringLiteral("Imie"));
-        for (int r = 0; r < q->recordCount(); ++r) {
-            const PartyEntry existing{q->text(r, nazwa), q->text(r, nazwisko), q->text(r, imie)};
+        parties.prepare();
+        parties.open();
+        parties.fetchAll();
+        const sql::Query &q = parties;
+        const int partyLp = q.fieldIndex(QStringLiteral("Lp")), lp = q.fieldIndex(QStringLiteral("Lp_Sprawy")),
+                  nazwa = q.fieldIndex(QStringLiteral("Nazwa")), nazwisko = q.fieldIndex(QStringLiteral("Nazwisko")),
+                  imie = q.fieldIndex(QStringLiteral("Imie"));
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const PartyEntry existing{q.text(r, nazwa), q.text(r, nazwisko), q.text(r, imie)};
             const QString folded = flatName(existing.Nazwisko) + QLatin1Char(' ') + flatName(existing.Nazwa);
             if (std::none_of(needed.begin(), needed.end(), [&](const QString &w) { return folded.contains(w); }))
                 continue;
             const Words words = wordsOf(existing);
             if (std::none_of(wanted.begin(), wanted.end(), [&](const Words &w) { return sameParty(w, words); }))
                 continue;
-            if (!seen.insert({q->text(r, lp), int(pass.existing)}).second)
-                continue;
-            found.push_back({q->text(r, lp), pass.existing, joinPieces({existing.Nazwa, existing.Nazwisko, existing.Imie}, u" ")});
+            Found f{q.text(r, lp), pass.existing, q.text(r, partyLp).toLongLong(),
+                    joinPieces({existing.Nazwa, existing.Nazwisko, existing.Imie}, u" ")};
+            const auto [at, added] = seen.try_emplace({f.lp, int(pass.existing)}, found.size());
+            if (added)
+                found.push_back(std::move(f));
+            else if (f.partyLp < found[at->second].partyLp)
+                found[at->second] = std::move(f);
         }
-        DM->CloseQuery(q);
+        DM->CloseQuery(&parties);
     }
+    snapshot.commit();
+    sql::Query *q = DM->qDodajSprawe;
 
     // The cases found: their numbers and signatures, a few hundred keys at a time.
     struct Case {
@@ -867,9 +884,12 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         const Case &c = casesOf[f.lp];
         out.push_back({f.lp, c.zo, f.side, c.sygnatury, f.party});
     }
+    // By case number, cases of one number by their keys; within a case the
+    // new plaintiffs' finds first.
     std::stable_sort(out.begin(), out.end(), [&](const SideConflict &a, const SideConflict &b) {
         const Case &x = casesOf[a.Lp], &y = casesOf[b.Lp];
-        return std::tie(x.zolp, x.zo) < std::tie(y.zolp, y.zo);
+        const qint64 xl = a.Lp.toLongLong(), yl = b.Lp.toLongLong();
+        return std::tie(x.zolp, x.zo, xl) < std::tie(y.zolp, y.zo, yl);
     });
     return out;
 }

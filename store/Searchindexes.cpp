@@ -9,35 +9,33 @@ namespace store {
 
 namespace {
 
-struct SearchIndex {
-    const char *name;    // as the system tables hold it (upper case)
-    const char *create;  // the statement that makes it, as in db/schema.sql
-};
-
-const SearchIndex kSearchIndexes[] = {
-    {"IX_POWODS_NAZWISKO", "CREATE INDEX IX_Powods_Nazwisko ON Powods (Nazwisko)"},
-    {"IX_POZWANI_NAZWISKO", "CREATE INDEX IX_Pozwani_Nazwisko ON Pozwani (Nazwisko)"},
+const SchemaObject kSearchIndexes[] = {
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_POWODS_NAZWISKO", "CREATE INDEX IX_Powods_Nazwisko ON Powods (Nazwisko)"},
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_POZWANI_NAZWISKO", "CREATE INDEX IX_Pozwani_Nazwisko ON Pozwani (Nazwisko)"},
 };
 
 } // namespace
 
-int CreateSearchIndexes(sql::Connection &connection, const QStringList &transactionParams)
+int CreateMissingObjects(sql::Connection &connection, const QStringList &transactionParams,
+                         std::span<const SchemaObject> objects)
 {
     int created = 0;
     std::optional<sql::Error> failure;
-    for (const SearchIndex &index : kSearchIndexes) {
+    for (const SchemaObject &object : objects) {
         sql::Transaction t(&connection);
         t.setParams(transactionParams);
+        t.setUpkeep(true);
         try {
             sql::Query q(&connection, &t);
-            q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = '%1'")
-                          .arg(QLatin1String(index.name))});
+            q.setSql({QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'")
+                          .arg(QLatin1String(object.systemTable), QLatin1String(object.nameColumn),
+                               QLatin1String(object.name))});
             q.open();
             const bool present = q.text(0, 0) != QLatin1String("0");
             q.close();
             q.unprepare();
             if (!present) {
-                q.setSql({QString::fromLatin1(index.create)});
+                q.setSql({QString::fromLatin1(object.create)});
                 q.execute();
                 q.unprepare();
             }
@@ -57,6 +55,11 @@ int CreateSearchIndexes(sql::Connection &connection, const QStringList &transact
     if (failure)
         throw *failure;
     return created;
+}
+
+int CreateSearchIndexes(sql::Connection &connection, const QStringList &transactionParams)
+{
+    return CreateMissingObjects(connection, transactionParams, kSearchIndexes);
 }
 
 } // namespace store

@@ -433,6 +433,35 @@ TEST_F(Startup, TheStartKeepsThePartiesWordIndex)
     }
 }
 
+// A start that cannot make the index (another connection is writing a
+// party at that moment) goes on without it; a later start makes it.
+TEST_F(Startup, AStartThatCannotMakeThePartiesWordIndexGoesOn)
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::createDatabase(dir.path());
+    sql::Connection other;
+    other.setDatabaseName(path);
+    other.setParams(TDM::ConnectionParams());
+    other.open();
+    {
+        sql::Transaction writing(&other);
+        writing.setParams(TDM::TransactionParams());
+        sql::Query q(&other, &writing);
+        q.setSql({QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko) VALUES (1, 1, 'Nowak')")});
+        q.execute();
+        bool shown = false;
+        EXPECT_EQ(runBriefly(path, [&shown] { shown = Main && Main->isVisible(); }), 0);
+        EXPECT_TRUE(shown);
+        writing.commit();
+    }
+    other.close();
+    EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE")),
+              QList<QStringList>{{QStringLiteral("0")}});
+    EXPECT_EQ(runBriefly(path), 0);
+    EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE")),
+              QList<QStringList>{{QStringLiteral("1")}});
+}
+
 // The installed program's first start: an empty register is made where the
 // program keeps it and a message over the register's window says so; at the
 // next start the register opens as it was, with no message. A register that

@@ -118,19 +118,25 @@ TEST(ConflictRule, SamePartyTable)
     for (const SameCase &c : cases_) {
         EXPECT_EQ(cases::SameParty(c.a, c.b), c.same) << c.what;
         EXPECT_EQ(cases::SameParty(c.b, c.a), c.same) << c.what << " (the other way round)";
-        // The word index brings every party that may be the same: the keys
-        // one seeks meet the keys the other holds, either way round.
-        if (c.same) {
-            auto meet = [](const PartyEntry &sought, const PartyEntry &held) {
-                const std::vector<qint64> a = cases::PartyKeysSought(sought), b = cases::PartyKeys(held);
-                std::vector<qint64> shared;
-                std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(shared));
-                return !shared.empty();
-            };
-            EXPECT_TRUE(meet(c.a, c.b)) << c.what;
-            EXPECT_TRUE(meet(c.b, c.a)) << c.what << " (the other way round)";
-        }
     }
+    // The word index brings every party that may be the same: of any two
+    // parties of the table that are the same party, the keys one seeks meet
+    // the keys the other holds.
+    auto meet = [](const PartyEntry &sought, const PartyEntry &held) {
+        const std::vector<qint64> a = cases::PartyKeysSought(sought), b = cases::PartyKeys(held);
+        std::vector<qint64> shared;
+        std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(shared));
+        return !shared.empty();
+    };
+    std::vector<PartyEntry> all;
+    for (const SameCase &c : cases_)
+        all.insert(all.end(), {c.a, c.b});
+    for (const PartyEntry &a : all)
+        for (const PartyEntry &b : all)
+            if (cases::SameParty(a, b)) {
+                EXPECT_TRUE(meet(a, b)) << (a.Nazwa + u'|' + a.Nazwisko + u'|' + a.Imie).toStdString() << " seeks "
+                                        << (b.Nazwa + u'|' + b.Nazwisko + u'|' + b.Imie).toStdString();
+            }
 }
 
 // The keys stored in registers stay what they were: a change of the key
@@ -359,6 +365,21 @@ TEST_P(SideConflicts, NewCasePartiesOnTheOtherSide)
     EXPECT_FALSE(DM->qDodajSprawe->isOpen());
 }
 
+// A new case with more parties than the index is asked about at once (the
+// check then reads the whole side) finds what a small one finds.
+TEST_P(SideConflicts, ManyNewPartiesAtOnce)
+{
+    prepareBefore();
+    addCase(QStringLiteral("1/06"), {QStringLiteral("|Lis|Ewa")}, {QStringLiteral("|Nowak|Jan")});
+    prepareAfter();
+    QVector<PartyEntry> many;
+    for (int i = 0; i < 600; ++i)
+        many.push_back({QString(), QStringLiteral("Osoba%1").arg(i), QStringLiteral("Adam")});
+    many.push_back(person("Nowak", "Jan"));
+    EXPECT_EQ(check(many, {}), QStringList({u"1/06|Pozwany|Nowak Jan|"_s}));
+    EXPECT_EQ(check({person("Nowak", "Jan")}, {}), QStringList({u"1/06|Pozwany|Nowak Jan|"_s}));
+}
+
 // A party renamed, moved to another case or removed after its keys were
 // made: the check follows the register as it is now, before and after the
 // notes are taken, whoever made the change.
@@ -387,9 +408,11 @@ TEST_P(SideConflicts, PartiesChangedAfterTheirKeys)
     }
 }
 
-// An index whose keys were made by other rules (an earlier or later version
-// of them) is not used, and the next start makes it anew.
-TEST_F(ConflictData, AnIndexOfKeysOfOtherRulesIsMadeAnew)
+// An index the check cannot trust is not used, and the check still finds
+// the party: one being made (version 0), one of earlier key rules (made
+// anew at the next start), one of a later program's rules (left as it is),
+// one whose trigger was switched off (switched on and made anew).
+TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
 {
     addCase(QStringLiteral("1/06"), {QStringLiteral("|Lis|Ewa")}, {QStringLiteral("|Nowak|Jan")});
     auto ready = [] {
@@ -397,17 +420,37 @@ TEST_F(ConflictData, AnIndexOfKeysOfOtherRulesIsMadeAnew)
         t.setParams(TDM::TransactionParams());
         return cases::PartyWordsReady(*DM->Baza, t);
     };
+    const PartyEntry nowak = person("Nowak", "Jan");
     EXPECT_FALSE(ready());
     EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 2);
     EXPECT_TRUE(ready());
     EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 0);
-    exec(QStringList{u"UPDATE Slowa_stron SET Slowo = Slowo + 1"_s, u"SET GENERATOR G_Slowa_stron_wersja TO 2"_s});
-    EXPECT_FALSE(ready());
-    const PartyEntry nowak = person("Nowak", "Jan");
-    EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
-    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 2);
-    EXPECT_TRUE(ready());
-    EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
+    const struct {
+        const char *what;
+        const char *spoil;   // besides keys that find nobody
+        bool madeAnew;
+    } cases_[] = {
+        {"being made", "SET GENERATOR G_Slowa_stron_wersja TO 0", true},
+        {"a later program's", "SET GENERATOR G_Slowa_stron_wersja TO 2", false},
+        {"a trigger switched off", "ALTER TRIGGER TR_Pozwani_slowa INACTIVE", true},
+    };
+    for (const auto &c : cases_) {
+        SCOPED_TRACE(c.what);
+        exec(QStringList{u"UPDATE Slowa_stron SET Slowo = Slowo + 1"_s, QString::fromLatin1(c.spoil)});
+        EXPECT_FALSE(ready());
+        EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
+        EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), c.madeAnew ? 2 : 0);
+        EXPECT_EQ(ready(), c.madeAnew);
+        EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
+        if (!c.madeAnew) {
+            // Back to this program's version, the keys made anew.
+            exec(u"SET GENERATOR G_Slowa_stron_wersja TO 0"_s);
+            EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 2);
+        }
+        EXPECT_EQ(value(u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('TR_POWODS_SLOWA', 'TR_POZWANI_SLOWA')"
+                        u" AND RDB$TRIGGER_INACTIVE = 0"_s),
+                  u"2"_s);
+    }
 }
 
 TEST(ConflictRule, WarningText)

@@ -682,8 +682,8 @@ TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
     // the new plaintiffs, its plaintiffs for the new defendants.
     ASSERT_GE(sent.size(), 4);
     EXPECT_TRUE(sent[1].contains(QStringLiteral("RDB$TRIGGERS"))) << sent[1].toStdString();
-    EXPECT_EQ(sent[2], QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Pozwani P"));
-    EXPECT_EQ(sent[3], QStringLiteral("Select P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Powods P"));
+    EXPECT_EQ(sent[2], QStringLiteral("Select P.Lp, P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Pozwani P"));
+    EXPECT_EQ(sent[3], QStringLiteral("Select P.Lp, P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie from Powods P"));
     sent.remove(1, 3);
     EXPECT_EQ(sent, expected);
 

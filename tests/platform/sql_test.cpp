@@ -677,9 +677,19 @@ TEST_F(Sql, ProtectedReadKeepsOtherWritersOut)
         reserving.setParams(TDM::TransactionParams() + QStringList{QStringLiteral("protected_read Terminy")});
         reserving.start();
         EXPECT_THROW(write(1), sql::Error);
+        // The reserving transaction writes other tables.
+        sql::Query q(DM->Baza, &reserving);
+        q.setSql({QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Notka) VALUES (1, 1, 'a')")});
+        q.execute();
         reserving.commit();
     }
     write(1);
+    // A reservation without a table, or with a name no table can have.
+    for (const QString &line : {QStringLiteral("protected_read "), QStringLiteral("protected_read ") + QString(64, u'X')}) {
+        sql::Transaction bad(DM->Baza);
+        bad.setParams(QStringList{line});
+        EXPECT_THROW(bad.start(), sql::Error) << line.toStdString();
+    }
     {
         sql::Transaction writing(&other);
         writing.setParams(TDM::TransactionParams());
