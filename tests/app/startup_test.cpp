@@ -439,14 +439,11 @@ TEST_F(Startup, AStartThatCannotMakeThePartiesWordIndexGoesOn)
 {
     QTemporaryDir dir;
     const QString path = testsupport::createDatabase(dir.path());
-    sql::Connection other;
-    other.setDatabaseName(path);
-    other.setParams(TDM::ConnectionParams());
-    other.open();
+    std::unique_ptr<sql::Connection> other = testsupport::openFile(path);
     {
-        sql::Transaction writing(&other);
+        sql::Transaction writing(other.get());
         writing.setParams(TDM::TransactionParams());
-        sql::Query q(&other, &writing);
+        sql::Query q(other.get(), &writing);
         q.setSql({QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko) VALUES (1, 1, 'Nowak')")});
         q.execute();
         bool shown = false;
@@ -454,7 +451,7 @@ TEST_F(Startup, AStartThatCannotMakeThePartiesWordIndexGoesOn)
         EXPECT_TRUE(shown);
         writing.commit();
     }
-    other.close();
+    other.reset();
     EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE")),
               QList<QStringList>{{QStringLiteral("0")}});
     EXPECT_EQ(runBriefly(path), 0);

@@ -117,32 +117,29 @@ QList<QStringList> rows(sql::Connection &connection, const QString &select)
     return out;
 }
 
+std::unique_ptr<sql::Connection> openFile(const QString &path)
+{
+    auto connection = std::make_unique<sql::Connection>();
+    connection->setDatabaseName(path);
+    connection->setParams(TDM::ConnectionParams());
+    connection->open();
+    return connection;
+}
+
 QList<QStringList> fileRows(const QString &path, const QString &select)
 {
-    sql::Connection connection;
-    connection.setDatabaseName(path);
-    connection.setParams(TDM::ConnectionParams());
-    connection.open();
-    QList<QStringList> out = rows(connection, select);
-    connection.close();
-    return out;
+    return rows(*openFile(path), select);
 }
 
 void fileExecute(const QString &path, const QString &statement)
 {
-    sql::Connection connection;
-    connection.setDatabaseName(path);
-    connection.setParams(TDM::ConnectionParams());
-    connection.open();
-    {
-        sql::Transaction t(&connection);
-        sql::Query q(&connection, &t);
-        q.setSql({statement});
-        q.execute();
-        q.unprepare();
-        t.commit();
-    }
-    connection.close();
+    const std::unique_ptr<sql::Connection> connection = openFile(path);
+    sql::Transaction t(connection.get());
+    sql::Query q(connection.get(), &t);
+    q.setSql({statement});
+    q.execute();
+    q.unprepare();
+    t.commit();
 }
 
 QList<QStringList> DbTest::rows(const QString &select)

@@ -33,6 +33,9 @@ bool validatesFully(const QString &path, QString *output);
 // transaction of its own on a connection, or on a connection of its own to a
 // database file.
 QList<QStringList> rows(sql::Connection &connection, const QString &select);
+// A connection of its own to a database file, with the program's parameters,
+// open; it closes when it goes.
+std::unique_ptr<sql::Connection> openFile(const QString &path);
 QList<QStringList> fileRows(const QString &path, const QString &select);
 // Runs one statement on a database file, on a connection and in a
 // transaction of its own, and commits it.
