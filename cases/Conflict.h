@@ -164,7 +164,9 @@ std::vector<qint64> PartyKeysSought(const PartyEntry &party);
 // with more notes, and never misses a party.
 int PreparePartyWords(sql::Connection &connection, const QStringList &transactionParams);
 
-// Whether the file has the index (its triggers), read in the given transaction.
+// Whether the check may use the file's index: both triggers there and
+// active, and keys of this program's rules whole (the version generator);
+// read in the given transaction.
 bool PartyWordsReady(sql::Connection &connection, sql::Transaction &transaction);
 
 // ---------------------------------------------------------------- the new case
