@@ -36,3 +36,6 @@ add_custom_command(OUTPUT "${HANDBOOK}/index.html"
 add_custom_target(handbook ALL DEPENDS "${HANDBOOK}/index.html")
 
 install(DIRECTORY "${HANDBOOK}/" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/wokandor/handbook")
+# Registered with doc-base, so documentation browsers list it.
+install(FILES "${CMAKE_SOURCE_DIR}/package/wokandor-handbook.doc-base"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/doc-base" RENAME wokandor-handbook)
