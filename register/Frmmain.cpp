@@ -5,6 +5,7 @@
 #include "cases/Import.h"
 #include "store/Datamodule.h"
 #include "store/Detailssession.h"
+#include "store/Places.h"
 #include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
@@ -14,6 +15,7 @@
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
+#include "platform/ui/browser.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/messages.h"
@@ -42,6 +44,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 TMain *Main = nullptr;
@@ -95,6 +98,9 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionEksportCSV = makeAction("ActionEksportCSV", {}, &TMain::ActionEksportCSVExecute);
     ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
+    // F1 shows all cases; the handbook takes the key beside it.
+    ActionPodrecznik =
+        makeAction("ActionPodrecznik", QKeySequence(Qt::SHIFT | Qt::Key_F1), &TMain::ActionPodrecznikExecute);
     // "Wróć" is enabled only while a filter is in force.
     ActionKoniecFiltrowania->setEnabled(false);
 
@@ -147,6 +153,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
                     {miFiltruj, "miFiltruj"}, {miWroc, "miWroc"}, {miWszystkieSprawy, "miWszystkieSprawy"},
                     {miSprawyADM, "miSprawyADM"}, {miSprawyInne, "miSprawyInne"}, {miEksportBazy, "miEksportBazy"},
                     {miImportBazy, "miImportBazy"}, {miKopie, "miKopie"}, {miInformacje, "miInformacje"}, {miZakoncz, "miZakoncz"},
+                    {MenuPomoc, "MenuPomoc"}, {miPodrecznik, "miPodrecznik"},
                     {ToolButtons[0], "ToolButton1"}, {ToolButtons[1], "ToolButton2"}, {ToolButtons[2], "ToolButton3"},
                     {ToolButtons[3], "ToolButton4"}, {ToolButtons[4], "ToolButton5"}, {ToolButtons[5], "ToolButton6"},
                     {ToolButtons[6], "ToolButton7"}, {statusBar(), "StatusBar"}, {panels_[0], "StatusPanel1"},
@@ -221,6 +228,9 @@ void TMain::buildMenu()
     miInformacje = makeMenuItem(MenuInne, QStringLiteral("I&nformacje"), ActionInformacje);
     MenuInne->addSeparator();
     miZakoncz = makeMenuItem(MenuInne, QStringLiteral("&Zakończ"), ActionZakoncz);
+
+    MenuPomoc = menuBar()->addMenu(QStringLiteral("&Pomoc"));
+    miPodrecznik = makeMenuItem(MenuPomoc, QStringLiteral("&Podręcznik"), ActionPodrecznik);
 }
 
 QToolButton *TMain::makeToolButton(const QString &caption, QAction *command)
@@ -910,4 +920,18 @@ void TMain::ActionInformacjeExecute()
 void TMain::ActionZakonczExecute()
 {
     close();
+}
+
+void TMain::ActionPodrecznikExecute()
+{
+    const QString page = store::HandbookPage(QCoreApplication::applicationDirPath());
+    if (!QFileInfo(page).isFile()) {
+        ui::showMessage({QStringLiteral("Nie znaleziono podręcznika programu."), QStringLiteral("Błąd"), ui::Icon::Error,
+                         ui::Ok, this, QStringLiteral("Szukano pliku %1.").arg(QDir::toNativeSeparators(page))});
+        return;
+    }
+    if (!ui::openInBrowser(QUrl::fromLocalFile(page)))
+        ui::showMessage({QStringLiteral("Nie można otworzyć podręcznika w przeglądarce."), QStringLiteral("Błąd"),
+                         ui::Icon::Error, ui::Ok, this,
+                         QStringLiteral("Podręcznik jest w pliku %1.").arg(QDir::toNativeSeparators(page))});
 }

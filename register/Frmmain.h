@@ -116,6 +116,9 @@ public:
     void ActionEksportCSVExecute();
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
+    // "Pomoc" / "Podręcznik": the handbook's first page in the system's
+    // browser, or a message saying where it was looked for.
+    void ActionPodrecznikExecute();
 
     // Test seam: called by the import between its steps on the files
     // ("checked", "disconnected", "safety-copy", "replaced", "reopened"),
@@ -149,6 +152,7 @@ private:
     QAction *ActionEksportCSV = nullptr;
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
+    QAction *ActionPodrecznik = nullptr;
 
     // The menu.
     QMenu *MenuSprawy = nullptr;
@@ -156,6 +160,7 @@ private:
     QMenu *MenuWyswietl = nullptr;
     QMenu *MenuBaza = nullptr;
     QMenu *MenuInne = nullptr;
+    QMenu *MenuPomoc = nullptr;
     QAction *miWydrukListySpraw = nullptr;
     QAction *miNowaSprawa = nullptr;
     QAction *miSzczegoly = nullptr;
@@ -173,6 +178,7 @@ private:
     QAction *miEksportCSV = nullptr;
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
+    QAction *miPodrecznik = nullptr;
 
     // The tool bar buttons, left to right.
     std::array<QToolButton *, 7> ToolButtons{};

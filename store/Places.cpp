@@ -84,6 +84,14 @@ RegisterPlace ChosenRegister(const QString &path)
     return path.isEmpty() ? ProgramRegister(QCoreApplication::applicationDirPath()) : RegisterPlace{path, {}};
 }
 
+QString HandbookPage(const QString &programFolder)
+{
+    const QDir folder(QDir::cleanPath(programFolder));
+    const QString page = InstalledSchema(programFolder).isEmpty() ? QStringLiteral("doc/handbook/index.html")
+                                                                  : QStringLiteral("../share/doc/wokandor/handbook/index.html");
+    return QDir::cleanPath(folder.absoluteFilePath(page));
+}
+
 QStringList SettingsFiles(const QString &programFolder, const QProcessEnvironment &env)
 {
     return {QDir(programFolder).filePath(kSettings), UserConfigFolder(env) + QLatin1Char('/') + kSettings};

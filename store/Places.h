@@ -43,6 +43,11 @@ RegisterPlace ProgramRegister(const QString &programFolder,
 // register (of the running executable) when `path` is empty.
 RegisterPlace ChosenRegister(const QString &path);
 
+// The handbook's first page: doc/handbook/index.html beside the executable of
+// a build, <prefix>/share/doc/wokandor/handbook/index.html for the installed
+// program. The file need not exist.
+QString HandbookPage(const QString &programFolder);
+
 // The places Wokandor.ini is looked for, in order: beside the executable,
 // then in the user's configuration folder.
 QStringList SettingsFiles(const QString &programFolder,

@@ -7,7 +7,9 @@
 #include "register/Frmsprawyfiltruj.h"
 #include "register/Frmsprawywyszukaj.h"
 #include "platform/sql/sql.h"
+#include "platform/ui/browser.h"
 #include "platform/ui/cursor.h"
+#include "store/Places.h"
 #include "platform/ui/filedialogs.h"
 #include "reports/Frmlistaspraw.h"
 
@@ -18,6 +20,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -883,7 +889,7 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
     QStringList titles;
     for (QAction *a : main->menuBar()->actions())
         titles << a->text();
-    EXPECT_EQ(titles, (QStringList{u"&Sprawy"_s, u"&Wyszukiwanie"_s, u"&Baza"_s, u"&Inne"_s}));
+    EXPECT_EQ(titles, (QStringList{u"&Sprawy"_s, u"&Wyszukiwanie"_s, u"&Baza"_s, u"&Inne"_s, u"&Pomoc"_s}));
     EXPECT_EQ(control<QMenu>(*main, u"MenuWyswietl")->menuAction()->text(), QStringLiteral("W&yświetl"));
 
     struct Item {
@@ -907,6 +913,7 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
         {u"miImportBazy", "I&mport bazy", u"ActionImportBazy", "Ctrl+R", "Ctrl+R"},
         {u"miInformacje", "I&nformacje", u"ActionInformacje", "Ctrl+I", "Ctrl+I"},
         {u"miZakoncz", "&Zakończ", u"ActionZakoncz", "Ctrl+X", "Ctrl+X"},
+        {u"miPodrecznik", "&Podręcznik", u"ActionPodrecznik", "Shift+F1", "Shift+F1"},
     };
     for (const Item &i : items) {
         QAction *item = action(i.item);
@@ -922,7 +929,7 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
         // The item only runs its command.
         QSignalSpy ran(command, &QAction::triggered);
         if (command != action(u"ActionZakoncz") && command != action(u"ActionInformacje") &&
-            command != action(u"ActionNowa")) {
+            command != action(u"ActionNowa") && command != action(u"ActionPodrecznik")) {
             if (command == action(u"ActionSzczegoly"))
                 Messages::expect();
             if (command == action(u"ActionEksportBazy") || command == action(u"ActionImportBazy"))
@@ -961,6 +968,7 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
               (QStringList{u"&Eksport bazy"_s, u"I&mport bazy"_s, u"-"_s, u"&Kopie bezpieczeństwa..."_s,
                            u"Eksport listy do pliku &CSV..."_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuInne")), (QStringList{u"I&nformacje"_s, u"-"_s, u"&Zakończ"_s}));
+    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuPomoc")), (QStringList{u"&Podręcznik"_s}));
 
     // Tool bar: seven buttons, 75 x 22, each running its command.
     const char *captions[] = {"Zakończ", "Wydruk", "Nowa sprawa", "Szczegóły", "Wyszukaj", "Filtruj", "Wróć"};
@@ -1018,13 +1026,14 @@ TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
          {action(u"miWszystkieSprawy"), action(u"miSprawyADM"), action(u"miSprawyInne")}},
         {control<QMenu>(*main, u"MenuBaza"), {action(u"miEksportBazy"), action(u"miImportBazy")}},
         {control<QMenu>(*main, u"MenuInne"), {action(u"miInformacje"), action(u"miZakoncz")}},
+        {control<QMenu>(*main, u"MenuPomoc"), {action(u"miPodrecznik")}},
     };
     const char *expected[] = {"&Nowa sprawa\tCtrl+N", "Szczegóły\tCtrl+S",   "&Wokanda...\tCtrl+T",
                               "Sprawdź &konflikt...\tCtrl+Shift+K",
                               "Wy&szukaj\tCtrl+W",    "&Filtruj\tCtrl+F",    "W&róć\tCtrl+K",
                               "Ws&zystkie sprawy\tF1", "Sprawy &ADM\tF2",     "Sprawy &Inne\tF3",
                               "&Eksport bazy\tCtrl+E", "I&mport bazy\tCtrl+R", "I&nformacje\tCtrl+I",
-                              "&Zakończ\tCtrl+X"};
+                              "&Zakończ\tCtrl+X",     "&Podręcznik\tShift+F1"};
     size_t i = 0;
     for (const auto &[menu, items] : menus) {
         for (QAction *item : items) {
@@ -1159,6 +1168,39 @@ TEST_F(Register, ShortcutsRunTheirCommands)
                                EXPECT_NE(qobject_cast<TNowa *>(w), nullptr);
                                static_cast<QDialog *>(w)->QDialog::done(QDialog::Rejected);
                            });
+}
+
+// Shift+F1 opens the handbook's first page in the system's browser; without
+// the handbook the message says where it was looked for.
+TEST_F(Register, HandbookOpensInTheBrowserOrSaysWhereItWasLookedFor)
+{
+    main->show();
+    ASSERT_TRUE(activeForKeys());
+    QList<QUrl> opened;
+    ui::setBrowserHandler([&](const QUrl &url) {
+        opened << url;
+        return true;
+    });
+    const QString page = store::HandbookPage(QCoreApplication::applicationDirPath());
+    ASSERT_FALSE(QFileInfo::exists(page)) << page.toStdString();
+
+    Messages::expect();
+    QTest::keyClick(grid(), Qt::Key_F1, Qt::ShiftModifier);
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Nie znaleziono podręcznika programu."));
+    EXPECT_TRUE(Messages::last().informativeText.contains(page));
+    EXPECT_TRUE(opened.isEmpty());
+
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(page).path()));
+    {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QTest::keyClick(grid(), Qt::Key_F1, Qt::ShiftModifier);
+    QDir(QFileInfo(page).path()).removeRecursively();
+    ui::setBrowserHandler({});
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(page)});
+    EXPECT_EQ(Messages::seen().size(), 1u);
 }
 
 TEST_F(Register, EndClosesTheWindow)

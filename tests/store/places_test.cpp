@@ -270,3 +270,24 @@ TEST_F(Places, CreateEmptyRegisterNeverReplacesAFileAndLeavesNothingWhenItFails)
 }
 
 } // namespace
+
+// The handbook lies beside a build's executable, or where the package puts
+// documentation when the program is installed.
+TEST_F(Places, TheHandbookIsBesideABuildOrInTheInstalledDocumentation)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString build = dir.filePath(QStringLiteral("build"));
+    const QString prefix = dir.filePath(QStringLiteral("usr"));
+    ASSERT_TRUE(touch(prefix + QStringLiteral("/share/wokandor/schema.sql")));
+    ASSERT_TRUE(QDir().mkpath(prefix + QStringLiteral("/bin")));
+    ASSERT_TRUE(QDir().mkpath(build));
+
+    EXPECT_EQ(store::HandbookPage(build), build + QStringLiteral("/doc/handbook/index.html"));
+    EXPECT_EQ(store::HandbookPage(prefix + QStringLiteral("/bin")),
+              prefix + QStringLiteral("/share/doc/wokandor/handbook/index.html"));
+    // A folder named bin without the installed schema is a copy, not an installation.
+    const QString copy = dir.filePath(QStringLiteral("copy/bin"));
+    ASSERT_TRUE(QDir().mkpath(copy));
+    EXPECT_EQ(store::HandbookPage(copy), copy + QStringLiteral("/doc/handbook/index.html"));
+}
