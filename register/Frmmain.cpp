@@ -23,7 +23,7 @@
 #include "reports/Frmlistaspraw.h"
 #include "widgets/Gridexport.h"
 #include "widgets/Menus.h"
-#include "widgets/Elidedlabel.h"
+#include "widgets/Statuspanel.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
 #include "widgets/Openfailure.h"
@@ -279,7 +279,7 @@ void TMain::buildStatusBar()
 {
     QStatusBar *bar = statusBar();
     bar->setFixedHeight(21);
-    // The three panels are the whole bar: the bar draws no frames of its own
+    // The panels are the whole bar: the bar draws no frames of its own
     // around them (those showed as a strip of separators below the panels),
     // and each panel fills the height the bar leaves its items.
     bar->setStyleSheet(QStringLiteral("QStatusBar::item { border: 0px; }"));
@@ -287,44 +287,39 @@ void TMain::buildStatusBar()
     font.setPixelSize(13);
     font.setBold(true);
     bar->setFont(font);
-    const int widths[3] = {180, 250, 50};
+    // Left to right: "Wokandor"; the view or filter, as wide as the widest
+    // of them; the count, as wide as it needs and taking the room the
+    // others leave; the morning's hearings, cut when the bar is short of
+    // room (whole in the tool tip).
     for (int i = 0; i < 3; ++i) {
-        auto *panel = new QLabel(bar);
-        panel->setFont(font);
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setContentsMargins(2, 0, 2, 0);
+        auto *panel = new StatusPanel(font, bar);
         panel->setFixedHeight(kStatusPanelHeight);
-        if (i < 2)
-            panel->setFixedWidth(widths[i]);
-        else
-            panel->setMinimumWidth(widths[i]);   // the last panel takes the rest of the bar
         bar->addWidget(panel, i == 2 ? 1 : 0);
         panels_[size_t(i)] = panel;
     }
+    panels_[0]->keepWhole(180);
     panels_[0]->setAlignment(Qt::AlignCenter);
-    panels_[0]->setText(QStringLiteral("Wokandor"));
-    panels_[1]->setText(kViewAll);
-    morning_ = new QToolButton(bar);
+    panels_[0]->setNote(QStringLiteral("Wokandor"));
+    panels_[1]->keepWhole(250, {kViewAll, kViewAdm, kViewOther, kViewFiltered});
+    panels_[1]->setNote(kViewAll);
+    panels_[2]->keepWhole(50);
+    morning_ = new StatusPanel(font, bar);
     morning_->setObjectName(QStringLiteral("StatusWokanda"));
-    morning_->setFont(font);
-    morning_->setAutoRaise(true);
-    morning_->setFixedHeight(kStatusPanelHeight + 2);
-    morning_->setCursor(Qt::PointingHandCursor);
-    morning_->setToolTip(QStringLiteral("Wokanda (Ctrl+T)"));
+    morning_->setFixedHeight(kStatusPanelHeight);
+    morning_->hideWhenEmpty(true);
+    morning_->setClickAction([this] { ui::guarded([this] { openWokanda(true); }); });
     morning_->hide();
-    connect(morning_, &QToolButton::clicked, this, [this] { ui::guarded([this] { openWokanda(true); }); });
-    bar->addPermanentWidget(morning_);
-    note_ = new ElidedLabel(bar);
+    bar->addWidget(morning_);
+
+    // What start-up did of the register's file and its copies has a line
+    // of its own above the bar, as wide as the window: a warning is read
+    // whole whatever the bar shows.
+    note_ = new StatusPanel(font, centralWidget());
     note_->setObjectName(QStringLiteral("StatusNote"));
-    note_->setFont(font);
-    note_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    note_->setContentsMargins(2, 0, 2, 0);
-    note_->setFixedHeight(kStatusPanelHeight);
-    // The note takes the room the panels leave and never pushes them: a long
-    // one is cut, whole in its tool tip.
-    note_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    note_->setFixedHeight(kStatusPanelHeight + 2);
+    note_->hideWhenEmpty(true);
     note_->hide();
-    bar->addPermanentWidget(note_, 3);
+    centralWidget()->layout()->addWidget(note_);
 }
 
 QString TMain::StatusPanelText(int panel) const
@@ -335,19 +330,13 @@ QString TMain::StatusPanelText(int panel) const
 void TMain::SetStatusPanelText(int panel, const QString &text)
 {
     if (panel >= 0 && panel < 3)
-        panels_[size_t(panel)]->setText(text);
-    // The count is read whole, whatever the notes beside it take.
-    if (panel == 2)
-        panels_[2]->setMinimumWidth(std::max(50, panels_[2]->sizeHint().width()));
+        panels_[size_t(panel)]->setNote(text);
 }
 
 void TMain::ShowStatusNote(const QString &text, bool warning, const QString &details)
 {
-    note_->setText(text);
-    note_->setAccessibleName(text);
-    note_->setToolTip(details.isEmpty() ? text : text + QLatin1Char('\n') + details);
-    note_->setStyleSheet(warning ? QStringLiteral("color: #c00000;") : QString());
-    note_->setVisible(!text.isEmpty());
+    note_->setNote(text, details);
+    note_->setWarning(warning);
 }
 
 QString TMain::StatusNoteText() const
@@ -357,9 +346,7 @@ QString TMain::StatusNoteText() const
 
 void TMain::ShowMorningHearings(const QString &text, const QDate &from, const QDate &to)
 {
-    morning_->setText(text);
-    morning_->setAccessibleName(text);
-    morning_->setVisible(!text.isEmpty());
+    morning_->setNote(text, QStringLiteral("Wokanda (Ctrl+T)"));
     morningFrom_ = text.isEmpty() ? QDate() : from;
     morningTo_ = text.isEmpty() ? QDate() : to;
 }

@@ -18,6 +18,7 @@ class QLabel;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class StatusPanel;
 
 class TMain;
 extern TMain *Main;
@@ -65,18 +66,21 @@ public:
     // on each side, but never left of or above that inner rectangle.
     static QPoint CellTextOrigin(const QRect &cell, int textWidth, int textHeight);
 
-    // The panels of the status bar (0: "Wokandor", 1: view or filter, 2: count).
+    // The panels of the status bar (0: "Wokandor", 1: view or filter, 2: count),
+    // each as wide as its texts need in the font in use.
     QString StatusPanelText(int panel) const;
     void SetStatusPanelText(int panel, const QString &text);
-    // A note right of the panels ("StatusNote"), hidden while empty: what
-    // start-up did of the register's file and its safety copies. A warning
-    // shows in red; `details` (the system's own text) is its tool tip.
+    // A note on a line of its own above the status bar ("StatusNote"), hidden
+    // while empty: what start-up did of the register's file and its safety
+    // copies. A warning shows in red; the tool tip holds the text and
+    // `details` (the system's own text).
     void ShowStatusNote(const QString &text, bool warning = false, const QString &details = QString());
     QString StatusNoteText() const;
     // Why the day's safety copy could not be made; the list of copies shows it.
     QString SafetyCopyWarning;
     // The morning view: the hearings of today and the next working day on
-    // the status bar ("StatusWokanda", hidden while the text is empty). A
+    // the status bar ("StatusWokanda", hidden while the text is empty, cut
+    // with "…" when the bar is short of room and whole in its tool tip). A
     // click on it opens the hearing calendar on that range, and so does
     // Ctrl+T while the calendar is not open.
     void ShowMorningHearings(const QString &text, const QDate &from, const QDate &to);
@@ -211,9 +215,9 @@ private:
     void checkView(QAction *checkedItem);   // null: no view item carries the check mark
 
     CaseList list_;
-    std::array<QLabel *, 3> panels_{};
-    QLabel *note_ = nullptr;
-    QToolButton *morning_ = nullptr;
+    std::array<StatusPanel *, 3> panels_{};
+    StatusPanel *morning_ = nullptr;
+    StatusPanel *note_ = nullptr;
     QDate morningFrom_, morningTo_;
     void openWokanda(bool onMorningRange);
     // A reload on activation failed: the activation that follows the error

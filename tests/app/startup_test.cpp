@@ -11,6 +11,7 @@
 
 #include "support/dbfixture.h"
 #include "support/program.h"
+#include "widgets/Statuspanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -406,6 +407,64 @@ TEST_F(Startup, GoodDatabaseRunsTheEventLoopUntilTheMainWindowCloses)
     EXPECT_FALSE(app::terminationRequested());
     EXPECT_EQ(DM, nullptr);
     EXPECT_EQ(Main, nullptr);
+}
+
+// The day's copy that cannot be written (its folder cannot be made) on a
+// morning with hearings: at the window's first size the warning is read
+// whole, in red, beside the morning's hearings; the tool tip holds it and
+// the reason, a screen reader hears it.
+TEST_F(Startup, AFailedCopysWarningIsReadWholeBesideTheMorningsHearings)
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::createDatabase(dir.path());
+    testsupport::fileExecute(path, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (1, '1/06', 1)"));
+    testsupport::fileExecute(path, QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '%1', '')")
+                                       .arg(QDate::currentDate().toString(Qt::ISODate)));
+    // A file where the copies' folder would be: the folder cannot be made,
+    // whoever runs the program.
+    QFile blocker(QFileInfo(path).absoluteDir().filePath(QStringLiteral("Kopie")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    struct {
+        QSize window;
+        QString morning, text, shown, toolTip, heard;
+        int advance = -1, room = -1;
+        bool visible = false, warning = false, morningVisible = false;
+    } seen;
+    EXPECT_EQ(runBriefly(path,
+                         [&seen] {
+                             if (!Main)
+                                 return;
+                             seen.window = Main->size();
+                             seen.morning = Main->MorningHearingsText();
+                             auto *morning = Main->findChild<StatusPanel *>(QStringLiteral("StatusWokanda"));
+                             seen.morningVisible = morning && morning->isVisible();
+                             auto *note = Main->findChild<StatusPanel *>(QStringLiteral("StatusNote"));
+                             if (!note)
+                                 return;
+                             seen.text = note->text();
+                             seen.shown = note->shownText();
+                             seen.toolTip = note->toolTip();
+                             seen.heard = note->accessibleName();
+                             seen.advance = QFontMetrics(note->font()).horizontalAdvance(note->text());
+                             seen.room = note->contentsRect().width();
+                             seen.visible = note->isVisible();
+                             seen.warning = note->warning();
+                         }),
+              0);
+    EXPECT_EQ(seen.window, QSize(737, 546));
+    EXPECT_EQ(seen.morning, QStringLiteral("Dziś: 1 rozprawa"));
+    EXPECT_TRUE(seen.morningVisible);
+    const QString warning = QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy");
+    EXPECT_EQ(seen.text, warning);
+    EXPECT_TRUE(seen.visible);
+    EXPECT_TRUE(seen.warning);
+    EXPECT_EQ(seen.shown, warning);
+    EXPECT_LE(seen.advance, seen.room);
+    EXPECT_EQ(seen.heard, warning);
+    EXPECT_TRUE(seen.toolTip.startsWith(warning + QLatin1Char('\n'))) << seen.toolTip.toStdString();
+    EXPECT_TRUE(seen.toolTip.contains(QStringLiteral("Nie można utworzyć folderu"))) << seen.toolTip.toStdString();
 }
 
 // A register without the parties' word index of the new-case check (one

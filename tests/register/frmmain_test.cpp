@@ -1,6 +1,7 @@
 #include "register/Frmmain.h"
 
 #include "about/Frminformacje.h"
+#include "cases/Morning.h"
 #include "store/Datamodule.h"
 #include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
@@ -16,6 +17,7 @@
 #include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
+#include "widgets/Statuspanel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +44,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -1095,6 +1099,120 @@ TEST_F(Register, StatusBarShowsItsThreePanelsAndNothingBelowThem)
         EXPECT_EQ(marks, 0) << "pixels drawn below the panels (rows " << panelsBottom + 1 << " to "
                             << image.height() - 1 << ")";
         bar->setStyle(nullptr);
+    }
+}
+
+// Every text the status bar and the note line above it can show stays inside
+// its panel at the window's first size, with the others at their widest: a
+// panel kept whole is as wide as its text in the font in use; the morning's
+// hearings, when the bar is short of room, show as much as fits ended by "…",
+// whole in the tool tip and the accessible name; a note (a warning above all)
+// is read whole. A new text of the bar joins the table with one row.
+TEST_F(Register, EveryStatusTextStaysInsideItsPanel)
+{
+    using Show = std::function<void(TMain &, const QString &)>;
+    const auto panelText = [](int panel) -> Show {
+        return [panel](TMain &m, const QString &text) { m.SetStatusPanelText(panel, text); };
+    };
+    // Every morning text: each day of the week, counts of every grammatical form.
+    QStringList mornings;
+    for (int weekday = 0; weekday < 5; ++weekday)
+        for (int today : {0, 1, 2, 5, 22, 1000})
+            for (int next : {0, 1, 2, 5, 22, 1000}) {
+                cases::MorningHearings h;
+                h.today = QDate(2026, 12, 14).addDays(weekday);   // Monday to Friday
+                h.next = cases::NextWorkingDay(h.today);
+                h.onToday = today;
+                h.onNext = next;
+                if (!cases::MorningText(h).isEmpty())
+                    mornings << cases::MorningText(h);
+            }
+    const QString longestMorning =
+        *std::max_element(mornings.begin(), mornings.end(), [](const QString &a, const QString &b) {
+            return a.size() < b.size();
+        });
+    const struct {
+        const char *panel;
+        QStringList texts;
+        Show show;
+        bool whole;   // read whole at the first size; otherwise it may be cut
+    } rows[] = {
+        {"StatusPanel1", {u"Wokandor"_s}, panelText(0), true},
+        {"StatusPanel2",
+         {u"Wyświetlanie: wszystkie sprawy"_s, u"Wyświetlanie: sprawy ADM"_s, u"Wyświetlanie: sprawy inne"_s,
+          u"Wyświetlanie: filtrowane"_s},
+         panelText(1), true},
+        {"StatusPanel3", {u"Pozycji: 0"_s, u"Pozycji: 100000"_s, u"Pozycji: 2147483647"_s}, panelText(2), true},
+        {"StatusWokanda", mornings,
+         [](TMain &m, const QString &text) { m.ShowMorningHearings(text, QDate(2026, 12, 14), QDate(2026, 12, 15)); },
+         false},
+        {"StatusNote",
+         {u"Zapisano kopię bezpieczeństwa"_s, u"Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"_s,
+          u"Kopia bezpieczeństwa bazy była błędna i została usunięta"_s},
+         [](TMain &m, const QString &text) { m.ShowStatusNote(text, false, u"szczegóły"_s); }, true},
+        {"StatusNote",
+         {u"Nie zapisano kopii bezpieczeństwa bazy"_s,
+          u"Nie można scalić bazy po przerwanym kopiowaniu; Nie zapisano kopii bezpieczeństwa bazy"_s},
+         [](TMain &m, const QString &text) { m.ShowStatusNote(text, true, u"Brak miejsca na dysku"_s); }, true},
+    };
+
+    main->show();
+    // Everything at its widest while each text is tried.
+    main->SetStatusPanelText(1, u"Wyświetlanie: wszystkie sprawy"_s);
+    main->SetStatusPanelText(2, u"Pozycji: 2147483647"_s);
+    main->ShowMorningHearings(longestMorning, QDate(2026, 12, 14), QDate(2026, 12, 15));
+    main->ShowStatusNote(rows[5].texts.last(), true, u"Brak miejsca na dysku"_s);
+    testsupport::pump();
+    ASSERT_EQ(main->size(), QSize(737, 546));
+
+
+    // Every shown panel: its text (as drawn) within its contents, the panels
+    // side by side within their row, none over another.
+    const auto checkEveryPanel = [&] {
+        QList<StatusPanel *> inBar;
+        for (const auto &row : rows) {
+            auto *p = control<StatusPanel>(*main, QString::fromLatin1(row.panel));
+            if (!p || !p->isVisible())
+                continue;
+            const QFontMetrics metrics(p->font());
+            const QString shown = p->shownText();
+            SCOPED_TRACE(QStringLiteral("%1 \"%2\" at x %3, %4 px wide (contents %5 px, the text %6 px)")
+                             .arg(QLatin1String(row.panel), p->text())
+                             .arg(p->x())
+                             .arg(p->width())
+                             .arg(p->contentsRect().width())
+                             .arg(metrics.horizontalAdvance(p->text()))
+                             .toStdString());
+            EXPECT_LE(metrics.horizontalAdvance(shown), p->contentsRect().width());
+            EXPECT_TRUE(p->parentWidget()->rect().contains(p->geometry())) << "the panel leaves its row";
+            EXPECT_EQ(p->accessibleName(), p->text());
+            if (shown != p->text()) {
+                EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+                EXPECT_TRUE(p->toolTip().startsWith(p->text())) << p->toolTip().toStdString();
+            }
+            if (p->parentWidget() == main->statusBar() && !inBar.contains(p))
+                inBar << p;
+        }
+        std::sort(inBar.begin(), inBar.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+        for (qsizetype i = 1; i < inBar.size(); ++i)
+            EXPECT_LT(inBar[i - 1]->geometry().right(), inBar[i]->geometry().left())
+                << inBar[i - 1]->objectName().toStdString() << " runs into " << inBar[i]->objectName().toStdString();
+    };
+    for (const auto &row : rows) {
+        auto *p = control<StatusPanel>(*main, QString::fromLatin1(row.panel));
+        ASSERT_NE(p, nullptr);
+        for (const QString &text : row.texts) {
+            SCOPED_TRACE(text.toStdString());
+            row.show(*main, text);
+            testsupport::pump();
+            EXPECT_TRUE(p->isVisible());
+            EXPECT_EQ(p->text(), text);
+            if (row.whole) {
+                EXPECT_EQ(p->shownText(), text);
+                EXPECT_GE(p->contentsRect().width(), QFontMetrics(p->font()).horizontalAdvance(text));
+            }
+            checkEveryPanel();
+        }
     }
 }
 

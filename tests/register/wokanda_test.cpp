@@ -11,6 +11,7 @@
 #include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
+#include "widgets/Statuspanel.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -474,21 +475,24 @@ TEST_F(Calendar, MorningViewOpensTheCalendarOnItsRange)
     addHearing(a, kToday.addDays(5));
     TMain main;
     Main = &main;
-    auto *morning = main.findChild<QToolButton *>(QStringLiteral("StatusWokanda"));
+    auto *morning = main.findChild<StatusPanel *>(QStringLiteral("StatusWokanda"));
     ASSERT_NE(morning, nullptr);
     EXPECT_TRUE(morning->isHidden());
+    const auto click = [morning] { QTest::mouseClick(morning, Qt::LeftButton, {}, morning->rect().center()); };
 
     main.ShowMorningHearings(QStringLiteral("Dziś: 1 rozprawa, jutro: 1"), kToday, kToday.addDays(1));
     EXPECT_FALSE(morning->isHidden());
     EXPECT_EQ(main.MorningHearingsText(), QStringLiteral("Dziś: 1 rozprawa, jutro: 1"));
-    morning->click();
+    EXPECT_EQ(morning->accessibleName(), QStringLiteral("Dziś: 1 rozprawa, jutro: 1"));
+    EXPECT_EQ(morning->toolTip(), QStringLiteral("Dziś: 1 rozprawa, jutro: 1\nWokanda (Ctrl+T)"));
+    click();
     ASSERT_NE(Wokanda, nullptr);
     EXPECT_EQ(Wokanda->DateFrom(), kToday);
     EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(1));
     EXPECT_EQ(DM->qWokanda->recordCount(), 2);
     // An open calendar turned elsewhere comes back to the range on a click.
     Wokanda->btnTenMiesiacClick();
-    morning->click();
+    click();
     EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(1));
     delete Wokanda;
 
