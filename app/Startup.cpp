@@ -4,6 +4,7 @@
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
 #include "cases/Conflict.h"
+#include "cases/Deadlines.h"
 #include "cases/Morning.h"
 #include "cases/Safetycopies.h"
 #include "register/Frmmain.h"
@@ -193,6 +194,14 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
                 cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
             } catch (const sql::Error &) {
                 // The check then reads the parties without it, or more of them.
+            }
+            // The procedural deadlines' tables, in a register made before them.
+            try {
+                ui::BusyCursor busy;
+                cases::PrepareDeadlines(*DM->Baza);
+            } catch (const sql::Error &) {
+                // A register that cannot take them (read-only, or a user
+                // without the right to change it) opens without deadlines.
             }
         }
 
