@@ -91,14 +91,18 @@ void AfterFirstPaint(QWidget *window, std::function<void()> work)
     new Watch(window, std::move(work));
 }
 
-// The hearings of today and the next working day on the status bar.
+// The hearings of today and the next working day on the status bar, and the
+// deadlines that end today or have ended unmet.
 void ShowMorningHearings()
 {
     if (!Main || !DM || !DM->Baza->connected())
         return;
     ui::guarded([] {
         const cases::MorningHearings h = cases::CountMorningHearings(*DM->Baza, ui::today());
-        Main->ShowMorningHearings(cases::MorningText(h), h.today, h.next);
+        const QString hearings = cases::MorningText(h);
+        Main->ShowMorningHearings(hearings, h.today, h.next);
+        const cases::MorningDeadlines d = cases::CountMorningDeadlines(*DM->Baza, ui::today());
+        Main->ShowMorningDeadlines(cases::MorningDeadlinesText(d, hearings.isEmpty()), d.overdue > 0);
     });
 }
 

@@ -17,6 +17,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/messages.h"
+#include "register/Frmterminyprocesowe.h"
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
 #include "widgets/Gridexport.h"
@@ -76,6 +77,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionNowa = makeAction("ActionNowa", QKeySequence(Qt::CTRL | Qt::Key_N), &TMain::ActionNowaExecute);
     ActionSzczegoly = makeAction("ActionSzczegoly", QKeySequence(Qt::CTRL | Qt::Key_S), &TMain::ActionSzczegolyExecute);
     ActionWokanda = makeAction("ActionWokanda", QKeySequence(Qt::CTRL | Qt::Key_T), &TMain::ActionWokandaExecute);
+    ActionTerminy = makeAction("ActionTerminy", QKeySequence(Qt::CTRL | Qt::Key_D), &TMain::ActionTerminyExecute);
     // Ctrl+K belongs to "Wróć".
     ActionKonflikt =
         makeAction("ActionKonflikt", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), &TMain::ActionKonfliktExecute);
@@ -193,6 +195,8 @@ void TMain::buildMenu()
     miSzczegoly = makeMenuItem(MenuSprawy, QStringLiteral("Szczegóły"), ActionSzczegoly);
     miWokanda = makeMenuItem(MenuSprawy, QStringLiteral("&Wokanda..."), ActionWokanda);
     miWokanda->setObjectName(QStringLiteral("miWokanda"));
+    miTerminy = makeMenuItem(MenuSprawy, QStringLiteral("&Terminy procesowe..."), ActionTerminy);
+    miTerminy->setObjectName(QStringLiteral("miTerminy"));
     miKonflikt = makeMenuItem(MenuSprawy, QStringLiteral("Sprawdź &konflikt..."), ActionKonflikt);
     miKonflikt->setObjectName(QStringLiteral("miKonflikt"));
 
@@ -304,6 +308,17 @@ void TMain::buildStatusBar()
     morning_->hide();
     connect(morning_, &QToolButton::clicked, this, [this] { ui::guarded([this] { openWokanda(true); }); });
     bar->addPermanentWidget(morning_);
+    morningDeadlines_ = new QToolButton(bar);
+    morningDeadlines_->setObjectName(QStringLiteral("StatusTerminy"));
+    morningDeadlines_->setFont(font);
+    morningDeadlines_->setAutoRaise(true);
+    morningDeadlines_->setFixedHeight(kStatusPanelHeight + 2);
+    morningDeadlines_->setCursor(Qt::PointingHandCursor);
+    morningDeadlines_->setToolTip(QStringLiteral("Terminy procesowe (")
+                                  + ActionTerminy->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    morningDeadlines_->hide();
+    connect(morningDeadlines_, &QToolButton::clicked, ActionTerminy, &QAction::trigger);
+    bar->addPermanentWidget(morningDeadlines_);
     note_ = new ElidedLabel(bar);
     note_->setObjectName(QStringLiteral("StatusNote"));
     note_->setFont(font);
@@ -357,6 +372,22 @@ void TMain::ShowMorningHearings(const QString &text, const QDate &from, const QD
 QString TMain::MorningHearingsText() const
 {
     return morning_->text();
+}
+
+void TMain::ShowMorningDeadlines(const QString &text, bool overdue)
+{
+    // After the hearings the deadlines follow them as the morning text
+    // joins the two ("... · terminy: ...").
+    const QString shown = morning_->text().isEmpty() || text.isEmpty() ? text : QStringLiteral("· ") + text;
+    morningDeadlines_->setText(shown);
+    morningDeadlines_->setAccessibleName(text);
+    morningDeadlines_->setStyleSheet(overdue ? QStringLiteral("color: #c00000;") : QString());
+    morningDeadlines_->setVisible(!text.isEmpty());
+}
+
+QString TMain::MorningDeadlinesText() const
+{
+    return morningDeadlines_->text();
 }
 
 // ---------------------------------------------------------------- window events
@@ -670,6 +701,23 @@ void TMain::openWokanda(bool onMorningRange)
     Wokanda->activateWindow();
 }
 
+void TMain::ActionTerminyExecute()
+{
+    // One deadlines window: the command brings an open one to the front.
+    if (!TerminyProcesowe) {
+        {
+            ui::BusyCursor busy;
+            TerminyProcesowe = new TTerminyProcesowe(this, &list_);
+        }
+        TerminyProcesowe->show();
+        TerminyProcesowe->LoadTerminy();
+    } else {
+        TerminyProcesowe->showNormal();
+    }
+    TerminyProcesowe->raise();
+    TerminyProcesowe->activateWindow();
+}
+
 void TMain::ActionKonfliktExecute()
 {
     RunModal<TKonflikt>(Konflikt, [this] {
@@ -835,8 +883,10 @@ void TMain::ImportFile(const QString &chosen)
     hooks.releaseRegister = [this] {
         ui::setBusyCursor();
         EndSearchAndFilter();
-        // The hearing calendar shows rows of the register being replaced.
+        // The hearing calendar and the deadlines show rows of the register
+        // being replaced.
         delete Wokanda;
+        delete TerminyProcesowe;
         ui::setBusyCursor();
     };
     hooks.reloadRegister = [this] {

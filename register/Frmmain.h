@@ -81,6 +81,11 @@ public:
     // Ctrl+T while the calendar is not open.
     void ShowMorningHearings(const QString &text, const QDate &from, const QDate &to);
     QString MorningHearingsText() const;
+    // The procedural deadlines of the morning view, after the hearings
+    // ("StatusTerminy", hidden while the text is empty), in red while some
+    // are overdue. A click on it opens the deadlines window.
+    void ShowMorningDeadlines(const QString &text, bool overdue);
+    QString MorningDeadlinesText() const;
 
     // Window and grid events.
     void FormCreate();
@@ -98,6 +103,8 @@ public:
     void ActionNowaExecute();
     void ActionSzczegolyExecute();
     void ActionWokandaExecute();
+    // "Terminy procesowe...": the open deadlines of the register (one window).
+    void ActionTerminyExecute();
     void ActionKonfliktExecute();
     void ActionWyszukajExecute();
     void ActionFiltrujExecute();
@@ -136,6 +143,7 @@ private:
     QAction *ActionNowa = nullptr;
     QAction *ActionSzczegoly = nullptr;
     QAction *ActionWokanda = nullptr;
+    QAction *ActionTerminy = nullptr;
     QAction *ActionKonflikt = nullptr;
     QAction *ActionWyszukaj = nullptr;
     QAction *ActionFiltruj = nullptr;
@@ -160,6 +168,7 @@ private:
     QAction *miNowaSprawa = nullptr;
     QAction *miSzczegoly = nullptr;
     QAction *miWokanda = nullptr;
+    QAction *miTerminy = nullptr;
     QAction *miKonflikt = nullptr;
     QAction *miWyszukaj = nullptr;
     QAction *miFiltruj = nullptr;
@@ -208,6 +217,7 @@ private:
     std::array<QLabel *, 3> panels_{};
     QLabel *note_ = nullptr;
     QToolButton *morning_ = nullptr;
+    QToolButton *morningDeadlines_ = nullptr;
     QDate morningFrom_, morningTo_;
     void openWokanda(bool onMorningRange);
     // A reload on activation failed: the activation that follows the error

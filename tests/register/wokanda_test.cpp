@@ -426,10 +426,11 @@ TEST_F(Calendar, MainWindowOpensOneCalendar)
     EXPECT_EQ(control<QAction>(main, u"ActionWokanda")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T));
     EXPECT_EQ(control<QAction>(main, u"miWokanda")->text().section(QLatin1Char('\t'), 0, 0),
               QStringLiteral("&Wokanda..."));
-    // The last item but the conflict check's.
+    // Before the deadlines' item and the conflict check's, the last.
     const QList<QAction *> items = control<QMenu>(main, u"MenuSprawy")->actions();
-    ASSERT_GE(items.size(), 2);
-    EXPECT_EQ(items[items.size() - 2], control<QAction>(main, u"miWokanda"));
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[items.size() - 3], control<QAction>(main, u"miWokanda"));
+    EXPECT_EQ(items[items.size() - 2], control<QAction>(main, u"miTerminy"));
     EXPECT_EQ(items.last(), control<QAction>(main, u"miKonflikt"));
     EXPECT_EQ(control<QToolButton>(main, u"btnWokanda")->text(), QStringLiteral("Wokanda"));
     EXPECT_EQ(control<QToolButton>(main, u"btnWokanda")->size(), QSize(75, 22));
