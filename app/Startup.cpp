@@ -4,6 +4,7 @@
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
 #include "cases/Conflict.h"
+#include "cases/Deadlines.h"
 #include "cases/Morning.h"
 #include "cases/Safetycopies.h"
 #include "register/Frmmain.h"
@@ -90,14 +91,18 @@ void AfterFirstPaint(QWidget *window, std::function<void()> work)
     new Watch(window, std::move(work));
 }
 
-// The hearings of today and the next working day on the status bar.
+// The hearings of today and the next working day on the status bar, and the
+// deadlines that end today or have ended unmet.
 void ShowMorningHearings()
 {
     if (!Main || !DM || !DM->Baza->connected())
         return;
     ui::guarded([] {
         const cases::MorningHearings h = cases::CountMorningHearings(*DM->Baza, ui::today());
-        Main->ShowMorningHearings(cases::MorningText(h), h.today, h.next);
+        const QString hearings = cases::MorningText(h);
+        Main->ShowMorningHearings(hearings, h.today, h.next);
+        const cases::MorningDeadlines d = cases::CountMorningDeadlines(*DM->Baza, ui::today());
+        Main->ShowMorningDeadlines(cases::MorningDeadlinesText(d, hearings.isEmpty()), d.overdue > 0);
     });
 }
 
@@ -193,6 +198,14 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
                 cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
             } catch (const sql::Error &) {
                 // The check then reads the parties without it, or more of them.
+            }
+            // The procedural deadlines' tables, in a register made before them.
+            try {
+                ui::BusyCursor busy;
+                cases::PrepareDeadlines(*DM->Baza);
+            } catch (const sql::Error &) {
+                // A register that cannot take them (read-only, or a user
+                // without the right to change it) opens without deadlines.
             }
         }
 

@@ -1,6 +1,9 @@
 #include "Morning.h"
 
+#include "cases/Opendeadlines.h"
 #include "platform/sql/sql.h"
+
+#include <QStringList>
 
 namespace cases {
 
@@ -15,6 +18,17 @@ QString hearingsText(int n)
                        : tens != 1 && ones >= 2 && ones <= 4   ? "rozprawy"
                                                                : "rozpraw";
     return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(form);
+}
+
+// "1 upływa", "2 upływają", "5 upływa", "22 upływają", "12 upływa": the
+// verb agrees with "terminy" as the noun would ("terminy upływają", "pięć
+// terminów upływa").
+QString endingText(int n)
+{
+    const int tens = n % 100 / 10;
+    const int ones = n % 10;
+    const bool plural = n != 1 && tens != 1 && ones >= 2 && ones <= 4;
+    return QString::number(n) + (plural ? QStringLiteral(" upływają") : QStringLiteral(" upływa"));
 }
 
 } // namespace
@@ -61,6 +75,48 @@ QString MorningText(const MorningHearings &hearings)
         return (tomorrow ? QStringLiteral("Jutro: ") : QStringLiteral("W poniedziałek: "))
                + hearingsText(hearings.onNext);
     return {};
+}
+
+MorningDeadlines CountMorningDeadlines(sql::Connection &connection, const QDate &today)
+{
+    MorningDeadlines d;
+    if (!DeadlinesPresent(connection))
+        return d;
+    sql::Transaction t(&connection);
+    t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    sql::Query q(&connection, &t);
+    // Both counts in one pass over the index of the end, up to today.
+    q.setSql({QStringLiteral("select sum(iif(Uplywa = :Dzis, 1, 0)), sum(iif(Uplywa < :Dzis, 1, 0))"),
+              QStringLiteral("from Terminy_procesowe where Uplywa <= :Dzis and Wykonano is null")});
+    q.setParam(QStringLiteral("Dzis"), today.toString(Qt::ISODate));
+    q.open();
+    d.endingToday = q.text(0, 0).toInt();
+    d.overdue = q.text(0, 1).toInt();
+    q.close();
+    q.unprepare();
+    t.commit();
+    return d;
+}
+
+QString MorningDeadlinesText(const MorningDeadlines &deadlines, bool first)
+{
+    QStringList parts;
+    if (deadlines.endingToday > 0)
+        parts << endingText(deadlines.endingToday) + QStringLiteral(" dziś");
+    if (deadlines.overdue > 0)
+        parts << QString::number(deadlines.overdue) + QStringLiteral(" po terminie");
+    if (parts.isEmpty())
+        return {};
+    return (first ? QStringLiteral("Terminy: ") : QStringLiteral("terminy: ")) + parts.join(QStringLiteral(", "));
+}
+
+QString MorningText(const MorningHearings &hearings, const MorningDeadlines &deadlines)
+{
+    const QString first = MorningText(hearings);
+    const QString second = MorningDeadlinesText(deadlines, first.isEmpty());
+    if (first.isEmpty() || second.isEmpty())
+        return first + second;
+    return first + QStringLiteral(" · ") + second;
 }
 
 } // namespace cases

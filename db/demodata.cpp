@@ -5,6 +5,7 @@
 
 #include "cases/Casefields.h"
 #include "cases/Conflict.h"
+#include "cases/Deadlines.h"
 #include "demonumbers.h"
 #include "platform/sql/sql.h"
 #include "platform/text/cp1250.h"
@@ -17,6 +18,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -253,6 +255,9 @@ int main(int argc, char **argv)
         // is switched back to forced writes below.
         db.setParams(params + QStringList{QStringLiteral("force_write=0")});
         db.open();
+        // The procedural deadlines' tables, as the program makes them at its
+        // first start.
+        cases::PrepareDeadlines(db);
         sql::Transaction t(&db);
         t.setParams({QStringLiteral("concurrency"), QStringLiteral("nowait")});
 
@@ -426,11 +431,82 @@ int main(int argc, char **argv)
             }
         }
 
+        // Procedural deadlines, about one per case: those of older cases met
+        // (a few forgotten, overdue), those of the newest cases running
+        // from the last weeks, so that some are overdue, some end today or
+        // in the coming days and some were met already. A generator of
+        // their own leaves the rest of the data the same for a given seed.
+        long long keyDeadlines = 0;
+        {
+            std::mt19937 dl(seed ^ 0x7E3A1C55u);
+            auto qDeadline = prepared({QStringLiteral("INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia,"),
+                                       QStringLiteral("Dlugosc, Jednostka, Termin_sadowy, Uplywa, Wykonano, Uwagi)"),
+                                       QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Czynnosc, :Od_dnia, :Dlugosc,"),
+                                       QStringLiteral("CAST(:Jednostka AS CHAR(1)), :Termin_sadowy, :Uplywa, :Wykonano, :Uwagi)")});
+            const std::vector<cases::DeadlineKind> &kinds = cases::DefaultDeadlineKinds();
+            const QDate today = QDate::currentDate();
+            const int recent = std::min(cases * 15 / 100, 2000);
+            const QStringList courtActions = {QStringLiteral("Pismo przygotowawcze"), QStringLiteral("Złożenie dokumentów"),
+                                              QStringLiteral("Uzupełnienie opłaty"), QStringLiteral("Stanowisko w sprawie")};
+            const QStringList deadlineNotes = {QString(), QString(), QString(), QStringLiteral("klient powiadomiony"),
+                                               QStringLiteral("pismo w przygotowaniu"), QStringLiteral("zadzwonić do klienta"),
+                                               QStringLiteral("wysłano pocztą"), QStringLiteral("ePUAP")};
+            auto dateText = [](const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
+            for (int n = 0; n < cases; ++n) {
+                const bool isRecent = n >= cases - recent;
+                const int count = int(dl() % 3);   // 0, 1 or 2: one on average
+                const int year = demo::caseNumber(n, cases).year;
+                for (int i = 0; i < count; ++i) {
+                    const QDate from = isRecent ? today.addDays(-int(dl() % 40))
+                                                : workingDay(QDate(year, 1 + int(dl() % 12), 1 + int(dl() % 28)));
+                    const bool court = dl() % 8 == 0;
+                    QString action, length, unit, courtDay;
+                    QDate end;
+                    if (court) {
+                        action = courtActions[int(dl() % unsigned(courtActions.size()))];
+                        const QDate day = from.addDays(7 + int(dl() % 24));
+                        courtDay = dateText(day);
+                        end = cases::FirstWorkingDayFrom(day);
+                    } else {
+                        const cases::DeadlineKind &kind = kinds[dl() % kinds.size()];
+                        action = kind.name;
+                        length = QString::number(kind.count);
+                        unit = QString(cases::DeadlineUnitLetter(kind.unit));
+                        end = cases::DeadlineEnd(from, kind.count, kind.unit);
+                    }
+                    // Met on a day between the event and the end: nearly all
+                    // that have passed, a fifth of those still running.
+                    const bool met = end < today ? dl() % 50 != 0 : dl() % 5 == 0;
+                    QString done;
+                    if (met) {
+                        const QDate last = std::min(end, today);
+                        done = dateText(last.addDays(-int(dl() % unsigned(std::max<qint64>(1, from.daysTo(last) + 1)))));
+                    }
+                    sql::Query &q = *qDeadline;
+                    q.setParam(QStringLiteral("Lp"), QString::number(++keyDeadlines));
+                    q.setParam(QStringLiteral("Lp_Sprawy"), QString::number(n + 1));
+                    q.setParam(QStringLiteral("Czynnosc"), action);
+                    q.setParam(QStringLiteral("Od_dnia"), dateText(from));
+                    q.setParam(QStringLiteral("Dlugosc"), length);
+                    if (unit.isEmpty())
+                        q.setParamNull(QStringLiteral("Jednostka"));
+                    else
+                        q.setParam(QStringLiteral("Jednostka"), unit);
+                    q.setParam(QStringLiteral("Termin_sadowy"), courtDay);
+                    q.setParam(QStringLiteral("Uplywa"), dateText(end));
+                    q.setParam(QStringLiteral("Wykonano"), done);
+                    q.setParam(QStringLiteral("Uwagi"), deadlineNotes[int(dl() % unsigned(deadlineNotes.size()))]);
+                    q.execute();
+                }
+            }
+        }
+
         // The generators continue after the keys used here.
         sql::Query g(&db, &t);
         const std::pair<const char *, long long> gens[] = {
             {"G_SPRAWY", cases}, {"G_TERMINY", keyTerminy}, {"G_Historia_akt", keyHistoria}, {"G_Koszty", keyKoszty},
             {"G_Wynagrodzenie", keyWynagrodzenie}, {"G_Powods", keyPowods}, {"G_Pozwani", keyPozwani},
+            {"G_Terminy_procesowe", keyDeadlines},
         };
         for (const auto &[name, value] : gens) {
             g.setSql({QStringLiteral("SET GENERATOR %1 TO %2").arg(QLatin1String(name)).arg(value)});

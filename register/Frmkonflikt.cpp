@@ -11,7 +11,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -44,7 +43,6 @@ TKonflikt::TKonflikt(QWidget *owner) : QDialog(owner), parties_(std::make_unique
     layout->addLayout(top);
 
     Grid = MakeCaseListGrid(this, [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
-    Grid->installEventFilter(this);
     layout->addWidget(Grid, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -174,27 +172,23 @@ void TKonflikt::eSzukajChange()
 
 void TKonflikt::GridDrawColumnCell(VelmoDrawCellEvent &e)
 {
-    QPainter *p = e.painter;
-    p->fillRect(e.rect, p->brush());
-    const QRect inner = e.rect.adjusted(3, 0, -3, 0);
-    p->setClipRect(inner, Qt::IntersectClip);
-    p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.text);
+    DrawCaseListCell(e);
 }
 
 
 
 bool TKonflikt::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == Grid || watched == eSzukaj)) {
+    // Enter on the grid opens the case (MakeCaseListGrid); so it does in the box.
+    if (event->type() == QEvent::KeyPress && watched == eSzukaj) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             ui::guarded([this] { OpenCaseDetails(); });
             return true;
         }
         // From the box the arrows and page keys move through the list.
-        if (watched == eSzukaj
-            && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up || key->key() == Qt::Key_PageDown
-                || key->key() == Qt::Key_PageUp)) {
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up || key->key() == Qt::Key_PageDown
+            || key->key() == Qt::Key_PageUp) {
             Grid->setFocus();
             QKeyEvent copy(key->type(), key->key(), key->modifiers());
             QCoreApplication::sendEvent(Grid, &copy);

@@ -19,6 +19,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/messages.h"
+#include "register/Frmterminyprocesowe.h"
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
 #include "widgets/Gridexport.h"
@@ -79,6 +80,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionNowa = makeAction("ActionNowa", QKeySequence(Qt::CTRL | Qt::Key_N), &TMain::ActionNowaExecute);
     ActionSzczegoly = makeAction("ActionSzczegoly", QKeySequence(Qt::CTRL | Qt::Key_S), &TMain::ActionSzczegolyExecute);
     ActionWokanda = makeAction("ActionWokanda", QKeySequence(Qt::CTRL | Qt::Key_T), &TMain::ActionWokandaExecute);
+    ActionTerminy = makeAction("ActionTerminy", QKeySequence(Qt::CTRL | Qt::Key_D), &TMain::ActionTerminyExecute);
     // Ctrl+K belongs to "Wróć".
     ActionKonflikt =
         makeAction("ActionKonflikt", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), &TMain::ActionKonfliktExecute);
@@ -200,6 +202,8 @@ void TMain::buildMenu()
     miSzczegoly = makeMenuItem(MenuSprawy, QStringLiteral("Szczegóły"), ActionSzczegoly);
     miWokanda = makeMenuItem(MenuSprawy, QStringLiteral("&Wokanda..."), ActionWokanda);
     miWokanda->setObjectName(QStringLiteral("miWokanda"));
+    miTerminy = makeMenuItem(MenuSprawy, QStringLiteral("&Terminy procesowe..."), ActionTerminy);
+    miTerminy->setObjectName(QStringLiteral("miTerminy"));
     miKonflikt = makeMenuItem(MenuSprawy, QStringLiteral("Sprawdź &konflikt..."), ActionKonflikt);
     miKonflikt->setObjectName(QStringLiteral("miKonflikt"));
 
@@ -310,6 +314,15 @@ void TMain::buildStatusBar()
     morning_->setClickAction([this] { ui::guarded([this] { openWokanda(true); }); });
     morning_->hide();
     bar->addWidget(morning_);
+    // The deadlines follow the hearings ("... · terminy: ..."); a click opens
+    // the deadlines window.
+    morningDeadlines_ = new StatusPanel(font, bar);
+    morningDeadlines_->setObjectName(QStringLiteral("StatusTerminy"));
+    morningDeadlines_->setFixedHeight(kStatusPanelHeight);
+    morningDeadlines_->hideWhenEmpty(true);
+    morningDeadlines_->setClickAction([this] { ActionTerminy->trigger(); });
+    morningDeadlines_->hide();
+    bar->addWidget(morningDeadlines_);
 
     // What start-up did of the register's file and its copies has a line
     // of its own above the bar, as wide as the window: a warning is read
@@ -354,6 +367,23 @@ void TMain::ShowMorningHearings(const QString &text, const QDate &from, const QD
 QString TMain::MorningHearingsText() const
 {
     return morning_->text();
+}
+
+void TMain::ShowMorningDeadlines(const QString &text, bool overdue)
+{
+    // After the hearings the deadlines follow them as the morning text
+    // joins the two ("... · terminy: ...").
+    const QString shown = morning_->text().isEmpty() || text.isEmpty() ? text : QStringLiteral("· ") + text;
+    morningDeadlines_->setNote(shown, QStringLiteral("Terminy procesowe (")
+                                          + ActionTerminy->shortcut().toString(QKeySequence::NativeText)
+                                          + QLatin1Char(')'));
+    morningDeadlines_->setAccessibleName(text);
+    morningDeadlines_->setWarning(overdue);
+}
+
+QString TMain::MorningDeadlinesText() const
+{
+    return morningDeadlines_->text();
 }
 
 // ---------------------------------------------------------------- window events
@@ -667,6 +697,23 @@ void TMain::openWokanda(bool onMorningRange)
     Wokanda->activateWindow();
 }
 
+void TMain::ActionTerminyExecute()
+{
+    // One deadlines window: the command brings an open one to the front.
+    if (!TerminyProcesowe) {
+        {
+            ui::BusyCursor busy;
+            TerminyProcesowe = new TTerminyProcesowe(this, &list_);
+        }
+        TerminyProcesowe->show();
+        TerminyProcesowe->LoadTerminy();
+    } else {
+        TerminyProcesowe->showNormal();
+    }
+    TerminyProcesowe->raise();
+    TerminyProcesowe->activateWindow();
+}
+
 void TMain::ActionKonfliktExecute()
 {
     RunModal<TKonflikt>(Konflikt, [this] {
@@ -832,8 +879,10 @@ void TMain::ImportFile(const QString &chosen)
     hooks.releaseRegister = [this] {
         ui::setBusyCursor();
         EndSearchAndFilter();
-        // The hearing calendar shows rows of the register being replaced.
+        // The hearing calendar and the deadlines show rows of the register
+        // being replaced.
         delete Wokanda;
+        delete TerminyProcesowe;
         ui::setBusyCursor();
     };
     hooks.reloadRegister = [this] {

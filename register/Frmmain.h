@@ -85,6 +85,11 @@ public:
     // Ctrl+T while the calendar is not open.
     void ShowMorningHearings(const QString &text, const QDate &from, const QDate &to);
     QString MorningHearingsText() const;
+    // The procedural deadlines of the morning view, after the hearings
+    // ("StatusTerminy", hidden while the text is empty), in red while some
+    // are overdue. A click on it opens the deadlines window.
+    void ShowMorningDeadlines(const QString &text, bool overdue);
+    QString MorningDeadlinesText() const;
 
     // Window and grid events.
     void FormCreate();
@@ -102,6 +107,8 @@ public:
     void ActionNowaExecute();
     void ActionSzczegolyExecute();
     void ActionWokandaExecute();
+    // "Terminy procesowe...": the open deadlines of the register (one window).
+    void ActionTerminyExecute();
     void ActionKonfliktExecute();
     void ActionWyszukajExecute();
     void ActionFiltrujExecute();
@@ -143,6 +150,7 @@ private:
     QAction *ActionNowa = nullptr;
     QAction *ActionSzczegoly = nullptr;
     QAction *ActionWokanda = nullptr;
+    QAction *ActionTerminy = nullptr;
     QAction *ActionKonflikt = nullptr;
     QAction *ActionWyszukaj = nullptr;
     QAction *ActionFiltruj = nullptr;
@@ -169,6 +177,7 @@ private:
     QAction *miNowaSprawa = nullptr;
     QAction *miSzczegoly = nullptr;
     QAction *miWokanda = nullptr;
+    QAction *miTerminy = nullptr;
     QAction *miKonflikt = nullptr;
     QAction *miWyszukaj = nullptr;
     QAction *miFiltruj = nullptr;
@@ -217,6 +226,7 @@ private:
     CaseList list_;
     std::array<StatusPanel *, 3> panels_{};
     StatusPanel *morning_ = nullptr;
+    StatusPanel *morningDeadlines_ = nullptr;
     StatusPanel *note_ = nullptr;
     QDate morningFrom_, morningTo_;
     void openWokanda(bool onMorningRange);

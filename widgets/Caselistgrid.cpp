@@ -2,7 +2,40 @@
 
 #include "platform/ui/errors.h"
 
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QPainter>
+#include <QStatusBar>
+
 #include <memory>
+
+namespace {
+
+// Enter on the grid opens the current case.
+class EnterOpens : public QObject {
+public:
+    EnterOpens(QObject *grid, std::function<void()> open) : QObject(grid), open_(std::move(open)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                ui::guarded(open_);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> open_;
+};
+
+} // namespace
 
 VelmoGrid *MakeCaseListGrid(QWidget *parent, std::function<void(VelmoDrawCellEvent &)> drawCell,
                             std::function<void()> openCase)
@@ -19,6 +52,7 @@ VelmoGrid *MakeCaseListGrid(QWidget *parent, std::function<void(VelmoDrawCellEve
     grid->setDefaultDrawing(false);
     grid->onDrawColumnCell = std::move(drawCell);
     grid->onMouseWheel = [grid](VelmoWheelEvent &e) { VelmoGridWheel(grid, e); };
+    grid->installEventFilter(new EnterOpens(grid, openCase));
     // Whether the press of the last click was on a cell: a double click on a
     // title opens nothing.
     auto cellClicked = std::make_shared<bool>(false);
@@ -29,4 +63,43 @@ VelmoGrid *MakeCaseListGrid(QWidget *parent, std::function<void(VelmoDrawCellEve
             ui::guarded(open);
     });
     return grid;
+}
+
+void DrawCaseListCell(VelmoDrawCellEvent &e)
+{
+    QPainter *p = e.painter;
+    p->fillRect(e.rect, p->brush());
+    const QRect inner = e.rect.adjusted(3, 0, -3, 0);
+    p->setClipRect(inner, Qt::IntersectClip);
+    p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.text);
+}
+
+QDateEdit *MakeRangeDatePicker(QWidget *parent)
+{
+    auto *picker = new QDateEdit(parent);
+    picker->setCalendarPopup(true);
+    // Month and day names of the calendar in Polish; the text stays year-month-day.
+    picker->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    // The list follows a typed date when it is complete, not at every digit.
+    picker->setKeyboardTracking(false);
+    return picker;
+}
+
+std::vector<QLabel *> AddStatusPanels(QStatusBar *bar, std::initializer_list<int> widths)
+{
+    std::vector<QLabel *> panels;
+    bar->setObjectName(QStringLiteral("StatusBar"));
+    bar->setSizeGripEnabled(true);
+    int i = 0;
+    for (int width : widths) {
+        auto *panel = new QLabel(bar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(++i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setContentsMargins(2, 0, 2, 0);
+        panel->setMinimumWidth(width);
+        bar->addWidget(panel, i == int(widths.size()) ? 1 : 0);
+        panels.push_back(panel);
+    }
+    return panels;
 }

@@ -3,11 +3,32 @@
 #include "widgets/Velmogrid.h"
 
 #include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QDateEdit;
+class QLabel;
+class QStatusBar;
 
 // The read-only list of a window that lists cases beside the register (the
-// hearing calendar, the conflict check): cells of 10 points under bold
-// titles, no record indicator, every cell drawn by the window, the wheel
-// moving the current record, and a double click on a cell (never on a
-// title) opening the current case. The grid is named "Grid".
+// hearing calendar, the deadlines, the conflict check): cells of 10 points
+// under bold titles, no record indicator, every cell drawn by the window,
+// the wheel moving the current record, and Enter or a double click on a
+// cell (never on a title) opening the current case. The grid is named
+// "Grid".
 VelmoGrid *MakeCaseListGrid(QWidget *parent, std::function<void(VelmoDrawCellEvent &)> drawCell,
                             std::function<void()> openCase);
+
+// Draws a cell of such a list with the pen, brush and font the window has
+// prepared: its background, then its text left-aligned on one line, clipped
+// to the cell narrowed by 3 pixels on each side.
+void DrawCaseListCell(VelmoDrawCellEvent &event);
+
+// A date picker of a range of days: its calendar drops down with Polish
+// month and day names, its text stays year-month-day, and it announces a
+// typed date once it is complete, not at every digit.
+QDateEdit *MakeRangeDatePicker(QWidget *parent);
+
+// Sunken panels of the given minimal widths across a window's status bar,
+// named "StatusPanel1", "StatusPanel2", ...; the last one takes the rest.
+std::vector<QLabel *> AddStatusPanels(QStatusBar *bar, std::initializer_list<int> widths);

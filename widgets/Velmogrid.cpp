@@ -231,13 +231,19 @@ void VelmoGridModel::setCellText(CellText cellText)
 
 QVariant VelmoGridModel::data(const QModelIndex &index, int role) const
 {
-    if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole) || !index.isValid() || index.row() >= rows_
-        || index.column() >= int(columns_.size()))
+    if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) || !index.isValid()
+        || index.row() >= rows_ || index.column() >= int(columns_.size()))
         return {};
+    const QString note = rowNote_ && role != Qt::DisplayRole ? rowNote_(index.row()) : QString();
+    if (role == Qt::ToolTipRole)
+        return note.isEmpty() ? QVariant() : QVariant(note);
     const int field = fieldIndex_[size_t(index.column())];
     sql::Query *q = query();
     const QString value = field < 0 || !q ? QString() : q->text(sourceRow(index.row()), field);
-    return cellText_ ? cellText_(index.row(), index.column(), value) : value;
+    const QString text = cellText_ ? cellText_(index.row(), index.column(), value) : value;
+    if (role == Qt::AccessibleTextRole && index.column() == 0 && !note.isEmpty())
+        return text + QStringLiteral(", ") + note;
+    return text;
 }
 
 QVariant VelmoGridModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -101,6 +101,12 @@ public:
     using CellText = std::function<QString(int row, int column, const QString &value)>;
     void setCellText(CellText cellText);
 
+    // A word on a row that its look alone says (a colour): the tool tip of
+    // each of its cells, and said after the text of its first cell on the
+    // accessibility bus ("2026-03-05, po terminie"). Empty: nothing.
+    using RowNote = std::function<QString(int row)>;
+    void setRowNote(RowNote rowNote) { rowNote_ = std::move(rowNote); }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -135,6 +141,7 @@ private:
     std::vector<VelmoColumn> columns_;
     std::vector<int> fieldIndex_;   // result column of each grid column, -1 when absent
     CellText cellText_;
+    RowNote rowNote_;
     int rows_ = 0;
     int current_ = -1;
     bool indicator_ = true;
@@ -170,6 +177,8 @@ public:
     bool indicator() const { return indicator_; }
     // The text each data cell shows (see VelmoGridModel::setCellText).
     void setCellText(VelmoGridModel::CellText cellText) { model_->setCellText(std::move(cellText)); }
+    // A word on a row (see VelmoGridModel::setRowNote).
+    void setRowNote(VelmoGridModel::RowNote rowNote) { model_->setRowNote(std::move(rowNote)); }
     void setTitleFont(const QFont &font);
     QFont titleFont() const;
 
