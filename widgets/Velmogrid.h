@@ -100,6 +100,7 @@ public:
     // the accessibility bus say the same.
     using CellText = std::function<QString(int row, int column, const QString &value)>;
     void setCellText(CellText cellText);
+    bool hasCellText() const { return bool(cellText_); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
