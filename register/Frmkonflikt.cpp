@@ -5,6 +5,7 @@
 #include "platform/ui/errors.h"
 #include "reports/Frmraportkonflikt.h"
 #include "widgets/Caselistgrid.h"
+#include "widgets/Gridexport.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -50,17 +51,21 @@ TKonflikt::TKonflikt(QWidget *owner) : QDialog(owner), parties_(std::make_unique
     lbLiczba->setObjectName(QStringLiteral("lbLiczba"));
     btnDrukuj = new QPushButton(QStringLiteral("&Drukuj..."), this);
     btnDrukuj->setObjectName(QStringLiteral("btnDrukuj"));
+    btnArkusz = new QPushButton(QStringLiteral("Eksport do &arkusza..."), this);
+    btnArkusz->setObjectName(QStringLiteral("btnArkusz"));
     btnZamknij = new QPushButton(QStringLiteral("&Zamknij"), this);
     btnZamknij->setObjectName(QStringLiteral("btnZamknij"));
-    for (QPushButton *b : {btnDrukuj, btnZamknij})
+    for (QPushButton *b : {btnDrukuj, btnArkusz, btnZamknij})
         b->setAutoDefault(false);
     bottom->addWidget(lbLiczba, 1);
     bottom->addWidget(btnDrukuj);
+    bottom->addWidget(btnArkusz);
     bottom->addWidget(btnZamknij);
     layout->addLayout(bottom);
 
     connect(eSzukaj, &QLineEdit::textChanged, this, [this] { ui::guarded([this] { eSzukajChange(); }); });
     connect(btnDrukuj, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnDrukujClick(); }); });
+    connect(btnArkusz, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnArkuszClick(); }); });
     connect(btnZamknij, &QPushButton::clicked, this, &QDialog::reject);
 
     source_ = std::make_unique<sql::DataSource>(parties_->query());
@@ -71,7 +76,8 @@ TKonflikt::TKonflikt(QWidget *owner) : QDialog(owner), parties_(std::make_unique
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
     setTabOrder(eSzukaj, Grid);
     setTabOrder(Grid, btnDrukuj);
-    setTabOrder(btnDrukuj, btnZamknij);
+    setTabOrder(btnDrukuj, btnArkusz);
+    setTabOrder(btnArkusz, btnZamknij);
     eSzukaj->setFocus();
     LoadParties();
 }
@@ -143,6 +149,7 @@ void TKonflikt::Search()
         q->moveTo(found_.front());
     lbLiczba->setText(QStringLiteral("Pozycji: ") + QString::number(found_.size()));
     btnDrukuj->setEnabled(!found_.empty());
+    btnArkusz->setEnabled(!found_.empty());
 }
 
 QString TKonflikt::CurrentCaseLp() const
@@ -227,4 +234,10 @@ void TKonflikt::btnDrukujClick()
         }
         return new TRaportKonflikt(rows, eSzukaj->text(), this);
     });
+}
+
+void TKonflikt::btnArkuszClick()
+{
+    ExportSheet(this, GridTable(*Grid),
+                {QStringLiteral("Eksport do arkusza"), QStringLiteral("konflikt.xlsx"), QStringLiteral("Konflikt")});
 }

@@ -50,6 +50,8 @@ public:
     void eSzukajChange();
     void GridDrawColumnCell(VelmoDrawCellEvent &event);
     void btnDrukujClick();
+    // The list as it is shown, to a spreadsheet workbook (ExportSheet).
+    void btnArkuszClick();
 
     // Opens the case-details window on the case of the current row through
     // OpenDetails, then reads the parties anew.
@@ -68,6 +70,7 @@ private:
     VelmoGrid *Grid = nullptr;
     QLabel *lbLiczba = nullptr;
     QPushButton *btnDrukuj = nullptr;
+    QPushButton *btnArkusz = nullptr;
     QPushButton *btnZamknij = nullptr;
 
     void SetupColumns();

@@ -98,6 +98,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionImportBazy = makeAction("ActionImportBazy", QKeySequence(Qt::CTRL | Qt::Key_R), &TMain::ActionImportBazyExecute);
     ActionKopie = makeAction("ActionKopie", {}, &TMain::ActionKopieExecute);
     ActionEksportCSV = makeAction("ActionEksportCSV", {}, &TMain::ActionEksportCSVExecute);
+    ActionEksportXLSX = makeAction("ActionEksportXLSX", {}, &TMain::ActionEksportXLSXExecute);
     ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
     // F1 shows all cases; the handbook takes the key beside it.
@@ -227,6 +228,8 @@ void TMain::buildMenu()
     miKopie = makeMenuItem(MenuBaza, QStringLiteral("&Kopie bezpieczeństwa..."), ActionKopie);
     miEksportCSV = makeMenuItem(MenuBaza, QStringLiteral("Eksport listy do pliku &CSV..."), ActionEksportCSV);
     miEksportCSV->setObjectName(QStringLiteral("miEksportCSV"));
+    miEksportXLSX = makeMenuItem(MenuBaza, QStringLiteral("Eksport listy do &arkusza (.xlsx)..."), ActionEksportXLSX);
+    miEksportXLSX->setObjectName(QStringLiteral("miEksportXLSX"));
 
     MenuInne = menuBar()->addMenu(QStringLiteral("&Inne"));
     miInformacje = makeMenuItem(MenuInne, QStringLiteral("I&nformacje"), ActionInformacje);
@@ -921,13 +924,18 @@ void TMain::ImportFile(const QString &chosen)
     }
 }
 
-void TMain::ActionEksportCSVExecute()
+void TMain::ShowListForExport()
 {
     // The list as it is on screen; a register never loaded is loaded first.
     if (list_.RebuildSql() || !DM->Sprawy->isOpen()) {
         list_.SetCurrentLp(list_.CurrentRowLp());
         LoadCaseList();
     }
+}
+
+void TMain::ActionEksportCSVExecute()
+{
+    ShowListForExport();
     const std::optional<QString> path = ui::saveFileName(
         {QStringLiteral("Eksport listy do pliku CSV"), QDir::home().filePath(QStringLiteral("sprawy.csv")),
          QStringLiteral("Plik CSV (*.csv)"), QStringLiteral("csv"), this});
@@ -936,15 +944,18 @@ void TMain::ActionEksportCSVExecute()
     QByteArray bytes;
     {
         ui::BusyCursor busy;
-        QStatusBar *bar = statusBar();
-        bytes = GridCsv(*Grid, [bar](int done, int total) {
-            bar->showMessage(QStringLiteral("Eksport listy: %1 z %2").arg(done).arg(total));
-            bar->repaint();
-        });
-        bar->clearMessage();
+        ExportProgress progress(this);
+        bytes = GridCsv(*Grid, progress.function());
     }
     if (ui::writeChosenFile(*path, bytes, this))
         ui::information(QStringLiteral("Zapisano pozycji: ") + QString::number(Grid->gridModel()->rowCount()), this);
+}
+
+void TMain::ActionEksportXLSXExecute()
+{
+    ShowListForExport();
+    ExportSheet(this, GridTable(*Grid),
+                {QStringLiteral("Eksport listy do arkusza"), QStringLiteral("sprawy.xlsx"), QStringLiteral("Sprawy")});
 }
 
 void TMain::ActionInformacjeExecute()

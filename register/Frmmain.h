@@ -125,6 +125,7 @@ public:
     // replaced by it, or the refusal and why.
     void ImportFile(const QString &chosen);
     void ActionEksportCSVExecute();
+    void ActionEksportXLSXExecute();
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
     // "Pomoc" / "Podręcznik": the handbook's first page in the system's
@@ -162,6 +163,7 @@ private:
     QAction *ActionImportBazy = nullptr;
     QAction *ActionKopie = nullptr;
     QAction *ActionEksportCSV = nullptr;
+    QAction *ActionEksportXLSX = nullptr;
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
     QAction *ActionPodrecznik = nullptr;
@@ -189,6 +191,7 @@ private:
     QAction *miImportBazy = nullptr;
     QAction *miKopie = nullptr;
     QAction *miEksportCSV = nullptr;
+    QAction *miEksportXLSX = nullptr;
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
     QAction *miPodrecznik = nullptr;
@@ -221,6 +224,9 @@ private:
     // Shows the export (save) or import (open) dialog of database files and
     // handles a dialog that ended without a file; the chosen path, if any.
     std::optional<QString> chooseDatabaseFile(bool forExport);
+    // Before a list export: the register loaded when it was never loaded or
+    // its statement changed, so that the export writes what is on screen.
+    void ShowListForExport();
     void checkView(QAction *checkedItem);   // null: no view item carries the check mark
 
     CaseList list_;

@@ -12,6 +12,7 @@
 #include "register/Caselist.h"
 #include "reports/Frmraportwokanda.h"
 #include "widgets/Caselistgrid.h"
+#include "widgets/Gridexport.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -135,10 +136,12 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
     cbBezTerminu->setObjectName(QStringLiteral("cbBezTerminu"));
     btnDrukuj = button(QStringLiteral("Drukuj..."), "btnDrukuj");
     btnEksport = button(QStringLiteral("Eksport do kalendarza..."), "btnEksport");
+    btnArkusz = button(QStringLiteral("Eksport do arkusza..."), "btnArkusz");
     second->addWidget(cbBezTerminu);
     second->addStretch(1);
     second->addWidget(btnDrukuj);
     second->addWidget(btnEksport);
+    second->addWidget(btnArkusz);
     layout->addLayout(second);
 
     Grid = MakeCaseListGrid(centre, [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
@@ -167,6 +170,7 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
     connect(cbBezTerminu, &QCheckBox::clicked, this, run(&TWokanda::cbBezTerminuClick));
     connect(btnDrukuj, &QPushButton::clicked, this, run(&TWokanda::btnDrukujClick));
     connect(btnEksport, &QPushButton::clicked, this, run(&TWokanda::btnEksportClick));
+    connect(btnArkusz, &QPushButton::clicked, this, run(&TWokanda::btnArkuszClick));
 
     resize(1090, 600);
     if (QScreen *screen = owner ? owner->screen() : nullptr)
@@ -535,4 +539,10 @@ void TWokanda::btnEksportClick()
     if (deadlines > 0)
         text += QStringLiteral("\nZapisano terminów procesowych: ") + QString::number(deadlines);
     ui::information(text, this);
+}
+
+void TWokanda::btnArkuszClick()
+{
+    ExportSheet(this, GridTable(*Grid),
+                {QStringLiteral("Eksport do arkusza"), QStringLiteral("wokanda.xlsx"), QStringLiteral("Wokanda")});
 }

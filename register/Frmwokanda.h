@@ -74,6 +74,8 @@ public:
     void cbBezTerminuClick();
     void btnDrukujClick();
     void btnEksportClick();
+    // Either list as it is shown, to a spreadsheet workbook (ExportSheet).
+    void btnArkuszClick();
     void GridDrawColumnCell(VelmoDrawCellEvent &event);
 
     // Opens the case-details window on the case of the current row, as the
@@ -90,6 +92,7 @@ private:
     QCheckBox *cbBezTerminu = nullptr;
     QPushButton *btnDrukuj = nullptr;
     QPushButton *btnEksport = nullptr;
+    QPushButton *btnArkusz = nullptr;
     VelmoGrid *Grid = nullptr;
 
     void SetupColumns();

@@ -100,6 +100,7 @@ public:
     // the accessibility bus say the same.
     using CellText = std::function<QString(int row, int column, const QString &value)>;
     void setCellText(CellText cellText);
+    bool hasCellText() const { return bool(cellText_); }
 
     // A word on a row that its look alone says (a colour): the tool tip of
     // each of its cells, and said after the text of its first cell on the

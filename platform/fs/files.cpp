@@ -322,28 +322,20 @@ bool placeNewFile(const QString &from, const QString &to)
     return true;
 }
 
-void writeFile(const QString &target, const QByteArray &bytes)
+void writeFile(const QString &target, const std::function<void(const QString &temporary)> &write)
 {
     // A document the user keeps: readable as the user's other files are
     // (the process's file-creation mask decides), and a file it replaces
     // keeps its permissions.
     const QString temporary = createTemporaryBeside(target, 0666);
     try {
-        Descriptor out(::open(native(temporary).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        write(temporary);
+        Descriptor out(::open(native(temporary).constData(), O_WRONLY | O_CLOEXEC));
         if (out.get() < 0)
-            fail(QStringLiteral("Nie można utworzyć pliku"), temporary, errno);
+            fail(QStringLiteral("Nie można otworzyć pliku"), temporary, errno);
         struct stat existing;
         if (::stat(native(target).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
             ::fchmod(out.get(), existing.st_mode & 07777);
-        qsizetype written = 0;
-        while (written < bytes.size()) {
-            const ssize_t n = ::write(out.get(), bytes.constData() + written, size_t(bytes.size() - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                fail(QStringLiteral("Nie można zapisać pliku"), target, n < 0 ? errno : ENOSPC);
-            written += n;
-        }
         if (::fsync(out.get()) != 0)
             fail(QStringLiteral("Nie można zapisać na dysku pliku"), target, errno);
         if (out.close() != 0)
@@ -353,6 +345,26 @@ void writeFile(const QString &target, const QByteArray &bytes)
         removeFile(temporary);
         throw;
     }
+}
+
+void writeFile(const QString &target, const QByteArray &bytes)
+{
+    writeFile(target, [&](const QString &temporary) {
+        Descriptor out(::open(native(temporary).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (out.get() < 0)
+            fail(QStringLiteral("Nie można utworzyć pliku"), temporary, errno);
+        qsizetype written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(out.get(), bytes.constData() + written, size_t(bytes.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                fail(QStringLiteral("Nie można zapisać pliku"), target, n < 0 ? errno : ENOSPC);
+            written += n;
+        }
+        if (out.close() != 0)
+            fail(QStringLiteral("Nie można zamknąć pliku"), target, errno);
+    });
 }
 
 bool removeFile(const QString &path)

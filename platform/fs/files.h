@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace fs {
@@ -121,6 +122,11 @@ bool placeNewFile(const QString &from, const QString &to);
 // (replaceFile). On any failure the temporary file is removed, a file
 // already at `target` stays as it was, and Error says why.
 void writeFile(const QString &target, const QByteArray &bytes);
+// The same for a file that a writer makes itself: `write` gets the path of
+// the empty temporary file and writes the whole content there (it may
+// replace the file by one of its own at that path), throwing Error when it
+// cannot; the file is then flushed to the disk and renamed over `target`.
+void writeFile(const QString &target, const std::function<void(const QString &temporary)> &write);
 
 // Removes a file if it exists; returns false only when it exists and
 // cannot be removed.

@@ -116,16 +116,32 @@ const FileDialog &lastFileDialog()
     return last();
 }
 
-bool writeChosenFile(const QString &path, const QByteArray &bytes, QWidget *parent)
+namespace {
+
+// Runs a write of fs::writeFile; its failure is shown with the path and the
+// reason.
+bool placeChosenFile(const QString &path, QWidget *parent, const std::function<void()> &place)
 {
     try {
-        fs::writeFile(path, bytes);
+        place();
         return true;
     } catch (const fs::Error &e) {
         showMessage({QStringLiteral("Nie udało się zapisać pliku"), QStringLiteral("Błąd"), Icon::Error, Ok, parent,
                      QDir::toNativeSeparators(path), e.message()});
         return false;
     }
+}
+
+} // namespace
+
+bool writeChosenFile(const QString &path, const QByteArray &bytes, QWidget *parent)
+{
+    return placeChosenFile(path, parent, [&] { fs::writeFile(path, bytes); });
+}
+
+bool writeChosenFile(const QString &path, const std::function<void(const QString &temporary)> &write, QWidget *parent)
+{
+    return placeChosenFile(path, parent, [&] { fs::writeFile(path, write); });
 }
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -38,6 +39,9 @@ QString fileDialogErrorName(unsigned code);
 // renamed into place). On failure shows "Nie udało się zapisać pliku" with
 // the path and the reason, and returns false; nothing partial is left.
 bool writeChosenFile(const QString &path, const QByteArray &bytes, QWidget *parent);
+// The same for a file that a writer makes itself at the temporary path it
+// is given (fs::writeFile); the writer throws fs::Error when it cannot.
+bool writeChosenFile(const QString &path, const std::function<void(const QString &temporary)> &write, QWidget *parent);
 
 // The next dialog returns this answer without showing anything
 // (std::nullopt means "cancelled"). Answers are used in order.

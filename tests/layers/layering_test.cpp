@@ -1,11 +1,11 @@
 // The directions of dependence between the folders, bottom to top: the
 // platform core (sql, rtf, text, fs), the platform's user-interface parts
-// (ui, report), the store, the case layer, the shared widgets, the windows
-// and the program's top (app). The build keeps them (each layer's target
-// sees only the folders of the layers it links); this test reads the sources
-// as well, so that a relative include ("../") or a new folder cannot slip
-// past, the engine's header stays inside platform/sql, and no two units
-// include each other.
+// (ui, report), the spreadsheet writer (sheet), the store, the case layer,
+// the shared widgets, the windows and the program's top (app). The build
+// keeps them (each layer's target sees only the folders of the layers it
+// links); this test reads the sources as well, so that a relative include
+// ("../") or a new folder cannot slip past, the engine's header stays inside
+// platform/sql, and no two units include each other.
 
 #include <gtest/gtest.h>
 
@@ -44,10 +44,12 @@ const QList<Layer> &layers()
                                      QStringLiteral("reports/"), QStringLiteral("about/")};
         const QStringList store = core + "store/";
         const QStringList cases = store + "cases/";
-        const QStringList widgets = cases + ui + "widgets/";
+        const QStringList sheet = {QStringLiteral("platform/sheet/")};
+        const QStringList widgets = cases + ui + sheet + "widgets/";
         return QList<Layer>{
             {core, core},
             {ui, core + ui},
+            {sheet, core + sheet},
             {{QStringLiteral("store/")}, store},
             {{QStringLiteral("cases/")}, cases},
             {{QStringLiteral("widgets/")}, widgets},

@@ -279,3 +279,36 @@ TEST_F(Files, WriteFileGivesANewFileTheUsualPermissionsAndKeepsAReplacedFilesOwn
 
 } // namespace
 
+
+namespace {
+
+// A file that a writer makes at the temporary path: placed when the writer
+// finishes, and when it fails half-way the target stays as it was and the
+// half-written file goes.
+TEST_F(Files, WriteFileByAWriterPlacesItsFileWholeOrNothing)
+{
+    const QString target = folder + QStringLiteral("/lista.xlsx");
+    write(target, "stara");
+    QString seen;
+    fs::writeFile(target, [&](const QString &temporary) {
+        seen = temporary;
+        EXPECT_EQ(QFileInfo(temporary).absolutePath(), QFileInfo(target).absolutePath());
+        EXPECT_EQ(QFileInfo(temporary).size(), 0);
+        write(temporary, "nowa");
+    });
+    EXPECT_EQ(read(target), QByteArray("nowa"));
+    EXPECT_FALSE(QFileInfo::exists(seen));
+
+    EXPECT_THROW(fs::writeFile(target,
+                               [&](const QString &temporary) {
+                                   seen = temporary;
+                                   write(temporary, "połowa");
+                                   throw fs::Error(QStringLiteral("Nie można zapisać arkusza"));
+                               }),
+                 fs::Error);
+    EXPECT_EQ(read(target), QByteArray("nowa"));
+    EXPECT_FALSE(QFileInfo::exists(seen));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("Baza.gdb"), QStringLiteral("lista.xlsx")}));
+}
+
+} // namespace

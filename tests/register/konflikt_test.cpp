@@ -5,6 +5,7 @@
 
 #include "details/Frmszczegoly.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/filedialogs.h"
 #include "register/Frmmain.h"
 #include "reports/Frmraportkonflikt.h"
 #include "store/Datamodule.h"
@@ -12,6 +13,7 @@
 #include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
+#include "support/sheetcheck.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -135,7 +138,7 @@ TEST_F(Conflict, WindowControlsAndCaption)
     TKonflikt &w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Sprawdzenie konfliktu interesów"));
     EXPECT_EQ(w.objectName(), QStringLiteral("Konflikt"));
-    for (const char *name : {"lbSzukaj", "eSzukaj", "Grid", "lbLiczba", "btnDrukuj", "btnZamknij"})
+    for (const char *name : {"lbSzukaj", "eSzukaj", "Grid", "lbLiczba", "btnDrukuj", "btnArkusz", "btnZamknij"})
         EXPECT_NE(w.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
     QStringList titles;
     for (int c = 0; c < control<VelmoGrid>(w, u"Grid")->columnCount(); ++c)
@@ -143,10 +146,11 @@ TEST_F(Conflict, WindowControlsAndCaption)
     EXPECT_EQ(titles, (QStringList{u"Strona"_s, u"ZO"_s, u"Osoba lub firma"_s, u"Sygnatury"_s, u"Druga strona"_s,
                                    u"Rodzaj sprawy"_s, u"Komornik"_s}));
     EXPECT_EQ(control<QLineEdit>(w, u"eSzukaj")->maxLength(), cases::ConflictRegister::TypedLimit);
-    // Nothing typed, nothing listed; nothing to print.
+    // Nothing typed, nothing listed; nothing to print or export.
     EXPECT_EQ(w.RowCount(), 0);
     EXPECT_EQ(w.CountText(), QStringLiteral("Pozycji: 0"));
     EXPECT_FALSE(control<QPushButton>(w, u"btnDrukuj")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(w, u"btnArkusz")->isEnabled());
 }
 
 TEST_F(Conflict, ListFollowsTyping)
@@ -334,6 +338,38 @@ TEST_F(Conflict, PrintsTheListedRows)
     // The window's list stays as it was.
     EXPECT_EQ(w.RowCount(), 2);
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
+}
+
+// The listed rows to a workbook, each cell the text the list shows.
+TEST_F(Conflict, ListedRowsGoToAWorkbookAsShown)
+{
+    addParties();
+    exec(QStringLiteral("UPDATE Sprawy SET Data_komornika = '2006-12-24' WHERE Lp = %1").arg(lpB));
+    TKonflikt &w = open();
+    type(QStringLiteral("nowak"));
+    ASSERT_EQ(w.RowCount(), 2);
+    QTemporaryDir out;
+    ui::queueFileAnswer(out.filePath(QStringLiteral("konflikt.xlsx")));
+    Messages::expect();
+    control<QPushButton>(w, u"btnArkusz")->click();
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Zapisano pozycji: 2"));
+    const testsupport::SheetRead r = testsupport::readXlsx(out.filePath(QStringLiteral("konflikt.xlsx")));
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.sheets, QStringList{u"Konflikt"_s});
+    QStringList rows;
+    for (const auto &row : r.rows) {
+        QStringList cells;
+        for (const testsupport::SheetCell &c : row) {
+            EXPECT_TRUE(c.type == u"s"_s || c.type.isEmpty()) << c.value.toStdString();
+            cells << c.value;
+        }
+        rows << cells.join(u'|');
+    }
+    QStringList listed = {u"Strona|ZO|Osoba lub firma|Sygnatury|Druga strona|Rodzaj sprawy|Komornik"_s};
+    for (const QString &row : shown({0, 1, 2, 3, 4, 5, 6}))
+        listed << row;
+    EXPECT_EQ(rows, listed);
+    EXPECT_TRUE(rows.join(u'\n').contains(u"tak, 2006-12-24"_s));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
+#include "support/sheetcheck.h"
 #include "widgets/Statuspanel.h"
 
 #include <QAbstractItemModelTester>
@@ -866,6 +867,61 @@ TEST_F(Calendar, ExportIsReadByACalendarParser)
                   events[i].toObject()[QStringLiteral("uid")].toString());
     EXPECT_EQ(e1[QStringLiteral("uid")].toString(),
               QStringLiteral("termin-") + value(QStringLiteral("SELECT MIN(Lp) FROM Terminy")) + QStringLiteral("@wokandor"));
+}
+
+// Either list to a workbook as it is shown: the hearing's date a date cell,
+// the case number and the signature texts, the status bar's panels as they
+// were.
+TEST_F(Calendar, ListsGoToAWorkbookWithTypedCells)
+{
+    CaseRow r;
+    r.zo = QStringLiteral("1/01");
+    r.sygnatura1 = QStringLiteral("I C 1/01");
+    r.powod = QStringLiteral("=Żółć \"Łukasz\"; i s-ka");
+    r.adres = QStringLiteral("ul. Źródlana 5\nlok. 7");
+    const QString a = insertCase(r);
+    addHearing(a, kToday, QStringLiteral("sala 1; piętro"));
+    addHearing(addCase(QStringLiteral("2/26")), QDate(2025, 6, 2));
+
+    QTemporaryDir out;
+    TWokanda &w = open();
+    auto exported = [&](const QString &name) {
+        ui::queueFileAnswer(out.filePath(name));
+        Messages::expect();
+        control<QPushButton>(w, u"btnArkusz")->click();
+        EXPECT_EQ(Messages::last().text, QStringLiteral("Zapisano pozycji: 1"));
+        EXPECT_EQ(ui::lastFileDialog().caption, QStringLiteral("Eksport do arkusza"));
+        return testsupport::readXlsx(out.filePath(name));
+    };
+    EXPECT_EQ(control<QPushButton>(w, u"btnArkusz")->text(), QStringLiteral("Eksport do arkusza..."));
+    const testsupport::SheetRead hearings = exported(QStringLiteral("wokanda.xlsx"));
+    ASSERT_TRUE(hearings.ok) << hearings.error.toStdString();
+    EXPECT_EQ(hearings.sheets, QStringList{u"Wokanda"_s});
+    ASSERT_EQ(hearings.rows.size(), 2);
+    QStringList cells;
+    for (const testsupport::SheetCell &c : hearings.rows[0])
+        cells << c.value;
+    EXPECT_EQ(cells, (QStringList{u"Data"_s, u"Dzień"_s, u"ZO"_s, u"Sygnatura"_s, u"Powód"_s, u"Pozwany"_s, u"Adres"_s,
+                                  u"Uwagi"_s}));
+    cells.clear();
+    for (const testsupport::SheetCell &c : hearings.rows[1])
+        cells << c.type + u':' + c.value;
+    EXPECT_EQ(cells, (QStringList{u"d:2026-03-11"_s, u"s:środa"_s, u"s:1/01"_s, u"s:I C 1/01"_s,
+                                  u"s:=Żółć \"Łukasz\"; i s-ka"_s, u"s:Nowak Anna"_s, u"s:ul. Źródlana 5\nlok. 7"_s,
+                                  u"s:sala 1; piętro"_s}));
+    EXPECT_EQ(hearings.rows[1][0].format, QStringLiteral("dd.mm.yyyy"));
+    EXPECT_EQ(hearings.freeze, QStringLiteral("A2"));
+    EXPECT_EQ(panel(0), QStringLiteral("Terminów: 1"));
+
+    // The cases without a hearing ahead: the date is their last one.
+    control<QCheckBox>(w, u"cbBezTerminu")->click();
+    EXPECT_TRUE(control<QPushButton>(w, u"btnArkusz")->isEnabled());
+    const testsupport::SheetRead cases = exported(QStringLiteral("bez.xlsx"));
+    ASSERT_TRUE(cases.ok) << cases.error.toStdString();
+    ASSERT_EQ(cases.rows.size(), 2);
+    EXPECT_EQ(cases.rows[0][0].value, QStringLiteral("Ostatni termin"));
+    EXPECT_EQ(cases.rows[1][0].type + cases.rows[1][0].value, QStringLiteral("d2025-06-02"));
+    EXPECT_EQ(cases.rows[1][2].value, QStringLiteral("2/26"));
 }
 
 TEST_F(Calendar, ExportThatCannotBeWrittenLeavesNothing)
