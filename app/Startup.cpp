@@ -3,6 +3,7 @@
 #include "platform/ui/errors.h"
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
+#include "cases/Changehistory.h"
 #include "cases/Conflict.h"
 #include "cases/Morning.h"
 #include "cases/Safetycopies.h"
@@ -193,6 +194,14 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
                 cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
             } catch (const sql::Error &) {
                 // The check then reads the parties without it, or more of them.
+            }
+            // The record of changes: made in a file without it, completed in
+            // one that lacks a part. A user who may not change the file's
+            // structure works without it; the history window says why.
+            try {
+                ui::BusyCursor busy;
+                cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams());
+            } catch (const sql::Error &) {
             }
         }
 

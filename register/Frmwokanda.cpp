@@ -10,6 +10,7 @@
 #include "platform/ui/messages.h"
 #include "register/Caselist.h"
 #include "reports/Frmraportwokanda.h"
+#include "widgets/Datepicker.h"
 #include "widgets/Caselistgrid.h"
 
 #include <QCheckBox>
@@ -79,18 +80,6 @@ QStringList noFutureHearingStatement()
     };
 }
 
-QDateEdit *makeDatePicker(QWidget *parent)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setCalendarPopup(true);
-    // Month and day names of the calendar in Polish; the text stays year-month-day.
-    picker->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    // The list follows a typed date when it is complete, not at every digit.
-    picker->setKeyboardTracking(false);
-    return picker;
-}
-
 } // namespace
 
 TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Window), list_(list)
@@ -109,12 +98,12 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
     top->setSpacing(6);
     auto *lbOd = new QLabel(QStringLiteral("Od:"), centre);
     lbOd->setObjectName(QStringLiteral("lbOd"));
-    dtOd = makeDatePicker(centre);
+    dtOd = MakeDatePicker(centre);
     dtOd->setObjectName(QStringLiteral("dtOd"));
     lbOd->setBuddy(dtOd);
     auto *lbDo = new QLabel(QStringLiteral("Do:"), centre);
     lbDo->setObjectName(QStringLiteral("lbDo"));
-    dtDo = makeDatePicker(centre);
+    dtDo = MakeDatePicker(centre);
     dtDo->setObjectName(QStringLiteral("dtDo"));
     lbDo->setBuddy(dtDo);
     auto button = [centre](const QString &caption, const char *name) {
