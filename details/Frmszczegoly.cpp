@@ -101,8 +101,8 @@ void TSzczegoly::BuildControls()
     BitBtn1 = AddBarButton(QStringLiteral("Zastosuj"));
     BitBtn2 = AddBarButton(QStringLiteral("Drukuj..."));
     // The case's record of changes; its shortcut is written on the button.
-    historyButton_ = AddBarButton(QStringLiteral("Historia zmian... (Ctrl+H)"));
-    auto *historyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    historyButton_ = AddBarButton(QStringLiteral("Historia zmian... (Ctrl+Shift+H)"));
+    auto *historyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), this);
     OnClick(BitBtn1, [this] { BitBtn1Click(); });
     OnClick(BitBtn2, [this] { BitBtn2Click(); });
     OnClick(historyButton_, [this] { HistoriaZmianClick(); });

@@ -16,6 +16,7 @@
 #include "support/seams.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,7 +74,7 @@ TEST_F(HistoryWindows, ADetailsChangeIsRecordedAndListedNewestFirst)
             control<QLineEdit>(s, u"eSygnatura1")->setText(u"I C 9/24"_s);
             control<QLineEdit>(s, u"eAdres")->setText(u"ul. Żytnia 3"_s);
             auto *button = control<QPushButton>(s, u"historyButton");
-            EXPECT_EQ(button->text(), u"Historia zmian... (Ctrl+H)"_s);
+            EXPECT_EQ(button->text(), u"Historia zmian... (Ctrl+Shift+H)"_s);
             // Not applied yet: the list holds what the register holds.
             EXPECT_TRUE(testsupport::withModal([&] { QTest::mouseClick(button, Qt::LeftButton); },
                                                [](QWidget *m) {
@@ -90,8 +91,12 @@ TEST_F(HistoryWindows, ADetailsChangeIsRecordedAndListedNewestFirst)
 
     exec(u"DELETE FROM Terminy WHERE Lp = 1"_s);
     detailsdriver::inDetails(lp_, [&](TSzczegoly &s) {
+        // The shortcut works with the focus in a field of the case.
+        s.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&s));
+        control<QLineEdit>(s, u"eZO")->setFocus();
         EXPECT_TRUE(testsupport::withModal(
-            [&] { QTest::keyClick(control<QLineEdit>(s, u"eZO"), Qt::Key_H, Qt::ControlModifier); },
+            [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_H, Qt::ControlModifier | Qt::ShiftModifier); },
             [&](QWidget *m) {
                 auto *h = qobject_cast<ChangeHistoryWindow *>(m);
                 ASSERT_NE(h, nullptr);
