@@ -13,6 +13,8 @@
 #include "reports/Datamodulereports.h"
 
 #include "support/dbfixture.h"
+#include "support/firebirdserver.h"
+#include "support/serverfixture.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -334,6 +336,81 @@ TEST(HistoryPreparation, TheRegisterOnThisMachineIsOpenedInTheSystemLoginsName)
         }
         EXPECT_EQ(roleGrants(), u"1"_s);
     }
+}
+
+// On an office's server: each person's change is recorded in their own
+// name, with the desk's address; a person may read the record, may not add
+// to it, and, even granted the right to change or delete its rows, is
+// refused by the record's own rule; its owner is not.
+class OfficeHistory : public testsupport::ServerDbTest {
+protected:
+    void SetUp() override
+    {
+        ServerDbTest::SetUp();
+        owner_ = &connect();
+        ASSERT_GT(cases::PrepareChangeHistory(*owner_, TDM::TransactionParams()), 0);
+        for (const QString &user : {u"anowak"_s, u"zuchwaly"_s})
+            server().createUser(user, u"Haslo-123"_s);
+        commit(*owner_, {u"GRANT SELECT, INSERT, UPDATE, DELETE ON Sprawy TO USER ANOWAK"_s,
+                         u"GRANT SELECT ON Historia_zmian TO USER ANOWAK"_s,
+                         u"GRANT SELECT, UPDATE, DELETE ON Historia_zmian TO USER ZUCHWALY"_s});
+    }
+    // The statement run by the user; empty when it passed, else the
+    // database's text.
+    QString refusal(sql::Connection &c, const QString &statement)
+    {
+        auto t = transaction(c);
+        try {
+            exec(c, *t, statement);
+            t->commit();
+            return QString();
+        } catch (const sql::Error &e) {
+            t->rollback();
+            return e.message();
+        }
+    }
+    sql::Connection *owner_ = nullptr;
+};
+
+TEST_F(OfficeHistory, EachPersonsChangesAreRecordedAndOnlyTheOwnerAltersThem)
+{
+    sql::Connection &anowak = connect(testsupport::FirebirdServer::params(u"anowak"_s, u"Haslo-123"_s));
+    EXPECT_EQ(refusal(anowak, u"INSERT INTO Sprawy (Lp, ZO, Powod) VALUES (1, '1/26', 'Kowalski Jan')"_s), QString());
+    EXPECT_EQ(refusal(anowak, u"UPDATE Sprawy SET Powod = 'Kowalska Anna' WHERE Lp = 1"_s), QString());
+    auto t = transaction(*owner_);
+    sql::Query q(owner_, t.get());
+    // The desk's address and port.
+    q.setSql({u"SELECT Kto, IIF(Adres STARTING WITH '127.0.0.1/', 'lokalny', Adres), Rodzaj, Pole, Przed, Po FROM Historia_zmian ORDER BY Lp"_s});
+    q.open();
+    q.fetchAll();
+    QStringList got;
+    for (int r = 0; r < q.recordCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < q.fieldCount(); ++c)
+            cells << (q.isNull(r, c) ? u"<NULL>"_s : q.text(r, c));
+        got << cells.join(u'|');
+    }
+    t->commit();
+    EXPECT_EQ(got, QStringList({u"ANOWAK|lokalny|dodanie|ZO|<NULL>|1/26"_s,
+                                u"ANOWAK|lokalny|dodanie|Powod|<NULL>|Kowalski Jan"_s,
+                                u"ANOWAK|lokalny|zmiana|Powod|Kowalski Jan|Kowalska Anna"_s}));
+
+    // Reading is allowed; adding, changing and deleting are not.
+    {
+        auto r = transaction(anowak);
+        EXPECT_EQ(value(anowak, *r, u"SELECT COUNT(*) FROM Historia_zmian"_s), u"3"_s);
+        r->commit();
+    }
+    EXPECT_TRUE(refusal(anowak, u"INSERT INTO Historia_zmian (Lp, Kiedy, Kto, Tabela, Rodzaj) VALUES "
+                                u"(100, CURRENT_TIMESTAMP, 'ktos', 'SPRAWY', 'zmiana')"_s)
+                    .contains(u"no permission"_s));
+    EXPECT_TRUE(refusal(anowak, u"DELETE FROM Historia_zmian"_s).contains(u"no permission"_s));
+    sql::Connection &zuchwaly = connect(testsupport::FirebirdServer::params(u"zuchwaly"_s, u"Haslo-123"_s));
+    for (const QString &statement : {u"DELETE FROM Historia_zmian"_s, u"UPDATE Historia_zmian SET Po = 'nic'"_s})
+        EXPECT_TRUE(refusal(zuchwaly, statement).contains(u"Historię zmian może zmieniać lub usuwać tylko właściciel bazy."_s))
+            << statement.toStdString();
+    // The owner may.
+    EXPECT_EQ(refusal(*owner_, u"DELETE FROM Historia_zmian WHERE Pole = 'ZO'"_s), QString());
 }
 
 } // namespace
