@@ -3,6 +3,7 @@
 #include "platform/ui/errors.h"
 #include "app/Frmsplash.h"
 #include "app/Signals.h"
+#include "cases/Changehistory.h"
 #include "cases/Conflict.h"
 #include "cases/Deadlines.h"
 #include "cases/Morning.h"
@@ -191,21 +192,23 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
             // merged back before the list loads.
             merged = cases::MergeLeftoverFreeze(*DM);
             Main->ShowStatusNote(merged.text, merged.warning, merged.details);
-            // The parties' word index of the new-case check: made in a file
-            // without it, brought up to date with the parties changed since.
-            try {
-                ui::BusyCursor busy;
-                cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
-            } catch (const sql::Error &) {
-                // The check then reads the parties without it, or more of them.
-            }
-            // The procedural deadlines' tables, in a register made before them.
-            try {
-                ui::BusyCursor busy;
-                cases::PrepareDeadlines(*DM->Baza);
-            } catch (const sql::Error &) {
-                // A register that cannot take them (read-only, or a user
-                // without the right to change it) opens without deadlines.
+            // The register's own objects that a file made before them lacks:
+            // the parties' word index of the new-case check (brought up to
+            // date with the parties changed since), the procedural
+            // deadlines' tables and the record of changes. A register that
+            // cannot take one (read-only, or a user without the right to
+            // change its structure) opens without it: the new-case check
+            // then reads more parties, and the windows of deadlines and of
+            // the record say why they are empty.
+            for (const auto &prepare : std::initializer_list<std::function<void()>>{
+                     [] { cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()); },
+                     [] { cases::PrepareDeadlines(*DM->Baza); },
+                     [] { cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams()); }}) {
+                try {
+                    ui::BusyCursor busy;
+                    prepare();
+                } catch (const sql::Error &) {
+                }
             }
         }
 

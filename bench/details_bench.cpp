@@ -7,13 +7,19 @@
 // well): from the creation of the report's container (its nine statements,
 // every row) to its last page.
 //
+// The history window of a case with 1,000 recorded changes, in a register
+// whose record holds 20,000 changes of other cases besides: from the
+// window's construction (the read of the record) to its first paint.
+//
 // The case lives in a temporary database made for the run.
 
+#include "cases/Changehistory.h"
 #include "store/Datamodule.h"
 #include "store/Detailssession.h"
 #include "details/Frmszczegoly.h"
 #include "reports/Datamodulereports.h"
 #include "reports/Frmqrszczegoly.h"
+#include "widgets/Changehistorywindow.h"
 
 #include "platform/rtf/rtf.h"
 #include "platform/sql/sql.h"
@@ -164,7 +170,52 @@ void BM_ReportDetails(benchmark::State &state)
     DM = nullptr;
 }
 
+void BM_HistoryWindow(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.gdb"));
+    fillDatabase(path);
+    DM = new TDM(nullptr, path);
+    cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams());
+    {
+        // Changes of one field each: 1,000 of case 1 (its address and its
+        // hearings' notes), 20,000 of the other cases.
+        sql::Transaction t(DM->Baza);
+        sql::Query q(DM->Baza, &t);
+        q.setSql({QStringLiteral("UPDATE Sprawy SET Adres = :A WHERE Lp = :Lp")});
+        for (int i = 0; i < 21000; ++i) {
+            q.setParam(QStringLiteral("A"), QStringLiteral("ul. Krótka %1").arg(i));
+            q.setParam(QStringLiteral("Lp"), QString::number(i < 500 ? 1 : 2 + i % 19));
+            q.execute();
+        }
+        q.setSql({QStringLiteral("UPDATE Terminy SET Notka = :N WHERE Lp = :Lp")});
+        for (int i = 0; i < 500; ++i) {
+            q.setParam(QStringLiteral("N"), QStringLiteral("sala %1").arg(i));
+            q.setParam(QStringLiteral("Lp"), QString::number(1 + i % 50));
+            q.execute();
+        }
+        t.commit();
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        auto w = std::make_unique<ChangeHistoryWindow>(nullptr, QStringLiteral("1"), QStringLiteral("1/06"));
+        w->show();
+        w->repaint();
+        rows = w->RowCount();
+        state.PauseTiming();
+        w.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    if (rows != 1000)
+        state.SkipWithError("the case's record does not hold 1,000 changes");
+    state.counters["rows"] = rows;
+    delete DM;
+    DM = nullptr;
+}
+
 BENCHMARK(BM_DetailsOpen)->Name("details_open")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HistoryWindow)->Name("history_window_1000")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReportDetails)->Name("report_details")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -11,7 +11,8 @@
 // with a trivial statement in each round) are taken off its figure, as our
 // side measures a connection that is already open.
 //
-// server_new_case: "OK" of the new-case window for a case of 13 rows (the
+// server_new_case: "OK" of the new-case window, with the record of changes
+// written by the register's triggers, for a case of 13 rows (the
 // case, 2 plaintiffs, 1 defendant, 3 hearing dates, 2 file-history entries,
 // 2 costs, 1 fee, the rulings-and-notes row): the checks of the fields, the
 // number's uniqueness query, the check of the parties against the other
@@ -36,6 +37,7 @@
 // Prints "name: value" lines (milliseconds, and the ratio).
 
 #include "store/Datamodule.h"
+#include "cases/Changehistory.h"
 #include "cases/Conflict.h"
 #include "newcase/Frmnowa.h"
 #include "register/Frmmain.h"
@@ -291,6 +293,8 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
     DM = new TDM(nullptr, database);
     // The start of the program brings the parties' word index up to date.
     cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
+    // and gives the register its record of changes, which every save writes.
+    cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams());
     saveNewCase(Timed::Save);   // the first save prepares the statements on a cold connection
     auto figure = [sync](const char *name, Timed timed, int runs) {
         if (!*name)

@@ -4,6 +4,8 @@
 // The file must not exist yet; an existing database is never touched.
 
 #include "cases/Casefields.h"
+#include "cases/Changehistory.h"
+#include "store/Locallogin.h"
 #include "cases/Conflict.h"
 #include "cases/Deadlines.h"
 #include "demonumbers.h"
@@ -249,8 +251,8 @@ int main(int argc, char **argv)
         store::CreateEmptyRegister(path, QStringLiteral(WOKANDOR_SCHEMA));
         sql::Connection db;
         db.setDatabaseName(path);
-        const QStringList params = {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"),
-                                    QStringLiteral("lc_ctype=WIN1250")};
+        // In the name of the system login, who owns the file, as the program opens it.
+        const QStringList params = store::LocalLoginParams();
         // The bulk load writes without waiting for the disk; the finished file
         // is switched back to forced writes below.
         db.setParams(params + QStringList{QStringLiteral("force_write=0")});
@@ -515,6 +517,9 @@ int main(int argc, char **argv)
         t.commit();
         // The parties' word index, as the program makes it at its first start.
         cases::PreparePartyWords(db, TDM::TransactionParams());
+        // The record of changes, made after the load: it records what people
+        // change from here on, not the demo's making.
+        cases::PrepareChangeHistory(db, TDM::TransactionParams());
         db.close();
         db.setParams(params + QStringList{QStringLiteral("force_write=1")});
         db.open();

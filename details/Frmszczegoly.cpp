@@ -14,6 +14,7 @@
 #include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 #include "reports/Frmqrszczegoly.h"
+#include "widgets/Changehistorywindow.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
 #include "widgets/Velmogrid.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -98,13 +100,19 @@ void TSzczegoly::BuildControls()
 
     BitBtn1 = AddBarButton(QStringLiteral("Zastosuj"));
     BitBtn2 = AddBarButton(QStringLiteral("Drukuj..."));
+    // The case's record of changes; its shortcut is written on the button.
+    historyButton_ = AddBarButton(QStringLiteral("Historia zmian... (Ctrl+Shift+H)"));
+    auto *historyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), this);
     OnClick(BitBtn1, [this] { BitBtn1Click(); });
     OnClick(BitBtn2, [this] { BitBtn2Click(); });
+    OnClick(historyButton_, [this] { HistoriaZmianClick(); });
+    connect(historyKey, &QShortcut::activated, historyButton_, &QPushButton::click);
     OnClick(BitBtn9, [this] { BitBtn9Click(); });
 
-    SetNamesAndOrder(QStringLiteral("Szczegoly"), {BitBtn1, BitBtn2}, "reOrzeczenia");
+    SetNamesAndOrder(QStringLiteral("Szczegoly"), {BitBtn1, BitBtn2, historyButton_}, "reOrzeczenia");
     SetObjectNames({{dbgTerminy, "dbgTerminy"}, {dbgHistoria, "dbgHistoria"}, {dbgKoszty, "dbgKoszty"},
-                    {dbgWynagrodzenie, "dbgWynagrodzenie"}, {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"}});
+                    {dbgWynagrodzenie, "dbgWynagrodzenie"}, {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"},
+                    {historyButton_, "historyButton"}});
 }
 
 void TSzczegoly::FormCreate(const cases::CaseRecord &row)
@@ -524,6 +532,12 @@ void TSzczegoly::BitBtn2Click()
 {
     // The case as last applied, in a preview owned by this window.
     TqrSzczegoly::PrintCase(this, Lp);
+}
+
+void TSzczegoly::HistoriaZmianClick()
+{
+    // What the register holds: changes not yet applied are not in it.
+    ChangeHistoryWindow::ShowCase(this, Lp, RowAsRead.ZO);
 }
 
 void TSzczegoly::BitBtn9Click()

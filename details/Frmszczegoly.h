@@ -84,6 +84,8 @@ public:
     void BitBtn1Click();   // "Zastosuj": apply and stay
     void BitBtn2Click();   // "Drukuj...": the printed details of the case
     void BitBtn9Click();   // "OK": apply and close
+    // "Historia zmian...": the case's record of changes, as the register holds it.
+    void HistoriaZmianClick();
 
     // "Więcej" of each box (and the double click on its edit or list).
     void BtnPowodClick() override;
@@ -128,6 +130,7 @@ private:
     VelmoGrid *dbgWynagrodzenie = nullptr;  // qWynagrodzenie
     QPushButton *BitBtn1 = nullptr;         // "Zastosuj"
     QPushButton *BitBtn2 = nullptr;         // "Drukuj..."
+    QPushButton *historyButton_ = nullptr;  // "Historia zmian..."
 
     void BuildControls();
     void FormCreate(const cases::CaseRecord &row);

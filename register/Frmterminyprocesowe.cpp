@@ -11,6 +11,7 @@
 #include "reports/Frmraportterminy.h"
 #include "store/Datamodule.h"
 #include "widgets/Caselistgrid.h"
+#include "widgets/Datepicker.h"
 #include "widgets/Menus.h"
 
 #include <QAction>
@@ -67,12 +68,12 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     top->setSpacing(6);
     auto *lbOd = new QLabel(QStringLiteral("&Od:"), centre);
     lbOd->setObjectName(QStringLiteral("lbOd"));
-    dtOd = MakeRangeDatePicker(centre);
+    dtOd = MakeDatePicker(centre);
     dtOd->setObjectName(QStringLiteral("dtOd"));
     lbOd->setBuddy(dtOd);
     auto *lbDo = new QLabel(QStringLiteral("D&o:"), centre);
     lbDo->setObjectName(QStringLiteral("lbDo"));
-    dtDo = MakeRangeDatePicker(centre);
+    dtDo = MakeDatePicker(centre);
     dtDo->setObjectName(QStringLiteral("dtDo"));
     lbDo->setBuddy(dtDo);
     btnDwaTygodnie = button(QStringLiteral("Najbliższe &14 dni"), "btnDwaTygodnie");

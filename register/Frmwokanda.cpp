@@ -11,6 +11,7 @@
 #include "platform/ui/messages.h"
 #include "register/Caselist.h"
 #include "reports/Frmraportwokanda.h"
+#include "widgets/Datepicker.h"
 #include "widgets/Caselistgrid.h"
 #include "widgets/Gridexport.h"
 
@@ -101,12 +102,12 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
     top->setSpacing(6);
     auto *lbOd = new QLabel(QStringLiteral("Od:"), centre);
     lbOd->setObjectName(QStringLiteral("lbOd"));
-    dtOd = MakeRangeDatePicker(centre);
+    dtOd = MakeDatePicker(centre);
     dtOd->setObjectName(QStringLiteral("dtOd"));
     lbOd->setBuddy(dtOd);
     auto *lbDo = new QLabel(QStringLiteral("Do:"), centre);
     lbDo->setObjectName(QStringLiteral("lbDo"));
-    dtDo = MakeRangeDatePicker(centre);
+    dtDo = MakeDatePicker(centre);
     dtDo->setObjectName(QStringLiteral("dtDo"));
     lbDo->setBuddy(dtDo);
     auto button = [centre](const QString &caption, const char *name) {

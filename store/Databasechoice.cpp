@@ -1,11 +1,15 @@
 #include "Databasechoice.h"
 
 #include "platform/text/cp1250.h"
+#include "store/Locallogin.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace store {
 
@@ -88,6 +92,20 @@ QStringList DatabaseChoice::connectionParams() const
 {
     return {QStringLiteral("user_name=") + user, QStringLiteral("password=") + password,
             QStringLiteral("lc_ctype=WIN1250")};
+}
+
+QStringList LocalLoginParams()
+{
+    return {QStringLiteral("user_name=") + SystemLogin(), QStringLiteral("sql_role_name=RDB$ADMIN"),
+            QStringLiteral("lc_ctype=WIN1250")};
+}
+
+QString SystemLogin()
+{
+    if (const passwd *entry = getpwuid(geteuid()); entry && entry->pw_name && *entry->pw_name)
+        return QString::fromLocal8Bit(entry->pw_name);
+    const QString fromEnvironment = qEnvironmentVariable("USER");
+    return fromEnvironment.isEmpty() ? DatabaseChoice::defaultUser() : fromEnvironment;
 }
 
 IniReading ReadDatabaseChoice(const QByteArray &bytes)

@@ -1,5 +1,7 @@
 #include "Databasefile.h"
 
+#include "store/Locallogin.h"
+
 #include "platform/fs/files.h"
 #include "platform/sql/server.h"
 
@@ -247,6 +249,44 @@ DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &diffe
                  path, difference);
 }
 
+void LocalAdministrator(sql::Connection &connection)
+{
+    if (sql::splitDatabaseName(connection.databaseName()).remote()
+        || !connection.params().contains(QStringLiteral("sql_role_name=RDB$ADMIN"), Qt::CaseInsensitive))
+        return;
+    QString user;
+    {
+        sql::Transaction t(&connection);
+        t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+        sql::Query q(&connection, &t);
+        q.setSql({QStringLiteral("SELECT CURRENT_USER, CURRENT_ROLE, TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS"),
+                  QStringLiteral("WHERE RDB$RELATION_NAME = 'RDB$DATABASE'")});
+        q.open();
+        user = q.text(0, 0);
+        const bool administrator = q.text(0, 1) == QLatin1String("RDB$ADMIN") || user == q.text(0, 2)
+                                   || user == QLatin1String("SYSDBA");
+        q.close();
+        t.commit();
+        if (administrator)
+            return;
+    }
+    {
+        sql::Connection admin;
+        admin.setDatabaseName(connection.databaseName());
+        admin.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("lc_ctype=WIN1250")});
+        admin.open();
+        sql::Transaction t(&admin);
+        sql::Query q(&admin, &t);
+        q.setSql({QStringLiteral("GRANT RDB$ADMIN TO USER \"%1\"").arg(QString(user).replace(QLatin1Char('"'), QStringLiteral("\"\"")))});
+        q.execute();
+        q.unprepare();
+        t.commit();
+        admin.close();
+    }
+    connection.close();
+    connection.open();
+}
+
 DatabaseCheck OpenDatabase(sql::Connection &connection, const QString &describedAs)
 {
     const QString path = describedAs.isEmpty() ? connection.databaseName() : describedAs;
@@ -262,8 +302,22 @@ DatabaseCheck OpenDatabase(sql::Connection &connection, const QString &described
     // A file of another program opens like the register would; without the
     // program's tables it is no register, and it is left as it is.
     const QString difference = SchemaDifference(connection);
-    if (difference.isEmpty())
+    if (difference.isEmpty()) {
+        // The system login's connection to a register on this machine gets
+        // the file's administrator role where it has not got it yet.
+        try {
+            LocalAdministrator(connection);
+        } catch (const sql::Error &e) {
+            DatabaseCheck check = DescribeOpenFailure(path, e);
+            try {
+                connection.close();
+            } catch (const sql::Error &) {
+                // The first error is the one to report.
+            }
+            return check;
+        }
         return {};
+    }
     DatabaseCheck check = DescribeSchemaDifference(path, difference);
     try {
         connection.close();

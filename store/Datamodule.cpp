@@ -1,6 +1,9 @@
 #include "Datamodule.h"
 
+#include "store/Locallogin.h"
 #include "store/Searchindexes.h"
+
+#include "platform/sql/server.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,6 +75,10 @@ void TDM::OpenFile(const store::RegisterPlace &place)
         Disconnect();
     DatabasePath = QDir::toNativeSeparators(place.path);
     Baza->setDatabaseName(DatabasePath);
+    // A file on this machine is worked in by the system login (the person
+    // its record of changes names); a database a test names on a server
+    // keeps the program's fixed user.
+    Baza->setParams(sql::splitDatabaseName(DatabasePath).remote() ? ConnectionParams() : store::LocalLoginParams());
     // The installed program's first start: an empty register, from the
     // installed schema. A file that is there is opened as it is.
     if (!place.schema.isEmpty() && !QFileInfo::exists(DatabasePath)) {

@@ -1,5 +1,7 @@
 #include "Places.h"
 
+#include "store/Locallogin.h"
+
 #include "platform/sql/sql.h"
 
 #include <QCoreApplication>
@@ -119,7 +121,8 @@ void CreateEmptyRegister(const QString &path, const QString &schema)
     const QString folder = QFileInfo(path).absolutePath();
     if (const int error = makeFolders(folder))
         throw sql::Error(QStringLiteral("Nie można utworzyć folderu %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
-    sql::Connection::createDatabase(QFileInfo(path).absoluteFilePath(), statements);
+    // Made in the name of the system login, who owns it and opens it.
+    sql::Connection::createDatabase(QFileInfo(path).absoluteFilePath(), statements, true, SystemLogin(), QString());
 }
 
 } // namespace store

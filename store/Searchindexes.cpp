@@ -35,7 +35,7 @@ int CreateMissingObjects(sql::Connection &connection, const QStringList &transac
             q.close();
             q.unprepare();
             if (!present) {
-                q.setSql({QString::fromLatin1(object.create)});
+                q.setSql({QString::fromUtf8(object.create)});
                 q.execute();
                 q.unprepare();
             }

@@ -10,7 +10,7 @@ namespace store {
 
 // An object of the file's structure that the program adds to a file made
 // without it: the system table and column that name it, its name as they
-// hold it (upper case), and the statement that makes it.
+// hold it (upper case), and the statement that makes it (UTF-8).
 struct SchemaObject {
     const char *systemTable;
     const char *nameColumn;

@@ -74,18 +74,6 @@ void DrawCaseListCell(VelmoDrawCellEvent &e)
     p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.text);
 }
 
-QDateEdit *MakeRangeDatePicker(QWidget *parent)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setCalendarPopup(true);
-    // Month and day names of the calendar in Polish; the text stays year-month-day.
-    picker->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    // The list follows a typed date when it is complete, not at every digit.
-    picker->setKeyboardTracking(false);
-    return picker;
-}
-
 std::vector<QLabel *> AddStatusPanels(QStatusBar *bar, std::initializer_list<int> widths)
 {
     std::vector<QLabel *> panels;

@@ -24,11 +24,6 @@ VelmoGrid *MakeCaseListGrid(QWidget *parent, std::function<void(VelmoDrawCellEve
 // to the cell narrowed by 3 pixels on each side.
 void DrawCaseListCell(VelmoDrawCellEvent &event);
 
-// A date picker of a range of days: its calendar drops down with Polish
-// month and day names, its text stays year-month-day, and it announces a
-// typed date once it is complete, not at every digit.
-QDateEdit *MakeRangeDatePicker(QWidget *parent);
-
 // Sunken panels of the given minimal widths across a window's status bar,
 // named "StatusPanel1", "StatusPanel2", ...; the last one takes the rest.
 std::vector<QLabel *> AddStatusPanels(QStatusBar *bar, std::initializer_list<int> widths);

@@ -203,6 +203,16 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
                                   QStringLiteral("sec_password"), QStringLiteral("office password")},
                                  {});
     ASSERT_EQ(userRc, 0) << userOut.toStdString();
+    auto [grantRc, grantOut] = run(QStringLiteral("isql-fb"),
+                                   {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                                    this->server().sysdbaPassword(), QStringLiteral("-q")},
+                                   QStringLiteral("CREATE DATABASE '%1:%2';\n"
+                                                  "GRANT CREATE DATABASE TO USER biuro;\n"
+                                                  "DROP DATABASE;\n")
+                                       .arg(server, this->server().databasePath(QStringLiteral("uprawnienia.fdb")))
+                                       .toUtf8());
+    ASSERT_EQ(grantRc, 0) << grantOut.toStdString();
+    EXPECT_TRUE(grantOut.trimmed().isEmpty()) << grantOut.toStdString();
     // 3. The register's database, created by that user from the schema.
     auto [dbRc, dbOut] = run(QStringLiteral("isql-fb"),
                              {QStringLiteral("-user"), QStringLiteral("biuro"), QStringLiteral("-password"),

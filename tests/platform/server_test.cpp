@@ -258,6 +258,58 @@ TEST_F(ServerDatabase, TheDatabaseOwnerMayExportIt)
               (QList<QStringList>{{QStringLiteral("Śliwa")}}));
 }
 
+// The tests' server checks who logs in and what they may do, as an
+// office's server does: a user is themselves, a user without a grant is
+// refused a write, and a role granted to them lets them write once they
+// connect in it.
+TEST_F(ServerDatabase, UsersAreThemselvesAndTheirRightsAreChecked)
+{
+    server().createUser(QStringLiteral("bez_roli"), QStringLiteral("Haslo bez roli"));
+    const QStringList params = FirebirdServer::params(QStringLiteral("bez_roli"), QStringLiteral("Haslo bez roli"));
+    sql::Connection &plain = connect(params);
+    {
+        auto t = transaction(plain);
+        EXPECT_EQ(value(plain, *t, QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")), QStringLiteral("BEZ_ROLI"));
+        EXPECT_EQ(value(plain, *t,
+                        QStringLiteral("SELECT TRIM(MON$AUTH_METHOD) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")),
+                  QStringLiteral("Srp"));
+        for (const char *statement : {"INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (1, 1, 'Lis')",
+                                      "SELECT COUNT(*) FROM Sprawy"}) {
+            SCOPED_TRACE(statement);
+            try {
+                if (QByteArray(statement).startsWith("SELECT"))
+                    value(plain, *t, QString::fromUtf8(statement));
+                else
+                    exec(plain, *t, QString::fromUtf8(statement));
+                ADD_FAILURE() << "a user without rights was let through";
+            } catch (const sql::Error &e) {
+                EXPECT_TRUE(e.message().contains(QStringLiteral("no permission"))) << e.message().toStdString();
+            }
+        }
+        t->rollback();
+    }
+    // A wrong password is refused.
+    sql::Connection wrong;
+    wrong.setDatabaseName(name);
+    wrong.setParams(FirebirdServer::params(QStringLiteral("bez_roli"), QStringLiteral("zle haslo")));
+    EXPECT_THROW(wrong.open(), sql::Error);
+
+    commit(connect(), {QStringLiteral("CREATE ROLE PISZACY")});
+    commit(connect(), {QStringLiteral("GRANT SELECT, INSERT ON Powods TO ROLE PISZACY"),
+                       QStringLiteral("GRANT PISZACY TO USER bez_roli")});
+    // Granted the role but connected without it: still refused.
+    sql::Connection &again = connect(params);
+    auto t = transaction(again);
+    EXPECT_THROW(exec(again, *t, QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (1, 1, 'Lis')")),
+                 sql::Error);
+    t->rollback();
+    sql::Connection &inRole = connect(params + QStringList{QStringLiteral("sql_role_name=PISZACY")});
+    commit(inRole, {QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (1, 1, 'Lis')")});
+    auto r = transaction(inRole);
+    EXPECT_EQ(value(inRole, *r, QStringLiteral("SELECT Nazwisko FROM Powods")), QStringLiteral("Lis"));
+    EXPECT_EQ(value(inRole, *r, QStringLiteral("SELECT CURRENT_ROLE FROM RDB$DATABASE")), QStringLiteral("PISZACY"));
+}
+
 // The fixture's own promise: a server of its own, stopped with nothing left.
 TEST(TestServer, RunsInItsFolderAndLeavesNothingBehind)
 {

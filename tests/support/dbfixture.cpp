@@ -2,6 +2,7 @@
 
 #include "support/firebirdserver.h"
 
+#include "store/Locallogin.h"
 #include "store/Datamodule.h"
 #include "reports/Datamodulereports.h"
 
@@ -27,7 +28,8 @@ QString createDatabase(const QString &folder, const QString &name)
     const QString path = folder + QLatin1Char('/') + name;
     // Test databases skip forced writes: the tests are about what is stored,
     // not about surviving a power cut, and they commit very often.
-    sql::Connection::createDatabase(path, schema(), false);
+    // Made, as the program makes a register, in the name of the system login.
+    sql::Connection::createDatabase(path, schema(), false, store::SystemLogin(), QString());
     return path;
 }
 

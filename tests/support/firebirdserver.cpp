@@ -28,12 +28,25 @@ namespace testsupport {
 
 namespace {
 
-// What Debian's packages install: the engine's folder (plugins, character
-// sets, messages), the server, the security database's script, the tool.
-const QString kSystemRoot = QStringLiteral(WOKANDOR_FIREBIRD_ROOT);
+// What Debian's packages install: the engine's configuration folder and
+// log folder (fixed in the engine), the server, the security database's
+// script, the tool; and what puts the server in a namespace of its own.
+const QString kConfigFolder = QStringLiteral("/etc/firebird/3.0");
+const QString kLogFolder = QStringLiteral("/var/log/firebird");
 const QString kServerProgram = QStringLiteral("/usr/sbin/firebird");
 const QString kSecurityScript = QStringLiteral("/usr/share/firebird/3.0/security.sql");
 const QString kIsql = QStringLiteral("/usr/bin/isql-fb");
+const QString kUnshare = QStringLiteral("/usr/bin/unshare");
+const QString kShell = QStringLiteral("/bin/sh");
+
+// Binds the folder's own configuration and log folders over the engine's
+// fixed ones, then runs the command given. $1 is the temporary folder.
+const QString kNamespaceScript = QStringLiteral(
+    "set -e\n"
+    "folder=\"$1\"; shift\n"
+    "mount --bind \"$folder/etc\" /etc/firebird/3.0\n"
+    "mount --bind \"$folder/log\" /var/log/firebird\n"
+    "exec \"$@\"\n");
 
 [[noreturn]] void fail(const QString &what)
 {
@@ -51,18 +64,6 @@ void writeFile(const QString &path, const QString &text)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text.toUtf8()) < 0)
         fail(QStringLiteral("cannot write ") + path);
-}
-
-// A module the engine loads must be a file of the private root itself, not
-// a symbolic link: the engine names a loaded module by its real path and
-// then finds nothing under the name it configured. A hard link costs
-// nothing; where the system refuses one, a copy does.
-void placeModule(const QString &source, const QString &target)
-{
-    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)
-        return;
-    if (!QFile::copy(source, target))
-        fail(QStringLiteral("cannot copy ") + source + QStringLiteral(" to ") + target);
 }
 
 QString randomText(int length)
@@ -137,17 +138,19 @@ pid_t spawn(const QString &program, const QStringList &args, const QStringList &
 
 } // namespace
 
-FirebirdServer::FirebirdServer(const QString &sysdbaPassword)
+FirebirdServer::FirebirdServer(const QString &sysdbaPassword, const Settings &settings)
+    : settings_(settings)
 {
-    for (const QString &needed : {kServerProgram, kIsql, kSecurityScript, kSystemRoot + QStringLiteral("/plugins/libEngine12.so")})
+    for (const QString &needed : {kServerProgram, kIsql, kSecurityScript, kUnshare, kConfigFolder, kLogFolder})
         if (!QFileInfo::exists(needed))
             fail(needed + QStringLiteral(" is missing (scripts/setup installs firebird3.0-server)"));
+    if (::geteuid() != 0)
+        fail(QStringLiteral("a server with a security database of its own needs root (a mount namespace of its own)"));
     dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/wokandor-server-XXXXXX"));
     if (!dir_->isValid())
         fail(QStringLiteral("no temporary folder"));
-    root_ = dir_->path() + QStringLiteral("/root");
     password_ = sysdbaPassword.isEmpty() ? randomText(20) : sysdbaPassword;
-    prepareRoot();
+    prepareFolder();
     // A port taken between the choice and the server's start, or another
     // program answering on it, means another try on another port.
     for (int attempt = 0; attempt < 5; ++attempt)
@@ -193,12 +196,16 @@ QStringList FirebirdServer::params(const QString &user, const QString &password)
             QStringLiteral("lc_ctype=WIN1250")};
 }
 
+QString FirebirdServer::securityDatabase() const
+{
+    return dir_->path() + QStringLiteral("/security3.fdb");
+}
+
 QStringList FirebirdServer::environment() const
 {
-    // The engine's own variables point into the private root. With
-    // FIREBIRD_BOOT_BUILD the engine takes every folder from that root
-    // (plugins, character sets, log) instead of the fixed system folders of
-    // Debian's layout, so nothing outside the temporary folder is written.
+    // The engine's own variables point into the temporary folder: its lock
+    // files and its sort files. Nothing else of the caller's FIREBIRD or
+    // ISC_ variables (a boot-build mode, a default user) reaches it.
     QStringList env;
     for (char **e = environ; *e; ++e) {
         const QString entry = QString::fromLocal8Bit(*e);
@@ -206,38 +213,61 @@ QStringList FirebirdServer::environment() const
             continue;
         env << entry;
     }
-    env << QStringLiteral("FIREBIRD=") + root_ << QStringLiteral("FIREBIRD_LOCK=") + root_ + QStringLiteral("/lock")
-        << QStringLiteral("FIREBIRD_TMP=") + root_ + QStringLiteral("/tmp") << QStringLiteral("FIREBIRD_BOOT_BUILD=1");
+    env << QStringLiteral("FIREBIRD_LOCK=") + dir_->path() + QStringLiteral("/lock")
+        << QStringLiteral("FIREBIRD_TMP=") + dir_->path() + QStringLiteral("/tmp");
     return env;
 }
 
-void FirebirdServer::prepareRoot()
+QStringList FirebirdServer::inNamespace(const QString &program, const QStringList &args) const
 {
-    for (const char *sub : {"", "/intl", "/plugins", "/lock", "/tmp"})
-        makeFolder(root_ + QLatin1String(sub));
+    return QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"), kShell,
+                       dir_->path() + QStringLiteral("/namespace.sh"), dir_->path(), program}
+           + args;
+}
+
+void FirebirdServer::prepareFolder()
+{
+    for (const char *sub : {"/etc", "/log", "/lock", "/tmp"})
+        makeFolder(dir_->path() + QLatin1String(sub));
     makeFolder(databaseFolder());
+    writeFile(dir_->path() + QStringLiteral("/namespace.sh"), kNamespaceScript);
 
-    // The messages are only read: a link will do.
-    if (!QFile::link(kSystemRoot + QStringLiteral("/firebird.msg"), root_ + QStringLiteral("/firebird.msg")))
-        fail(QStringLiteral("cannot link firebird.msg"));
-    // The international character sets (WIN1250 and its Polish collation):
-    // the module and the file that declares what it holds.
-    if (!QFile::copy(kSystemRoot + QStringLiteral("/intl/fbintl.conf"), root_ + QStringLiteral("/intl/fbintl.conf")))
-        fail(QStringLiteral("cannot copy fbintl.conf"));
-    placeModule(kSystemRoot + QStringLiteral("/intl/libfbintl.so"), root_ + QStringLiteral("/intl/libfbintl.so"));
-    // The engine itself and the password check.
-    for (const char *plugin : {"libEngine12.so", "libSrp.so"})
-        placeModule(kSystemRoot + QStringLiteral("/plugins/") + QLatin1String(plugin),
-                    root_ + QStringLiteral("/plugins/") + QLatin1String(plugin));
+    // The engine's other configuration files as the package installed them
+    // (the character sets' declarations among them); firebird.conf is the
+    // folder's own, written at each launch.
+    for (const char *name : {"databases.conf", "fbintl.conf", "plugins.conf", "fbtrace.conf"}) {
+        const QString source = kConfigFolder + QLatin1Char('/') + QLatin1String(name);
+        if (QFileInfo::exists(source) && !QFile::copy(source, dir_->path() + QStringLiteral("/etc/") + QLatin1String(name)))
+            fail(QStringLiteral("cannot copy ") + source);
+    }
 
-    // The security database: made from Debian's script with the embedded
-    // engine of the private root, holding SYSDBA with a password of its own.
-    writeFile(root_ + QStringLiteral("/firebird.conf"), QString());
-    runIsql(QStringLiteral("create database '%1/security3.fdb';\n"
+    // The security database: made from the package's script with the
+    // embedded engine inside the namespace (where firebird.conf names this
+    // file as the security database, so SYSDBA's password lands here and
+    // nowhere else).
+    writeConfig();
+    runIsql(QStringLiteral("create database '%1';\n"
                            "input '%2';\n"
                            "create or alter user SYSDBA password '%3' using plugin Srp;\n"
                            "commit;\n")
-                .arg(root_, kSecurityScript, password_));
+                .arg(securityDatabase(), kSecurityScript, password_));
+}
+
+void FirebirdServer::writeConfig()
+{
+    // Only the loopback interface; the folder's security database; one
+    // process sharing one page cache, as Debian's server runs.
+    writeFile(dir_->path() + QStringLiteral("/etc/firebird.conf"),
+              QStringLiteral("RemoteServicePort = %1\n"
+                             "RemoteBindAddress = 127.0.0.1\n"
+                             "SecurityDatabase = %2\n"
+                             "AuthServer = %3\n"
+                             "UserManager = Srp\n"
+                             "WireCrypt = %4\n"
+                             "UdfAccess = None\n"
+                             "ServerMode = Super\n")
+                  .arg(port_ ? port_ : 3050)
+                  .arg(securityDatabase(), settings_.authServer, settings_.wireCrypt));
 }
 
 void FirebirdServer::runIsql(const QString &script)
@@ -246,12 +276,14 @@ void FirebirdServer::runIsql(const QString &script)
     writeFile(file, script);
     const QString output = dir_->path() + QStringLiteral("/setup.out");
     // Bail out at the first failing statement: the exit status tells.
-    const pid_t pid = spawn(kIsql, {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-user"), sysdbaUser(),
-                                    QStringLiteral("-i"), file},
+    const pid_t pid = spawn(kUnshare,
+                            inNamespace(kIsql, {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-user"),
+                                                sysdbaUser(), QStringLiteral("-i"), file}),
                             environment(), output, true);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    QFile::remove(file);   // it held SYSDBA's password
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         QFile out(output);
         out.open(QIODevice::ReadOnly);
@@ -262,20 +294,9 @@ void FirebirdServer::runIsql(const QString &script)
 bool FirebirdServer::launch()
 {
     port_ = freePort();
-    // Only the loopback interface; the security database of the root; one
-    // process sharing one page cache, as Debian's server runs (the engine's
-    // default in a root of its own would be a process per connection).
-    writeFile(root_ + QStringLiteral("/firebird.conf"),
-              QStringLiteral("RemoteServicePort = %1\n"
-                             "RemoteBindAddress = 127.0.0.1\n"
-                             "SecurityDatabase = %2/security3.fdb\n"
-                             "AuthServer = Srp\n"
-                             "UserManager = Srp\n"
-                             "UdfAccess = None\n"
-                             "ServerMode = Super\n")
-                  .arg(port_)
-                  .arg(root_));
-    pid_ = spawn(kServerProgram, {}, environment(), dir_->path() + QStringLiteral("/server.out"), true);
+    writeConfig();
+    pid_ = spawn(kUnshare, inNamespace(kServerProgram, {}), environment(), dir_->path() + QStringLiteral("/server.out"),
+                 true);
 
     // Ready when it lets SYSDBA in with this password: a program of
     // someone else's on the port would not.
@@ -287,7 +308,7 @@ bool FirebirdServer::launch()
             return false;
         }
         sql::Connection c;
-        c.setDatabaseName(server() + QLatin1Char(':') + root_ + QStringLiteral("/security3.fdb"));
+        c.setDatabaseName(server() + QLatin1Char(':') + securityDatabase());
         c.setParams(sysdbaParams());
         try {
             c.open();
@@ -319,16 +340,23 @@ void FirebirdServer::kill()
 
 void FirebirdServer::createUser(const QString &name, const QString &password)
 {
+    runAsSysdba({QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2' USING PLUGIN Srp")
+                     .arg(name, QString(password).replace(QLatin1Char('\''), QStringLiteral("''")))});
+}
+
+void FirebirdServer::runAsSysdba(const QStringList &statements)
+{
     sql::Connection c;
-    c.setDatabaseName(server() + QLatin1Char(':') + root_ + QStringLiteral("/security3.fdb"));
+    c.setDatabaseName(server() + QLatin1Char(':') + securityDatabase());
     c.setParams(sysdbaParams());
     c.open();
     {
         sql::Transaction t(&c);
-        sql::Query q(&c, &t);
-        q.setSql({QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2' USING PLUGIN Srp")
-                      .arg(name, QString(password).replace(QLatin1Char('\''), QStringLiteral("''")))});
-        q.execute();
+        for (const QString &statement : statements) {
+            sql::Query q(&c, &t);
+            q.setSql({statement});
+            q.execute();
+        }
         t.commit();
     }
     c.close();
@@ -337,7 +365,7 @@ void FirebirdServer::createUser(const QString &name, const QString &password)
 QString FirebirdServer::log() const
 {
     QString text;
-    for (const QString &file : {root_ + QStringLiteral("/firebird3.0.log"), dir_->path() + QStringLiteral("/server.out")}) {
+    for (const QString &file : {dir_->path() + QStringLiteral("/log/firebird3.0.log"), dir_->path() + QStringLiteral("/server.out")}) {
         QFile f(file);
         if (f.open(QIODevice::ReadOnly))
             text += QString::fromUtf8(f.readAll());

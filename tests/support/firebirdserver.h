@@ -9,6 +9,14 @@
 // is used or touched. Destroying the object kills the server and removes
 // the folder; a test program that dies takes its server with it.
 //
+// Its users and rights are real, as on an office's server: each login is
+// checked against the folder's own security database and works with its
+// own rights (a user without a grant is refused). The engine reads its
+// configuration only from /etc/firebird/3.0 and logs to /var/log/firebird,
+// so the server runs in a mount namespace of its own (unshare, which needs
+// root) where temporary folders are bound over those two; nothing outside
+// the namespace sees them.
+//
 // Used by the tests and by the benchmarks; depends on nothing of gtest.
 
 #include <QString>
@@ -20,12 +28,20 @@
 
 namespace testsupport {
 
+// The server's settings that tests of the connection's safety vary.
+struct ServerSettings {
+    QString wireCrypt = QStringLiteral("Enabled");      // Required, Enabled, Disabled
+    QString authServer = QStringLiteral("Srp256, Srp"); // e.g. "Legacy_Auth"
+};
+
 class FirebirdServer {
 public:
+    using Settings = ServerSettings;
+
     // Starts the server and waits until it answers. SYSDBA gets the
     // password given, a random one when it is empty. Throws
     // std::runtime_error with the reason when it cannot be started.
-    explicit FirebirdServer(const QString &sysdbaPassword = QString());
+    explicit FirebirdServer(const QString &sysdbaPassword = QString(), const Settings &settings = Settings());
     ~FirebirdServer();
     FirebirdServer(const FirebirdServer &) = delete;
     FirebirdServer &operator=(const FirebirdServer &) = delete;
@@ -51,21 +67,29 @@ public:
     static QStringList params(const QString &user, const QString &password);
     QStringList sysdbaParams() const { return params(sysdbaUser(), password_); }
 
-    // Adds a user to the server's security database.
+    // Adds a user to the server's security database (or gives an existing
+    // one this password).
     void createUser(const QString &name, const QString &password);
+    // Runs statements as SYSDBA in one transaction on the server's security
+    // database (users, CREATE DATABASE rights) and commits them.
+    void runAsSysdba(const QStringList &statements);
 
     // The server's log (what it reported about itself and its clients).
     QString log() const;
 
 private:
-    void prepareRoot();
+    void prepareFolder();
+    void writeConfig();
     void runIsql(const QString &script);
     bool launch();
     void kill();
     QStringList environment() const;
+    // unshare's arguments that run `program` in the server's namespace.
+    QStringList inNamespace(const QString &program, const QStringList &args) const;
+    QString securityDatabase() const;
 
     std::unique_ptr<QTemporaryDir> dir_;
-    QString root_;
+    Settings settings_;
     QString password_;
     int port_ = 0;
     pid_t pid_ = -1;

@@ -5,6 +5,3 @@ add_library(wokandor_testserver STATIC
   ${CMAKE_CURRENT_LIST_DIR}/firebirdserver.cpp ${CMAKE_CURRENT_LIST_DIR}/firebirdserver.h)
 target_include_directories(wokandor_testserver PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(wokandor_testserver PUBLIC wokandor_platform_core PRIVATE wokandor_strict)
-# Where Debian's packages put the engine's plugins, character sets and messages.
-target_compile_definitions(wokandor_testserver PRIVATE
-  WOKANDOR_FIREBIRD_ROOT="/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/firebird/3.0")
