@@ -190,7 +190,12 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
             // without it, brought up to date with the parties changed since.
             try {
                 ui::BusyCursor busy;
-                cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
+                // Made for a whole register (a file of an older program),
+                // it takes a while: the splash says so and how far it is.
+                cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), [](int percent) {
+                    if (Splash)
+                        Splash->ShowProgress(QStringLiteral("Przygotowanie indeksu nazw stron..."), percent);
+                });
             } catch (const sql::Error &) {
                 // The check then reads the parties without it, or more of them.
             }
