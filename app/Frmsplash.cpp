@@ -1,6 +1,7 @@
 #include "Frmsplash.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -11,6 +12,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 TSplash *Splash = nullptr;
 
@@ -87,11 +90,52 @@ void TSplash::FormActivate()
 void TSplash::paintEvent(QPaintEvent *)
 {
     painted_ = true;
+    lastPaint_.start();
     QPainter p(this);
     p.fillRect(rect(), Qt::yellow);
     // The picture fills the client area, scaled proportionally and centred.
     const QPixmap scaled = picture_.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     p.drawPixmap((width() - scaled.width()) / 2, (height() - scaled.height()) / 2, scaled);
+    if (task_.isEmpty())
+        return;
+    // What start-up is doing, under the name's line, and a bar of how far
+    // it has gone.
+    const double w = width(), h = height();
+    const QColor ink(90, 60, 10);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(int(h * 0.05));
+    p.setFont(font);
+    p.setPen(ink);
+    const QRectF line(w * 0.40, h * 0.67, w * 0.52, h * 0.08);
+    p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Message());
+    const QRectF bar(w * 0.40, h * 0.77, w * 0.46, h * 0.03);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(bar);
+    p.fillRect(QRectF(bar.left(), bar.top(), bar.width() * std::clamp(percent_, 0, 100) / 100.0, bar.height()), ink);
+}
+
+QString TSplash::Message() const
+{
+    if (task_.isEmpty())
+        return {};
+    return percent_ < 0 ? task_ : task_ + QLatin1Char(' ') + QString::number(percent_) + QLatin1Char('%');
+}
+
+void TSplash::ShowProgress(const QString &task, int percent)
+{
+    const bool first = task != task_;
+    task_ = task;
+    percent_ = percent;
+    if (!isVisible())
+        return;
+    if (first || percent >= 100 || !lastPaint_.isValid() || lastPaint_.elapsed() >= 100) {
+        repaint();
+        lastPaint_.start();
+        // What the windowing system asks meanwhile (the window uncovered).
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 QPixmap TSplash::Picture(const QSize &size)

@@ -2,7 +2,9 @@
 
 #include "platform/core/globalref.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 class TSplash;
@@ -26,6 +28,15 @@ public:
     // Whether the window has been painted since it was shown.
     bool Painted() const { return painted_; }
 
+    // Says what start-up is doing and how far it has gone, under the name
+    // ("Przygotowanie indeksu nazw stron... 45%", with a bar): painted at
+    // once the first time and at 100 per cent, otherwise when a tenth of a
+    // second has passed since the last paint, so that a long task costs
+    // little more for being shown. Input events wait meanwhile.
+    void ShowProgress(const QString &task, int percent);
+    // The text shown under the name; empty when there is none.
+    QString Message() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
@@ -37,6 +48,9 @@ private:
     void FormActivate();
     QPixmap picture_;
     bool painted_ = false;
+    QString task_;
+    int percent_ = -1;
+    QElapsedTimer lastPaint_;
 
     // Declared last: clears the global first when the object goes.
     GlobalReference<TSplash, Splash> reference_{this};

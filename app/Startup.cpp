@@ -194,14 +194,21 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
             Main->ShowStatusNote(merged.text, merged.warning, merged.details);
             // The register's own objects that a file made before them lacks:
             // the parties' word index of the new-case check (brought up to
-            // date with the parties changed since), the procedural
+            // date with the parties changed since; made for a whole register,
+            // a file of an older program, it takes a while, and the splash
+            // says so and how far it is), the procedural
             // deadlines' tables and the record of changes. A register that
             // cannot take one (read-only, or a user without the right to
             // change its structure) opens without it: the new-case check
             // then reads more parties, and the windows of deadlines and of
             // the record say why they are empty.
             for (const auto &prepare : std::initializer_list<std::function<void()>>{
-                     [] { cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()); },
+                     [] {
+                         cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), [](int percent) {
+                             if (Splash)
+                                 Splash->ShowProgress(QStringLiteral("Przygotowanie indeksu nazw stron..."), percent);
+                         });
+                     },
                      [] { cases::PrepareDeadlines(*DM->Baza); },
                      [] { cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams()); }}) {
                 try {

@@ -1,8 +1,8 @@
 // The conflict-of-interest check and the register as a spreadsheet, on the
-// 100,000-case demo database: one keystroke in the conflict window's box
-// (every party of the register searched, the list shown anew), reading the
-// register's parties when the window opens, the check of a new case's
-// parties at its "OK", and the register's rows written to a CSV file.
+// 100,000-case demo database: opening the conflict window, a keystroke in
+// its box (typing on, and one that reads through the word index), the
+// window without the index (every party read at once), the check of a new
+// case's parties at its "OK", and the register's rows written to a CSV file.
 //
 // The database is the one named by WOKANDOR_BENCH_DB (scripts/bench makes
 // it with demodata); it is only read, but for the parties' word index, which
@@ -75,11 +75,68 @@ void BM_ConflictSearch(benchmark::State &state)
         state.SkipWithError("nothing found");
 }
 
-void BM_ConflictLoad(benchmark::State &state)
+// The window opened (made, shown and painted) on the register with its
+// word index: nothing is read until something is typed.
+void BM_ConflictWindowOpen(benchmark::State &state)
+{
+    fixture();
+    for (auto _ : state) {
+        auto w = std::make_unique<TKonflikt>();
+        w->show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        if (w->Parties().query()->isOpen())
+            state.SkipWithError("the window read the parties at once");
+        w.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
+// A keystroke that reads: "Kowalsk" typed into a window that has read
+// nothing yet (the parties with a word beginning so, the cases' columns),
+// and, as the worst case, a single letter.
+void BM_ConflictSearchRead(benchmark::State &state, const char *typed)
 {
     TKonflikt *w = fixture().window.get();
+    QLineEdit *box = bench::Control<QLineEdit>(*w, u"eSzukaj");
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->clear();
+        w->LoadParties();
+        state.ResumeTiming();
+        box->setText(QString::fromLatin1(typed));
+    }
+    state.counters["read"] = w->Parties().query()->recordCount();
+    state.counters["listed"] = w->RowCount();
+    if (!w->Parties().Indexed())
+        state.SkipWithError("the word index is not used");
+}
+
+// The window opened on a register whose index cannot be used (a later
+// program's, or one a start could not make): every party read at once.
+void BM_ConflictLoadWithoutIndex(benchmark::State &state)
+{
+    TKonflikt *w = fixture().window.get();
+    auto version = [](const QString &statement) {
+        sql::Transaction t(DM->Baza);
+        t.setParams(TDM::TransactionParams());
+        sql::Query q(DM->Baza, &t);
+        q.setSql({statement});
+        q.open();
+        const QString v = q.text(0, 0);
+        q.close();
+        t.commit();
+        return v;
+    };
+    const QString kept = version(QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE"));
+    version(QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 1000 - %1) FROM RDB$DATABASE").arg(kept));
     for (auto _ : state)
         w->LoadParties();
+    if (w->Parties().Indexed())
+        state.SkipWithError("the word index is used");
+    version(QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, %1 - 1000) FROM RDB$DATABASE").arg(kept));
+    w->LoadParties();
 }
 
 void BM_ConflictNewCase(benchmark::State &state)
@@ -143,7 +200,10 @@ void BM_PartyWordsIndex(benchmark::State &state)
 }
 
 BENCHMARK(BM_ConflictSearch)->Name("conflict_search_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ConflictLoad)->Name("conflict_load_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConflictWindowOpen)->Name("conflict_window_open_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_ConflictSearchRead, kowalsk, "Kowalsk")->Name("conflict_search_read_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_ConflictSearchRead, k, "K")->Name("conflict_search_read_one_letter_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConflictLoadWithoutIndex)->Name("conflict_load_without_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConflictNewCase)->Name("conflict_new_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PartyWordsIndex)->Name("party_words_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportCsv)->Name("export_csv_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);

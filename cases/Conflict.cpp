@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -59,23 +60,53 @@ inline bool isJoiner(char16_t c)
            || c == u'\u00B4';
 }
 
-// The legal forms of companies (and a company's state), as folded words.
-const std::vector<QStringList> &legalForms()
+// The legal forms of companies (and a company's state). Each form is a
+// sequence of parts, each part written in any of its ways (full word or
+// abbreviation, folded, dots dropped); a form stands in a name as one or
+// more words whose letters, run together, spell the parts one after another,
+// so that "spółka z o.o.", "Sp. z o. o.", "sp.z o.o." and "spzoo" are all
+// one form. The abbreviations of "spółka" differ by form as writers use
+// them: "sp" and "spa" never stand for "spółka akcyjna" ("Spa" is a word of
+// many names).
+struct LegalForms {
+    std::set<QString> spelled;   // every way a form is spelled, blanks taken out
+    qsizetype longest = 0;       // letters of its longest spelling
+};
+
+const LegalForms &legalForms()
 {
-    static const std::vector<QStringList> forms = [] {
-        const char *const texts[] = {
-            "spolka z ograniczona odpowiedzialnoscia", "sp z oo", "sp z o o", "spz oo", "spzoo", "sp zoo",
-            "prosta spolka akcyjna", "psa", "spolka komandytowo akcyjna", "ska", "sp k a",
-            "spolka akcyjna", "sa", "spolka jawna", "sp j", "spj", "spolka komandytowa", "sp k", "spk",
-            "spolka partnerska", "sp p", "spp", "spolka cywilna", "sc", "s c", "w likwidacji", "w upadlosci",
-            "gmbh", "ltd", "llc",
+    static const LegalForms forms = [] {
+        using Parts = std::vector<std::vector<const char *>>;
+        const Parts table[] = {
+            {{"spolka", "sp"}, {"z"}, {"oo", "ograniczona odpowiedzialnoscia"}},
+            {{"prosta", "p"}, {"spolka", "s"}, {"akcyjna", "a"}},
+            {{"spolka", "sp", "s"}, {"komandytowo akcyjna", "ka"}},
+            {{"spolka", "s"}, {"akcyjna", "a"}},
+            {{"spolka", "sp", "s"}, {"jawna", "j"}},
+            {{"spolka", "sp"}, {"komandytowa", "k"}},
+            {{"spolka", "sp"}, {"partnerska", "p"}},
+            {{"spolka", "s"}, {"cywilna", "c"}},
+            {{"w"}, {"likwidacji"}},
+            {{"w"}, {"upadlosci"}},
+            {{"gmbh"}},
+            {{"ltd"}},
+            {{"llc"}},
         };
-        std::vector<QStringList> out;
-        for (const char *t : texts)
-            out.push_back(QString::fromLatin1(t).split(QLatin1Char(' ')));
-        // The longest first, so that "spolka komandytowo akcyjna" is not
-        // taken for "spolka komandytowa" and something after it.
-        std::stable_sort(out.begin(), out.end(), [](const QStringList &a, const QStringList &b) { return a.size() > b.size(); });
+        LegalForms out;
+        for (const Parts &parts : table) {
+            std::vector<QString> spelled{QString()};
+            for (const auto &ways : parts) {
+                std::vector<QString> longer;
+                for (const QString &head : spelled)
+                    for (const char *way : ways)
+                        longer.push_back(head + QString::fromLatin1(way).remove(QLatin1Char(' ')));
+                spelled = std::move(longer);
+            }
+            for (const QString &s : spelled) {
+                out.spelled.insert(s);
+                out.longest = std::max(out.longest, s.size());
+            }
+        }
         return out;
     }();
     return forms;
@@ -83,16 +114,19 @@ const std::vector<QStringList> &legalForms()
 
 QStringList dropLegalForms(const QStringList &words)
 {
+    const LegalForms &forms = legalForms();
     QStringList kept;
     for (qsizetype i = 0; i < words.size();) {
+        // The longest run of words that spells a form: "spolka komandytowo
+        // akcyjna" is not taken for "spolka komandytowa" and something after it.
         qsizetype skip = 0;
-        for (const QStringList &form : legalForms()) {
-            if (i + form.size() > words.size())
-                continue;
-            if (std::equal(form.begin(), form.end(), words.begin() + i)) {
-                skip = form.size();
+        QString run;
+        for (qsizetype j = i; j < words.size(); ++j) {
+            run += words.at(j);
+            if (run.size() > forms.longest)
                 break;
-            }
+            if (forms.spelled.count(run))
+                skip = j - i + 1;
         }
         if (skip > 0) {
             i += skip;
@@ -159,15 +193,49 @@ bool matchesNeedles(const QStringList &needles, QStringView key)
     return inNames;
 }
 
-QStringList partiesOfSide(const char *table, const char *otherSide, int order)
+// The list's columns of the parties of one side, with their cases; `from`
+// names the parties (P) and what joins them, %1 standing for the side's
+// table.
+QStringList partiesOfSide(const char *table, const char *otherSide, int order,
+                          const QString &from = QStringLiteral("from %1 P"))
 {
     return {
         QStringLiteral("Select P.Lp_Sprawy, S.ZO, S.ZOLp, S.Sygnatura1, S.Sygnatura2, S.Sygnatura3,"),
         QStringLiteral("P.Nazwa, P.Nazwisko, P.Imie, S.%1 as Druga_strona, S.Rodzaj_sprawy, S.Data_komornika,")
             .arg(QString::fromLatin1(otherSide)),
         QStringLiteral("%1 as Kolejnosc, P.Lp as Lp_strony").arg(order),
-        QStringLiteral("from %1 P join Sprawy S on S.Lp = P.Lp_Sprawy").arg(QString::fromLatin1(table)),
+        QString(from).replace(QStringLiteral("%1"), QString::fromLatin1(table)),
+        QStringLiteral("join Sprawy S on S.Lp = P.Lp_Sprawy"),
     };
+}
+
+// The code of a folded character in a prefix key: digits, then letters,
+// then one code for every other character; 0 ends a word.
+inline quint64 prefixCode(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return 1 + quint64(c - u'0');
+    if (c >= u'a' && c <= u'z')
+        return 11 + quint64(c - u'a');
+    return 37;
+}
+
+// A prefix key: the marker bits, then the first kPrefixLetters characters
+// of a word, 6 bits each, the first highest; so the keys of the words a
+// text begins lie between the text's key and that key with every bit after
+// the text's characters set.
+constexpr int kPrefixLetters = 10;
+constexpr quint64 kPrefixMarker = quint64(0x7) << 60;
+
+quint64 packPrefix(QStringView word, int *letters)
+{
+    quint64 key = kPrefixMarker;
+    const int n = int(std::min<qsizetype>(word.size(), kPrefixLetters));
+    for (int i = 0; i < n; ++i)
+        key |= prefixCode(word.at(i).unicode()) << (6 * (kPrefixLetters - 1 - i));
+    if (letters)
+        *letters = n;
+    return key;
 }
 
 // A name folded with its joiners dropped, its separators kept: every word
@@ -293,14 +361,54 @@ void ConflictRegister::Load()
     entries_.clear();
     order_.clear();
     caseSides_.clear();
+    keys_.clear();
+    read_.clear();
+    query_->close();
+    indexed_ = PartyWordsReady(*DM->Baza, *DM->Transaction1);
+    if (indexed_)
+        return;   // each search reads its parties
     // The texts of the list are composed here from the columns (Text): the
     // engine composing them for every party took as long as reading them.
     QStringList lines = partiesOfSide("Powods", "Pozwany", 1);
     lines << QStringLiteral("union all");
     lines << partiesOfSide("Pozwani", "Powod", 2);
+    takeRows(lines);
+}
+
+void ConflictRegister::readIndexed(const std::vector<KeyRange> &ranges)
+{
+    QStringList within;
+    for (const KeyRange &r : ranges)
+        within << QStringLiteral("W.Slowo between %1 and %2").arg(r.from).arg(r.to);
+    const QString keyed = QStringLiteral("from Slowa_stron W join %1 P on P.Lp = W.Lp_strony");
+    const QString noted = QStringLiteral("from Strony_zmienione M join %1 P on P.Lp = M.Lp_strony");
+    // The parties with a word the typed words may begin, and every party
+    // changed since its keys were made; a party may come more than once.
+    QStringList lines;
+    const struct {
+        const char *table, *otherSide;
+        int order;
+    } sides[] = {{"Powods", "Pozwany", 1}, {"Pozwani", "Powod", 2}};
+    for (const auto &side : sides) {
+        if (!lines.isEmpty())
+            lines << QStringLiteral("union all");
+        lines << partiesOfSide(side.table, side.otherSide, side.order, keyed)
+              << QStringLiteral("where W.Strona + 0 = %1 and (%2)").arg(side.order).arg(within.join(QStringLiteral(" or ")));
+        lines << QStringLiteral("union all") << partiesOfSide(side.table, side.otherSide, side.order, noted)
+              << QStringLiteral("where M.Strona = %1").arg(side.order);
+    }
+    takeRows(lines);
+    read_ = ranges;
+}
+
+void ConflictRegister::takeRows(const QStringList &statement)
+{
+    words_.clear();
+    entries_.clear();
+    keys_.clear();
     // No order: sorting rows this wide would cost the engine far more than
     // sorting their keys here.
-    SetStatement(query_.get(), DM->Transaction1, lines);
+    SetStatement(query_.get(), DM->Transaction1, statement);
     query_->prepare();
     query_->open();
     query_->fetchAll();
@@ -315,9 +423,13 @@ void ConflictRegister::Load()
     const int partyLp = q.fieldIndex(QStringLiteral("Lp_strony"));
     const int n = q.recordCount();
 
-    // Every word of every party, sorted, so that the words a typed word
-    // begins are one range.
-    entries_.reserve(size_t(n) * 3);
+    // Read from the index: each row's search key, matched row by row. Read
+    // whole: every word of every party, sorted, so that the words a typed
+    // word begins are one range.
+    if (indexed_)
+        keys_.reserve(size_t(n));
+    else
+        entries_.reserve(size_t(n) * 3);
     auto add = [this](const QStringList &words, int row, bool name) {
         for (const QString &w : words) {
             entries_.push_back({quint32(words_.size()), quint32(w.size()), row, name});
@@ -336,10 +448,15 @@ void ConflictRegister::Load()
     ranks.reserve(size_t(n));
     caseSides_.resize(size_t(n));
     for (int r = 0; r < n; ++r) {
-        const Words w = wordsOf({q.text(r, company), q.text(r, surname), q.text(r, first)});
-        add(w.surname, r, true);
-        add(w.company, r, true);
-        add(w.first, r, false);
+        const PartyEntry party{q.text(r, company), q.text(r, surname), q.text(r, first)};
+        if (indexed_) {
+            keys_.push_back(SearchKey(party));
+        } else {
+            const Words w = wordsOf(party);
+            add(w.surname, r, true);
+            add(w.company, r, true);
+            add(w.first, r, false);
+        }
         const qint64 caseLp = q.text(r, lp).toLongLong();
         const int s = q.text(r, side).toInt();
         caseSides_[size_t(r)] = caseLp * 2 + s;
@@ -406,11 +523,31 @@ Side ConflictRegister::SideOf(int row) const
     return caseSides_.at(size_t(row)) % 2 == 1 ? Side::Powod : Side::Pozwany;
 }
 
-std::vector<int> ConflictRegister::Search(QStringView typed) const
+std::vector<int> ConflictRegister::Search(QStringView typed)
 {
     std::vector<int> rows;
     const QStringList words = NameWords(typed.left(TypedLimit), true);
-    if (words.isEmpty() || entries_.empty())
+    if (words.isEmpty())
+        return rows;
+    if (indexed_) {
+        std::vector<KeyRange> ranges;
+        for (const QString &w : words)
+            ranges.push_back(PrefixKeyRange(w));
+        // The parties read for an earlier search hold every party this one
+        // may find when each typed word begins where an earlier one did
+        // (typing on, or taking letters back to what was read).
+        const bool covered = !read_.empty() && std::all_of(ranges.begin(), ranges.end(), [this](const KeyRange &r) {
+            return std::any_of(read_.begin(), read_.end(), [&r](const KeyRange &o) { return o.from <= r.from && r.to <= o.to; });
+        });
+        if (!covered)
+            readIndexed(ranges);
+        const QStringList needles = needlesOf(words);
+        for (size_t r = 0; r < keys_.size(); ++r)
+            if (matchesNeedles(needles, keys_[r]))
+                rows.push_back(int(r));
+        return ordered(std::move(rows));
+    }
+    if (entries_.empty())
         return rows;
     // A row is found when every typed word begins a word of its party, at
     // least one a word of its surname or company name (SearchMatches). Each
@@ -460,6 +597,11 @@ std::vector<int> ConflictRegister::Search(QStringView typed) const
             count_[r] = n + 1;   // once
         }
     }
+    return ordered(std::move(rows));
+}
+
+std::vector<int> ConflictRegister::ordered(std::vector<int> rows) const
+{
     std::sort(rows.begin(), rows.end(), [this](int a, int b) { return order_[size_t(a)] < order_[size_t(b)]; });
     // The rows of one case and side follow each other: the first found
     // stands for them.
@@ -504,7 +646,7 @@ const store::SchemaObject kIndexIndexes[] = {
 // G_Slowa_stron_wersja (not transactional: a change is seen by every client
 // at once). 0 while the index is being made; a lower version is made anew,
 // a higher one (a later program's) is left as it is and not used.
-constexpr int kKeysVersion = 1;
+constexpr int kKeysVersion = 2;
 
 QString triggerStatement(const PartyTable &t)
 {
@@ -554,7 +696,11 @@ void setVersion(sql::Connection &connection, const QStringList &params, int vers
     t.commit();
 }
 
-// The statements that write the index, each prepared once.
+std::vector<qint64> indexKeys(const PartyEntry &party);
+
+// The statements that write the index, each prepared once. Keys are
+// written a batch at a time: one statement per key cost more than making
+// the keys.
 class KeyWriter {
 public:
     KeyWriter(sql::Connection &connection, sql::Transaction &transaction)
@@ -563,21 +709,32 @@ public:
         insert_.setSql({QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Slowo) VALUES (:Strona, :Lp, :Slowo)")});
         dropKeys_.setSql({QStringLiteral("DELETE FROM Slowa_stron WHERE Strona = :Strona AND Lp_strony = :Lp")});
         dropNote_.setSql({QStringLiteral("DELETE FROM Strony_zmienione WHERE Lp = :Lp")});
+        for (int side = 0; side < 2; ++side) {
+            batches_[side] = std::make_unique<sql::Query>(&connection, &transaction);
+            QStringList lines{QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Slowo)")};
+            for (int i = 0; i < kBatch; ++i)
+                lines << QStringLiteral("%1SELECT %2, CAST(:L%3 AS INTEGER), CAST(:K%3 AS BIGINT) FROM RDB$DATABASE")
+                             .arg(i == 0 ? QString() : QStringLiteral("UNION ALL "))
+                             .arg(side + 1)
+                             .arg(i);
+            batches_[side]->setSql(lines);
+        }
     }
+    // Written at the latest by flush.
     void addKeys(int side, const QString &partyLp, const PartyEntry &party)
     {
-        const std::vector<qint64> keys = PartyKeys(party);
-        if (keys.empty())
-            return;
-        insert_.setParam(QStringLiteral("Strona"), QString::number(side));
-        insert_.setParam(QStringLiteral("Lp"), partyLp);
-        for (qint64 key : keys) {
-            insert_.setParam(QStringLiteral("Slowo"), QString::number(key));
-            insert_.execute();
+        if (side != side_)
+            flush();
+        side_ = side;
+        for (qint64 key : indexKeys(party)) {
+            pending_.push_back({partyLp, key});
+            if (pending_.size() == size_t(kBatch))
+                writeBatch();
         }
     }
     void dropKeys(int side, const QString &partyLp)
     {
+        flush();
         dropKeys_.setParam(QStringLiteral("Strona"), QString::number(side));
         dropKeys_.setParam(QStringLiteral("Lp"), partyLp);
         dropKeys_.execute();
@@ -587,9 +744,42 @@ public:
         dropNote_.setParam(QStringLiteral("Lp"), note);
         dropNote_.execute();
     }
+    // Writes the keys not yet written.
+    void flush()
+    {
+        if (pending_.empty())
+            return;
+        insert_.setParam(QStringLiteral("Strona"), QString::number(side_));
+        for (const auto &[lp, key] : pending_) {
+            insert_.setParam(QStringLiteral("Lp"), lp);
+            insert_.setParam(QStringLiteral("Slowo"), QString::number(key));
+            insert_.execute();
+        }
+        pending_.clear();
+    }
 
 private:
+    static constexpr int kBatch = 128;
+    void writeBatch()
+    {
+        static const std::vector<std::pair<QString, QString>> names = [] {
+            std::vector<std::pair<QString, QString>> out;
+            for (int i = 0; i < kBatch; ++i)
+                out.push_back({QStringLiteral("L%1").arg(i), QStringLiteral("K%1").arg(i)});
+            return out;
+        }();
+        sql::Query &q = *batches_[side_ - 1];
+        for (int i = 0; i < kBatch; ++i) {
+            q.setParam(names[size_t(i)].first, pending_[size_t(i)].first);
+            q.setParam(names[size_t(i)].second, QString::number(pending_[size_t(i)].second));
+        }
+        q.execute();
+        pending_.clear();
+    }
     sql::Query insert_, dropKeys_, dropNote_;
+    std::unique_ptr<sql::Query> batches_[2];
+    int side_ = 1;
+    std::vector<std::pair<QString, qint64>> pending_;
 };
 
 // The noted parties get their keys anew and their notes go; in one
@@ -626,6 +816,7 @@ int takeNotes(sql::Connection &connection, const QStringList &params)
                 writer.addKeys(table.side, party, names);
         }
     }
+    writer.flush();
     t.commit();
     return taken;
 }
@@ -646,9 +837,8 @@ qint64 WordKey(QStringView text)
 namespace {
 
 // The keys of a party's words: held (the index's side) or sought (the check's).
-std::vector<qint64> keysOf(const PartyEntry &party, bool sought)
+std::vector<qint64> keysOf(const Words &w, bool sought)
 {
-    const Words w = wordsOf(party);
     std::vector<qint64> keys;
     auto add = [&keys](QStringView kind, const QString &text) {
         keys.push_back(WordKey(kind.toString() + QLatin1Char(' ') + text));
@@ -668,16 +858,51 @@ std::vector<qint64> keysOf(const PartyEntry &party, bool sought)
     return keys;
 }
 
+std::vector<qint64> prefixKeysOf(const Words &w)
+{
+    std::vector<qint64> keys;
+    for (const QStringList *list : {&w.surname, &w.company})
+        for (const QString &word : *list)
+            keys.push_back(qint64(packPrefix(word, nullptr)));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+// Every key the index holds for a party, its words made once.
+std::vector<qint64> indexKeys(const PartyEntry &party)
+{
+    const Words w = wordsOf(party);
+    std::vector<qint64> keys = keysOf(w, false);
+    const std::vector<qint64> prefixes = prefixKeysOf(w);
+    keys.insert(keys.end(), prefixes.begin(), prefixes.end());
+    return keys;
+}
+
 } // namespace
 
 std::vector<qint64> PartyKeys(const PartyEntry &party)
 {
-    return keysOf(party, false);
+    return keysOf(wordsOf(party), false);
 }
 
 std::vector<qint64> PartyKeysSought(const PartyEntry &party)
 {
-    return keysOf(party, true);
+    return keysOf(wordsOf(party), true);
+}
+
+std::vector<qint64> NamePrefixKeys(const PartyEntry &party)
+{
+    return prefixKeysOf(wordsOf(party));
+}
+
+KeyRange PrefixKeyRange(QStringView word)
+{
+    int letters = 0;
+    const quint64 from = packPrefix(word, &letters);
+    const int rest = 6 * (kPrefixLetters - letters);   // at most 60 bits
+    const quint64 to = from | ((quint64(1) << rest) - 1);
+    return {qint64(from), qint64(to)};
 }
 
 bool PartyWordsReady(sql::Connection &connection, sql::Transaction &transaction)
@@ -693,7 +918,7 @@ bool PartyWordsReady(sql::Connection &connection, sql::Transaction &transaction)
     return triggers && storedVersion(q) == kKeysVersion;
 }
 
-int PreparePartyWords(sql::Connection &connection, const QStringList &params)
+int PreparePartyWords(sql::Connection &connection, const QStringList &params, const std::function<void(int)> &progress)
 {
     int version = -1;
     bool ready = false;
@@ -743,6 +968,21 @@ int PreparePartyWords(sql::Connection &connection, const QStringList &params)
     }
     run(q, QStringLiteral("DELETE FROM Slowa_stron"));
     run(q, QStringLiteral("DELETE FROM Strony_zmienione"));
+    // How far it has gone: the keys of the parties up to 90 per cent, then
+    // the two indexes; told each time the figure grows.
+    int told = -1;
+    auto tell = [&progress, &told](int percent) {
+        if (progress && percent > told) {
+            told = percent;
+            progress(percent);
+        }
+    };
+    tell(0);
+    q.setSql({QStringLiteral("SELECT (SELECT COUNT(*) FROM Powods) + (SELECT COUNT(*) FROM Pozwani) FROM RDB$DATABASE")});
+    q.open();
+    const qint64 total = std::max<qint64>(1, q.text(0, 0).toLongLong());
+    q.close();
+    q.unprepare();
     KeyWriter writer(connection, t);
     int taken = 0;
     for (const PartyTable &table : kPartyTables) {
@@ -753,13 +993,20 @@ int PreparePartyWords(sql::Connection &connection, const QStringList &params)
         for (bool row = parties.recordCount() > 0; row; row = parties.fetchInPlace()) {
             writer.addKeys(table.side, parties.text(0, 0), PartyEntry{parties.text(0, 1), parties.text(0, 2), parties.text(0, 3)});
             ++taken;
+            if (taken % 256 == 0)
+                tell(int(std::min<qint64>(taken, total) * 90 / total));
         }
         parties.close();
     }
+    writer.flush();
     t.commit();
+    tell(90);
     // Ready only now: an end before this makes it anew at the next start.
     setVersion(connection, params, kKeysVersion);
-    store::CreateMissingObjects(connection, params, kIndexIndexes);
+    store::CreateMissingObjects(connection, params, std::span<const store::SchemaObject>(kIndexIndexes, 1));
+    tell(95);
+    store::CreateMissingObjects(connection, params, std::span<const store::SchemaObject>(kIndexIndexes + 1, 1));
+    tell(100);
     return taken;
 }
 

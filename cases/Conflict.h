@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,7 +35,10 @@ QString FoldName(QStringView text);
 // is not a letter or digit separates words (the hyphen of a compound surname,
 // quotes, commas, blanks). With dropLegalForms the legal form of a company
 // ("Sp. z o.o.", "S.A.", "spółka jawna", "s.c.", ...) and "w likwidacji" are
-// taken out wherever they stand, unless nothing else would remain.
+// taken out wherever they stand, unless nothing else would remain; a form is
+// one form however it is written: in full words, abbreviated with or
+// without dots and blanks, or mixed ("spółka z o.o.", "sp z oo", "spółka z
+// ograniczoną odpowiedzialnością").
 QStringList NameWords(QStringView text, bool dropLegalForms);
 
 // What the search compares a party with: the words of its surname (each part
@@ -67,10 +71,20 @@ QString SideText(Side side);   // "Powód", "Pozwany"
 // A case's signatures that are not empty, joined by ", ".
 QString Signatures(const QString &s1, const QString &s2, const QString &s3);
 
-// Every party of every case, with what the conflict list shows of its case,
-// read into a query of its own (on the data module's connection, in the
-// default transaction) and searched in memory through a sorted index of the
-// parties' words.
+// A range of keys of the parties' word index, both ends included.
+struct KeyRange {
+    qint64 from, to;
+};
+
+// The parties of the register that the conflict window's box finds, with
+// what the list shows of their cases, read into a query of its own (on the
+// data module's connection, in the default transaction). With the file's
+// word index trusted (PartyWordsReady) a search reads only the parties whose
+// surname or company name has a word the typed words may begin (their
+// prefix keys), and every party noted as changed, and decides by
+// SearchMatches; a search that types on reads nothing more. Without it
+// every party is read at once and searched in memory through a sorted index
+// of the parties' words.
 class ConflictRegister {
 public:
     ConflictRegister();
@@ -78,13 +92,18 @@ public:
     ConflictRegister(const ConflictRegister &) = delete;
     ConflictRegister &operator=(const ConflictRegister &) = delete;
 
-    // Reads the register's parties anew. Throws on a database error.
+    // Forgets what was read and reads the register's parties anew: at once
+    // without the index, at the next search with it. Throws on a database
+    // error.
     void Load();
+    // Whether searches go through the file's word index.
+    bool Indexed() const { return indexed_; }
 
     // The rows of the query whose party the typed text finds (SearchMatches),
     // by case number, plaintiffs before defendants; each case and side once
-    // (its first party found).
-    std::vector<int> Search(QStringView typed) const;
+    // (its first party found). With the index it may read the query anew.
+    // Throws on a database error.
+    std::vector<int> Search(QStringView typed);
 
     // The rows: one per party, with its case's columns (Lp_Sprawy, ZO,
     // ZOLp, Sygnatura1 to 3, Nazwa, Nazwisko, Imie, Druga_strona: the
@@ -105,6 +124,13 @@ public:
     static constexpr int TypedLimit = 100;
 
 private:
+    // Reads the rows of a statement and what searching them needs.
+    void takeRows(const QStringList &statement);
+    // Reads, through the word index, the parties within the ranges.
+    void readIndexed(const std::vector<KeyRange> &ranges);
+    // Rows by the list's order, each case and side once.
+    std::vector<int> ordered(std::vector<int> rows) const;
+
     // A word of a party: where it stands in words_, its row, and whether it
     // is a word of the surname or company name (not of the first name).
     struct Entry {
@@ -118,6 +144,9 @@ private:
     std::vector<Entry> entries_;          // sorted by word
     std::vector<int> order_;              // each row's place in the list
     std::vector<qint64> caseSides_;       // each row's case and side: Lp_Sprawy * 2 + Kolejnosc
+    bool indexed_ = false;
+    std::vector<QString> keys_;           // with the index: each row's SearchKey
+    std::vector<KeyRange> read_;          // with the index: the ranges the rows were read for
     // The search's marks per row (see Search).
     mutable std::vector<quint32> seen_;
     mutable std::vector<int> count_;
@@ -129,7 +158,8 @@ private:
 
 // The new-case check must not read every party of the register: the file
 // keeps, for every plaintiff and defendant, the keys of its names
-// (PartyKeys) in the table Slowa_stron, indexed by key. Triggers on Powods
+// (PartyKeys, and NamePrefixKeys for the conflict window) in the table
+// Slowa_stron, indexed by key. Triggers on Powods
 // and Pozwani write a note into Strony_zmienione for every party inserted,
 // changed or deleted, by this program or any other client, so a party whose
 // keys are not (yet) right always has a note; the check reads the parties
@@ -155,6 +185,19 @@ std::vector<qint64> PartyKeys(const PartyEntry &party);
 // party by SameParty, the keys one seeks meet the keys the other has.
 std::vector<qint64> PartyKeysSought(const PartyEntry &party);
 
+// The conflict window's box is answered by prefix keys: one for each word
+// of a party's surname and company name (NameWords, the legal form
+// dropped) that orders as the words do. A word's key holds its first ten
+// characters, so the keys of every word a typed word begins lie in one
+// range; a word longer than that, or with a character that is no Latin
+// letter or digit, falls in a wider range, and the prefix keys may share
+// the range with the other keys by chance: the range brings a superset
+// the search then narrows by SearchMatches.
+std::vector<qint64> NamePrefixKeys(const PartyEntry &party);
+// The range of the prefix keys of every word that a folded word (a word of
+// NameWords) begins.
+KeyRange PrefixKeyRange(QStringView word);
+
 // Gives the file the index when it has none (its tables, then in one
 // transaction the triggers and the keys of every party), or brings the
 // noted parties' keys up to date; each step in a transaction of its own with
@@ -162,7 +205,11 @@ std::vector<qint64> PartyKeysSought(const PartyEntry &party);
 // database error (no right to change the file's structure, another client
 // holding a row): the check then reads what it needs without the index or
 // with more notes, and never misses a party.
-int PreparePartyWords(sql::Connection &connection, const QStringList &transactionParams);
+// While it makes the index for the whole register (a long task at the first
+// start on an older program's file) it tells `progress` how far it has gone,
+// in per cent, each time the figure grows, from 0 up to 100 at the end.
+int PreparePartyWords(sql::Connection &connection, const QStringList &transactionParams,
+                      const std::function<void(int percent)> &progress = {});
 
 // Whether the check may use the file's index: both triggers there and
 // active, and keys of this program's rules whole (the version generator);

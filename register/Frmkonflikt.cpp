@@ -116,37 +116,46 @@ void TKonflikt::SetupColumns()
 void TKonflikt::LoadParties()
 {
     ui::BusyCursor busy;
-    sql::Query *q = parties_->query();
-    // The row to keep: its case and side.
-    QString lp;
-    cases::Side side = cases::Side::Powod;
-    if (q->isOpen() && q->currentRow() >= 0 && Grid->gridModel()->currentRow() >= 0) {
-        lp = parties_->CaseLp(q->currentRow());
-        side = parties_->SideOf(q->currentRow());
-    }
+    const CaseSide current = CurrentCaseSide();
     Grid->setDataSource(nullptr);
     parties_->Load();
     Grid->setDataSource(source_.get());
-    Search();
-    if (!lp.isEmpty()) {
-        for (int row : found_) {
-            if (parties_->CaseLp(row) == lp && parties_->SideOf(row) == side) {
-                q->moveTo(row);
-                break;
-            }
-        }
-    }
+    SearchKeeping(current);
 }
 
 void TKonflikt::Search()
 {
+    SearchKeeping(CurrentCaseSide());
+}
+
+TKonflikt::CaseSide TKonflikt::CurrentCaseSide() const
+{
+    const sql::Query *q = parties_->query();
+    if (!q->isOpen() || q->currentRow() < 0 || Grid->gridModel()->currentRow() < 0)
+        return {};
+    return {parties_->CaseLp(q->currentRow()), parties_->SideOf(q->currentRow())};
+}
+
+void TKonflikt::SearchKeeping(const CaseSide &current)
+{
+    // A search through the word index may read the rows anew: the row kept
+    // is found by its case and side.
     found_ = parties_->Search(eSzukaj->text());
     sql::Query *q = parties_->query();
     VelmoGridModel *model = Grid->gridModel();
     model->setRowFilter(found_);
     // The current row stays when it is still listed; else the first one.
-    if (!found_.empty() && model->currentRow() < 0)
-        q->moveTo(found_.front());
+    int chosen = found_.empty() ? -1 : found_.front();
+    if (!current.lp.isEmpty()) {
+        for (int row : found_) {
+            if (parties_->CaseLp(row) == current.lp && parties_->SideOf(row) == current.side) {
+                chosen = row;
+                break;
+            }
+        }
+    }
+    if (chosen >= 0 && (chosen != q->currentRow() || model->currentRow() < 0))
+        q->moveTo(chosen);
     lbLiczba->setText(QStringLiteral("Pozycji: ") + QString::number(found_.size()));
     btnDrukuj->setEnabled(!found_.empty());
     btnArkusz->setEnabled(!found_.empty());

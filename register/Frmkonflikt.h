@@ -20,17 +20,19 @@ extern TKonflikt *Konflikt;
 
 // The conflict-of-interest check: a surname, first name or company typed in
 // the box lists, as the user types, every case of the register in which such
-// a party stands, with its side. Modal; at most one exists (Konflikt). The
-// register's parties are read when the window opens and again after a case
-// opened from the list has closed.
+// a party stands, with its side. Modal; at most one exists (Konflikt).
+// Through the file's word index each search reads the parties it may find
+// (ConflictRegister), so the window opens at once whatever the register's
+// size; without the index every party is read when the window opens. What
+// was read is forgotten after a case opened from the list has closed.
 class TKonflikt : public QDialog {
     Q_OBJECT
 public:
     explicit TKonflikt(QWidget *owner = nullptr);
     ~TKonflikt() override;
 
-    // Reads the register's parties anew and lists what the box finds,
-    // keeping the current row when it is still listed. Catches nothing.
+    // Forgets what was read of the register's parties and lists what the box
+    // finds, keeping the current row when it is still listed. Catches nothing.
     void LoadParties();
     // Lists what the box finds (nothing while it holds no word).
     void Search();
@@ -74,6 +76,14 @@ private:
     QPushButton *btnZamknij = nullptr;
 
     void SetupColumns();
+    // The case and side of the current row (an empty Lp without one).
+    struct CaseSide {
+        QString lp;
+        cases::Side side = cases::Side::Powod;
+    };
+    CaseSide CurrentCaseSide() const;
+    // Search, keeping the row of that case and side current.
+    void SearchKeeping(const CaseSide &current);
 
     std::unique_ptr<cases::ConflictRegister> parties_;
     std::unique_ptr<sql::DataSource> source_;

@@ -857,8 +857,11 @@ void Query::bindParams()
     const int n = in->sqld;
     // A value bound under a name the statement does not have would be lost
     // without a word while the real parameter went as NULL.
+    // (Both sorted: a statement of hundreds of parameters checks them at once.)
+    std::vector<QString> names(paramOrder_);
+    std::sort(names.begin(), names.end());
     for (const auto &[name, param] : params_)
-        if (std::find(paramOrder_.begin(), paramOrder_.end(), name) == paramOrder_.end())
+        if (!std::binary_search(names.begin(), names.end(), name))
             throw Error(QStringLiteral("Parametr \u201E%1\u201D nie występuje w zapytaniu").arg(name));
     inBuffer_.clear();
     // First pass: sizes, so that the buffer does not move while pointers are set.

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -334,6 +335,31 @@ TEST_F(Startup, SplashIsPaintedAtOnceAndDuringThePause)
     EXPECT_FALSE(mainBeforeSplashWent);
 }
 
+// A long task of the start is shown on the splash: what it is, how far it
+// has gone, painted at once.
+TEST_F(Startup, SplashShowsTheTaskAndHowFarItHasGone)
+{
+    TSplash splash;
+    splash.ShowPainted();
+    const QImage bare = splash.grab().toImage();
+    EXPECT_EQ(splash.Message(), QString());
+    splash.ShowProgress(QStringLiteral("Przygotowanie indeksu nazw stron..."), 45);
+    EXPECT_EQ(splash.Message(), QStringLiteral("Przygotowanie indeksu nazw stron... 45%"));
+    const QImage at45 = splash.grab().toImage();
+    EXPECT_NE(at45, bare);
+    // The bar grows with the figure.
+    splash.ShowProgress(QStringLiteral("Przygotowanie indeksu nazw stron..."), 100);
+    EXPECT_EQ(splash.Message(), QStringLiteral("Przygotowanie indeksu nazw stron... 100%"));
+    const QImage done = splash.grab().toImage();
+    EXPECT_NE(done, at45);
+    // The text stands inside the oval, apart from the name and the scales.
+    int inked = 0;
+    for (int y = int(done.height() * 0.67); y < int(done.height() * 0.75); ++y)
+        for (int x = int(done.width() * 0.40); x < int(done.width() * 0.92); ++x)
+            inked += done.pixel(x, y) != bare.pixel(x, y);
+    EXPECT_GT(inked, 100);
+}
+
 // The start-up message is not hidden under the splash window, which stays on
 // top of other windows: the splash steps aside while a box is open.
 TEST_F(Startup, StartUpMessageIsNotHiddenUnderTheSplash)
@@ -481,10 +507,27 @@ TEST_F(Startup, TheStartKeepsThePartiesWordIndex)
     };
     for (int start = 0; start < 2; ++start) {
         SCOPED_TRACE(start == 0 ? "a file without the index" : "a party noted since");
+        // What the splash says meanwhile.
+        QStringList said;
+        QTimer sample;
+        sample.setInterval(0);
+        QObject::connect(&sample, &QTimer::timeout, [&said] {
+            if (Splash && !Splash->Message().isEmpty() && !said.contains(Splash->Message()))
+                said << Splash->Message();
+        });
+        sample.start();
         EXPECT_EQ(runBriefly(path), 0);
+        sample.stop();
+        if (start == 0) {
+            EXPECT_EQ(said.value(0), QStringLiteral("Przygotowanie indeksu nazw stron... 0%"));
+            EXPECT_EQ(said.value(said.size() - 1), QStringLiteral("Przygotowanie indeksu nazw stron... 100%"));
+        } else {
+            EXPECT_EQ(said, QStringList());   // nothing to wait for
+        }
         EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("0")}});
-        // "n nowak", "i nowak jan" and, from the second start, "f kowalski"
-        EXPECT_EQ(count("Slowa_stron"), QList<QStringList>{{QString::number(start == 0 ? 2 : 3)}});
+        // "n nowak", "i nowak jan", the prefix key of "nowak" and, from the
+        // second start, "f kowalski" and the prefix key of "kowalski"
+        EXPECT_EQ(count("Slowa_stron"), QList<QStringList>{{QString::number(start == 0 ? 3 : 5)}});
         if (start == 0) {
             testsupport::fileExecute(path, QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa) VALUES (1, 1, 'Kowalski sp. j.')"));
             EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("1")}});
@@ -515,7 +558,7 @@ TEST_F(Startup, AStartThatCannotMakeThePartiesWordIndexGoesOn)
               QList<QStringList>{{QStringLiteral("0")}});
     EXPECT_EQ(runBriefly(path), 0);
     EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE")),
-              QList<QStringList>{{QStringLiteral("1")}});
+              QList<QStringList>{{QStringLiteral("2")}});
 }
 
 // The installed program's first start: an empty register is made where the

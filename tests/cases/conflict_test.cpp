@@ -10,6 +10,7 @@
 #include "support/dbfixture.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -52,9 +53,11 @@ struct SearchCase {
     bool found;
 };
 
-TEST(ConflictRule, SearchTable)
+// What the conflict window's box finds: the rule itself, and the register
+// searched both ways (ConflictSearch below).
+const std::vector<SearchCase> &searchTable()
 {
-    const SearchCase cases_[] = {
+    static const std::vector<SearchCase> table = {
         {"the same surname", u"Kowalski", person("Kowalski", "Jan"), true},
         {"letter case", u"KOWALSKI", person("kowalski", "Jan"), true},
         {"diacritics typed without them", u"lodz", company("Łódź Sp. z o.o."), true},
@@ -85,9 +88,43 @@ TEST(ConflictRule, SearchTable)
         {"a text outside the code page", u"王", person("Kowalski", "Jan"), false},
         {"nothing typed", u"", person("Kowalski", "Jan"), false},
         {"blanks only", u"   ", person("Kowalski", "Jan"), false},
+        {"a long surname typed whole", u"Szczepankiewicz", person("Szczepankiewicz-Wiśniewska", "Anna"), true},
+        {"a long surname's beginning", u"Szczepankiew", person("Szczepankiewicz", "Anna"), true},
+        {"a long surname differing after its tenth letter", u"Szczepankiewiczowa", person("Szczepankiewicz", "Anna"), false},
+        {"a letter beyond the Latin alphabet's own", u"Straß", person("Straßburger", "Hans"), true},
+        {"a letter beyond it is not its look-alike", u"Strass", person("Straßburger", "Hans"), false},
+        {"digits of a company's name", u"2000", company("Budex 2000 Sp. z o.o."), true},
+        {"a company written with its legal form in words", u"Budex", company("Budex spółka z ograniczoną odpowiedzialnością"), true},
     };
-    for (const SearchCase &c : cases_)
+    return table;
+}
+
+TEST(ConflictRule, SearchTable)
+{
+    for (const SearchCase &c : searchTable())
         EXPECT_EQ(cases::SearchMatches(QStringView(c.typed), c.party), c.found) << c.what;
+    // The prefix keys of the word index bring every party the box finds:
+    // one of its keys lies in the range of one of the typed words.
+    for (const SearchCase &c : searchTable()) {
+        if (!c.found)
+            continue;
+        const std::vector<qint64> keys = cases::NamePrefixKeys(c.party);
+        bool within = false;
+        for (const QString &w : cases::NameWords(c.typed, true)) {
+            const cases::KeyRange r = cases::PrefixKeyRange(w);
+            within = within || std::any_of(keys.begin(), keys.end(), [&r](qint64 k) { return r.from <= k && k <= r.to; });
+        }
+        EXPECT_TRUE(within) << c.what;
+    }
+    // The ranges follow the words' order: a longer text's range lies within
+    // the range of its beginning, and apart from a text it does not begin.
+    const cases::KeyRange kow = cases::PrefixKeyRange(u"kow"), kowalski = cases::PrefixKeyRange(u"kowalski"),
+                          kox = cases::PrefixKeyRange(u"koz"), k = cases::PrefixKeyRange(u"k");
+    EXPECT_TRUE(kow.from <= kowalski.from && kowalski.to <= kow.to);
+    EXPECT_TRUE(k.from <= kow.from && kow.to <= k.to);
+    EXPECT_LT(kow.to, kox.from);
+    EXPECT_GT(kow.from, 0);
+    EXPECT_EQ(cases::NamePrefixKeys(person("", "Anna")), std::vector<qint64>());
 }
 
 struct SameCase {
@@ -139,6 +176,63 @@ TEST(ConflictRule, SamePartyTable)
             }
 }
 
+// Every written form of a legal form the rule knows is that form: a company
+// written with any of them is the company written with any other, and none
+// of them is left as a word of its name.
+TEST(ConflictRule, EveryWrittenFormOfALegalForm)
+{
+    const std::vector<std::vector<const char *>> forms = {
+        {"sp. z o.o.", "Sp. z o. o.", "SP. Z O.O.", "sp.z o.o.", "sp. z o.o", "sp z oo", "sp z o o", "spz oo", "spzoo",
+         "sp. zoo", "spółka z o.o.", "Spółka z o. o.", "spolka z oo", "spółka z ograniczoną odpowiedzialnością",
+         "SPÓŁKA Z OGRANICZONĄ ODPOWIEDZIALNOŚCIĄ", "sp. z ograniczoną odpowiedzialnością"},
+        {"S.A.", "SA", "S. A.", "s.a", "spółka akcyjna", "Spółka Akcyjna"},
+        {"sp.j.", "Sp. j.", "sp j", "spj", "s.j.", "spółka jawna", "Spółka Jawna"},
+        {"sp.k.", "Sp. k.", "sp k", "spk", "spółka komandytowa"},
+        {"S.K.A.", "S. K. A.", "ska", "sp.k.a.", "sp. k.-a.", "spółka komandytowo-akcyjna", "spółka komandytowo akcyjna",
+         "Spółka Komandytowo-Akcyjna"},
+        {"sp.p.", "Sp. p.", "sp p", "spp", "spółka partnerska"},
+        {"P.S.A.", "PSA", "P. S. A.", "prosta spółka akcyjna", "Prosta Spółka Akcyjna"},
+        {"s.c.", "S.C.", "s c", "sc", "spółka cywilna"},
+    };
+    std::vector<PartyEntry> companies;
+    for (const auto &ways : forms)
+        for (const char *way : ways)
+            for (const char *pattern : {"Budex %1", "\"BUDEX\" %1", "%1 Budex", "budex, %1"})
+                companies.push_back(company(QString::fromLatin1(pattern).arg(QString::fromUtf8(way)).toUtf8().constData()));
+    // A partnership whose partner is a company: both forms go.
+    companies.push_back(company("Budex Sp. z o.o. Sp.k."));
+    companies.push_back(company("Budex spółka z ograniczoną odpowiedzialnością spółka komandytowa"));
+    for (const PartyEntry &a : companies) {
+        EXPECT_EQ(cases::NameWords(a.Nazwa, true), QStringList({u"budex"_s})) << a.Nazwa.toStdString();
+        for (const PartyEntry &b : companies) {
+            EXPECT_TRUE(cases::SameParty(a, b)) << a.Nazwa.toStdString() << " / " << b.Nazwa.toStdString();
+            // The new-case check's keys find it too.
+            const std::vector<qint64> sought = cases::PartyKeysSought(a), held = cases::PartyKeys(b);
+            std::vector<qint64> shared;
+            std::set_intersection(sought.begin(), sought.end(), held.begin(), held.end(), std::back_inserter(shared));
+            EXPECT_FALSE(shared.empty()) << a.Nazwa.toStdString() << " / " << b.Nazwa.toStdString();
+        }
+    }
+    // Words that only look like an abbreviation are words of the name.
+    const struct {
+        const char16_t *name;
+        QStringList words;
+    } kept[] = {
+        {u"Hotel Spa S.A.", {u"hotel"_s, u"spa"_s}},
+        {u"Psary sp. z o.o.", {u"psary"_s}},
+        {u"Skała Sp. j.", {u"skala"_s}},
+        {u"Spółdzielnia Mieszkaniowa", {u"spoldzielnia"_s, u"mieszkaniowa"_s}},
+        {u"Spółka Wodna Zalesie", {u"spolka"_s, u"wodna"_s, u"zalesie"_s}},
+        {u"Z.O.O. Budex", {u"zoo"_s, u"budex"_s}},
+    };
+    for (const auto &k : kept)
+        EXPECT_EQ(cases::NameWords(k.name, true), k.words) << QString::fromUtf16(k.name).toStdString();
+    EXPECT_FALSE(cases::SameParty(company("Budex Spa"), company("Budex S.A.")));
+    // A legal form typed in the conflict window's box is dropped as well.
+    EXPECT_TRUE(cases::SearchMatches(u"Budex spółka z o.o.", company("BUDEX sp. z o. o.")));
+    EXPECT_TRUE(cases::SearchMatches(u"budex sp z oo", company("\"Budex\" S.A.")));
+}
+
 // The keys stored in registers stay what they were: a change of the key
 // would leave every file's index pointing elsewhere.
 TEST(ConflictRule, WordKeysAreFixed)
@@ -158,6 +252,19 @@ TEST(ConflictRule, WordKeysAreFixed)
     // A first name alone is nobody.
     EXPECT_EQ(cases::PartyKeys(person("", "Anna")), std::vector<qint64>());
     EXPECT_EQ(cases::PartyKeysSought(person("", "Anna")), std::vector<qint64>());
+}
+
+// How the register's parties stand to the parties' word index when the
+// new-case check or the conflict window's search runs: no index (the file of an older program, or one that
+// could not take it), the index made after the parties were written (every
+// party has its keys), made before (every party is noted by the triggers),
+// and made before and brought up to date (the notes taken).
+enum class WordIndex { None, MadeAfter, MadeBefore, MadeBeforeAndUpdated };
+
+std::string wordIndexName(const ::testing::TestParamInfo<WordIndex> &param)
+{
+    const char *const names[] = {"None", "MadeAfter", "MadeBefore", "MadeBeforeAndUpdated"};
+    return names[int(param.param)];
 }
 
 // The register's parties: a case with its plaintiffs and defendants.
@@ -213,8 +320,32 @@ protected:
     }
 };
 
-TEST_F(ConflictData, SearchListsEveryCaseWithTheSideAndTheOtherSide)
+// The register's parties with the word index as the parameter says.
+class IndexedData : public ConflictData, public WithParamInterface<WordIndex> {
+protected:
+    void prepare() { cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()); }
+    void prepareBefore()
+    {
+        if (GetParam() != WordIndex::None && GetParam() != WordIndex::MadeAfter)
+            prepare();
+    }
+    void prepareAfter()
+    {
+        if (GetParam() == WordIndex::MadeAfter || GetParam() == WordIndex::MadeBeforeAndUpdated)
+            prepare();
+    }
+};
+
+class ConflictSearch : public IndexedData {};
+
+INSTANTIATE_TEST_SUITE_P(WordIndex, ConflictSearch,
+                         Values(WordIndex::None, WordIndex::MadeAfter, WordIndex::MadeBefore,
+                                WordIndex::MadeBeforeAndUpdated),
+                         wordIndexName);
+
+TEST_P(ConflictSearch, SearchListsEveryCaseWithTheSideAndTheOtherSide)
 {
+    prepareBefore();
     addCase(QStringLiteral("2/06"), {QStringLiteral("|Kowalska-Nowak|Anna")}, {QStringLiteral("Łódzka Spółdzielnia S.A.||")},
             QStringLiteral("I C 2/06"), QStringLiteral("II Ca 7/07"), QStringLiteral("2007-05-04"));
     addCase(QStringLiteral("1/06"), {QStringLiteral("Budimex S.A.||")}, {QStringLiteral("|Nowak|Jan"), QStringLiteral("|Kowal|Piotr")},
@@ -223,9 +354,18 @@ TEST_F(ConflictData, SearchListsEveryCaseWithTheSideAndTheOtherSide)
     // Two parties of one side found: the case and side listed once.
     addCase(QStringLiteral("4/06"), {QStringLiteral("|Lis|Adam")}, {QStringLiteral("|Kowal|Jan"), QStringLiteral("|Kowal|Anna")});
 
+    prepareAfter();
     cases::ConflictRegister reg;
     reg.Load();
-    EXPECT_EQ(reg.query()->recordCount(), 10);
+    EXPECT_EQ(reg.Indexed(), GetParam() != WordIndex::None);
+    if (GetParam() == WordIndex::None) {
+        EXPECT_EQ(reg.query()->recordCount(), 10);
+    } else {
+        // Nothing read until a search; then the parties it may find.
+        EXPECT_FALSE(reg.query()->isOpen());
+        reg.Search(u"nowak");
+        EXPECT_EQ(reg.query()->recordCount(), GetParam() == WordIndex::MadeBefore ? 10 : 2);
+    }
     // Ordered by case number; within a case plaintiffs first.
     EXPECT_EQ(found(reg, u"nowak"),
               QStringList({u"1/06|Pozwany|Nowak Jan|I C 1/06|Budimex S.A.|Eksmisja|nie"_s,
@@ -240,17 +380,20 @@ TEST_F(ConflictData, SearchListsEveryCaseWithTheSideAndTheOtherSide)
     EXPECT_EQ(found(reg, u"Kowal Anna"), QStringList({u"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"_s,
                                                        u"4/06|Pozwany|Kowal Anna||Lis Adam|Eksmisja|nie"_s}));
 
-    // The search finds what the rule finds, whatever is typed.
+    // The search finds what the rule finds, whatever is typed: typing on,
+    // taking letters back, or typing anew.
     sql::Query *q = reg.query();
     auto field = [q](int row, const char *name) { return q->text(row, q->fieldIndex(QString::fromLatin1(name))); };
-    for (const char16_t *typed : {u"n", u"k", u"kowal a", u"a kowal", u"jan", u"jan n", u"lodz", u"sa", u"Ewa Lis", u"x"}) {
+    const QList<QStringList> parties =
+        rows(u"SELECT Lp_Sprawy, 1, Nazwa, Nazwisko, Imie FROM Powods UNION ALL SELECT Lp_Sprawy, 2, Nazwa, Nazwisko, Imie FROM Pozwani"_s);
+    for (const char16_t *typed : {u"n", u"no", u"now", u"n", u"k", u"kowal a", u"a kowal", u"jan", u"jan n", u"lodz",
+                                  u"sa", u"Ewa Lis", u"x", u"kowalska", u"kowal", u"k"}) {
         std::set<QString> bySearch, byRule;
         for (int row : reg.Search(typed))
             bySearch.insert(field(row, "Lp_Sprawy") + field(row, "Kolejnosc"));
-        for (int row = 0; row < q->recordCount(); ++row)
-            if (cases::SearchMatches(QStringView(typed),
-                                     PartyEntry{field(row, "Nazwa"), field(row, "Nazwisko"), field(row, "Imie")}))
-                byRule.insert(field(row, "Lp_Sprawy") + field(row, "Kolejnosc"));
+        for (const QStringList &p : parties)
+            if (cases::SearchMatches(QStringView(typed), PartyEntry{p[2], p[3], p[4]}))
+                byRule.insert(p[0] + p[1]);
         EXPECT_EQ(bySearch, byRule) << QString::fromUtf16(typed).toStdString();
     }
 
@@ -264,33 +407,39 @@ TEST_F(ConflictData, SearchListsEveryCaseWithTheSideAndTheOtherSide)
     EXPECT_EQ(found(reg, QString(cases::ConflictRegister::TypedLimit, u' ') + QStringLiteral("Lis Ewa")), QStringList());
 }
 
-TEST_F(ConflictData, SearchOfAnEmptyRegister)
+TEST_P(ConflictSearch, SearchOfAnEmptyRegister)
 {
+    prepareBefore();
+    prepareAfter();
     cases::ConflictRegister reg;
     reg.Load();
     EXPECT_EQ(reg.Search(u"Kowalski"), std::vector<int>());
 }
 
-// How the register's parties stand to the parties' word index when the
-// new-case check runs: no index (the file of an older program, or one that
-// could not take it), the index made after the parties were written (every
-// party has its keys), made before (every party is noted by the triggers),
-// and made before and brought up to date (the notes taken).
-enum class WordIndex { None, MadeAfter, MadeBefore, MadeBeforeAndUpdated };
+// Every case of the rule's table, each party in a case of its own: the
+// register finds it exactly when the rule does.
+TEST_P(ConflictSearch, FindsWhatTheRuleFinds)
+{
+    prepareBefore();
+    std::vector<QString> lps;
+    for (const SearchCase &c : searchTable()) {
+        const QString party = QStringList{c.party.Nazwa, c.party.Nazwisko, c.party.Imie}.join(QLatin1Char('|'));
+        lps.push_back(addCase(QString(), {party}, {}));
+    }
+    prepareAfter();
+    cases::ConflictRegister reg;
+    reg.Load();
+    for (size_t i = 0; i < searchTable().size(); ++i) {
+        const SearchCase &c = searchTable()[i];
+        bool found = false;
+        for (int row : reg.Search(c.typed))
+            found = found || reg.CaseLp(row) == lps[i];
+        EXPECT_EQ(found, c.found) << c.what;
+    }
+}
 
-class SideConflicts : public ConflictData, public WithParamInterface<WordIndex> {
+class SideConflicts : public IndexedData {
 protected:
-    void prepare() { cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()); }
-    void prepareBefore()
-    {
-        if (GetParam() != WordIndex::None && GetParam() != WordIndex::MadeAfter)
-            prepare();
-    }
-    void prepareAfter()
-    {
-        if (GetParam() == WordIndex::MadeAfter || GetParam() == WordIndex::MadeBeforeAndUpdated)
-            prepare();
-    }
     // The index is as the parameter says.
     void expectIndexState()
     {
@@ -316,12 +465,6 @@ protected:
         return got;
     }
 };
-
-std::string wordIndexName(const ::testing::TestParamInfo<WordIndex> &param)
-{
-    const char *const names[] = {"None", "MadeAfter", "MadeBefore", "MadeBeforeAndUpdated"};
-    return names[int(param.param)];
-}
 
 INSTANTIATE_TEST_SUITE_P(WordIndex, SideConflicts,
                          Values(WordIndex::None, WordIndex::MadeAfter, WordIndex::MadeBefore,
@@ -356,6 +499,8 @@ TEST_P(SideConflicts, NewCasePartiesOnTheOtherSide)
         {"a shared first name alone", {person("Kowalski", "Jan")}, {person("Wójcik", "Ewa")}, {}},
         {"apostrophes", {person("OBrien", "Sean")}, {person("Wójcik", "Ewa")}, {u"7/06|Pozwany|O'Brien Sean|"_s}},
         {"dots and quotes", {company("PHU Laka")}, {person("Wójcik", "Ewa")}, {u"7/06|Pozwany|P.H.U. \"Łąka\" s.c.|"_s}},
+        {"a legal form in words against its abbreviation", {company("Budimex spółka z o.o.")}, {person("Wójcik", "Ewa")},
+         {u"5/06|Pozwany|Budimex S.A.|I C 5/06"_s}},
     };
     prepareAfter();
     expectIndexState();
@@ -410,7 +555,8 @@ TEST_P(SideConflicts, PartiesChangedAfterTheirKeys)
 
 // An index the check cannot trust is not used, and the check still finds
 // the party: one being made (version 0), one of earlier key rules (made
-// anew at the next start), one of a later program's rules (left as it is),
+// anew at the next start: a change of the legal forms changes the keys), one
+// of a later program's rules (left as it is),
 // one whose trigger was switched off (switched on and made anew).
 TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
 {
@@ -431,7 +577,8 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
         bool madeAnew;
     } cases_[] = {
         {"being made", "SET GENERATOR G_Slowa_stron_wersja TO 0", true},
-        {"a later program's", "SET GENERATOR G_Slowa_stron_wersja TO 2", false},
+        {"of an earlier program's key rules", "SET GENERATOR G_Slowa_stron_wersja TO 1", true},
+        {"a later program's", "SET GENERATOR G_Slowa_stron_wersja TO 3", false},
         {"a trigger switched off", "ALTER TRIGGER TR_Pozwani_slowa INACTIVE", true},
     };
     for (const auto &c : cases_) {
@@ -451,6 +598,27 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
                         u" AND RDB$TRIGGER_INACTIVE = 0"_s),
                   u"2"_s);
     }
+}
+
+// Making the index for a whole register tells how far it has gone: figures
+// that grow, from 0 to 100; bringing a made index up to date tells nothing.
+TEST_F(ConflictData, MakingTheIndexTellsHowFarItHasGone)
+{
+    QStringList inserts;
+    for (int i = 0; i < 1000; ++i)
+        inserts << u"INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (GEN_ID(G_Powods, 1), 1, 'Nowak%1', 'Jan')"_s.arg(i);
+    exec(inserts);
+    std::vector<int> told;
+    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), [&told](int p) { told.push_back(p); }), 1000);
+    ASSERT_GE(told.size(), 5U);
+    EXPECT_EQ(told.front(), 0);
+    EXPECT_EQ(told.back(), 100);
+    EXPECT_TRUE(std::adjacent_find(told.begin(), told.end(), std::greater_equal<int>()) == told.end());
+    // Every party's keys written, the batches' and the rest's alike.
+    EXPECT_EQ(count(u"Slowa_stron"_s), 3000);
+    told.clear();
+    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), [&told](int p) { told.push_back(p); }), 0);
+    EXPECT_EQ(told, std::vector<int>());
 }
 
 TEST(ConflictRule, WarningText)

@@ -33,7 +33,7 @@ TEST(ICalendar, DurationsAndReminders)
 
     ical::Calendar calendar;
     calendar.productId = QStringLiteral("-//Test//PL");
-    calendar.stamp = QDateTime(QDate(2026, 3, 11), QTime(9, 30), QTimeZone::UTC);
+    calendar.stamp = QDateTime(QDate(2026, 3, 11), QTime(9, 30), QTimeZone::utc());
     ical::Event plain;
     plain.uid = QStringLiteral("a@test");
     plain.date = QDate(2026, 3, 12);

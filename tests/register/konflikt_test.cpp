@@ -36,7 +36,12 @@ using testsupport::Messages;
 
 namespace {
 
-class Conflict : public DbTest {
+// The window works alike with the register's word index (each search reads
+// what it may find) and without it (every party read at once): the
+// parameter says whether the index is made when the window opens, so that
+// parties written before have their keys and parties changed later are
+// noted.
+class Conflict : public DbTest, public ::testing::WithParamInterface<bool> {
 protected:
     void TearDown() override
     {
@@ -95,8 +100,12 @@ protected:
 
     TKonflikt &open()
     {
-        if (!Konflikt)
+        if (!Konflikt) {
+            if (GetParam())
+                cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
             Konflikt = new TKonflikt;
+            EXPECT_EQ(Konflikt->Parties().Indexed(), GetParam());
+        }
         return *Konflikt;
     }
 
@@ -133,7 +142,14 @@ protected:
     QString lpA, lpB, lpC;
 };
 
-TEST_F(Conflict, WindowControlsAndCaption)
+std::string wordIndexName(const ::testing::TestParamInfo<bool> &param)
+{
+    return param.param ? "WithIndex" : "WithoutIndex";
+}
+
+INSTANTIATE_TEST_SUITE_P(WordIndex, Conflict, ::testing::Bool(), wordIndexName);
+
+TEST_P(Conflict, WindowControlsAndCaption)
 {
     TKonflikt &w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Sprawdzenie konfliktu interesów"));
@@ -153,7 +169,7 @@ TEST_F(Conflict, WindowControlsAndCaption)
     EXPECT_FALSE(control<QPushButton>(w, u"btnArkusz")->isEnabled());
 }
 
-TEST_F(Conflict, ListFollowsTyping)
+TEST_P(Conflict, ListFollowsTyping)
 {
     addParties();
     TKonflikt &w = open();
@@ -192,7 +208,7 @@ TEST_F(Conflict, ListFollowsTyping)
     EXPECT_EQ(Messages::seen().size(), 0u);
 }
 
-TEST_F(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
+TEST_P(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
 {
     addParties();
     TMain main;
@@ -243,7 +259,7 @@ TEST_F(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
 }
 
-TEST_F(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
+TEST_P(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
 {
     addParties();
     TMain main;
@@ -274,9 +290,11 @@ TEST_F(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(Conflict, MenuItemAndToolButtonOpenTheWindowModally)
+TEST_P(Conflict, MenuItemAndToolButtonOpenTheWindowModally)
 {
     addParties();
+    if (GetParam())
+        cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
     TMain main;
     Main = &main;
     activate(&main);
@@ -297,6 +315,7 @@ TEST_F(Conflict, MenuItemAndToolButtonOpenTheWindowModally)
              }}) {
         bool opened = false;
         testsupport::withModal(run, [&](QWidget *window) {
+            EXPECT_EQ(Konflikt->Parties().Indexed(), GetParam());
             opened = window == Konflikt && Konflikt->isModal();
             EXPECT_TRUE(bool(Konflikt->OpenDetails));   // the register's own routine
             QTest::keyClicks(control<QLineEdit>(*Konflikt, u"eSzukaj"), QStringLiteral("nowak"));
@@ -309,7 +328,7 @@ TEST_F(Conflict, MenuItemAndToolButtonOpenTheWindowModally)
 }
 
 // The printout: the rows the window lists, what was searched for and how many.
-TEST_F(Conflict, PrintsTheListedRows)
+TEST_P(Conflict, PrintsTheListedRows)
 {
     addParties();
     TKonflikt &w = open();
