@@ -5,6 +5,8 @@
 #include "cases/Import.h"
 #include "store/Datamodule.h"
 #include "store/Detailssession.h"
+#include "cases/Deadlines.h"
+#include "details/Frmrodzajeterminow.h"
 #include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
@@ -93,6 +95,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionImportBazy = makeAction("ActionImportBazy", QKeySequence(Qt::CTRL | Qt::Key_R), &TMain::ActionImportBazyExecute);
     ActionKopie = makeAction("ActionKopie", {}, &TMain::ActionKopieExecute);
     ActionEksportCSV = makeAction("ActionEksportCSV", {}, &TMain::ActionEksportCSVExecute);
+    ActionRodzajeTerminow = makeAction("ActionRodzajeTerminow", {}, &TMain::ActionRodzajeTerminowExecute);
     ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
     // "Wróć" is enabled only while a filter is in force.
@@ -218,6 +221,8 @@ void TMain::buildMenu()
     miEksportCSV->setObjectName(QStringLiteral("miEksportCSV"));
 
     MenuInne = menuBar()->addMenu(QStringLiteral("&Inne"));
+    miRodzajeTerminow = makeMenuItem(MenuInne, QStringLiteral("&Rodzaje terminów..."), ActionRodzajeTerminow);
+    miRodzajeTerminow->setObjectName(QStringLiteral("miRodzajeTerminow"));
     miInformacje = makeMenuItem(MenuInne, QStringLiteral("I&nformacje"), ActionInformacje);
     MenuInne->addSeparator();
     miZakoncz = makeMenuItem(MenuInne, QStringLiteral("&Zakończ"), ActionZakoncz);
@@ -674,7 +679,7 @@ void TMain::ActionKonfliktExecute()
 {
     RunModal<TKonflikt>(Konflikt, [this] {
         auto *w = new TKonflikt(this);
-        // The register's own details routine: the seven area transactions
+        // The register's own details routine: the eight area transactions
         // committed and started, the window modal, committed on OK and
         // rolled back otherwise, the register reloaded on the case.
         w->OpenDetails = [this](const QString &lp) { OpenCaseDetails(lp); };
@@ -899,6 +904,18 @@ void TMain::ActionEksportCSVExecute()
     }
     if (ui::writeChosenFile(*path, bytes, this))
         ui::information(QStringLiteral("Zapisano pozycji: ") + QString::number(Grid->gridModel()->rowCount()), this);
+}
+
+void TMain::ActionRodzajeTerminowExecute()
+{
+    sql::Transaction *t = DM->tRodzajeTerminow;
+    const bool ready = cases::DeadlinesReady(*DM->Baza, *t);
+    if (!ready) {
+        t->commit();
+        ui::showMessage({cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
+        return;
+    }
+    RunModal<TRodzajeTerminow>(RodzajeTerminow, [this] { return new TRodzajeTerminow(this); });
 }
 
 void TMain::ActionInformacjeExecute()

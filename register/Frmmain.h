@@ -44,12 +44,12 @@ public:
     void LoadCaseList();
 
     // The details of one case, the way every command that opens them does:
-    // the seven area transactions are committed when active and started, the
+    // the eight area transactions are committed when active and started, the
     // case's row is read by its key, the details window is built, filled and
-    // shown modally; afterwards the seven are committed on OK and rolled
+    // shown modally; afterwards the eight are committed on OK and rolled
     // back otherwise, and the list is reloaded with the case current. A case
     // that no longer exists is reported, and the list reloaded. An error
-    // while the window is built, filled or shown is reported and the seven
+    // while the window is built, filled or shown is reported and the eight
     // are rolled back. Returns the window's modal result.
     int OpenCaseDetails(const QString &lp);
 
@@ -114,6 +114,7 @@ public:
     // replaced by it, or the refusal and why.
     void ImportFile(const QString &chosen);
     void ActionEksportCSVExecute();
+    void ActionRodzajeTerminowExecute();   // "Rodzaje terminów...": the dictionary of kinds of deadlines
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
 
@@ -147,6 +148,7 @@ private:
     QAction *ActionImportBazy = nullptr;
     QAction *ActionKopie = nullptr;
     QAction *ActionEksportCSV = nullptr;
+    QAction *ActionRodzajeTerminow = nullptr;
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
 
@@ -171,6 +173,7 @@ private:
     QAction *miImportBazy = nullptr;
     QAction *miKopie = nullptr;
     QAction *miEksportCSV = nullptr;
+    QAction *miRodzajeTerminow = nullptr;
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
 
