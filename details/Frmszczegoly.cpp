@@ -155,7 +155,7 @@ void TSzczegoly::FormCreate(const cases::CaseRecord &row)
     if (DeadlinesReady)
         SetupList(dbgTerminyProcesowe_, DM->qTerminyProcesowe,
                   QStringLiteral("Select Uplywa, Czynnosc, Wykonano from Terminy_procesowe"),
-                  {centred("Uplywa", "Upływa", 70), centred("Czynnosc", "Czynność", 112),
+                  {centred("Uplywa", "Upływa", 66), centred("Czynnosc", "Czynność", 86),
                    centred("Wykonano", "Wykonano", 60)},
                   QStringLiteral("Uplywa, Lp"));
     else
