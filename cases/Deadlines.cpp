@@ -5,12 +5,17 @@
 #include "store/Searchindexes.h"
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 namespace cases {
 
 // ---------------------------------------------------------------- counting
 
 namespace {
+
+// The counting works on Julian day numbers and its own conversions to and
+// from the Gregorian calendar: no calendar object, no allocation per call.
 
 bool leapYear(qint64 year)
 {
@@ -23,18 +28,143 @@ int daysInMonth(qint64 year, int month)
     return month == 2 && leapYear(year) ? 29 : days[month - 1];
 }
 
-// The day `months` months after `from` with the same number, or the last day
-// of that month when it is shorter.
-QDate addMonthsClamped(QDate from, qint64 months)
+struct Civil {
+    qint64 year;
+    int month;
+    int day;
+};
+
+// Floor division, for days before the epochs of the formulas.
+qint64 floorDiv(qint64 a, qint64 b)
 {
-    int y = 0, m = 0, d = 0;
-    from.getDate(&y, &m, &d);
-    const qint64 total = qint64(y) * 12 + (m - 1) + months;
-    const qint64 year = total / 12;
-    const int month = int(total % 12) + 1;
-    if (year > 999999)
-        return {};
-    return QDate(int(year), month, std::min(d, daysInMonth(year, month)));
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+// The Julian day numbers of 1 January 1 and 31 December 9999: between them
+// the conversions run on 32-bit unsigned numbers, several times faster than
+// on 64-bit signed ones.
+constexpr qint64 kFirstFast = 1721426;
+constexpr qint64 kLastFast = 5373484;
+
+// The day of a Julian day number (Richards' algorithm, proleptic Gregorian).
+Civil civilOf(qint64 jd)
+{
+    if (jd >= kFirstFast && jd <= kLastFast) {
+        const quint32 a = quint32(jd) + 32044;
+        const quint32 b = (4 * a + 3) / 146097;
+        const quint32 c = a - 146097 * b / 4;
+        const quint32 d = (4 * c + 3) / 1461;
+        const quint32 e = c - 1461 * d / 4;
+        const quint32 m = (5 * e + 2) / 153;
+        return {qint64(100 * b + d + m / 10) - 4800, int(m + 3 - 12 * (m / 10)), int(e - (153 * m + 2) / 5 + 1)};
+    }
+    const qint64 a = jd + 32044;
+    const qint64 b = floorDiv(4 * a + 3, 146097);
+    const qint64 c = a - floorDiv(146097 * b, 4);
+    const qint64 d = floorDiv(4 * c + 3, 1461);
+    const qint64 e = c - floorDiv(1461 * d, 4);
+    const qint64 m = floorDiv(5 * e + 2, 153);
+    return {100 * b + d - 4800 + floorDiv(m, 10), int(m + 3 - 12 * floorDiv(m, 10)), int(e - floorDiv(153 * m + 2, 5) + 1)};
+}
+
+qint64 julianDayOf(qint64 year, int month, int day)
+{
+    if (year >= 1 && year <= 9999) {
+        const quint32 a = (14 - quint32(month)) / 12;
+        const quint32 y = quint32(year) + 4800 - a;
+        const quint32 m = quint32(month) + 12 * a - 3;
+        return qint64(quint32(day) + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400) - 32045;
+    }
+    const qint64 a = floorDiv(14 - month, 12);
+    const qint64 y = year + 4800 - a;
+    const qint64 m = month + 12 * a - 3;
+    return day + floorDiv(153 * m + 2, 5) + 365 * y + floorDiv(y, 4) - floorDiv(y, 100) + floorDiv(y, 400) - 32045;
+}
+
+// 1 Monday ... 7 Sunday, as QDate numbers them.
+int weekday(qint64 jd)
+{
+    if (jd >= 0 && jd <= kLastFast)
+        return int(quint32(jd) % 7) + 1;
+    return int(jd - 7 * floorDiv(jd, 7)) + 1;
+}
+
+// The anonymous Gregorian computus (Meeus, Jones, Butcher): month and day.
+std::pair<int, int> easterOf(qint64 year)
+{
+    const qint64 a = year % 19;
+    const qint64 b = year / 100;
+    const qint64 c = year % 100;
+    const qint64 d = b / 4;
+    const qint64 e = b % 4;
+    const qint64 f = (b + 8) / 25;
+    const qint64 g = (b - f + 1) / 3;
+    const qint64 h = (19 * a + b - d - g + 15) % 30;
+    const qint64 i = c / 4;
+    const qint64 k = c % 4;
+    const qint64 l = (32 + 2 * e + 2 * i - h - k) % 7;
+    const qint64 m = (a + 11 * h + 22 * l) / 451;
+    return {int((h + l - 7 * m + 114) / 31), int((h + l - 7 * m + 114) % 31 + 1)};
+}
+
+qint64 easterJulianDay(qint64 year)
+{
+    // The year asked last is usually asked again.
+    thread_local qint64 cachedYear = std::numeric_limits<qint64>::min();
+    thread_local qint64 cachedDay = 0;
+    if (year != cachedYear) {
+        const auto [month, day] = easterOf(year);
+        cachedDay = julianDayOf(year, month, day);
+        cachedYear = year;
+    }
+    return cachedDay;
+}
+
+bool holiday(qint64 jd)
+{
+    if (weekday(jd) == 7)
+        return true;   // Easter Sunday and Pentecost Sunday among them
+    const Civil c = civilOf(jd);
+    switch (c.month) {
+    case 1:
+        return c.day == 1 || c.day == 6;
+    case 5:
+        if (c.day == 1 || c.day == 3)
+            return true;
+        break;
+    case 8:
+        return c.day == 15;
+    case 11:
+        return c.day == 1 || c.day == 11;
+    case 12:
+        return c.day == 25 || c.day == 26 || (c.day == 24 && c.year >= 2025);
+    default:
+        break;
+    }
+    // Easter Monday falls between 23 March and 26 April, Corpus Christi
+    // between 21 May and 24 June.
+    if (c.month < 3 || c.month > 6)
+        return false;
+    const qint64 easter = easterJulianDay(c.year);
+    return jd == easter + 1 || jd == easter + 60;
+}
+
+qint64 firstWorkingDay(qint64 jd)
+{
+    while (weekday(jd) == 6 || holiday(jd))
+        ++jd;
+    return jd;
+}
+
+// The day `months` months after `jd` with the same number, or the last day
+// of that month when it is shorter.
+qint64 addMonthsClamped(qint64 jd, qint64 months)
+{
+    const Civil c = civilOf(jd);
+    const qint64 total = c.year * 12 + (c.month - 1) + months;
+    const qint64 year = floorDiv(total, 12);
+    const int month = int(total - 12 * year) + 1;
+    return julianDayOf(year, month, std::min(c.day, daysInMonth(year, month)));
 }
 
 // "1 tydzień", "2 tygodnie", "5 tygodni", "22 tygodnie", "12 tygodni".
@@ -50,86 +180,43 @@ QString counted(int n, const char *one, const char *few, const char *many)
 
 QDate EasterSunday(int year)
 {
-    // The anonymous Gregorian computus (Meeus, Jones, Butcher).
-    const int a = year % 19;
-    const int b = year / 100;
-    const int c = year % 100;
-    const int d = b / 4;
-    const int e = b % 4;
-    const int f = (b + 8) / 25;
-    const int g = (b - f + 1) / 3;
-    const int h = (19 * a + b - d - g + 15) % 30;
-    const int i = c / 4;
-    const int k = c % 4;
-    const int l = (32 + 2 * e + 2 * i - h - k) % 7;
-    const int m = (a + 11 * h + 22 * l) / 451;
-    const int month = (h + l - 7 * m + 114) / 31;
-    const int day = (h + l - 7 * m + 114) % 31 + 1;
+    const auto [month, day] = easterOf(year);
     return QDate(year, month, day);
 }
 
 bool IsPublicHoliday(QDate day)
 {
-    if (!day.isValid())
-        return false;
-    if (day.dayOfWeek() == Qt::Sunday)
-        return true;   // Easter Sunday and Pentecost Sunday among them
-    int y = 0, m = 0, d = 0;
-    day.getDate(&y, &m, &d);
-    switch (m) {
-    case 1:
-        return d == 1 || d == 6;
-    case 5:
-        if (d == 1 || d == 3)
-            return true;
-        break;
-    case 8:
-        return d == 15;
-    case 11:
-        return d == 1 || d == 11;
-    case 12:
-        return d == 25 || d == 26 || (d == 24 && y >= 2025);
-    default:
-        break;
-    }
-    // Easter Monday falls between 23 March and 26 April, Corpus Christi
-    // between 21 May and 24 June.
-    if (m < 3 || m > 6)
-        return false;
-    const qint64 easter = EasterSunday(y).toJulianDay();
-    const qint64 j = day.toJulianDay();
-    return j == easter + 1 || j == easter + 60;
+    return day.isValid() && holiday(day.toJulianDay());
 }
 
 QDate FirstWorkingDayFrom(QDate day)
 {
     if (!day.isValid())
         return day;
-    while (day.dayOfWeek() == Qt::Saturday || IsPublicHoliday(day))
-        day = day.addDays(1);
-    return day;
+    return QDate::fromJulianDay(firstWorkingDay(day.toJulianDay()));
 }
 
 QDate DeadlineEnd(QDate from, int count, DeadlineUnit unit)
 {
     if (!from.isValid() || count < 0)
         return {};
-    QDate end;
+    const qint64 jd = from.toJulianDay();
+    qint64 end = jd;
     switch (unit) {
     case DeadlineUnit::Days:
-        end = from.addDays(count);
+        end = jd + count;
         break;
     case DeadlineUnit::Weeks:
-        end = from.addDays(qint64(count) * 7);
+        end = jd + qint64(count) * 7;
         break;
     case DeadlineUnit::Months:
-        end = addMonthsClamped(from, count);
+        end = addMonthsClamped(jd, count);
         break;
     case DeadlineUnit::Years:
-        end = addMonthsClamped(from, qint64(count) * 12);
+        end = addMonthsClamped(jd, qint64(count) * 12);
         break;
     }
-    return FirstWorkingDayFrom(end);
+    return QDate::fromJulianDay(firstWorkingDay(end));
 }
 
 QChar DeadlineUnitLetter(DeadlineUnit unit)

@@ -102,7 +102,7 @@ void TKwoty::AfterRefresh()
     Panel2->setText(QStringLiteral("Suma: ") + (sum.isEmpty() ? QStringLiteral("0") : NormalizeAmountText(sum)));
 }
 
-QString TKwoty::CellText(int column, const QString &value) const
+QString TKwoty::CellText(int, int column, const QString &value) const
 {
     // Columns by position: Data, Kwota, Notka (their order cannot change).
     return column == 1 && !value.isEmpty() ? NormalizeAmountText(value) : value;

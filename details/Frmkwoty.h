@@ -24,7 +24,7 @@ protected:
     QStringList InsertLines() const override;
     QStringList UpdateLines() const override;
     void AfterRefresh() override;
-    QString CellText(int column, const QString &value) const override;
+    QString CellText(int row, int column, const QString &value) const override;
     void CellLook(const VelmoDrawCellEvent &event, bool selected, QFont &font, QPainter &painter) override;
 
 private:

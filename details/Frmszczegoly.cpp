@@ -7,6 +7,8 @@
 #include "details/Frmdaty.h"
 #include "details/Frmkwoty.h"
 #include "details/Frmosoba.h"
+#include "details/Frmterminyprocesowe.h"
+#include "cases/Deadlines.h"
 #include "newcase/Frmnotatkidodaj.h"
 #include "newcase/Frmorzeczeniadodaj.h"
 #include "platform/sql/sql.h"
@@ -95,6 +97,10 @@ void TSzczegoly::BuildControls()
     SetListContent(List::Historia, dbgHistoria);
     SetListContent(List::Koszt, dbgKoszty);
     SetListContent(List::Wynagrodzenie, dbgWynagrodzenie);
+    dbgTerminyProcesowe_ = list(DM->dsTerminyProcesowe, &TSzczegoly::btnTerminyProcesoweClick, false);
+    btnTerminyProcesowe_ = AddDetailsListBox(QStringLiteral("Terminy procesowe"), dbgTerminyProcesowe_,
+                                            "gbTerminyProcesowe", "btnTerminyProcesowe");
+    OnClick(btnTerminyProcesowe_, [this] { btnTerminyProcesoweClick(); });
     for (VelmoGrid *g : {dbgKoszty, dbgWynagrodzenie})
         g->setMinimumHeight(100);
 
@@ -109,10 +115,10 @@ void TSzczegoly::BuildControls()
     connect(historyKey, &QShortcut::activated, historyButton_, &QPushButton::click);
     OnClick(BitBtn9, [this] { BitBtn9Click(); });
 
-    SetNamesAndOrder(QStringLiteral("Szczegoly"), {BitBtn1, BitBtn2, historyButton_}, "reOrzeczenia");
+    SetNamesAndOrder(QStringLiteral("Szczegoly"), {btnTerminyProcesowe_, BitBtn1, BitBtn2, historyButton_}, "reOrzeczenia");
     SetObjectNames({{dbgTerminy, "dbgTerminy"}, {dbgHistoria, "dbgHistoria"}, {dbgKoszty, "dbgKoszty"},
-                    {dbgWynagrodzenie, "dbgWynagrodzenie"}, {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"},
-                    {historyButton_, "historyButton"}});
+                    {dbgWynagrodzenie, "dbgWynagrodzenie"}, {dbgTerminyProcesowe_, "dbgTerminyProcesowe"},
+                    {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"}, {historyButton_, "historyButton"}});
 }
 
 void TSzczegoly::FormCreate(const cases::CaseRecord &row)
@@ -152,6 +158,15 @@ void TSzczegoly::FormCreate(const cases::CaseRecord &row)
               {centred("Data", "Data", 70), centred("Kwota", "Kwota", 55), centred("Notka", "Uwagi", 75)});
     SetupList(dbgWynagrodzenie, DM->qWynagrodzenie, QStringLiteral("Select Kwota, Data, Notka from Wynagrodzenie"),
               {centred("Data", "Data", 70), centred("Kwota", "Kwota", 55), centred("Notka", "Uwagi", 73)});
+    DeadlinesReady = cases::DeadlinesReady(*DM->Baza, *DM->tTerminyProcesowe);
+    if (DeadlinesReady)
+        SetupList(dbgTerminyProcesowe_, DM->qTerminyProcesowe,
+                  QStringLiteral("Select Uplywa, Czynnosc, Wykonano from Terminy_procesowe"),
+                  {centred("Uplywa", "Upływa", 66), centred("Czynnosc", "Czynność", 86),
+                   centred("Wykonano", "Wykonano", 60)},
+                  QStringLiteral("Uplywa, Lp"));
+    else
+        dbgTerminyProcesowe_->setToolTip(cases::DeadlinesMissingText());
 }
 
 void TSzczegoly::LoadDocument(const QString &field, QByteArray &document, QTextEdit *pane)
@@ -161,14 +176,14 @@ void TSzczegoly::LoadDocument(const QString &field, QByteArray &document, QTextE
 }
 
 void TSzczegoly::SetupList(VelmoGrid *grid, sql::Query *query, const QString &select,
-                           const QList<VelmoColumn> &columns)
+                           const QList<VelmoColumn> &columns, const QString &order)
 {
     // The query keeps the area transaction the data module gave it, so the
     // list shows what the sub-windows changed and did not commit yet.
     DM->CloseQuery(query);
     query->clearSql();
     query->addSql(select);
-    query->addSql(QStringLiteral("where Lp_Sprawy = :Lp_sprawy order by Data"));
+    query->addSql(QStringLiteral("where Lp_Sprawy = :Lp_sprawy order by ") + order);
     query->setParam(QStringLiteral("Lp_sprawy"), Lp);
     ReloadList(grid);
     grid->clearColumns();
@@ -208,6 +223,12 @@ void TSzczegoly::ReloadWynagrodzenie()
     ReloadList(dbgWynagrodzenie);
 }
 
+void TSzczegoly::ReloadTerminyProcesowe()
+{
+    if (DeadlinesReady)
+        ReloadList(dbgTerminyProcesowe_);
+}
+
 QString TSzczegoly::ListCellText(const QString &field, const QString &text, bool amounts)
 {
     const bool amount = amounts && field.compare(QLatin1String("Kwota"), Qt::CaseInsensitive) == 0;
@@ -220,7 +241,9 @@ QPoint TSzczegoly::ListCellOrigin(const QString &field, const QRect &cell, const
     // starts at its edge.
     const int y = std::max(0, (cell.height() - text.height()) / 2);
     int x = 2;  // the notes: left-aligned, as the grid draws them
-    if (field.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0)
+    if (field.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0
+        || field.compare(QLatin1String("Uplywa"), Qt::CaseInsensitive) == 0
+        || field.compare(QLatin1String("Wykonano"), Qt::CaseInsensitive) == 0)
         x = std::max(0, (cell.width() - text.width()) / 2);
     else if (amounts && field.compare(QLatin1String("Kwota"), Qt::CaseInsensitive) == 0)
         x = std::max(0, cell.width() - text.width() - 2);
@@ -350,6 +373,22 @@ void TSzczegoly::OpenAmountsWindow(AmountKind kind)
         ReloadKoszty();
     else
         ReloadWynagrodzenie();
+}
+
+void TSzczegoly::OpenDeadlinesWindow()
+{
+    if (!DeadlinesReady) {
+        ui::showMessage({cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
+        return;
+    }
+    RunSubWindow<TTerminyProcesowe>(TerminyProcesowe, TerminyProcesoweBounds,
+                                    [&] { return new TTerminyProcesowe(this, Lp); });
+    ReloadTerminyProcesowe();
+}
+
+void TSzczegoly::btnTerminyProcesoweClick()
+{
+    OpenDeadlinesWindow();
 }
 
 void TSzczegoly::BtnPowodClick()
@@ -526,6 +565,7 @@ void TSzczegoly::BitBtn1Click()
     ReloadKoszty();
     ReloadWynagrodzenie();
     ReloadHistoria();
+    ReloadTerminyProcesowe();
 }
 
 void TSzczegoly::BitBtn2Click()
@@ -558,7 +598,7 @@ void TSzczegoly::FormClose()
 {
     ui::BusyCursor busy;
     for (sql::Query *q : {DM->qTerminy, DM->qHistoria, DM->qKoszty, DM->qWynagrodzenie, DM->qOsoba, DM->qDaty,
-                          DM->qKwoty, DM->qSzczegoly})
+                          DM->qKwoty, DM->qTerminyProcesowe, DM->qProcesowe, DM->qSzczegoly})
         DM->CloseQuery(q);
     OrzeczeniaDoc.clear();
     NotatkiDoc.clear();

@@ -25,7 +25,7 @@ extern TSzczegoly *Szczegoly;
 
 // The case-details window: one existing case shown whole, its fields
 // changed and written back with "Zastosuj" or "OK". Everything changed in
-// the windows it opens lives in the seven area transactions of the data
+// the windows it opens lives in the eight area transactions of the data
 // module, which the opener starts and ends (TMain::OpenCaseDetails).
 class TSzczegoly : public CaseWindow {
     Q_OBJECT
@@ -69,12 +69,19 @@ public:
     void ReloadHistoria();
     void ReloadKoszty();
     void ReloadWynagrodzenie();
+    void ReloadTerminyProcesowe();
+    // Whether the register has the tables of procedural deadlines (read when
+    // the window opens); without them the list stays empty and its button
+    // says why.
+    bool DeadlinesReady = false;
+    // Where the deadlines' window was when it last closed.
+    DialogBounds TerminyProcesoweBounds;
 
     // --- Applying ----------------------------------------------------------
     // Steps 3 to 9 of the case-field check; the case's own number passes.
     bool CheckCaseFields();
     // Check, write the case row (and edited rich texts) in tSzczegoly and
-    // commit the seven transactions; false after a refusal or a reported
+    // commit the eight transactions; false after a refusal or a reported
     // failure, with every field as the user left it.
     bool ApplyChanges();
     // The rulings and notes (when edited) and the case row; a failure is
@@ -96,6 +103,7 @@ public:
     void btnWynagrodzenieClick() override;
     void btnOrzeczeniaClick() override;
     void btnNotatkiClick() override;
+    void btnTerminyProcesoweClick();
 
     // Releases the queries and the documents; runs at every closing.
     void FormClose();
@@ -112,13 +120,14 @@ public:
     void OpenPersonsWindow(Side side);
     void OpenDatedWindow(DatedKind kind);
     void OpenAmountsWindow(AmountKind kind);
+    void OpenDeadlinesWindow();
 
     void done(int result) override;
 
     // How a cell of the four lists is drawn: its text (amounts of the costs
     // and fees with two decimals) and where that text starts in the cell
-    // (dates centred, amounts right-aligned 2 pixels inside, notes at the
-    // left), never left of or above the cell.
+    // (dates centred, amounts right-aligned 2 pixels inside, notes and the
+    // deadlines' actions at the left), never left of or above the cell.
     static QString ListCellText(const QString &field, const QString &text, bool amounts);
     static QPoint ListCellOrigin(const QString &field, const QRect &cell, const QSize &text, bool amounts);
 
@@ -128,6 +137,8 @@ private:
     VelmoGrid *dbgHistoria = nullptr;       // qHistoria
     VelmoGrid *dbgKoszty = nullptr;         // qKoszty
     VelmoGrid *dbgWynagrodzenie = nullptr;  // qWynagrodzenie
+    VelmoGrid *dbgTerminyProcesowe_ = nullptr;  // qTerminyProcesowe
+    QPushButton *btnTerminyProcesowe_ = nullptr;
     QPushButton *BitBtn1 = nullptr;         // "Zastosuj"
     QPushButton *BitBtn2 = nullptr;         // "Drukuj..."
     QPushButton *historyButton_ = nullptr;  // "Historia zmian..."
@@ -135,7 +146,8 @@ private:
     void BuildControls();
     void FormCreate(const cases::CaseRecord &row);
     void LoadDocument(const QString &field, QByteArray &document, QTextEdit *pane);
-    void SetupList(VelmoGrid *grid, sql::Query *query, const QString &select, const QList<VelmoColumn> &columns);
+    void SetupList(VelmoGrid *grid, sql::Query *query, const QString &select, const QList<VelmoColumn> &columns,
+                   const QString &order = QStringLiteral("Data"));
     void ReloadList(VelmoGrid *grid);
     void DrawListCell(VelmoDrawCellEvent &event, bool amounts);
     // After an apply: what the database now holds is what the window read.

@@ -83,7 +83,7 @@ void TListWindow::Build(const QString &prefix)
     Grid->setTitleFont(titles);
     Grid->setDefaultDrawing(false);
     Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { DrawCell(e); };
-    Grid->setCellText([this](int, int column, const QString &value) { return CellText(column, value); });
+    Grid->setCellText([this](int row, int column, const QString &value) { return CellText(row, column, value); });
     Grid->onMouseWheel = [this](VelmoWheelEvent &e) { VelmoGridWheel(Grid, e); };
     connect(Grid, &VelmoGrid::dblClick, ActionEdytuj, &QAction::trigger);
     // A column dragged elsewhere goes back at once: the order never changes.
@@ -133,7 +133,8 @@ void TListWindow::Init(sql::Query *list, sql::DataSource *source, sql::Transacti
     List->clearSql();
     List->setTransaction(Area);
     List->setSql(select);
-    List->setParam(QStringLiteral("Lp_sprawy"), CaseLp);
+    if (!CaseLp.isEmpty())
+        List->setParam(QStringLiteral("Lp_sprawy"), CaseLp);
     Grid->setDataSource(source);
     DBNavigator1->setDataSource(source);
     Grid->clearColumns();
@@ -234,7 +235,9 @@ TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
             ui::error(ui::exceptionText(e), &dialog);
             return TRowDialog::Outcome::Stay;
         }
-        params = {{QStringLiteral("Lp"), dialog.Key}, {QStringLiteral("Lp_sprawy"), CaseLp}};
+        params = {{QStringLiteral("Lp"), dialog.Key}};
+        if (!CaseLp.isEmpty())
+            params.append({QStringLiteral("Lp_sprawy"), CaseLp});
     }
     params += dialog.Values();
     if (!add)

@@ -37,7 +37,7 @@ class TListWindow : public QDialog {
     Q_OBJECT
 public:
     const QString Kind;          // as given; compared in upper case
-    const QString CaseLp;        // the case key
+    const QString CaseLp;        // the case key; empty for rows of no case (a dictionary)
     QString KeyToShow = QStringLiteral("0");   // Lp made current by the next reload
 
     int RowCount() const;
@@ -93,7 +93,7 @@ protected:
     // The text a cell shows for its field's value (also what it reports to
     // the accessibility bus), and its look; the font is 10-point, bold on
     // the selected row.
-    virtual QString CellText(int /*column*/, const QString &value) const { return value; }
+    virtual QString CellText(int /*row*/, int /*column*/, const QString &value) const { return value; }
     virtual void CellLook(const VelmoDrawCellEvent &, bool /*selected*/, QFont &, QPainter &) {}
 
     // Draws a new key (adding) and writes the dialog's row. A failed key

@@ -8,7 +8,10 @@
 #include "widgets/Casewindow.h"
 #include "widgets/Entrygrid.h"
 #include "widgets/Names.h"
+#include "widgets/Valuelist.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -16,7 +19,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 TRowDialog::TRowDialog(QWidget *owner, Mode mode)
@@ -244,4 +249,296 @@ bool TOsobaRowDialog::CheckInput()
     return !RefuseUnencodableText(eFirma->text(), QStringLiteral("Firma"), eFirma, this)
            && !RefuseUnencodableText(eNazwisko->text(), QStringLiteral("Nazwisko"), eNazwisko, this)
            && !RefuseUnencodableText(eImie->text(), QStringLiteral("Imię"), eImie, this);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The units of a deadline's length, each with its letter as its data.
+QComboBox *unitList(QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    for (cases::DeadlineUnit unit : {cases::DeadlineUnit::Days, cases::DeadlineUnit::Weeks, cases::DeadlineUnit::Months,
+                                     cases::DeadlineUnit::Years})
+        box->addItem(cases::DeadlineUnitName(unit), QString(cases::DeadlineUnitLetter(unit)));
+    return box;
+}
+
+void selectUnit(QComboBox *box, cases::DeadlineUnit unit)
+{
+    box->setCurrentIndex(box->findData(QString(cases::DeadlineUnitLetter(unit))));
+}
+
+cases::DeadlineUnit selectedUnit(const QComboBox *box)
+{
+    return cases::DeadlineUnitFromLetter(box->currentData().toString()).value_or(cases::DeadlineUnit::Days);
+}
+
+} // namespace
+
+TDeadlineRowDialog::TDeadlineRowDialog(QWidget *owner, Mode mode, const std::vector<cases::DeadlineKind> &kinds)
+    : TRowDialog(owner, mode), kinds_(kinds)
+{
+    setObjectName(mode == Mode::Add ? QStringLiteral("TerminProcesowyDodaj") : QStringLiteral("TerminProcesowyEdytuj"));
+    cbCzynnosc_ = ValueList(100, this);
+    for (const cases::DeadlineKind &kind : kinds_)
+        cbCzynnosc_->addItem(kind.name);
+    cbCzynnosc_->setCurrentIndex(-1);
+    cbCzynnosc_->clearEditText();
+    auto picker = [this] {
+        auto *p = new DatePicker(this);
+        p->setDate(ui::today());
+        p->show();
+        // The picker hands Tab and Enter over: to the next control and to "OK".
+        connect(p, &DatePicker::tabbed, this, [this](bool next) { focusNextPrevChild(next); });
+        return p;
+    };
+    dtOdDnia_ = picker();
+    rbDlugosc_ = new QRadioButton(QStringLiteral("&Długość:"), this);
+    rbDlugosc_->setChecked(true);
+    eDlugosc_ = new QLineEdit(this);
+    eDlugosc_->setMaxLength(5);
+    eDlugosc_->setMaximumWidth(60);
+    cbJednostka_ = unitList(this);
+    rbTerminSadowy_ = new QRadioButton(QStringLiteral("&Termin sądowy: dnia"), this);
+    dtTerminSadowy_ = picker();
+    eUplywa_ = new QLineEdit(this);
+    eUplywa_->setReadOnly(true);
+    eUplywa_->setFocusPolicy(Qt::NoFocus);
+    QFont bold = eUplywa_->font();
+    bold.setBold(true);
+    eUplywa_->setFont(bold);
+    cbWykonano_ = new QCheckBox(QStringLiteral("&Wykonano:"), this);
+    dtWykonano_ = picker();
+    eUwagi_ = new QLineEdit(this);
+    eUwagi_->setMaxLength(100);
+
+    auto *lengthRow = new QHBoxLayout;
+    lengthRow->addWidget(eDlugosc_);
+    lengthRow->addWidget(cbJednostka_);
+    lengthRow->addStretch(1);
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *czynnoscLabel = new QLabel(QStringLiteral("&Czynność:"), this);
+    czynnoscLabel->setBuddy(cbCzynnosc_);
+    auto *odDniaLabel = new QLabel(QStringLiteral("&Od dnia:"), this);
+    odDniaLabel->setBuddy(dtOdDnia_);
+    auto *uwagiLabel = new QLabel(QStringLiteral("&Uwagi:"), this);
+    uwagiLabel->setBuddy(eUwagi_);
+    form->addRow(czynnoscLabel, cbCzynnosc_);
+    form->addRow(odDniaLabel, dtOdDnia_);
+    form->addRow(rbDlugosc_, lengthRow);
+    form->addRow(rbTerminSadowy_, dtTerminSadowy_);
+    form->addRow(QStringLiteral("Upływa:"), eUplywa_);
+    form->addRow(cbWykonano_, dtWykonano_);
+    form->addRow(uwagiLabel, eUwagi_);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    layout->addLayout(MakeButtons());
+    for (DatePicker *p : {dtOdDnia_, dtTerminSadowy_, dtWykonano_})
+        connect(p, &DatePicker::enterPressed, BitBtn9, &QPushButton::click);
+    setTabOrder(cbCzynnosc_, dtOdDnia_);
+    setTabOrder(dtOdDnia_, rbDlugosc_);
+    setTabOrder(rbDlugosc_, eDlugosc_);
+    setTabOrder(eDlugosc_, cbJednostka_);
+    setTabOrder(cbJednostka_, rbTerminSadowy_);
+    setTabOrder(rbTerminSadowy_, dtTerminSadowy_);
+    setTabOrder(dtTerminSadowy_, cbWykonano_);
+    setTabOrder(cbWykonano_, dtWykonano_);
+    setTabOrder(dtWykonano_, eUwagi_);
+    setTabOrder(eUwagi_, BitBtn9);
+    setTabOrder(BitBtn9, BitBtn10);
+    SetObjectNames({{cbCzynnosc_, "cbCzynnosc"}, {dtOdDnia_, "dtOdDnia"}, {rbDlugosc_, "rbDlugosc"}, {eDlugosc_, "eDlugosc"},
+                    {cbJednostka_, "cbJednostka"}, {rbTerminSadowy_, "rbTerminSadowy"},
+                    {dtTerminSadowy_, "dtTerminSadowy"}, {eUplywa_, "eUplywa"}, {cbWykonano_, "cbWykonano"},
+                    {dtWykonano_, "dtWykonano"}, {eUwagi_, "eUwagi"}});
+
+    connect(cbCzynnosc_, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        KindChosen(cbCzynnosc_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    });
+    connect(dtOdDnia_, &QDateEdit::dateChanged, this, [this] { Recount(); });
+    connect(dtTerminSadowy_, &QDateEdit::dateChanged, this, [this] { Recount(); });
+    connect(eDlugosc_, &QLineEdit::textChanged, this, [this] { Recount(); });
+    connect(cbJednostka_, &QComboBox::currentIndexChanged, this, [this] { Recount(); });
+    connect(rbDlugosc_, &QRadioButton::toggled, this, [this] { ModeChanged(); });
+    connect(cbWykonano_, &QCheckBox::toggled, dtWykonano_, &QWidget::setEnabled);
+    dtWykonano_->setEnabled(false);
+    ModeChanged();
+    resize(440, 300);
+    setMinimumSize(400, 280);
+    cbCzynnosc_->setFocus();
+    setWindowTitle(Caption());
+}
+
+QString TDeadlineRowDialog::Caption() const
+{
+    return QStringLiteral("Terminy procesowe")
+           + (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
+}
+
+void TDeadlineRowDialog::KindChosen(int index)
+{
+    if (index < 0 || index >= int(kinds_.size()))
+        return;
+    const cases::DeadlineKind &kind = kinds_[size_t(index)];
+    rbDlugosc_->setChecked(true);
+    eDlugosc_->setText(QString::number(kind.count));
+    selectUnit(cbJednostka_, kind.unit);
+}
+
+void TDeadlineRowDialog::ModeChanged()
+{
+    const bool length = rbDlugosc_->isChecked();
+    eDlugosc_->setEnabled(length);
+    cbJednostka_->setEnabled(length);
+    dtTerminSadowy_->setEnabled(!length);
+    Recount();
+}
+
+cases::DeadlineInput TDeadlineRowDialog::Input() const
+{
+    cases::DeadlineInput in;
+    in.czynnosc = cbCzynnosc_->currentText();
+    in.odDnia = dtOdDnia_->date();
+    in.courtDate = rbTerminSadowy_->isChecked();
+    in.length = eDlugosc_->text();
+    in.unit = selectedUnit(cbJednostka_);
+    in.terminSadowy = dtTerminSadowy_->date();
+    return in;
+}
+
+QString TDeadlineRowDialog::EndText() const
+{
+    cases::DeadlineInput in = Input();
+    in.czynnosc = QStringLiteral("-");   // the end does not depend on it
+    const cases::DeadlineCheck c = cases::CheckDeadline(in);
+    if (!c.accepted())
+        return {};
+    return text::dateText(c.end) + QStringLiteral(", ") + QLocale(QLocale::Polish, QLocale::Poland).dayName(c.end.dayOfWeek());
+}
+
+void TDeadlineRowDialog::Recount()
+{
+    eUplywa_->setText(EndText());
+}
+
+void TDeadlineRowDialog::SetRow(const Row &row)
+{
+    // The row's own length stays: its name is set first.
+    cbCzynnosc_->setEditText(row.czynnosc);
+    dtOdDnia_->setDate(text::parseDate(row.odDnia));
+    const bool court = !row.terminSadowy.isEmpty();
+    (court ? rbTerminSadowy_ : rbDlugosc_)->setChecked(true);
+    eDlugosc_->setText(row.dlugosc);
+    if (const std::optional<cases::DeadlineUnit> unit = cases::DeadlineUnitFromLetter(row.jednostka))
+        selectUnit(cbJednostka_, *unit);
+    if (court)
+        dtTerminSadowy_->setDate(text::parseDate(row.terminSadowy));
+    cbWykonano_->setChecked(!row.wykonano.isEmpty());
+    if (!row.wykonano.isEmpty())
+        dtWykonano_->setDate(text::parseDate(row.wykonano));
+    eUwagi_->setText(row.uwagi);
+    Recount();
+}
+
+cases::TextParams TDeadlineRowDialog::Values() const
+{
+    const cases::DeadlineInput in = Input();
+    const cases::DeadlineCheck c = cases::CheckDeadline(in);
+    return {{QStringLiteral("Czynnosc"), in.czynnosc.trimmed()},
+            {QStringLiteral("Od_dnia"), text::dateText(in.odDnia)},
+            {QStringLiteral("Dlugosc"), in.courtDate ? QString() : QString::number(c.count)},
+            {QStringLiteral("Jednostka"), in.courtDate ? QString() : QString(cases::DeadlineUnitLetter(in.unit))},
+            {QStringLiteral("Termin_sadowy"), in.courtDate ? text::dateText(in.terminSadowy) : QString()},
+            {QStringLiteral("Uplywa"), text::dateText(c.end)},
+            {QStringLiteral("Wykonano"), cbWykonano_->isChecked() ? text::dateText(dtWykonano_->date()) : QString()},
+            {QStringLiteral("Uwagi"), eUwagi_->text()}};
+}
+
+bool TDeadlineRowDialog::CheckInput()
+{
+    const cases::DeadlineCheck c = cases::CheckDeadline(Input());
+    if (!c.accepted()) {
+        ui::warning(c.message, this);
+        QWidget *focus = c.field == QStringLiteral("Od dnia")         ? static_cast<QWidget *>(dtOdDnia_)
+                         : c.field == QStringLiteral("Długość")       ? static_cast<QWidget *>(eDlugosc_)
+                         : c.field == QStringLiteral("Termin sądowy") ? static_cast<QWidget *>(dtTerminSadowy_)
+                                                                       : static_cast<QWidget *>(cbCzynnosc_);
+        focus->setFocus();
+        return false;
+    }
+    return !RefuseUnencodableText(cbCzynnosc_->currentText(), QStringLiteral("Czynność"), cbCzynnosc_, this)
+           && !RefuseUnencodableText(eUwagi_->text(), QStringLiteral("Uwagi"), eUwagi_, this);
+}
+
+// ---------------------------------------------------------------------------
+
+TKindRowDialog::TKindRowDialog(QWidget *owner, Mode mode) : TRowDialog(owner, mode)
+{
+    setObjectName(mode == Mode::Add ? QStringLiteral("RodzajTerminuDodaj") : QStringLiteral("RodzajTerminuEdytuj"));
+    eNazwa_ = new QLineEdit(this);
+    eNazwa_->setMaxLength(100);
+    eDlugosc_ = new QLineEdit(this);
+    eDlugosc_->setMaxLength(5);
+    eDlugosc_->setMaximumWidth(60);
+    cbJednostka_ = unitList(this);
+    selectUnit(cbJednostka_, cases::DeadlineUnit::Weeks);
+    auto *lengthRow = new QHBoxLayout;
+    lengthRow->addWidget(eDlugosc_);
+    lengthRow->addWidget(cbJednostka_);
+    lengthRow->addStretch(1);
+    auto *nazwaLabel = new QLabel(QStringLiteral("&Nazwa:"), this);
+    nazwaLabel->setBuddy(eNazwa_);
+    auto *dlugoscLabel = new QLabel(QStringLiteral("&Długość:"), this);
+    dlugoscLabel->setBuddy(eDlugosc_);
+    auto *form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->addRow(nazwaLabel, eNazwa_);
+    form->addRow(dlugoscLabel, lengthRow);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addStretch(1);
+    layout->addLayout(MakeButtons());
+    SetObjectNames({{eNazwa_, "eNazwa"}, {eDlugosc_, "eDlugosc"}, {cbJednostka_, "cbJednostka"}});
+    resize(400, 130);
+    setWindowTitle(Caption());
+}
+
+QString TKindRowDialog::Caption() const
+{
+    return QStringLiteral("Rodzaje terminów")
+           + (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
+}
+
+void TKindRowDialog::SetRow(const QString &nazwa, const QString &dlugosc, const QString &jednostka)
+{
+    eNazwa_->setText(nazwa);
+    eDlugosc_->setText(dlugosc);
+    if (const std::optional<cases::DeadlineUnit> unit = cases::DeadlineUnitFromLetter(jednostka))
+        selectUnit(cbJednostka_, *unit);
+}
+
+cases::TextParams TKindRowDialog::Values() const
+{
+    return {{QStringLiteral("Nazwa"), eNazwa_->text().trimmed()},
+            {QStringLiteral("Dlugosc"), QString::number(eDlugosc_->text().trimmed().toInt())},
+            {QStringLiteral("Jednostka"), QString(cases::DeadlineUnitLetter(selectedUnit(cbJednostka_)))}};
+}
+
+bool TKindRowDialog::CheckInput()
+{
+    if (eNazwa_->text().trimmed().isEmpty()) {
+        ui::warning(QStringLiteral("Pole \"Nazwa\" nie może być puste."), this);
+        eNazwa_->setFocus();
+        return false;
+    }
+    int count = 0;
+    if (const std::optional<QString> refusal = cases::CheckDeadlineLength(eDlugosc_->text(), selectedUnit(cbJednostka_), count)) {
+        ui::warning(*refusal, this);
+        eDlugosc_->setFocus();
+        return false;
+    }
+    return !RefuseUnencodableText(eNazwa_->text(), QStringLiteral("Nazwa"), eNazwa_, this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cases/Deadlines.h"
 #include "cases/Statements.h"
 
 #include <QDialog>
@@ -8,7 +9,10 @@
 #include <functional>
 
 class DatePicker;
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
+class QRadioButton;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -104,4 +108,68 @@ protected:
     QLineEdit *eFirma = nullptr;
     QLineEdit *eNazwisko = nullptr;
     QLineEdit *eImie = nullptr;
+};
+
+// One procedural deadline of a case: "Czynność" (suggestions from the
+// dictionary of kinds; picking a kind fills the length and unit), "Od
+// dnia", a length and unit or "Termin sądowy: dnia", "Upływa" (computed as
+// things are typed, read-only), "Wykonano" and "Uwagi".
+class TDeadlineRowDialog : public TRowDialog {
+    Q_OBJECT
+public:
+    TDeadlineRowDialog(QWidget *owner, Mode mode, const std::vector<cases::DeadlineKind> &kinds);
+
+    // Fills the dialog from a row as the list holds it (dates yyyy-mm-dd,
+    // empty for none; unit letter).
+    struct Row {
+        QString czynnosc, odDnia, dlugosc, jednostka, terminSadowy, wykonano, uwagi;
+    };
+    void SetRow(const Row &row);
+
+    cases::TextParams Values() const override;
+    // What the entries hold now, and what the check makes of it.
+    cases::DeadlineInput Input() const;
+    // The text of "Upływa".
+    QString EndText() const;
+
+protected:
+    bool CheckInput() override;
+    QString Caption() const override;
+
+private:
+    void KindChosen(int index);
+    void Recount();
+    void ModeChanged();
+
+    std::vector<cases::DeadlineKind> kinds_;
+    QComboBox *cbCzynnosc_ = nullptr;
+    DatePicker *dtOdDnia_ = nullptr;
+    QRadioButton *rbDlugosc_ = nullptr;
+    QLineEdit *eDlugosc_ = nullptr;
+    QComboBox *cbJednostka_ = nullptr;
+    QRadioButton *rbTerminSadowy_ = nullptr;
+    DatePicker *dtTerminSadowy_ = nullptr;
+    QLineEdit *eUplywa_ = nullptr;
+    QCheckBox *cbWykonano_ = nullptr;
+    DatePicker *dtWykonano_ = nullptr;
+    QLineEdit *eUwagi_ = nullptr;
+};
+
+// A kind of deadline of the dictionary: "Nazwa:" and "Długość:" with its unit.
+class TKindRowDialog : public TRowDialog {
+    Q_OBJECT
+public:
+    TKindRowDialog(QWidget *owner, Mode mode);
+
+    void SetRow(const QString &nazwa, const QString &dlugosc, const QString &jednostka);
+    cases::TextParams Values() const override;
+
+protected:
+    bool CheckInput() override;
+    QString Caption() const override;
+
+private:
+    QLineEdit *eNazwa_ = nullptr;
+    QLineEdit *eDlugosc_ = nullptr;
+    QComboBox *cbJednostka_ = nullptr;
 };

@@ -6,6 +6,8 @@
 #include "store/Datamodule.h"
 #include "store/Detailssession.h"
 #include "store/Places.h"
+#include "cases/Deadlines.h"
+#include "details/Frmrodzajeterminow.h"
 #include "details/Frmszczegoly.h"
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
@@ -99,6 +101,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionKopie = makeAction("ActionKopie", {}, &TMain::ActionKopieExecute);
     ActionEksportCSV = makeAction("ActionEksportCSV", {}, &TMain::ActionEksportCSVExecute);
     ActionEksportXLSX = makeAction("ActionEksportXLSX", {}, &TMain::ActionEksportXLSXExecute);
+    ActionRodzajeTerminow = makeAction("ActionRodzajeTerminow", {}, &TMain::ActionRodzajeTerminowExecute);
     ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
     // F1 shows all cases; the handbook takes the key beside it.
@@ -232,6 +235,8 @@ void TMain::buildMenu()
     miEksportXLSX->setObjectName(QStringLiteral("miEksportXLSX"));
 
     MenuInne = menuBar()->addMenu(QStringLiteral("&Inne"));
+    miRodzajeTerminow = makeMenuItem(MenuInne, QStringLiteral("&Rodzaje terminów..."), ActionRodzajeTerminow);
+    miRodzajeTerminow->setObjectName(QStringLiteral("miRodzajeTerminow"));
     miInformacje = makeMenuItem(MenuInne, QStringLiteral("I&nformacje"), ActionInformacje);
     MenuInne->addSeparator();
     miZakoncz = makeMenuItem(MenuInne, QStringLiteral("&Zakończ"), ActionZakoncz);
@@ -721,7 +726,7 @@ void TMain::ActionKonfliktExecute()
 {
     RunModal<TKonflikt>(Konflikt, [this] {
         auto *w = new TKonflikt(this);
-        // The register's own details routine: the seven area transactions
+        // The register's own details routine: the eight area transactions
         // committed and started, the window modal, committed on OK and
         // rolled back otherwise, the register reloaded on the case.
         w->OpenDetails = [this](const QString &lp) { OpenCaseDetails(lp); };
@@ -956,6 +961,18 @@ void TMain::ActionEksportXLSXExecute()
     ShowListForExport();
     ExportSheet(this, GridTable(*Grid),
                 {QStringLiteral("Eksport listy do arkusza"), QStringLiteral("sprawy.xlsx"), QStringLiteral("Sprawy")});
+}
+
+void TMain::ActionRodzajeTerminowExecute()
+{
+    sql::Transaction *t = DM->tRodzajeTerminow;
+    const bool ready = cases::DeadlinesReady(*DM->Baza, *t);
+    if (!ready) {
+        t->commit();
+        ui::showMessage({cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
+        return;
+    }
+    RunModal<TRodzajeTerminow>(RodzajeTerminow, [this] { return new TRodzajeTerminow(this); });
 }
 
 void TMain::ActionInformacjeExecute()

@@ -45,12 +45,12 @@ public:
     void LoadCaseList();
 
     // The details of one case, the way every command that opens them does:
-    // the seven area transactions are committed when active and started, the
+    // the eight area transactions are committed when active and started, the
     // case's row is read by its key, the details window is built, filled and
-    // shown modally; afterwards the seven are committed on OK and rolled
+    // shown modally; afterwards the eight are committed on OK and rolled
     // back otherwise, and the list is reloaded with the case current. A case
     // that no longer exists is reported, and the list reloaded. An error
-    // while the window is built, filled or shown is reported and the seven
+    // while the window is built, filled or shown is reported and the eight
     // are rolled back. Returns the window's modal result.
     int OpenCaseDetails(const QString &lp);
 
@@ -126,6 +126,7 @@ public:
     void ImportFile(const QString &chosen);
     void ActionEksportCSVExecute();
     void ActionEksportXLSXExecute();
+    void ActionRodzajeTerminowExecute();   // "Rodzaje terminów...": the dictionary of kinds of deadlines
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
     // "Pomoc" / "Podręcznik": the handbook's first page in the system's
@@ -164,6 +165,7 @@ private:
     QAction *ActionKopie = nullptr;
     QAction *ActionEksportCSV = nullptr;
     QAction *ActionEksportXLSX = nullptr;
+    QAction *ActionRodzajeTerminow = nullptr;
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
     QAction *ActionPodrecznik = nullptr;
@@ -192,6 +194,7 @@ private:
     QAction *miKopie = nullptr;
     QAction *miEksportCSV = nullptr;
     QAction *miEksportXLSX = nullptr;
+    QAction *miRodzajeTerminow = nullptr;
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
     QAction *miPodrecznik = nullptr;

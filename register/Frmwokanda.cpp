@@ -406,7 +406,7 @@ void TWokanda::OpenCaseDetails()
     const QString lp = CurrentCaseLp();
     if (lp.isEmpty())
         return;
-    // The register's own details routine: the seven area transactions
+    // The register's own details routine: the eight area transactions
     // committed and started, the window modal, committed on OK and rolled
     // back otherwise, the register reloaded on the case.
     if (list_)

@@ -139,6 +139,8 @@ void TDM::Build()
     tHistoria = transaction();
     tKoszty = transaction();
     tWynagrodzenie = transaction();
+    tTerminyProcesowe = transaction();
+    tRodzajeTerminow = transaction();
 
     auto query = [this](sql::Transaction *t) { return new sql::Query(Baza, t, this); };
     Sprawy = query(Transaction1);
@@ -149,6 +151,9 @@ void TDM::Build()
     qHistoria = query(tHistoria);
     qKoszty = query(tKoszty);
     qWynagrodzenie = query(tWynagrodzenie);
+    qTerminyProcesowe = query(tTerminyProcesowe);
+    qProcesowe = query(tTerminyProcesowe);
+    qRodzajeTerminow = query(tRodzajeTerminow);
     qOsoba = query(tPowod);
     qDaty = query(Transaction1);
     qKwoty = query(tKoszty);
@@ -160,6 +165,9 @@ void TDM::Build()
     dsHistoria = new sql::DataSource(qHistoria, this);
     dsKoszty = new sql::DataSource(qKoszty, this);
     dsWynagrodzenie = new sql::DataSource(qWynagrodzenie, this);
+    dsTerminyProcesowe = new sql::DataSource(qTerminyProcesowe, this);
+    dsProcesowe = new sql::DataSource(qProcesowe, this);
+    dsRodzajeTerminow = new sql::DataSource(qRodzajeTerminow, this);
     dsOsoba = new sql::DataSource(qOsoba, this);
     dsDaty = new sql::DataSource(qDaty, this);
     dsKwoty = new sql::DataSource(qKwoty, this);

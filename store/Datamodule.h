@@ -93,6 +93,9 @@ public:
     sql::Transaction *tHistoria;
     sql::Transaction *tKoszty;
     sql::Transaction *tWynagrodzenie;
+    sql::Transaction *tTerminyProcesowe;
+    // The dictionary of kinds of deadlines while its window is open.
+    sql::Transaction *tRodzajeTerminow;
 
     sql::Query *Sprawy;
     sql::Query *qDodajSprawe;
@@ -102,6 +105,11 @@ public:
     sql::Query *qHistoria;
     sql::Query *qKoszty;
     sql::Query *qWynagrodzenie;
+    // The procedural deadlines: the details window's list, and the list of
+    // the sub-window that changes them; both in tTerminyProcesowe.
+    sql::Query *qTerminyProcesowe;
+    sql::Query *qProcesowe;
+    sql::Query *qRodzajeTerminow;
     sql::Query *qOsoba;
     sql::Query *qDaty;
     sql::Query *qKwoty;
@@ -114,6 +122,9 @@ public:
     sql::DataSource *dsHistoria;
     sql::DataSource *dsKoszty;
     sql::DataSource *dsWynagrodzenie;
+    sql::DataSource *dsTerminyProcesowe;
+    sql::DataSource *dsProcesowe;
+    sql::DataSource *dsRodzajeTerminow;
     sql::DataSource *dsOsoba;
     sql::DataSource *dsDaty;
     sql::DataSource *dsKwoty;

@@ -6,9 +6,10 @@
 
 namespace store {
 
-std::array<sql::Transaction *, 7> DetailsSession::Areas()
+std::array<sql::Transaction *, 8> DetailsSession::Areas()
 {
-    return {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie};
+    return {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie,
+            DM->tTerminyProcesowe};
 }
 
 void DetailsSession::CommitActive()

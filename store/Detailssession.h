@@ -1,9 +1,9 @@
 #pragma once
 
-// The details of one case are worked on in seven area transactions of the
+// The details of one case are worked on in eight area transactions of the
 // data module at once: the details window's own (tSzczegoly) and one for each
 // kind of row its sub-windows change (tPowod, tPozwany, tTerminy, tHistoria,
-// tKoszty, tWynagrodzenie). They start together when the window is opened,
+// tKoszty, tWynagrodzenie, tTerminyProcesowe). They start together when the window is opened,
 // are committed together by an apply or by OK, and what is left of them is
 // rolled back together when the window closes otherwise.
 
@@ -17,22 +17,22 @@ namespace store {
 
 class DetailsSession {
 public:
-    // The seven, in the order they are committed, started and rolled back.
-    static std::array<sql::Transaction *, 7> Areas();
-    // Commits each of the seven that is active, in that order (the window's
+    // The eight, in the order they are committed, started and rolled back.
+    static std::array<sql::Transaction *, 8> Areas();
+    // Commits each of the eight that is active, in that order (the window's
     // own first).
     static void CommitActive();
 
-    // Commits each of the seven that is still active (work left by an
-    // earlier window never mixes with this one), then starts all seven.
+    // Commits each of the eight that is still active (work left by an
+    // earlier window never mixes with this one), then starts all eight.
     DetailsSession();
-    // Rolls back each of the seven that is still active; an error of the
+    // Rolls back each of the eight that is still active; an error of the
     // rollback is not reported (the first error is the one that counts).
     ~DetailsSession();
     DetailsSession(const DetailsSession &) = delete;
     DetailsSession &operator=(const DetailsSession &) = delete;
 
-    // Commits each of the seven that is active (the details window closed
+    // Commits each of the eight that is active (the details window closed
     // with OK); the destructor then finds nothing to roll back.
     void Commit();
 };

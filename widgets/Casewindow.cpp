@@ -76,11 +76,8 @@ CaseWindow::CaseWindow(QWidget *owner, const QString &caption, const QString &ch
 
 void CaseWindow::BuildControls(const QString &changeCaption)
 {
-    auto changeButton = [&changeCaption](QWidget *parent) {
-        auto *b = new QPushButton(changeCaption, parent);
-        b->setAutoDefault(false);
-        return b;
-    };
+    changeCaption_ = changeCaption;
+    auto changeButton = [this](QWidget *parent) { return ChangeButton(parent); };
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(6, 4, 6, 6);
@@ -164,6 +161,7 @@ void CaseWindow::BuildControls(const QString &changeCaption)
     sigLayout->addWidget(eSygnatura3);
     detailsLayout->addWidget(signatures);
     detailsLayout->addStretch(1);
+    detailsLayout_ = detailsLayout;
 
     // The dependent records, each box with its button; the window puts the
     // list contents in (SetListContent).
@@ -233,6 +231,34 @@ QPushButton *CaseWindow::AddBarButton(const QString &caption)
     QPushButton *b = barButton(caption, this);
     bar_->insertWidget(bar_->indexOf(BitBtn9), b);
     return b;
+}
+
+QPushButton *CaseWindow::ChangeButton(QWidget *parent) const
+{
+    auto *b = new QPushButton(changeCaption_, parent);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QPushButton *CaseWindow::AddDetailsListBox(const QString &caption, QWidget *content, const char *boxName,
+                                           const char *buttonName)
+{
+    auto *box = new QGroupBox(caption, this);
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(6, 2, 6, 6);
+    l->setSpacing(3);
+    content->setParent(box);
+    l->addWidget(content, 1);
+    QPushButton *button = ChangeButton(box);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(button);
+    l->addLayout(row);
+    // The box takes the room the stretch kept below the signatures.
+    delete detailsLayout_->takeAt(detailsLayout_->count() - 1);
+    detailsLayout_->addWidget(box, 1);
+    SetObjectNames({{box, boxName}, {button, buttonName}});
+    return button;
 }
 
 void CaseWindow::SetListContent(List list, QWidget *content)

@@ -121,6 +121,11 @@ protected:
 
     // Puts the content of one of the four list boxes above its button.
     void SetListContent(List list, QWidget *content);
+    // A list box of the window's own under the signatures, filling the rest
+    // of that column: the content above a button with the caption of the
+    // buttons beside the boxes, which it returns.
+    QPushButton *AddDetailsListBox(const QString &caption, QWidget *content, const char *boxName,
+                                   const char *buttonName);
     // A button of the bottom bar, left of "OK" (and of the window's buttons
     // added before it).
     QPushButton *AddBarButton(const QString &caption);
@@ -155,8 +160,12 @@ protected:
 
 private:
     void BuildControls(const QString &changeCaption);
+    // A button beside a box: "Zmień" or "Więcej".
+    QPushButton *ChangeButton(QWidget *parent) const;
 
     QGroupBox *listBoxes_[4] = {};
+    QBoxLayout *detailsLayout_ = nullptr;
+    QString changeCaption_;
     QHBoxLayout *bar_ = nullptr;
     bool centred_ = false;
 };

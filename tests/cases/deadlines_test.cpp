@@ -201,6 +201,32 @@ TEST(DeadlineEnd, PublicHolidays)
     }
 }
 
+// Every day of 1900-2199 against the list as the calendar states it, and
+// the end of a month's deadline against Qt's own month arithmetic: the
+// counting's own day arithmetic agrees with the calendar everywhere.
+TEST(DeadlineEnd, AgreesWithTheCalendarOnEveryDay)
+{
+    auto reference = [](const QDate &d) {
+        const int m = d.month(), n = d.day();
+        const QDate easter = cases::EasterSunday(d.year());
+        return d.dayOfWeek() == Qt::Sunday || (m == 1 && (n == 1 || n == 6)) || (m == 5 && (n == 1 || n == 3))
+               || (m == 8 && n == 15) || (m == 11 && (n == 1 || n == 11)) || (m == 12 && (n == 25 || n == 26))
+               || (m == 12 && n == 24 && d.year() >= 2025) || d == easter.addDays(1) || d == easter.addDays(60);
+    };
+    int holidays = 0;
+    for (QDate d(1900, 1, 1); d.year() < 2200; d = d.addDays(1)) {
+        ASSERT_EQ(cases::IsPublicHoliday(d), reference(d)) << d.toString(Qt::ISODate).toStdString();
+        holidays += reference(d) ? 1 : 0;
+        if (d.day() >= 28 || d.day() == 1) {
+            QDate plain = d.addMonths(1);
+            while (plain.dayOfWeek() == Qt::Saturday || reference(plain))
+                plain = plain.addDays(1);
+            ASSERT_EQ(cases::DeadlineEnd(d, 1, DeadlineUnit::Months), plain) << d.toString(Qt::ISODate).toStdString();
+        }
+    }
+    EXPECT_GT(holidays, 300 * 52);
+}
+
 TEST(DeadlineEnd, UnitsAndLengths)
 {
     const struct {

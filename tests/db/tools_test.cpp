@@ -1,6 +1,7 @@
 // The database tools: the empty database beside the program and the demo data.
 
 #include "cases/Casefields.h"
+#include "cases/Deadlines.h"
 #include "db/demonumbers.h"
 #include "platform/sql/sql.h"
 
@@ -88,8 +89,8 @@ TEST_F(Tools, DemoDataIsVariedAndRefusesAnExistingFile)
     ASSERT_FALSE(rulings.isEmpty());
     EXPECT_TRUE(rulings.first().startsWith(QStringLiteral("{\\rtf1")));
     // The generators continue after the demo keys: the next case key is free.
-    const int next = one(QStringLiteral("select gen_id(G_SPRAWY, 1) from rdb$database")).toInt();
-    EXPECT_EQ(one(QStringLiteral("select count(*) from Sprawy where Lp >= %1").arg(next)), QStringLiteral("0"));
+    const int nextCase = one(QStringLiteral("select gen_id(G_SPRAWY, 1) from rdb$database")).toInt();
+    EXPECT_EQ(one(QStringLiteral("select count(*) from Sprawy where Lp >= %1").arg(nextCase)), QStringLiteral("0"));
     // ZO numbers are unique, and their sort keys are the program's own.
     EXPECT_EQ(one(QStringLiteral("select count(distinct ZO) from Sprawy")), QStringLiteral("120"));
     for (const QStringList &row : testsupport::fileRows(db, QStringLiteral("select ZO, ZOLp from Sprawy"))) {
@@ -97,6 +98,31 @@ TEST_F(Tools, DemoDataIsVariedAndRefusesAnExistingFile)
         EXPECT_TRUE(cases::ComputeZOLp(row.value(0), zolp)) << row.value(0).toStdString();
         EXPECT_EQ(zolp, row.value(1)) << row.value(0).toStdString();
     }
+    // Procedural deadlines, about one per case: met, open and overdue ones,
+    // each ending where the program's counting puts it; the dictionary of
+    // kinds seeded as the program seeds it.
+    const int deadlines = one(QStringLiteral("select count(*) from Terminy_procesowe")).toInt();
+    EXPECT_GT(deadlines, 60);
+    EXPECT_LT(deadlines, 180);
+    EXPECT_GT(one(QStringLiteral("select count(*) from Terminy_procesowe where Wykonano is not null")).toInt(), 0);
+    EXPECT_GT(one(QStringLiteral("select count(*) from Terminy_procesowe where Wykonano is null and Uplywa < current_date")).toInt(), 0);
+    EXPECT_GT(one(QStringLiteral("select count(*) from Terminy_procesowe where Wykonano is null and Uplywa >= current_date")).toInt(), 0);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from Terminy_procesowe where Wykonano < Od_dnia or Wykonano > current_date")),
+              QStringLiteral("0"));
+    EXPECT_EQ(one(QStringLiteral("select count(*) from Rodzaje_terminow")), QStringLiteral("9"));
+    for (const QStringList &row : testsupport::fileRows(
+             db, QStringLiteral("select Od_dnia, Dlugosc, Jednostka, Termin_sadowy, Uplywa from Terminy_procesowe"))) {
+        const QDate from = QDate::fromString(row.value(0), Qt::ISODate);
+        const QDate end = QDate::fromString(row.value(4), Qt::ISODate);
+        if (row.value(3) != QStringLiteral("<NULL>")) {
+            EXPECT_EQ(end, cases::FirstWorkingDayFrom(QDate::fromString(row.value(3), Qt::ISODate)));
+            EXPECT_EQ(row.value(2), QStringLiteral("<NULL>"));
+        } else {
+            EXPECT_EQ(end, cases::DeadlineEnd(from, row.value(1).toInt(), *cases::DeadlineUnitFromLetter(row.value(2))));
+        }
+    }
+    const int next = one(QStringLiteral("select gen_id(G_Terminy_procesowe, 1) from rdb$database")).toInt();
+    EXPECT_EQ(one(QStringLiteral("select count(*) from Terminy_procesowe where Lp >= %1").arg(next)), QStringLiteral("0"));
     // Courts sit on working days: no hearing on a Saturday or a Sunday.
     EXPECT_EQ(one(QStringLiteral("select count(*) from Terminy where extract(weekday from Data) in (0, 6)")),
               QStringLiteral("0"));

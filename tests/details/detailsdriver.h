@@ -1,7 +1,7 @@
 #pragma once
 
 // Driving the details window and its sub-windows as a user does: the window
-// inside the bracket of its seven area transactions, a sub-window opened by
+// inside the bracket of its eight area transactions, a sub-window opened by
 // a "Więcej" handler, a row dialog opened by an action.
 
 #include "cases/Casedetails.h"
@@ -35,9 +35,9 @@ inline QAction *action(const TListWindow &window, QStringView command)
     return control<QAction>(window, QStringLiteral("Action") + window.objectName() + command.toString());
 }
 
-// The details window of the case inside the bracket of its seven area
+// The details window of the case inside the bracket of its eight area
 // transactions, as the register opens it; closed afterwards with "OK"
-// (the seven committed) or "Anuluj" (rolled back).
+// (the eight committed) or "Anuluj" (rolled back).
 inline void inDetails(const QString &lp, const std::function<void(TSzczegoly &)> &body, bool ok = false)
 {
     store::DetailsSession session;

@@ -2,6 +2,7 @@
 // sub-windows against another desk (a connection of its own) that changes
 // or removes what the window showed, or holds it changed without committing.
 
+#include "cases/Deadlines.h"
 #include "store/Datamodule.h"
 
 #include "detailsdriver.h"
@@ -18,7 +19,7 @@ namespace {
 using namespace detailsdriver;
 using testsupport::Messages;
 
-// The six sub-windows of the details window, each with its one row of the
+// The seven sub-windows of the details window, each with its one row of the
 // case and a change another desk makes to it.
 struct Window {
     const char *name;
@@ -35,6 +36,10 @@ const Window windows[] = {
     {"fees", [](TSzczegoly &s) { s.btnWynagrodzenieClick(); }, "Wynagrodzenie", "14", "Kwota = 1", "Kwota"},
     {"plaintiffs", [](TSzczegoly &s) { s.BtnPowodClick(); }, "Powods", "15", "Imie = 'Józef'", "Imie"},
     {"defendants", [](TSzczegoly &s) { s.btnPozwanyClick(); }, "Pozwani", "16", "Imie = 'Ewa'", "Imie"},
+    // Two desks marking one deadline met, or one changing it while the
+    // other removes it.
+    {"procedural deadlines", [](TSzczegoly &s) { s.btnTerminyProcesoweClick(); }, "Terminy_procesowe", "17",
+     "Wykonano = '2006-12-01'", "Wykonano"},
 };
 
 class OfficeDetails : public testsupport::OfficeTest {
@@ -42,9 +47,10 @@ protected:
     void SetUp() override
     {
         OfficeTest::SetUp();
+        cases::PrepareDeadlines(*DM->Baza);
         lp = otherDeskAddsCase(QStringLiteral("7/06"));
         QStringList rows;
-        for (const char *table : {"Terminy", "Historia_akt", "Koszty", "Wynagrodzenie", "Powods", "Pozwani"})
+        for (const char *table : {"Terminy", "Historia_akt", "Koszty", "Wynagrodzenie", "Powods", "Pozwani", "Terminy_procesowe"})
             rows << rowAsItWas(QString::fromLatin1(table));
         commit(connect(), rows);
     }
@@ -58,6 +64,9 @@ protected:
             {QStringLiteral("Wynagrodzenie"), QStringLiteral("INSERT INTO Wynagrodzenie (Lp, Lp_Sprawy, Kwota, Data, Notka) VALUES (14, %1, 300, '2006-11-30', 'rata')")},
             {QStringLiteral("Powods"), QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (15, %1, '', 'Kowalski', 'Jan')")},
             {QStringLiteral("Pozwani"), QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (16, %1, '', 'Nowak', 'Anna')")},
+            {QStringLiteral("Terminy_procesowe"),
+             QStringLiteral("INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa, Uwagi) "
+                            "VALUES (17, %1, 'Apelacja', '2006-11-20', 2, 'T', '2006-12-04', 'wyrok doręczony')")},
         };
         return rows.value(table).arg(lp);
     }

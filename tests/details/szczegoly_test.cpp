@@ -1,6 +1,6 @@
 // The case-details window: its screen, the loading of a case, the check of
 // its fields, the write-back with "Zastosuj" and "OK", its failures, and the
-// bracket of seven transactions that the main window puts around it.
+// bracket of eight transactions that the main window puts around it.
 
 #include "details/Frmszczegoly.h"
 
@@ -61,8 +61,8 @@ protected:
         DbTest::TearDown();
     }
 
-    // The seven area transactions, as the opener starts them.
-    static std::vector<sql::Transaction *> seven()
+    // The eight area transactions, as the opener starts them.
+    static std::vector<sql::Transaction *> areas()
     {
         const auto areas = store::DetailsSession::Areas();
         return {areas.begin(), areas.end()};
@@ -712,7 +712,7 @@ TEST_F(Details, WriteFailuresTable)
         EXPECT_EQ(storedDoc(QStringLiteral("Notatki"), lp), QStringLiteral("notatka"));
         EXPECT_EQ(stored(QStringLiteral("Adres"), lp), QStringLiteral("ul. Długa 1"));
         w.reset();
-        for (sql::Transaction *t : seven())
+        for (sql::Transaction *t : areas())
             if (t->active())
                 t->rollback();
         exec(QStringLiteral("DROP TRIGGER T_TEST"));
@@ -812,7 +812,7 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                                EXPECT_EQ(s->Lp, lp);
                                EXPECT_EQ(control<QLineEdit>(*s, u"eZO")->text(), QStringLiteral("2/06"));
                                EXPECT_FALSE(ui::isBusyCursor());
-                               for (sql::Transaction *t : seven())
+                               for (sql::Transaction *t : areas())
                                    EXPECT_TRUE(t->active());
                                addHearing(lp, QStringLiteral("2006-12-01"));
                                s->ReloadTerminy();
@@ -821,7 +821,7 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                            });
     EXPECT_EQ(Szczegoly, nullptr);
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
-    for (sql::Transaction *t : seven())
+    for (sql::Transaction *t : areas())
         EXPECT_FALSE(t->active());
     EXPECT_EQ(DM->Sprawy->fieldText(QStringLiteral("Lp")), lp);
 
@@ -867,7 +867,7 @@ TEST_F(Details, DeletedCaseIsReportedAndTheRegisterReloads)
     EXPECT_EQ(Messages::last().text, QStringLiteral("Wybrana sprawa nie istnieje już w bazie danych."));
     EXPECT_EQ(DM->Sprawy->recordCount(), 1);
     EXPECT_EQ(Szczegoly, nullptr);
-    for (sql::Transaction *t : seven())
+    for (sql::Transaction *t : areas())
         EXPECT_FALSE(t->active());
     EXPECT_FALSE(ui::isBusyCursor());
 }
@@ -890,7 +890,7 @@ TEST_F(Details, LoadingErrorIsShownAndTheSevenAreRolledBack)
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
     EXPECT_EQ(Szczegoly, nullptr);
-    for (sql::Transaction *t : seven())
+    for (sql::Transaction *t : areas())
         EXPECT_FALSE(t->active());
     EXPECT_FALSE(ui::isBusyCursor());
 }

@@ -971,7 +971,8 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuBaza")),
               (QStringList{u"&Eksport bazy"_s, u"I&mport bazy"_s, u"-"_s, u"&Kopie bezpieczeństwa..."_s,
                            u"Eksport listy do pliku &CSV..."_s}));
-    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuInne")), (QStringList{u"I&nformacje"_s, u"-"_s, u"&Zakończ"_s}));
+    EXPECT_EQ(texts(control<QMenu>(*main, u"MenuInne")),
+              (QStringList{u"&Rodzaje terminów..."_s, u"I&nformacje"_s, u"-"_s, u"&Zakończ"_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuPomoc")), (QStringList{u"&Podręcznik"_s}));
 
     // Tool bar: seven buttons, 75 x 22, each running its command.

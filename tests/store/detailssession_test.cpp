@@ -1,4 +1,4 @@
-// The seven area transactions of the details of one case as one object.
+// The eight area transactions of the details of one case as one object.
 
 #include "store/Datamodule.h"
 #include "store/Detailssession.h"
@@ -19,15 +19,16 @@ protected:
     }
 };
 
-TEST_F(Session, TheSevenInTheirOrder)
+TEST_F(Session, TheEightInTheirOrder)
 {
     const auto areas = store::DetailsSession::Areas();
-    const std::array<sql::Transaction *, 7> expected = {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy,
-                                                        DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie};
+    const std::array<sql::Transaction *, 8> expected = {DM->tSzczegoly, DM->tPowod,        DM->tPozwany,
+                                                        DM->tTerminy,   DM->tHistoria,     DM->tKoszty,
+                                                        DM->tWynagrodzenie, DM->tTerminyProcesowe};
     EXPECT_EQ(areas, expected);
 }
 
-TEST_F(Session, StartsTheSevenAndEndsThemTogether)
+TEST_F(Session, StartsTheEightAndEndsThemTogether)
 {
     struct Case {
         const char *name;

@@ -1,0 +1,120 @@
+#include "Frmterminyprocesowe.h"
+
+#include "cases/Deadlines.h"
+#include "platform/sql/sql.h"
+#include "platform/text/formats.h"
+#include "platform/ui/clock.h"
+#include "store/Datamodule.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStatusBar>
+
+TTerminyProcesowe *TerminyProcesowe = nullptr;
+
+namespace {
+
+// The list's columns, by position (their order cannot change).
+enum Column { ColUplywa, ColCzynnosc, ColDlugosc, ColOdDnia, ColWykonano, ColUwagi };
+
+} // namespace
+
+TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, const QString &lp)
+    : TListWindow(owner, QStringLiteral("TerminyProcesowe"), lp, QStringLiteral("TERMINYPROCESOWE"))
+{
+    setObjectName(QStringLiteral("TerminyProcesowe"));
+    resize(820, 379);
+    QFont bar = StatusBar1->font();
+    bar.setBold(true);
+    StatusBar1->setFont(bar);
+    Panel0->setFixedWidth(170);
+    Panel1->setMinimumWidth(50);
+    Init(DM->qProcesowe, DM->dsProcesowe, DM->tTerminyProcesowe,
+         {QStringLiteral("Select Lp, Uplywa, Czynnosc, Dlugosc, Od_dnia, Wykonano, Uwagi, Jednostka, Termin_sadowy"),
+          QStringLiteral("from Terminy_procesowe"), QStringLiteral("Where Lp_sprawy = :Lp_sprawy"),
+          QStringLiteral("Order by Uplywa, Lp")},
+         {{QStringLiteral("Uplywa"), QStringLiteral("Upływa"), 95, Qt::AlignCenter},
+          {QStringLiteral("Czynnosc"), QStringLiteral("Czynność"), 230, Qt::AlignCenter},
+          {QStringLiteral("Dlugosc"), QStringLiteral("Termin"), 105, Qt::AlignCenter},
+          {QStringLiteral("Od_dnia"), QStringLiteral("Od dnia"), 95, Qt::AlignCenter},
+          {QStringLiteral("Wykonano"), QStringLiteral("Wykonano"), 95, Qt::AlignCenter},
+          {QStringLiteral("Uwagi"), QStringLiteral("Uwagi"), 170, Qt::AlignCenter}});
+}
+
+QString TTerminyProcesowe::Table() const
+{
+    return QStringLiteral("Terminy_procesowe");
+}
+
+QString TTerminyProcesowe::Caption() const
+{
+    return QStringLiteral("Terminy procesowe");
+}
+
+TRowDialog *TTerminyProcesowe::CreateDialog(TRowDialog::Mode mode)
+{
+    return new TDeadlineRowDialog(this, mode, cases::ReadDeadlineKinds(*DM->Baza, *Area));
+}
+
+void TTerminyProcesowe::FillDialog(TRowDialog &dialog)
+{
+    auto field = [this](const char *name) { return CurrentField(QString::fromLatin1(name)); };
+    static_cast<TDeadlineRowDialog &>(dialog).SetRow({field("Czynnosc"), field("Od_dnia"), field("Dlugosc"),
+                                                      field("Jednostka"), field("Termin_sadowy"), field("Wykonano"),
+                                                      field("Uwagi")});
+}
+
+QString TTerminyProcesowe::Generator() const
+{
+    return QStringLiteral("G_Terminy_procesowe");
+}
+
+// A deadline counted from a court's day has no unit: the empty text of the
+// unit becomes NULL.
+QStringList TTerminyProcesowe::InsertLines() const
+{
+    return {QStringLiteral("INSERT INTO Terminy_procesowe"),
+            QStringLiteral("(Lp, Lp_sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Termin_sadowy, Uplywa, Wykonano, Uwagi)"),
+            QStringLiteral("VALUES(:Lp, :Lp_sprawy, :Czynnosc, :Od_dnia, :Dlugosc, NULLIF(CAST(:Jednostka AS CHAR(1)), ''),"),
+            QStringLiteral(":Termin_sadowy, :Uplywa, :Wykonano, :Uwagi)")};
+}
+
+QStringList TTerminyProcesowe::UpdateLines() const
+{
+    return {QStringLiteral("UPDATE Terminy_procesowe"),
+            QStringLiteral("SET Czynnosc = :Czynnosc, Od_dnia = :Od_dnia, Dlugosc = :Dlugosc,"),
+            QStringLiteral("Jednostka = NULLIF(CAST(:Jednostka AS CHAR(1)), ''), Termin_sadowy = :Termin_sadowy,"),
+            QStringLiteral("Uplywa = :Uplywa, Wykonano = :Wykonano, Uwagi = :Uwagi"),
+            QStringLiteral("WHERE Lp = :Lp")};
+}
+
+QString TTerminyProcesowe::LengthText(const QString &dlugosc, const QString &jednostka, const QString &terminSadowy)
+{
+    if (!terminSadowy.isEmpty())
+        return QStringLiteral("sądowy");
+    const std::optional<cases::DeadlineUnit> unit = cases::DeadlineUnitFromLetter(jednostka);
+    bool number = false;
+    const int count = dlugosc.toInt(&number);
+    return unit && number ? cases::DeadlineLengthText(count, *unit) : dlugosc;
+}
+
+QString TTerminyProcesowe::CellText(int row, int column, const QString &value) const
+{
+    if (column != ColDlugosc || row < 0 || row >= RowCount())
+        return value;
+    return LengthText(value, List->text(row, List->fieldIndex(QStringLiteral("Jednostka"))),
+                      List->text(row, List->fieldIndex(QStringLiteral("Termin_sadowy"))));
+}
+
+void TTerminyProcesowe::CellLook(const VelmoDrawCellEvent &e, bool selected, QFont &, QPainter &painter)
+{
+    // An open deadline that has passed in red, one met in grey.
+    if (selected || e.row < 0 || e.row >= RowCount())
+        return;
+    const bool met = !List->text(e.row, List->fieldIndex(QStringLiteral("Wykonano"))).isEmpty();
+    const QDate end = text::parseDate(List->text(e.row, List->fieldIndex(QStringLiteral("Uplywa"))));
+    if (met)
+        painter.setPen(QColor(110, 110, 110));
+    else if (end.isValid() && end < ui::today())
+        painter.setPen(QColor(192, 0, 0));
+}
