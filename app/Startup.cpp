@@ -2,6 +2,7 @@
 
 #include "platform/ui/errors.h"
 #include "app/Frmsplash.h"
+#include "app/Login.h"
 #include "app/Signals.h"
 #include "cases/Conflict.h"
 #include "cases/Morning.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
 #include "store/Datamodule.h"
+#include "store/Officerights.h"
 #include "widgets/Openfailure.h"
 
 #include <QApplication>
@@ -136,7 +138,24 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
 
 int Run(QApplication &application, const QString &databasePath)
 {
-    // Without a path: the database Wokandor.ini names, or the program's register.
+    // Without a path: the database Wokandor.ini names, or the program's
+    // register. A server without a password in Wokandor.ini: the person
+    // logs in first; the window's "Anuluj" or three refusals end the program.
+    if (databasePath.isEmpty()) {
+        const store::IniReading ini = store::ReadDatabaseChoiceFrom(TDM::IniLocations());
+        if (ini.ok() && ini.choice->needsLogin()) {
+            terminate = false;
+            QApplication::setApplicationName(QStringLiteral("Wokandor"));
+            InstallPolishQtTexts(application);
+            TDM *dm = LogIn(*ini.choice);
+            if (!dm) {
+                terminate = true;
+                return 0;
+            }
+            dm->ForgetPassword();
+            return RunWith(application, [dm] { return dm; });
+        }
+    }
     return RunWith(application, [&] { return new TDM(nullptr, databasePath); });
 }
 
@@ -184,16 +203,35 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
         } else {
             // A copy that ended with the program left the file frozen: it is
             // merged back before the list loads.
-            merged = cases::MergeLeftoverFreeze(*DM);
-            Main->ShowStatusNote(merged.text, merged.warning, merged.details);
+            if (DM->MayKeepUp()) {
+                merged = cases::MergeLeftoverFreeze(*DM);
+                Main->ShowStatusNote(merged.text, merged.warning, merged.details);
+            }
             // The parties' word index of the new-case check: made in a file
             // without it, brought up to date with the parties changed since.
-            try {
-                ui::BusyCursor busy;
-                cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
-            } catch (const sql::Error &) {
-                // The check then reads the parties without it, or more of them.
+            // Made by the file's owner or an administrator only; the check
+            // reads the parties without it for the others.
+            if (DM->MayKeepUp()) {
+                try {
+                    ui::BusyCursor busy;
+                    cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
+                } catch (const sql::Error &) {
+                    // The check then reads the parties without it, or more of them.
+                }
+                // The owner's start makes the three roles where missing
+                // and grants them every table and generator, those the
+                // upkeep added included.
+                if (DM->OnServer() && DM->Access.owner) {
+                    try {
+                        store::GrantOfficeRights(*DM->Baza);
+                    } catch (const sql::Error &) {
+                        // The roles keep the rights they had.
+                    }
+                }
             }
+            // Who works, and what they may do.
+            if (DM->OnServer())
+                Main->ShowAccess(DM->Access.text(), DM->WriteRefusal());
         }
 
         // 5. The report data module.

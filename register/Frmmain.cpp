@@ -39,6 +39,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include "register/Frmzmianahasla.h"
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -93,6 +94,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionImportBazy = makeAction("ActionImportBazy", QKeySequence(Qt::CTRL | Qt::Key_R), &TMain::ActionImportBazyExecute);
     ActionKopie = makeAction("ActionKopie", {}, &TMain::ActionKopieExecute);
     ActionEksportCSV = makeAction("ActionEksportCSV", {}, &TMain::ActionEksportCSVExecute);
+    ActionZmienHaslo = makeAction("ActionZmienHaslo", {}, &TMain::ActionZmienHasloExecute);
     ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
     // "Wróć" is enabled only while a filter is in force.
@@ -216,6 +218,12 @@ void TMain::buildMenu()
     miKopie = makeMenuItem(MenuBaza, QStringLiteral("&Kopie bezpieczeństwa..."), ActionKopie);
     miEksportCSV = makeMenuItem(MenuBaza, QStringLiteral("Eksport listy do pliku &CSV..."), ActionEksportCSV);
     miEksportCSV->setObjectName(QStringLiteral("miEksportCSV"));
+    // Only on an office's server, where each person has a password.
+    miZmienHaslo = makeMenuItem(MenuBaza, QStringLiteral("Zmień &hasło..."), ActionZmienHaslo);
+    miZmienHaslo->setObjectName(QStringLiteral("miZmienHaslo"));
+    miZmienHaslo->setVisible(false);
+    for (QMenu *menu : {MenuSprawy, MenuBaza})
+        menu->setToolTipsVisible(true);
 
     MenuInne = menuBar()->addMenu(QStringLiteral("&Inne"));
     miInformacje = makeMenuItem(MenuInne, QStringLiteral("I&nformacje"), ActionInformacje);
@@ -315,6 +323,41 @@ void TMain::buildStatusBar()
     note_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     note_->hide();
     bar->addPermanentWidget(note_, 3);
+    access_ = new QLabel(bar);
+    access_->setObjectName(QStringLiteral("StatusUser"));
+    access_->setFont(font);
+    access_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    access_->setContentsMargins(2, 0, 2, 0);
+    access_->setFixedHeight(kStatusPanelHeight);
+    access_->hide();
+    bar->addPermanentWidget(access_);
+}
+
+void TMain::ShowAccess(const QString &text, const QString &writeRefusal)
+{
+    access_->setText(text);
+    access_->setVisible(!text.isEmpty());
+    miZmienHaslo->setVisible(!text.isEmpty());
+    if (writeRefusal.isEmpty())
+        return;
+    ActionNowa->setEnabled(false);
+    ActionImportBazy->setEnabled(false);
+    for (QAction *a : {ActionNowa, miNowaSprawa, ActionImportBazy, miImportBazy})
+        a->setToolTip(writeRefusal);
+    ToolButtons[2]->setToolTip(writeRefusal);
+}
+
+QString TMain::AccessText() const
+{
+    return access_->text();
+}
+
+void TMain::ActionZmienHasloExecute()
+{
+    if (!DM || !DM->OnServer())
+        return;
+    TZmianaHasla window(DM->DatabasePath, DM->Choice.user, this);
+    ExecModal(window);
 }
 
 QString TMain::StatusPanelText(int panel) const

@@ -81,6 +81,11 @@ public:
     // Ctrl+T while the calendar is not open.
     void ShowMorningHearings(const QString &text, const QDate &from, const QDate &to);
     QString MorningHearingsText() const;
+    // On a server: who works in which role ("StatusUser", e.g. "anowak ·
+    // praca") and "Zmień hasło..."; with a refusal (a person who may only
+    // read) every writing command is disabled, the refusal its tool tip.
+    void ShowAccess(const QString &text, const QString &writeRefusal);
+    QString AccessText() const;
 
     // Window and grid events.
     void FormCreate();
@@ -114,6 +119,7 @@ public:
     // replaced by it, or the refusal and why.
     void ImportFile(const QString &chosen);
     void ActionEksportCSVExecute();
+    void ActionZmienHasloExecute();
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
 
@@ -147,6 +153,7 @@ private:
     QAction *ActionImportBazy = nullptr;
     QAction *ActionKopie = nullptr;
     QAction *ActionEksportCSV = nullptr;
+    QAction *ActionZmienHaslo = nullptr;
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
 
@@ -171,6 +178,7 @@ private:
     QAction *miImportBazy = nullptr;
     QAction *miKopie = nullptr;
     QAction *miEksportCSV = nullptr;
+    QAction *miZmienHaslo = nullptr;
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
 
@@ -207,6 +215,7 @@ private:
     CaseList list_;
     std::array<QLabel *, 3> panels_{};
     QLabel *note_ = nullptr;
+    QLabel *access_ = nullptr;
     QToolButton *morning_ = nullptr;
     QDate morningFrom_, morningTo_;
     void openWokanda(bool onMorningRange);
