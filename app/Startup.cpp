@@ -2,6 +2,7 @@
 
 #include "platform/ui/errors.h"
 #include "app/Frmsplash.h"
+#include "app/Login.h"
 #include "app/Signals.h"
 #include "cases/Changehistory.h"
 #include "cases/Conflict.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
 #include "store/Datamodule.h"
+#include "store/Officerights.h"
 #include "widgets/Openfailure.h"
 
 #include <QApplication>
@@ -142,7 +144,24 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
 
 int Run(QApplication &application, const QString &databasePath)
 {
-    // Without a path: the database Wokandor.ini names, or the program's register.
+    // Without a path: the database Wokandor.ini names, or the program's
+    // register. A server without a password in Wokandor.ini: the person
+    // logs in first; the window's "Anuluj" or three refusals end the program.
+    if (databasePath.isEmpty()) {
+        const store::IniReading ini = store::ReadDatabaseChoiceFrom(TDM::IniLocations());
+        if (ini.ok() && ini.choice->needsLogin()) {
+            terminate = false;
+            QApplication::setApplicationName(QStringLiteral("Wokandor"));
+            InstallPolishQtTexts(application);
+            TDM *dm = LogIn(*ini.choice);
+            if (!dm) {
+                terminate = true;
+                return 0;
+            }
+            dm->ForgetPassword();
+            return RunWith(application, [dm] { return dm; });
+        }
+    }
     return RunWith(application, [&] { return new TDM(nullptr, databasePath); });
 }
 
@@ -190,33 +209,51 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
         } else {
             // A copy that ended with the program left the file frozen: it is
             // merged back before the list loads.
-            merged = cases::MergeLeftoverFreeze(*DM);
-            Main->ShowStatusNote(merged.text, merged.warning, merged.details);
-            // The register's own objects that a file made before them lacks:
-            // the parties' word index of the new-case check (brought up to
-            // date with the parties changed since; made for a whole register,
-            // a file of an older program, it takes a while, and the splash
-            // says so and how far it is), the procedural
-            // deadlines' tables and the record of changes. A register that
-            // cannot take one (read-only, or a user without the right to
-            // change its structure) opens without it: the new-case check
-            // then reads more parties, and the windows of deadlines and of
-            // the record say why they are empty.
-            for (const auto &prepare : std::initializer_list<std::function<void()>>{
-                     [] {
-                         cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), [](int percent) {
-                             if (Splash)
-                                 Splash->ShowProgress(QStringLiteral("Przygotowanie indeksu nazw stron..."), percent);
-                         });
-                     },
-                     [] { cases::PrepareDeadlines(*DM->Baza); },
-                     [] { cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams()); }}) {
-                try {
-                    ui::BusyCursor busy;
-                    prepare();
-                } catch (const sql::Error &) {
+            if (DM->MayKeepUp()) {
+                merged = cases::MergeLeftoverFreeze(*DM);
+                Main->ShowStatusNote(merged.text, merged.warning, merged.details);
+                // The register's own objects that a file made before them
+                // lacks: the parties' word index of the new-case check
+                // (brought up to date with the parties changed since; made
+                // for a whole register, a file of an older program, it takes
+                // a while, and the splash says so and how far it is), the
+                // procedural deadlines' tables and the record of changes.
+                // Made by the file's owner or an administrator only. A
+                // register that cannot take one (read-only, or a user
+                // without the right to change its structure) opens without
+                // it: the new-case check then reads more parties, and the
+                // windows of deadlines and of the record say why they are
+                // empty.
+                for (const auto &prepare : std::initializer_list<std::function<void()>>{
+                         [] {
+                             cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), [](int percent) {
+                                 if (Splash)
+                                     Splash->ShowProgress(QStringLiteral("Przygotowanie indeksu nazw stron..."),
+                                                          percent);
+                             });
+                         },
+                         [] { cases::PrepareDeadlines(*DM->Baza); },
+                         [] { cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams()); }}) {
+                    try {
+                        ui::BusyCursor busy;
+                        prepare();
+                    } catch (const sql::Error &) {
+                    }
+                }
+                // The owner's start makes the three roles where missing
+                // and grants them every table and generator, those the
+                // upkeep added included.
+                if (DM->OnServer() && DM->Access.owner) {
+                    try {
+                        store::GrantOfficeRights(*DM->Baza);
+                    } catch (const sql::Error &) {
+                        // The roles keep the rights they had.
+                    }
                 }
             }
+            // Who works, and what they may do.
+            if (DM->OnServer())
+                Main->ShowAccess(DM->Access.text(), DM->WriteRefusal());
         }
 
         // 5. The report data module.

@@ -116,6 +116,12 @@ void TSzczegoly::BuildControls()
     OnClick(BitBtn9, [this] { BitBtn9Click(); });
 
     SetNamesAndOrder(QStringLiteral("Szczegoly"), {btnTerminyProcesowe_, BitBtn1, BitBtn2, historyButton_}, "reOrzeczenia");
+    // A person who may only read sees the case; applying is not theirs.
+    if (DM && !DM->MayWrite())
+        for (QPushButton *b : {BitBtn1, BitBtn9}) {
+            b->setEnabled(false);
+            b->setToolTip(DM->WriteRefusal());
+        }
     SetObjectNames({{dbgTerminy, "dbgTerminy"}, {dbgHistoria, "dbgHistoria"}, {dbgKoszty, "dbgKoszty"},
                     {dbgWynagrodzenie, "dbgWynagrodzenie"}, {dbgTerminyProcesowe_, "dbgTerminyProcesowe"},
                     {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"}, {historyButton_, "historyButton"}});

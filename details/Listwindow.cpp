@@ -72,6 +72,17 @@ void TListWindow::Build(const QString &prefix)
     ToolButton2 = button(QStringLiteral("Dodaj"), ActionDodaj);
     ToolButton3 = button(QStringLiteral("Edytuj"), ActionEdytuj);
     ToolButton4 = button(QStringLiteral("Usuń"), ActionUsun);
+    // A person who may only read sees the rows; changing them is not theirs.
+    if (DM && !DM->MayWrite()) {
+        for (QAction *a : {ActionDodaj, ActionEdytuj, ActionUsun}) {
+            a->setEnabled(false);
+            a->setToolTip(DM->WriteRefusal());
+        }
+        for (QToolButton *b : {ToolButton2, ToolButton3, ToolButton4}) {
+            b->setEnabled(false);
+            b->setToolTip(DM->WriteRefusal());
+        }
+    }
 
     Grid = new VelmoGrid(this);
     QFont gridFont = Grid->font();

@@ -44,6 +44,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include "register/Frmzmianahasla.h"
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
@@ -102,6 +103,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionEksportCSV = makeAction("ActionEksportCSV", {}, &TMain::ActionEksportCSVExecute);
     ActionEksportXLSX = makeAction("ActionEksportXLSX", {}, &TMain::ActionEksportXLSXExecute);
     ActionRodzajeTerminow = makeAction("ActionRodzajeTerminow", {}, &TMain::ActionRodzajeTerminowExecute);
+    ActionZmienHaslo = makeAction("ActionZmienHaslo", {}, &TMain::ActionZmienHasloExecute);
     ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
     // F1 shows all cases; the handbook takes the key beside it.
@@ -233,6 +235,12 @@ void TMain::buildMenu()
     miEksportCSV->setObjectName(QStringLiteral("miEksportCSV"));
     miEksportXLSX = makeMenuItem(MenuBaza, QStringLiteral("Eksport listy do &arkusza (.xlsx)..."), ActionEksportXLSX);
     miEksportXLSX->setObjectName(QStringLiteral("miEksportXLSX"));
+    // Only on an office's server, where each person has a password.
+    miZmienHaslo = makeMenuItem(MenuBaza, QStringLiteral("Zmień &hasło..."), ActionZmienHaslo);
+    miZmienHaslo->setObjectName(QStringLiteral("miZmienHaslo"));
+    miZmienHaslo->setVisible(false);
+    for (QMenu *menu : {MenuSprawy, MenuBaza})
+        menu->setToolTipsVisible(true);
 
     MenuInne = menuBar()->addMenu(QStringLiteral("&Inne"));
     miRodzajeTerminow = makeMenuItem(MenuInne, QStringLiteral("&Rodzaje terminów..."), ActionRodzajeTerminow);
@@ -341,6 +349,39 @@ void TMain::buildStatusBar()
     note_->hideWhenEmpty(true);
     note_->hide();
     centralWidget()->layout()->addWidget(note_);
+    access_ = new StatusPanel(font, bar);
+    access_->setObjectName(QStringLiteral("StatusUser"));
+    access_->keepWhole(0);
+    access_->setFixedHeight(kStatusPanelHeight);
+    access_->hideWhenEmpty(true);
+    access_->hide();
+    bar->addPermanentWidget(access_);
+}
+
+void TMain::ShowAccess(const QString &text, const QString &writeRefusal)
+{
+    access_->setNote(text);
+    miZmienHaslo->setVisible(!text.isEmpty());
+    if (writeRefusal.isEmpty())
+        return;
+    ActionNowa->setEnabled(false);
+    ActionImportBazy->setEnabled(false);
+    for (QAction *a : {ActionNowa, miNowaSprawa, ActionImportBazy, miImportBazy})
+        a->setToolTip(writeRefusal);
+    ToolButtons[2]->setToolTip(writeRefusal);
+}
+
+QString TMain::AccessText() const
+{
+    return access_->text();
+}
+
+void TMain::ActionZmienHasloExecute()
+{
+    if (!DM || !DM->OnServer())
+        return;
+    TZmianaHasla window(DM->DatabasePath, DM->Choice.user, this);
+    ExecModal(window);
 }
 
 QString TMain::StatusPanelText(int panel) const

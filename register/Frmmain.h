@@ -90,6 +90,11 @@ public:
     // are overdue. A click on it opens the deadlines window.
     void ShowMorningDeadlines(const QString &text, bool overdue);
     QString MorningDeadlinesText() const;
+    // On a server: who works in which role ("StatusUser", e.g. "anowak ·
+    // praca") and "Zmień hasło..."; with a refusal (a person who may only
+    // read) every writing command is disabled, the refusal its tool tip.
+    void ShowAccess(const QString &text, const QString &writeRefusal);
+    QString AccessText() const;
 
     // Window and grid events.
     void FormCreate();
@@ -127,6 +132,7 @@ public:
     void ActionEksportCSVExecute();
     void ActionEksportXLSXExecute();
     void ActionRodzajeTerminowExecute();   // "Rodzaje terminów...": the dictionary of kinds of deadlines
+    void ActionZmienHasloExecute();
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
     // "Pomoc" / "Podręcznik": the handbook's first page in the system's
@@ -166,6 +172,7 @@ private:
     QAction *ActionEksportCSV = nullptr;
     QAction *ActionEksportXLSX = nullptr;
     QAction *ActionRodzajeTerminow = nullptr;
+    QAction *ActionZmienHaslo = nullptr;
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
     QAction *ActionPodrecznik = nullptr;
@@ -195,6 +202,7 @@ private:
     QAction *miEksportCSV = nullptr;
     QAction *miEksportXLSX = nullptr;
     QAction *miRodzajeTerminow = nullptr;
+    QAction *miZmienHaslo = nullptr;
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
     QAction *miPodrecznik = nullptr;
@@ -237,6 +245,7 @@ private:
     StatusPanel *morning_ = nullptr;
     StatusPanel *morningDeadlines_ = nullptr;
     StatusPanel *note_ = nullptr;
+    StatusPanel *access_ = nullptr;
     QDate morningFrom_, morningTo_;
     void openWokanda(bool onMorningRange);
     // A reload on activation failed: the activation that follows the error

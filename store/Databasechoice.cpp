@@ -90,8 +90,11 @@ QString DatabaseChoice::serverText() const
 
 QStringList DatabaseChoice::connectionParams() const
 {
-    return {QStringLiteral("user_name=") + user, QStringLiteral("password=") + password,
-            QStringLiteral("lc_ctype=WIN1250")};
+    QStringList params{QStringLiteral("user_name=") + user, QStringLiteral("password=") + password,
+                       QStringLiteral("lc_ctype=WIN1250")};
+    if (!role.isEmpty())
+        params << QStringLiteral("sql_role_name=") + role;
+    return params;
 }
 
 QStringList LocalLoginParams()
@@ -170,10 +173,9 @@ IniReading ReadDatabaseChoice(const QByteArray &bytes)
                                       "a po ukośniku ewentualnie numer portu od 1 do 65535, np. serwer/3050.")
                            .arg(quoted(server)));
     choice.onServer = true;
-    if (!keys.value(kUser).isEmpty())
-        choice.user = keys.value(kUser);
-    if (!keys.value(kPassword).isEmpty())
-        choice.password = keys.value(kPassword);
+    // No account of the program's own: the person's, or the login window.
+    choice.user = keys.value(kUser);
+    choice.password = keys.value(kPassword);
     IniReading r;
     r.choice = choice;
     return r;
@@ -189,8 +191,21 @@ IniReading ReadDatabaseChoiceFrom(const QStringList &candidates)
             return failure(QStringLiteral("Nie można odczytać pliku ustawień %1: %2")
                                .arg(QDir::toNativeSeparators(path), f.errorString()));
         IniReading r = ReadDatabaseChoice(f.readAll());
-        if (!r.ok())
+        if (!r.ok()) {
             r.error = QStringLiteral("Plik ustawień %1 jest niepoprawny: %2").arg(QDir::toNativeSeparators(path), r.error);
+            return r;
+        }
+        // A password others may read is no longer the owner's secret.
+        constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                    | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                    | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        if (r.choice->onServer && !r.choice->password.isEmpty() && (f.permissions() & others)) {
+            const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+            return failure(QStringLiteral("Plik ustawień %1 zawiera hasło, a mogą go odczytać także inni użytkownicy "
+                                          "tego komputera. Hasło z pliku zostanie użyte dopiero wtedy, gdy plik będzie "
+                                          "dostępny tylko dla jego właściciela:\nchmod 600 %1")
+                               .arg(native));
+        }
         return r;
     }
     IniReading r;

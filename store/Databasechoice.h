@@ -7,8 +7,12 @@
 //   [Baza]
 //   Serwer=serwer-biura        ; a host, optionally host/port
 //   Plik=/srv/firebird/wokandor.fdb   ; the path or alias on the server
-//   Uzytkownik=biuro           ; optional
-//   Haslo=...                  ; optional
+//   Uzytkownik=anowak          ; optional: the login window offers it
+//   Haslo=...                  ; optional, for an unattended desk only
+//
+// Without Haslo each person logs in at start (the login window). A Haslo is
+// used only from a file its owner alone may read (mode 0600 or stricter);
+// otherwise the file is refused.
 //
 // The file is Qt's INI format as an administrator writes it by hand: lines
 // of [Section] and Key=Value, comments after ";" or "#" at the start of a
@@ -25,7 +29,9 @@
 namespace store {
 
 struct DatabaseChoice {
-    // The program's own user and password, used when Wokandor.ini names none.
+    // The user of the register file on this machine (the embedded engine
+    // checks no password). A server is never reached with these: there each
+    // person logs in as themselves.
     static QString defaultUser() { return QStringLiteral("SYSDBA"); }
     static QString defaultPassword() { return QStringLiteral("plumbcoat"); }
 
@@ -33,14 +39,19 @@ struct DatabaseChoice {
     QString host;           // the server, as Serwer names it without the port
     int port = 0;           // 0: the server's usual port (3050)
     QString file;           // the path or alias on the server
-    QString user = defaultUser();
-    QString password = defaultPassword();
+    QString user = defaultUser();          // on a server: Uzytkownik, or empty
+    QString password = defaultPassword();  // on a server: Haslo, or empty
+    QString role;           // the role to work in on a server; empty: none
+
+    // On a server without a password from Wokandor.ini: the person logs in.
+    bool needsLogin() const { return onServer && password.isEmpty(); }
 
     // "host:file" or "host/port:file", the name the client library takes.
     QString databaseName() const;
     // The server as people read it: "serwer-biura" or "serwer-biura, port 3051".
     QString serverText() const;
-    // The connection's parameter lines: user_name, password, lc_ctype=WIN1250.
+    // The connection's parameter lines: user_name, password, lc_ctype=WIN1250,
+    // and sql_role_name with a role.
     QStringList connectionParams() const;
 };
 
@@ -58,7 +69,8 @@ IniReading ReadDatabaseChoice(const QByteArray &text);
 
 // Reads the first of `candidates` that exists. None: the register file on
 // this machine. A file that cannot be read (a user without the right to read
-// it) is an error that names it.
+// it) is an error that names it; so is one that holds a password and that
+// others than its owner may read (with the fix: chmod 600).
 IniReading ReadDatabaseChoiceFrom(const QStringList &candidates);
 
 } // namespace store

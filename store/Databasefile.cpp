@@ -84,6 +84,11 @@ DatabaseCheck fault(DatabaseFault f, const QString &sentence, const QString &pat
 DatabaseCheck describeServerFailure(const QString &name, const sql::Error &error)
 {
     const QString details = error.message();
+    if (sql::isInsecureServer(error))
+        return fault(DatabaseFault::Insecure,
+                     QStringLiteral("Serwer baz danych nie szyfruje połączenia; program nie łączy się z nim bez "
+                                    "szyfrowania"),
+                     name, details, error.kind());
     switch (error.kind()) {
     case sql::ErrorKind::Unreachable:
         return fault(DatabaseFault::Unreachable, QStringLiteral("Serwer baz danych nie odpowiada"), name, details,

@@ -12,6 +12,9 @@ enum class DatabaseFault {
     None, Missing, NotADatabase, NotThisProgram, InUse, NoAccess, ReadOnly, NotCreated, Other,
     // A database on a server: no server answered, or it refused the login.
     Unreachable, LoginRefused,
+    // A server that will not encrypt the connection or asks for the legacy
+    // password hash; a person without any role in the office's register.
+    Insecure, NoRights,
 };
 
 struct DatabaseCheck {

@@ -208,14 +208,62 @@ bool TDM::Connect()
     OpenCheck = store::OpenDatabase(*Baza, DatabasePath);
     if (!OpenCheck.ok())
         return false;
+    if (OnServer() && !TakeAccess())
+        return false;
     // A register made before the surname indexes gets them now, once; one
-    // that cannot take them is used without them.
-    try {
-        store::CreateSearchIndexes(*Baza, TransactionParams());
-    } catch (const sql::Error &) {
-        // The filter by surname then reads without them.
+    // that cannot take them is used without them. Only its owner or an
+    // administrator keeps the file up.
+    if (MayKeepUp()) {
+        try {
+            store::CreateSearchIndexes(*Baza, TransactionParams());
+        } catch (const sql::Error &) {
+            // The filter by surname then reads without them.
+        }
     }
     return true;
+}
+
+bool TDM::TakeAccess()
+{
+    try {
+        Access = store::FindAccess(*Baza);
+        // A role works only when the connection is made in it.
+        if (!Access.role.isEmpty() && Choice.role.compare(Access.role, Qt::CaseInsensitive) != 0) {
+            Choice.role = Access.role;
+            Baza->close();
+            Baza->setParams(Choice.connectionParams());
+            Baza->open();
+        }
+    } catch (const sql::Error &e) {
+        OpenCheck = store::DescribeOpenFailure(DatabasePath, e);
+        try {
+            Baza->close();
+        } catch (const sql::Error &) {
+        }
+        return false;
+    }
+    if (Access.rights == store::Rights::None) {
+        OpenCheck = {store::DatabaseFault::NoRights,
+                     QStringLiteral("Brak uprawnień do rejestru spraw: %1.").arg(Choice.user.trimmed()), QString(),
+                     sql::ErrorKind::NoPrivilege};
+        Baza->close();
+        return false;
+    }
+    return true;
+}
+
+QString TDM::WriteRefusal() const
+{
+    if (MayWrite())
+        return QString();
+    return QStringLiteral("Niedostępne: rola %1 pozwala tylko przeglądać rejestr spraw.").arg(store::kRoleRead);
+}
+
+void TDM::ForgetPassword()
+{
+    Choice.password.fill(QLatin1Char(' '));
+    Choice.password.clear();
+    Baza->setParams(Choice.connectionParams());
 }
 
 void TDM::Disconnect()

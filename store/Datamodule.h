@@ -4,6 +4,7 @@
 #include "platform/sql/sql.h"
 #include "store/Databasechoice.h"
 #include "store/Databasefile.h"
+#include "store/Officeaccess.h"
 #include "store/Places.h"
 
 #include <QObject>
@@ -43,6 +44,23 @@ public:
     // Which database is open, as the status bar shows it: "Baza: " and the
     // file's path, or the database and its server.
     QString DatabaseText() const;
+
+    // On a server: who works and with which rights, found at the connection
+    // (the role of the three with the most rights that was granted to the
+    // person; the connection is then made in that role). A person without
+    // any role is not let in (OpenCheck says "Brak uprawnień do rejestru
+    // spraw: <user>."). On this machine's file: everything.
+    store::Access Access;
+    // Whether the person may write (not on a server: always).
+    bool MayWrite() const { return !OnServer() || Access.mayWrite(); }
+    // Whether the program's upkeep of the file (indexes, tables added at
+    // start) is the person's to do: the file's owner, or an administrator.
+    bool MayKeepUp() const { return !OnServer() || Access.owner || Access.rights == store::Rights::Admin; }
+    // Why a writing command is disabled, for its tool tip; empty when it is not.
+    QString WriteRefusal() const;
+    // The login's password goes once the connection is made: nothing of it
+    // stays in the data module or the connection's parameters.
+    void ForgetPassword();
 
     // Opens Baza and checks that the file holds the program's tables; on
     // failure Baza stays closed and OpenCheck says why. Returns whether the
@@ -136,6 +154,7 @@ private:
     void OpenFile(const store::RegisterPlace &place);
     void DataModuleCreate();
     void DataModuleDestroy();
+    bool TakeAccess();
 
     std::unique_ptr<sql::Connection> connection_;
     std::vector<std::unique_ptr<sql::Transaction>> transactions_;

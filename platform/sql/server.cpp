@@ -56,6 +56,9 @@ public:
             addByteString(spb, char(isc_spb_user_name), user.toUtf8());
         if (!password.isEmpty())
             addByteString(spb, char(isc_spb_password), password.toUtf8());
+        // To a server: encrypted, SRP only, as every connection to a server.
+        if (splitDatabaseName(name).remote())
+            addByteString(spb, char(isc_spb_config), QByteArrayLiteral("WireCrypt = Required\nAuthClient = Srp256, Srp\n"));
         const QByteArray n = name.toUtf8();
         ISC_STATUS_ARRAY status;
         isc_service_attach(status, static_cast<unsigned short>(n.size()), n.constData(), &handle_,
@@ -174,6 +177,19 @@ DatabaseAddress splitDatabaseName(const QString &name)
 QString joinDatabaseName(const QString &server, const QString &path)
 {
     return server.isEmpty() ? path : server + QLatin1Char(':') + path;
+}
+
+bool isInsecureServer(const Error &error)
+{
+    switch (error.code()) {
+    case isc_wirecrypt_incompatible:
+    case isc_miss_wirecrypt:
+    case isc_wirecrypt_key:
+    case isc_wirecrypt_plugin:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString paramValue(const QStringList &lines, const QString &key)

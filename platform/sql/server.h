@@ -9,6 +9,8 @@
 
 namespace sql {
 
+class Error;
+
 // Where a database name points. "host:path", "host/port:path" and
 // "[v6 address]/port:path" name a database on a server (the path may also
 // be an alias the server knows); a name without a server part is a file
@@ -20,6 +22,10 @@ struct DatabaseAddress {
 };
 
 DatabaseAddress splitDatabaseName(const QString &name);
+
+// Whether the failure is the refusal of a server that will not encrypt the
+// connection (every connection to a server requires it).
+bool isInsecureServer(const Error &error);
 // The database name of `path` on `server` ("host" or "host/port"); the
 // path alone when there is no server.
 QString joinDatabaseName(const QString &server, const QString &path);

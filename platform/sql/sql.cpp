@@ -1,6 +1,7 @@
 #include "sql.h"
 
 #include "platform/sql/handles.h"
+#include "platform/sql/server.h"
 #include "platform/text/cp1250.h"
 
 #include <QFileInfo>
@@ -285,8 +286,17 @@ void Connection::open()
     dpb += char(isc_dpb_sql_dialect);
     dpb += char(1);
     dpb += char(3);
+    // The client's settings of this connection. To a server: the traffic
+    // encrypted or no connection, and only the SRP login, which sends no
+    // password and no hash of one (the legacy login's hash of the first
+    // eight characters could be collected by anyone posing as the server).
+    QByteArray config;
     if (cachePages_ > 0)
-        add(char(isc_dpb_config), QByteArray("DefaultDbCachePages = ") + QByteArray::number(cachePages_));
+        config += QByteArray("DefaultDbCachePages = ") + QByteArray::number(cachePages_) + '\n';
+    if (splitDatabaseName(databaseName_).remote())
+        config += QByteArray("WireCrypt = Required\nAuthClient = Srp256, Srp\n");
+    if (!config.isEmpty())
+        add(char(isc_dpb_config), config);
 
     const QByteArray name = QFileInfo(databaseName_).isRelative() && !databaseName_.contains(QLatin1Char(':'))
                                 ? QFileInfo(databaseName_).absoluteFilePath().toUtf8()

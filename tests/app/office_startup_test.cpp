@@ -58,6 +58,8 @@ protected:
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
+        // A password is read only from a file its owner alone may read.
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         TDM::SetIniLocations({path});
     }
     QByteArray ini(int port, const QString &path, const QString &password) const
@@ -164,6 +166,7 @@ TEST_F(OfficeStartup, SettingsInTheUsersConfigurationFolderOpenTheServersDatabas
     QFile f(dir.filePath(QStringLiteral("Wokandor/Wokandor.ini")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(ini(server().port(), good, server().sysdbaPassword()));
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.close();
 
     TDM dm;
@@ -253,6 +256,37 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
                                         QStringLiteral("SELECT ZO, Adres FROM Sprawy")),
                   (QList<QStringList>{{QStringLiteral("1/07"), QStringLiteral("ul. Długa 1")}}));
         DM = nullptr;
+    }
+
+    // 5. The owner's first start makes the roles; a person gets one.
+    {
+        QTimer::singleShot(1500, [] {
+            if (Main)
+                Main->close();
+        });
+        EXPECT_EQ(app::Run(*qApp, QString()), 0);
+    }
+    auto [personRc, personOut] = run(QStringLiteral("fbsvcmgr"),
+                                     {server + QStringLiteral(":service_mgr"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                      QStringLiteral("-password"), this->server().sysdbaPassword(),
+                                      QStringLiteral("action_add_user"), QStringLiteral("sec_username"), QStringLiteral("anowak"),
+                                      QStringLiteral("sec_password"), QStringLiteral("hasło Anny")},
+                                     {});
+    ASSERT_EQ(personRc, 0) << personOut.toStdString();
+    auto [roleRc, roleOut] = run(QStringLiteral("isql-fb"),
+                                 {QStringLiteral("-user"), QStringLiteral("biuro"), QStringLiteral("-password"),
+                                  QStringLiteral("office password"), QStringLiteral("-q"), server + QLatin1Char(':') + database},
+                                 QByteArrayLiteral("GRANT WOKANDOR_PRACA TO USER anowak;\nCOMMIT;\n"));
+    ASSERT_EQ(roleRc, 0) << roleOut.toStdString();
+    EXPECT_TRUE(roleOut.trimmed().isEmpty()) << roleOut.toStdString();
+    writeIni(QStringLiteral("[Baza]\nSerwer=%1\nPlik=%2\nUzytkownik=anowak\nHaslo=hasło Anny\n")
+                 .arg(server, database)
+                 .toUtf8());
+    {
+        TDM dm(nullptr, QString());
+        ASSERT_TRUE(dm.Baza->connected()) << dm.OpenCheck.reason.toStdString() << dm.OpenCheck.details.toStdString();
+        EXPECT_EQ(dm.Access.text(), QStringLiteral("anowak \u00B7 praca"));
+        EXPECT_TRUE(dm.MayWrite());
     }
     QFile::remove(database);
 }

@@ -270,9 +270,10 @@ TEST_F(ServerDatabase, UsersAreThemselvesAndTheirRightsAreChecked)
     {
         auto t = transaction(plain);
         EXPECT_EQ(value(plain, *t, QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")), QStringLiteral("BEZ_ROLI"));
-        EXPECT_EQ(value(plain, *t,
-                        QStringLiteral("SELECT TRIM(MON$AUTH_METHOD) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")),
-                  QStringLiteral("Srp"));
+        // Logged in by the password check (Srp or Srp256), not waved through.
+        EXPECT_TRUE(value(plain, *t,
+                          QStringLiteral("SELECT TRIM(MON$AUTH_METHOD) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+                        .startsWith(QStringLiteral("Srp")));
         for (const char *statement : {"INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (1, 1, 'Lis')",
                                       "SELECT COUNT(*) FROM Sprawy"}) {
             SCOPED_TRACE(statement);

@@ -31,21 +31,20 @@ TEST(DatabaseChoice, WhatWokandorIniSays)
         {"empty file", "", "", false, "", "SYSDBA", "plumbcoat"},
         {"other sections only", "[Okno]\nX=1\n", "", false, "", "SYSDBA", "plumbcoat"},
         {"empty section", "[Baza]\n; nic\n", "", false, "", "SYSDBA", "plumbcoat"},
-        {"host and path", "[Baza]\nSerwer=serwer-biura\nPlik=/srv/firebird/wokandor.fdb\n", "", true,
-         "serwer-biura:/srv/firebird/wokandor.fdb", "SYSDBA", "plumbcoat"},
+        {"host and path: no account of the program's own", "[Baza]\nSerwer=serwer-biura\nPlik=/srv/firebird/wokandor.fdb\n", "", true,
+         "serwer-biura:/srv/firebird/wokandor.fdb", "", ""},
         {"host/port and alias, user and password", "[Baza]\nSerwer=192.168.1.10/3051\nPlik=wokandor\n"
                                                     "Uzytkownik=biuro\nHaslo=Tajne;Hasło 1\n",
          "", true, "192.168.1.10/3051:wokandor", "biuro", "Tajne;Hasło 1"},
         {"names in any case, blanks, comments, CRLF, BOM",
          "\xEF\xBB\xBF# ustawienia\r\n [ baza ] \r\n serwer = localhost/3050 \r\n;Plik=x\r\nPLIK = C:\\Bazy\\W.fdb\r\n",
-         "", true, "localhost/3050:C:\\Bazy\\W.fdb", "SYSDBA", "plumbcoat"},
+         "", true, "localhost/3050:C:\\Bazy\\W.fdb", "", ""},
         {"quotes keep blanks", "[Baza]\nSerwer=s\nPlik=\"/a b/w.fdb\"\nHaslo=\" hasło \"\n", "", true, "s:/a b/w.fdb",
-         "SYSDBA", " hasło "},
-        {"empty user and password: the program's own", "[Baza]\nSerwer=s\nPlik=p\nUzytkownik=\nHaslo=\n", "", true, "s:p",
-         "SYSDBA", "plumbcoat"},
-        {"IPv6 with a port", "[Baza]\nSerwer=[fd00::2]/3050\nPlik=p\n", "", true, "[fd00::2]/3050:p", "SYSDBA",
-         "plumbcoat"},
-        {"Windows code page", "[Baza]\nSerwer=s\nPlik=p\nHaslo=\xBF\xF3\xB3w\n", "", true, "s:p", "SYSDBA",
+         "", " hasło "},
+        {"empty user and password: the login window's", "[Baza]\nSerwer=s\nPlik=p\nUzytkownik=\nHaslo=\n", "", true, "s:p",
+         "", ""},
+        {"IPv6 with a port", "[Baza]\nSerwer=[fd00::2]/3050\nPlik=p\n", "", true, "[fd00::2]/3050:p", "", ""},
+        {"Windows code page", "[Baza]\nSerwer=s\nPlik=p\nUzytkownik=anowak\nHaslo=\xBF\xF3\xB3w\n", "", true, "s:p", "anowak",
          "\u017C\u00F3\u0142w"},
         {"no server", "[Baza]\nPlik=/srv/w.fdb\n", "brak klucza Serwer", false, "", "", ""},
         {"no path", "[Baza]\nSerwer=s\nUzytkownik=biuro\n", "brak klucza Plik", false, "", "", ""},
@@ -77,6 +76,7 @@ TEST(DatabaseChoice, WhatWokandorIniSays)
         }
         EXPECT_EQ(r.choice->user, QString::fromUtf8(c.user));
         EXPECT_EQ(r.choice->password, QString::fromUtf8(c.password));
+        EXPECT_EQ(r.choice->needsLogin(), c.onServer && !*c.password);
         EXPECT_EQ(r.choice->connectionParams(),
                   (QStringList{QStringLiteral("user_name=") + r.choice->user,
                                QStringLiteral("password=") + r.choice->password, QStringLiteral("lc_ctype=WIN1250")}));
@@ -119,6 +119,41 @@ TEST(DatabaseChoice, TheFirstFileThatExists)
     r = store::ReadDatabaseChoiceFrom({first, second});
     EXPECT_FALSE(r.ok());
     EXPECT_TRUE(r.error.startsWith(QStringLiteral("Plik ustawień ") + second)) << r.error.toStdString();
+
+    // A password is taken only from a file its owner alone may read; any
+    // right of the group or of others refuses the file, naming it and the fix.
+    struct Mode {
+        QFileDevice::Permissions permissions;
+        bool refused;
+    } const modes[] = {
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner, false},
+        {QFileDevice::ReadOwner, false},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup, true},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther, true},
+        {QFileDevice::ReadOwner | QFileDevice::WriteOther, true},
+        {QFileDevice::ReadOwner | QFileDevice::ExeGroup, true},
+    };
+    for (const Mode &m : modes) {
+        SCOPED_TRACE(int(m.permissions));
+        write(second, "[Baza]\nSerwer=s\nPlik=p\nUzytkownik=biuro\nHaslo=tajne-haslo\n");
+        ASSERT_TRUE(QFile::setPermissions(second, m.permissions));
+        r = store::ReadDatabaseChoiceFrom({first, second});
+        EXPECT_EQ(r.ok(), !m.refused);
+        if (m.refused) {
+            EXPECT_TRUE(r.error.contains(second)) << r.error.toStdString();
+            EXPECT_TRUE(r.error.contains(QStringLiteral("chmod 600 ") + second)) << r.error.toStdString();
+            EXPECT_FALSE(r.error.contains(QStringLiteral("tajne-haslo")));
+        } else {
+            EXPECT_EQ(r.choice->password, QStringLiteral("tajne-haslo"));
+        }
+        QFile::setPermissions(second, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    // Without a password the file's mode does not matter.
+    write(second, "[Baza]\nSerwer=s\nPlik=p\nUzytkownik=biuro\n");
+    QFile::setPermissions(second, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    r = store::ReadDatabaseChoiceFrom({first, second});
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_TRUE(r.choice->needsLogin());
 
     if (::geteuid() != 0) {   // root reads every file
         write(second, "[Baza]\nSerwer=s\nPlik=p\n");

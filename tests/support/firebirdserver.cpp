@@ -1,5 +1,6 @@
 #include "firebirdserver.h"
 
+#include "platform/sql/server.h"
 #include "platform/sql/sql.h"
 
 #include <QDir>
@@ -315,8 +316,14 @@ bool FirebirdServer::launch()
             c.close();
             return true;
         } catch (const sql::Error &e) {
-            // Nothing listens yet; anything else is not this server.
+            // Nothing listens yet; anything else is not this server, unless
+            // the server is one the program must refuse (no encryption, the
+            // legacy login only): then its refusal is its answer.
             if (e.kind() != sql::ErrorKind::Unreachable) {
+                const bool refusing = settings_.wireCrypt == QLatin1String("Disabled")
+                                      || !settings_.authServer.contains(QLatin1String("Srp"));
+                if (refusing && (sql::isInsecureServer(e) || e.kind() == sql::ErrorKind::LoginRefused))
+                    return true;
                 kill();
                 return false;
             }

@@ -1,0 +1,68 @@
+#include "Frmlogowanie.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TLogowanie::TLogowanie(const QString &serverText, const QString &user, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Logowanie"));
+    setWindowTitle(QStringLiteral("Logowanie"));
+    setModal(true);
+
+    auto *layout = new QVBoxLayout(this);
+    auto *where = new QLabel(QStringLiteral("Rejestr spraw na serwerze %1").arg(serverText), this);
+    where->setObjectName(QStringLiteral("serverLabel"));
+    layout->addWidget(where);
+
+    auto *form = new QFormLayout;
+    userEdit_ = new QLineEdit(user, this);
+    userEdit_->setObjectName(QStringLiteral("userEdit"));
+    userEdit_->setMaxLength(31);
+    passwordEdit_ = new QLineEdit(this);
+    passwordEdit_->setObjectName(QStringLiteral("passwordEdit"));
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    passwordEdit_->setMaxLength(255);
+    form->addRow(QStringLiteral("&Użytkownik:"), userEdit_);
+    form->addRow(QStringLiteral("&Hasło:"), passwordEdit_);
+    layout->addLayout(form);
+
+    auto *buttons = new QDialogButtonBox(this);
+    okButton_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    okButton_->setDefault(true);
+    cancelButton_ = buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(userEdit_, &QLineEdit::textChanged, this, [this] { updateOk(); });
+    updateOk();
+
+    setMinimumWidth(360);
+    // A name offered: the password is what is left to type.
+    if (user.isEmpty())
+        userEdit_->setFocus();
+    else
+        passwordEdit_->setFocus();
+}
+
+QString TLogowanie::User() const
+{
+    return userEdit_->text().trimmed();
+}
+
+QString TLogowanie::TakePassword()
+{
+    const QString password = passwordEdit_->text();
+    passwordEdit_->clear();
+    return password;
+}
+
+void TLogowanie::updateOk()
+{
+    okButton_->setEnabled(!User().isEmpty());
+}

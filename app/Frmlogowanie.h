@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The login window of a desk in an office: "Użytkownik" and "Hasło" (hidden),
+// OK / Anuluj, over the server's name. The password is taken out once
+// (TakePassword), and the field is emptied at that moment.
+class TLogowanie : public QDialog {
+    Q_OBJECT
+public:
+    TLogowanie(const QString &serverText, const QString &user, QWidget *parent = nullptr);
+
+    QString User() const;
+    QString TakePassword();
+
+private:
+    void updateOk();
+
+    QLineEdit *userEdit_;
+    QLineEdit *passwordEdit_;
+    QPushButton *okButton_;
+    QPushButton *cancelButton_;
+};

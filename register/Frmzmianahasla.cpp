@@ -1,0 +1,81 @@
+#include "Frmzmianahasla.h"
+
+#include "platform/sql/sql.h"
+#include "platform/ui/cursor.h"
+#include "platform/ui/messages.h"
+#include "store/Officeaccess.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TZmianaHasla::TZmianaHasla(const QString &databaseName, const QString &user, QWidget *owner)
+    : QDialog(owner), databaseName_(databaseName), user_(user)
+{
+    setObjectName(QStringLiteral("ZmianaHasla"));
+    setWindowTitle(QStringLiteral("Zmiana hasła"));
+    auto *layout = new QVBoxLayout(this);
+    auto *who = new QLabel(QStringLiteral("Użytkownik: %1").arg(user.toLower()), this);
+    who->setObjectName(QStringLiteral("userLabel"));
+    layout->addWidget(who);
+    auto *form = new QFormLayout;
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setEchoMode(QLineEdit::Password);
+        e->setMaxLength(255);
+        return e;
+    };
+    oldEdit_ = edit("oldEdit");
+    newEdit_ = edit("newEdit");
+    repeatEdit_ = edit("repeatEdit");
+    form->addRow(QStringLiteral("&Dotychczasowe hasło:"), oldEdit_);
+    form->addRow(QStringLiteral("&Nowe hasło:"), newEdit_);
+    form->addRow(QStringLiteral("&Powtórz nowe hasło:"), repeatEdit_);
+    layout->addLayout(form);
+    auto *buttons = new QDialogButtonBox(this);
+    okButton_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::ActionRole);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    okButton_->setDefault(true);
+    cancelButton_ = buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    layout->addWidget(buttons);
+    connect(okButton_, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setMinimumWidth(380);
+    oldEdit_->setFocus();
+}
+
+void TZmianaHasla::okClick()
+{
+    auto refuse = [this](const QString &text, QLineEdit *focus) {
+        ui::warning(text, this);
+        focus->setFocus();
+        focus->selectAll();
+    };
+    if (oldEdit_->text().isEmpty())
+        return refuse(QStringLiteral("Należy podać dotychczasowe hasło."), oldEdit_);
+    if (newEdit_->text().size() < MinimumLength)
+        return refuse(QStringLiteral("Nowe hasło musi mieć co najmniej %1 znaków.").arg(MinimumLength), newEdit_);
+    if (repeatEdit_->text() != newEdit_->text())
+        return refuse(QStringLiteral("Powtórzone hasło różni się od nowego."), repeatEdit_);
+    if (newEdit_->text() == oldEdit_->text())
+        return refuse(QStringLiteral("Nowe hasło nie różni się od dotychczasowego."), newEdit_);
+    try {
+        ui::BusyCursor busy;
+        store::ChangeOwnPassword(databaseName_, user_, oldEdit_->text(), newEdit_->text());
+    } catch (const sql::Error &e) {
+        if (e.kind() == sql::ErrorKind::LoginRefused)
+            return refuse(QStringLiteral("Dotychczasowe hasło jest nieprawidłowe."), oldEdit_);
+        ui::showMessage({QStringLiteral("Nie udało się zmienić hasła."), QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok,
+                         this, e.message()});
+        return;
+    }
+    for (QLineEdit *e : {oldEdit_, newEdit_, repeatEdit_})
+        e->clear();
+    ui::information(QStringLiteral("Hasło zostało zmienione."), this);
+    accept();
+}

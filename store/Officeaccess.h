@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/sql/sql.h"
+
+#include <QString>
+#include <QStringList>
+
+// Who works on an office's register on a server, and with which rights: the
+// server's own users, and three roles of the register's database whose
+// GRANTs the server enforces.
+namespace store {
+
+// The rights a person has, from the least.
+enum class Rights { None, Read, Work, Admin };
+
+// The three roles, from the most rights to the least.
+inline const QString kRoleAdmin = QStringLiteral("WOKANDOR_ADMIN");
+inline const QString kRoleWork = QStringLiteral("WOKANDOR_PRACA");
+inline const QString kRoleRead = QStringLiteral("WOKANDOR_ODCZYT");
+const QStringList &OfficeRoles();
+Rights RightsOfRole(const QString &role);
+
+struct Access {
+    QString user;      // the server's name for them (CURRENT_USER)
+    QString role;      // the role to connect in; empty for the owner
+    Rights rights = Rights::None;
+    bool owner = false;  // the database's owner or the server's administrator
+    // As the status bar shows it: "anowak · praca", "biuro · właściciel".
+    QString text() const;
+    bool mayWrite() const { return rights >= Rights::Work; }
+};
+
+// Finds what the connection's user may do: the database's owner and the
+// server's administrator everything; anyone else the role of the three with
+// the most rights that was granted to them (none: Rights::None). Reads the
+// engine's tables of owners and grants in a transaction of its own.
+Access FindAccess(sql::Connection &connection);
+
+// Changes the password of `user` on the server of `databaseName`: checks the
+// old one by logging in with it (a refusal throws sql::Error of the kind
+// LoginRefused), then has the engine set the new one (ALTER CURRENT USER).
+void ChangeOwnPassword(const QString &databaseName, const QString &user, const QString &oldPassword,
+                       const QString &newPassword);
+
+// A text as an SQL string literal: in single quotes, each quote doubled.
+QString SqlLiteral(const QString &text);
+
+} // namespace store

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/sql/sql.h"
+
+#include <QString>
+#include <QStringList>
+
+// The rights of the three roles of an office's register, as GRANTs the
+// server enforces.
+namespace store {
+
+// The statements that give the roles their rights on what the database
+// holds now (every table, view, generator and procedure that is not the
+// engine's own): WOKANDOR_ODCZYT reads every table; WOKANDOR_PRACA and
+// WOKANDOR_ADMIN also add, change and delete rows and draw keys from the
+// generators; WOKANDOR_ADMIN may also make and alter tables and generators
+// (the program's upkeep at start). The record of changes, Historia_zmian, is
+// only read by every role: its triggers write it. Roles that are missing are
+// created first. Read in a transaction of its own.
+QStringList OfficeRightsStatements(sql::Connection &connection);
+
+// Runs those statements, each role's grants committed together. Needs the
+// database's owner or the server's administrator; granting again what was
+// granted before does no harm.
+void GrantOfficeRights(sql::Connection &connection);
+
+// Whether the database has the three roles (an office's register prepared
+// for people with roles).
+bool HasOfficeRoles(sql::Connection &connection);
+
+} // namespace store
