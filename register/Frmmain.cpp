@@ -19,6 +19,7 @@
 #include "platform/ui/messages.h"
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
+#include "widgets/Changehistorywindow.h"
 #include "widgets/Gridexport.h"
 #include "widgets/Menus.h"
 #include "widgets/Elidedlabel.h"
@@ -216,6 +217,13 @@ void TMain::buildMenu()
     miKopie = makeMenuItem(MenuBaza, QStringLiteral("&Kopie bezpieczeństwa..."), ActionKopie);
     miEksportCSV = makeMenuItem(MenuBaza, QStringLiteral("Eksport listy do pliku &CSV..."), ActionEksportCSV);
     miEksportCSV->setObjectName(QStringLiteral("miEksportCSV"));
+    // The register's record of changes, by person and days.
+    auto *historyCommand = new QAction(this);
+    historyCommand->setObjectName(QStringLiteral("ActionHistoriaZmian"));
+    connect(historyCommand, &QAction::triggered, this,
+            [this] { ui::guarded([this] { ChangeHistoryWindow::ShowRegister(this); }); });
+    makeMenuItem(MenuBaza, QStringLiteral("&Historia zmian..."), historyCommand)
+        ->setObjectName(QStringLiteral("miHistoriaZmian"));
 
     MenuInne = menuBar()->addMenu(QStringLiteral("&Inne"));
     miInformacje = makeMenuItem(MenuInne, QStringLiteral("I&nformacje"), ActionInformacje);

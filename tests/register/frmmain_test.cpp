@@ -959,7 +959,7 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
               (QStringList{u"Ws&zystkie sprawy"_s, u"Sprawy &ADM"_s, u"Sprawy &Inne"_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuBaza")),
               (QStringList{u"&Eksport bazy"_s, u"I&mport bazy"_s, u"-"_s, u"&Kopie bezpieczeństwa..."_s,
-                           u"Eksport listy do pliku &CSV..."_s}));
+                           u"Eksport listy do pliku &CSV..."_s, u"&Historia zmian..."_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuInne")), (QStringList{u"I&nformacje"_s, u"-"_s, u"&Zakończ"_s}));
 
     // Tool bar: seven buttons, 75 x 22, each running its command.
