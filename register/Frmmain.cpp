@@ -24,6 +24,7 @@
 #include "register/Frmterminyprocesowe.h"
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
+#include "widgets/Changehistorywindow.h"
 #include "widgets/Gridexport.h"
 #include "widgets/Menus.h"
 #include "widgets/Statuspanel.h"
@@ -235,6 +236,13 @@ void TMain::buildMenu()
     miEksportCSV->setObjectName(QStringLiteral("miEksportCSV"));
     miEksportXLSX = makeMenuItem(MenuBaza, QStringLiteral("Eksport listy do &arkusza (.xlsx)..."), ActionEksportXLSX);
     miEksportXLSX->setObjectName(QStringLiteral("miEksportXLSX"));
+    // The register's record of changes, by person and days.
+    auto *historyCommand = new QAction(this);
+    historyCommand->setObjectName(QStringLiteral("ActionHistoriaZmian"));
+    connect(historyCommand, &QAction::triggered, this,
+            [this] { ui::guarded([this] { ChangeHistoryWindow::ShowRegister(this); }); });
+    makeMenuItem(MenuBaza, QStringLiteral("&Historia zmian..."), historyCommand)
+        ->setObjectName(QStringLiteral("miHistoriaZmian"));
     // Only on an office's server, where each person has a password.
     miZmienHaslo = makeMenuItem(MenuBaza, QStringLiteral("Zmień &hasło..."), ActionZmienHaslo);
     miZmienHaslo->setObjectName(QStringLiteral("miZmienHaslo"));

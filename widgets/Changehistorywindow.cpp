@@ -86,15 +86,15 @@ void ChangeHistoryWindow::Build(bool registerWide)
     historyGrid_->setObjectName(QStringLiteral("historyGrid"));
     historyGrid_->setIndicator(false);
     historyGrid_->setDataSource(&history_->Source());
-    historyGrid_->addColumn({QStringLiteral("Kiedy"), QStringLiteral("Kiedy"), 130});
+    historyGrid_->addColumn({QStringLiteral("Kiedy"), QStringLiteral("Kiedy"), 150});
     historyGrid_->addColumn({QStringLiteral("Kto"), QStringLiteral("Kto"), 90});
-    historyGrid_->addColumn({QStringLiteral("Skad"), QStringLiteral("Skąd"), 130});
+    historyGrid_->addColumn({QStringLiteral("Skad"), QStringLiteral("Skąd"), 120});
     if (registerWide)
         historyGrid_->addColumn({QStringLiteral("Sprawa"), QStringLiteral("Sprawa"), 70});
     historyGrid_->addColumn({QStringLiteral("Obszar"), QStringLiteral("Obszar"), 110});
     historyGrid_->addColumn({QStringLiteral("Rodzaj"), QStringLiteral("Rodzaj"), 70});
     historyGrid_->addColumn({QStringLiteral("Pole"), QStringLiteral("Pole"), 110});
-    historyGrid_->addColumn({QStringLiteral("Przed"), QStringLiteral("Przed"), 170});
+    historyGrid_->addColumn({QStringLiteral("Przed"), QStringLiteral("Przed"), 210});
     historyGrid_->addColumn({QStringLiteral("Po"), QStringLiteral("Po"), 170});
     historyGrid_->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(historyGrid_, 1);
@@ -108,7 +108,7 @@ void ChangeHistoryWindow::Build(bool registerWide)
     layout->addLayout(buttons);
     connect(closeButton_, &QPushButton::clicked, this, &QDialog::accept);
 
-    resize(registerWide ? 1080 : 1000, 520);
+    resize(registerWide ? 1180 : 1100, 520);
     if (registerWide) {
         setTabOrder(personBox_, fromDate_);
         setTabOrder(fromDate_, toDate_);

@@ -7,6 +7,7 @@
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
 #include "store/Datamodule.h"
+#include "store/Locallogin.h"
 #include "platform/sql/filecopy.h"
 
 #include "support/dbfixture.h"
@@ -120,6 +121,12 @@ TEST_F(OfficeStartup, WhatEachSettingOpensOrTells)
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, [&] {
+            // A start still under way (the first start on a database makes
+            // its upkeep: indexes, the record of changes) is waited for.
+            if (!app::terminationRequested() && Main && !Main->isVisible()) {
+                guard.start(500);
+                return;
+            }
             onServer = DM && DM->Baza->connected() && DM->OnServer() && Main && Main->isVisible();
             if (DM)
                 about = TInformacje().findChild<QLabel *>(QStringLiteral("lbBaza"))->text();
@@ -298,7 +305,8 @@ TEST_F(OfficeStartup, WithoutASettingsFileTheRegisterIsTheFileBesideTheProgram)
     TDM dm(nullptr, QString());
     EXPECT_FALSE(dm.OnServer());
     EXPECT_EQ(dm.DatabasePath, TDM::DefaultDatabasePath());
-    EXPECT_EQ(dm.Baza->params(), TDM::ConnectionParams());
+    // In the name of the system login, who works in the file on this machine.
+    EXPECT_EQ(dm.Baza->params(), store::LocalLoginParams());
     EXPECT_EQ(dm.DatabaseText(), QStringLiteral("Baza: ") + TDM::DefaultDatabasePath());
 }
 

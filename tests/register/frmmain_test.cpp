@@ -971,7 +971,7 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuBaza")),
               (QStringList{u"&Eksport bazy"_s, u"I&mport bazy"_s, u"-"_s, u"&Kopie bezpieczeństwa..."_s,
                            u"Eksport listy do pliku &CSV..."_s,
-                           u"Eksport listy do &arkusza (.xlsx)..."_s}));
+                           u"Eksport listy do &arkusza (.xlsx)..."_s, u"&Historia zmian..."_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuInne")),
               (QStringList{u"&Rodzaje terminów..."_s, u"I&nformacje"_s, u"-"_s, u"&Zakończ"_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuPomoc")), (QStringList{u"&Podręcznik"_s}));

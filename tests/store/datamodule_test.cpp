@@ -2,6 +2,7 @@
 // without writing anything into the file for it.
 
 #include "store/Datamodule.h"
+#include "store/Locallogin.h"
 
 #include "support/dbfixture.h"
 
@@ -57,8 +58,9 @@ TEST_F(DataModuleCache, RegisterGetsItsCacheAndTheFileIsLeftAsItWas)
             TDM dm(nullptr, path);
             ASSERT_TRUE(dm.Baza->connected());
             EXPECT_EQ(dm.Baza->cachePages(), c.expected);
-            // The connection parameters stay the program's three lines.
-            EXPECT_EQ(dm.Baza->params(), TDM::ConnectionParams());
+            // The connection parameters stay the program's three lines
+            // for a register on this machine (the system login's).
+            EXPECT_EQ(dm.Baza->params(), store::LocalLoginParams());
 
             // A reconnection (as after an import) gets the same cache.
             dm.Disconnect();
