@@ -7,7 +7,7 @@
 #include "details/Frmdaty.h"
 #include "details/Frmkwoty.h"
 #include "details/Frmosoba.h"
-#include "details/Frmterminyprocesowe.h"
+#include "details/Frmterminysprawy.h"
 #include "cases/Deadlines.h"
 #include "newcase/Frmnotatkidodaj.h"
 #include "newcase/Frmorzeczeniadodaj.h"
@@ -387,8 +387,8 @@ void TSzczegoly::OpenDeadlinesWindow()
         ui::showMessage({cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
         return;
     }
-    RunSubWindow<TTerminyProcesowe>(TerminyProcesowe, TerminyProcesoweBounds,
-                                    [&] { return new TTerminyProcesowe(this, Lp); });
+    RunSubWindow<TTerminySprawy>(TerminySprawy, TerminyProcesoweBounds,
+                                 [&] { return new TTerminySprawy(this, Lp); });
     ReloadTerminyProcesowe();
 }
 

@@ -5,7 +5,7 @@
 
 #include "cases/Deadlines.h"
 #include "details/Frmrodzajeterminow.h"
-#include "details/Frmterminyprocesowe.h"
+#include "details/Frmterminysprawy.h"
 #include "details/Frmszczegoly.h"
 
 #include "detailsdriver.h"
@@ -78,7 +78,7 @@ TEST_F(Deadlines, AddChangeAndRemoveThroughTheDetailsWindow)
         EXPECT_EQ(control<QGroupBox>(s, u"gbTerminyProcesowe")->title(), QStringLiteral("Terminy procesowe"));
         EXPECT_EQ(control<QPushButton>(s, u"btnTerminyProcesowe")->text(), QStringLiteral("Więcej"));
         EXPECT_TRUE(s.DeadlinesReady);
-        inWindow<TTerminyProcesowe>([&] { s.btnTerminyProcesoweClick(); }, [&](TTerminyProcesowe &w) {
+        inWindow<TTerminySprawy>([&] { s.btnTerminyProcesoweClick(); }, [&](TTerminySprawy &w) {
             EXPECT_EQ(w.windowTitle(), QStringLiteral("Terminy procesowe"));
             EXPECT_EQ(w.RowCount(), 0);
             inDialog(action(w, u"Dodaj"), [&](TRowDialog &d) {
@@ -181,7 +181,7 @@ TEST_F(Deadlines, AddChangeAndRemoveThroughTheDetailsWindow)
     // Closed with "Anuluj": what was added is gone.
     inDetails(lp, [&](TSzczegoly &s) {
         EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminyProcesowe")->model()->rowCount(), 2);
-        inWindow<TTerminyProcesowe>([&] { s.btnTerminyProcesoweClick(); }, [&](TTerminyProcesowe &w) {
+        inWindow<TTerminySprawy>([&] { s.btnTerminyProcesoweClick(); }, [&](TTerminySprawy &w) {
             inDialog(action(w, u"Dodaj"), [&](TRowDialog &d) {
                 typeLength(d, QStringLiteral("Apelacja"), QDate(2026, 3, 2), QStringLiteral("2"), QStringLiteral("tygodnie"));
                 ok(d);
@@ -216,7 +216,7 @@ TEST_F(Deadlines, BadInputIsRefusedNamingTheField)
         {"a letter the database cannot hold", "Apelacja \u2713", false, "2", "tygodnie", "Czynność"},
     };
     inDetails(lp, [&](TSzczegoly &s) {
-        inWindow<TTerminyProcesowe>([&] { s.btnTerminyProcesoweClick(); }, [&](TTerminyProcesowe &w) {
+        inWindow<TTerminySprawy>([&] { s.btnTerminyProcesoweClick(); }, [&](TTerminySprawy &w) {
             for (const auto &c : cases_) {
                 SCOPED_TRACE(c.what);
                 inDialog(action(w, u"Dodaj"), [&](TRowDialog &d) {
@@ -244,7 +244,7 @@ TEST_F(Deadlines, AnUnreadableDateIsNotTaken)
 {
     const QString lp = insertCase({});
     inDetails(lp, [&](TSzczegoly &s) {
-        inWindow<TTerminyProcesowe>([&] { s.btnTerminyProcesoweClick(); }, [&](TTerminyProcesowe &w) {
+        inWindow<TTerminySprawy>([&] { s.btnTerminyProcesoweClick(); }, [&](TTerminySprawy &w) {
             inDialog(action(w, u"Dodaj"), [&](TRowDialog &d) {
                 auto *from = control<DatePicker>(d, u"dtOdDnia");
                 from->setFocus();

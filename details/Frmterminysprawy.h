@@ -5,10 +5,10 @@
 // The procedural deadlines of a case: what must be done, from which day,
 // for how long or until the day the court set, when it ends and whether it
 // was met; sorted by the day they end.
-class TTerminyProcesowe : public TListWindow {
+class TTerminySprawy : public TListWindow {
     Q_OBJECT
 public:
-    TTerminyProcesowe(QWidget *owner, const QString &lp);
+    TTerminySprawy(QWidget *owner, const QString &lp);
 
     QString Table() const override;
 
@@ -27,4 +27,4 @@ protected:
     void CellLook(const VelmoDrawCellEvent &event, bool selected, QFont &font, QPainter &painter) override;
 };
 
-extern TTerminyProcesowe *TerminyProcesowe;
+extern TTerminySprawy *TerminySprawy;

@@ -1,4 +1,4 @@
-#include "Frmterminyprocesowe.h"
+#include "Frmterminysprawy.h"
 
 #include "cases/Deadlines.h"
 #include "platform/sql/sql.h"
@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QStatusBar>
 
-TTerminyProcesowe *TerminyProcesowe = nullptr;
+TTerminySprawy *TerminySprawy = nullptr;
 
 namespace {
 
@@ -19,10 +19,10 @@ enum Column { ColUplywa, ColCzynnosc, ColDlugosc, ColOdDnia, ColWykonano, ColUwa
 
 } // namespace
 
-TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, const QString &lp)
+TTerminySprawy::TTerminySprawy(QWidget *owner, const QString &lp)
     : TListWindow(owner, QStringLiteral("TerminyProcesowe"), lp, QStringLiteral("TERMINYPROCESOWE"))
 {
-    setObjectName(QStringLiteral("TerminyProcesowe"));
+    setObjectName(QStringLiteral("TerminySprawy"));
     resize(820, 379);
     QFont bar = StatusBar1->font();
     bar.setBold(true);
@@ -41,22 +41,22 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, const QString &lp)
           {QStringLiteral("Uwagi"), QStringLiteral("Uwagi"), 170, Qt::AlignCenter}});
 }
 
-QString TTerminyProcesowe::Table() const
+QString TTerminySprawy::Table() const
 {
     return QStringLiteral("Terminy_procesowe");
 }
 
-QString TTerminyProcesowe::Caption() const
+QString TTerminySprawy::Caption() const
 {
     return QStringLiteral("Terminy procesowe");
 }
 
-TRowDialog *TTerminyProcesowe::CreateDialog(TRowDialog::Mode mode)
+TRowDialog *TTerminySprawy::CreateDialog(TRowDialog::Mode mode)
 {
     return new TDeadlineRowDialog(this, mode, cases::ReadDeadlineKinds(*DM->Baza, *Area));
 }
 
-void TTerminyProcesowe::FillDialog(TRowDialog &dialog)
+void TTerminySprawy::FillDialog(TRowDialog &dialog)
 {
     auto field = [this](const char *name) { return CurrentField(QString::fromLatin1(name)); };
     static_cast<TDeadlineRowDialog &>(dialog).SetRow({field("Czynnosc"), field("Od_dnia"), field("Dlugosc"),
@@ -64,14 +64,14 @@ void TTerminyProcesowe::FillDialog(TRowDialog &dialog)
                                                       field("Uwagi")});
 }
 
-QString TTerminyProcesowe::Generator() const
+QString TTerminySprawy::Generator() const
 {
     return QStringLiteral("G_Terminy_procesowe");
 }
 
 // A deadline counted from a court's day has no unit: the empty text of the
 // unit becomes NULL.
-QStringList TTerminyProcesowe::InsertLines() const
+QStringList TTerminySprawy::InsertLines() const
 {
     return {QStringLiteral("INSERT INTO Terminy_procesowe"),
             QStringLiteral("(Lp, Lp_sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Termin_sadowy, Uplywa, Wykonano, Uwagi)"),
@@ -79,7 +79,7 @@ QStringList TTerminyProcesowe::InsertLines() const
             QStringLiteral(":Termin_sadowy, :Uplywa, :Wykonano, :Uwagi)")};
 }
 
-QStringList TTerminyProcesowe::UpdateLines() const
+QStringList TTerminySprawy::UpdateLines() const
 {
     return {QStringLiteral("UPDATE Terminy_procesowe"),
             QStringLiteral("SET Czynnosc = :Czynnosc, Od_dnia = :Od_dnia, Dlugosc = :Dlugosc,"),
@@ -88,7 +88,7 @@ QStringList TTerminyProcesowe::UpdateLines() const
             QStringLiteral("WHERE Lp = :Lp")};
 }
 
-QString TTerminyProcesowe::LengthText(const QString &dlugosc, const QString &jednostka, const QString &terminSadowy)
+QString TTerminySprawy::LengthText(const QString &dlugosc, const QString &jednostka, const QString &terminSadowy)
 {
     if (!terminSadowy.isEmpty())
         return QStringLiteral("sądowy");
@@ -98,7 +98,7 @@ QString TTerminyProcesowe::LengthText(const QString &dlugosc, const QString &jed
     return unit && number ? cases::DeadlineLengthText(count, *unit) : dlugosc;
 }
 
-QString TTerminyProcesowe::CellText(int row, int column, const QString &value) const
+QString TTerminySprawy::CellText(int row, int column, const QString &value) const
 {
     if (column != ColDlugosc || row < 0 || row >= RowCount())
         return value;
@@ -106,7 +106,7 @@ QString TTerminyProcesowe::CellText(int row, int column, const QString &value) c
                       List->text(row, List->fieldIndex(QStringLiteral("Termin_sadowy"))));
 }
 
-void TTerminyProcesowe::CellLook(const VelmoDrawCellEvent &e, bool selected, QFont &, QPainter &painter)
+void TTerminySprawy::CellLook(const VelmoDrawCellEvent &e, bool selected, QFont &, QPainter &painter)
 {
     // An open deadline that has passed in red, one met in grey.
     if (selected || e.row < 0 || e.row >= RowCount())
