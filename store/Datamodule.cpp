@@ -1,5 +1,6 @@
 #include "Datamodule.h"
 
+#include "platform/sql/filecopy.h"
 #include "store/Searchindexes.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,9 @@ void TDM::OpenFile(const store::RegisterPlace &place)
             return;
         }
     }
+    // A file frozen for a copy whose side file is gone does not open as it
+    // is; it opens as it was when frozen.
+    FreezeMarkCleared = sql::clearFreezeWithoutSideFile(DatabasePath);
     DataModuleCreate();
 }
 
