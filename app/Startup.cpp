@@ -294,6 +294,11 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
             // the run went past midnight).
             if (DM->Baza->connected() && DM->Baza->changesCommitted() > 0)
                 cases::MakeDailyCopy(*DM, ui::today());
+            // A freeze that a failed copy (or export) of this run could not
+            // end is tried once more, so that the file alone is the whole
+            // register after the program; else the next start merges it.
+            if (DM->Baza->connected())
+                cases::MergeLeftoverFreeze(*DM);
         }
     } catch (const std::exception &e) {
         ui::showException(e);

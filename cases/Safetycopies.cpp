@@ -30,7 +30,21 @@ StartupNote MergeLeftoverFreeze(TDM &dm)
     } catch (const sql::Error &e) {
         return {QStringLiteral("Nie można scalić bazy po przerwanym kopiowaniu"), e.message(), true};
     }
+    if (dm.FreezeMarkCleared)
+        return {QStringLiteral("Baza była zamrożona bez pliku zmian (.delta): otwarta w stanie z chwili zamrożenia"),
+                QStringLiteral("Zmiany zapisane po zamrożeniu bazy były w pliku %1, którego nie ma.")
+                    .arg(QDir::toNativeSeparators(dm.DatabasePath + QStringLiteral(".delta"))),
+                true};
     return {};
+}
+
+StartupNote StillFrozenNote(const QString &details)
+{
+    return {QStringLiteral("Baza pozostała zamrożona po nieudanym kopiowaniu"),
+            QStringLiteral("Program spróbuje ją odmrozić przy zamknięciu, a jeśli to się nie uda, przy następnym "
+                           "uruchomieniu.\n")
+                + details,
+            true};
 }
 
 QString SafetyCopiesFolder(const QString &databasePath)
@@ -98,28 +112,64 @@ std::vector<SafetyCopy> ListSafetyCopies(const QString &folder)
     return out;
 }
 
-int CasesInCopy(const QString &path)
+QString CaseCountFile(const QString &copyPath)
+{
+    return copyPath + QStringLiteral(".sprawy");
+}
+
+namespace {
+
+// "sprawy=<cases>\nrozmiar=<bytes>\n": the cases of a copy, counted when
+// it was made, and the copy's length then.
+void writeCaseCount(const QString &copyPath, qint64 cases, qint64 size)
 {
     try {
-        sql::Connection connection;
-        connection.setDatabaseName(path);
-        connection.setParams(TDM::ConnectionParams());
-        if (!store::OpenDatabase(connection).ok())
+        fs::writeFile(CaseCountFile(copyPath),
+                      QStringLiteral("sprawy=%1\nrozmiar=%2\n").arg(cases).arg(size).toUtf8());
+    } catch (const fs::Error &) {
+        // The list then counts the cases of a private copy of it.
+    }
+}
+
+// The count kept beside the copy, when the copy still has its length.
+std::optional<qint64> keptCaseCount(const QString &copyPath)
+{
+    QFile f(CaseCountFile(copyPath));
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    qint64 cases = -1, size = -1;
+    for (const QByteArray &line : f.read(256).split('\n')) {
+        bool ok = false;
+        if (line.startsWith("sprawy="))
+            cases = line.mid(7).toLongLong(&ok);
+        else if (line.startsWith("rozmiar="))
+            size = line.mid(8).toLongLong(&ok);
+    }
+    if (cases < 0 || size < 0 || QFileInfo(copyPath).size() != size)
+        return std::nullopt;
+    return cases;
+}
+
+} // namespace
+
+int CasesInCopy(const QString &path)
+{
+    if (const std::optional<qint64> kept = keptCaseCount(path))
+        return int(*kept);
+    // A copy without its count (an earlier version's, or one whose count
+    // could not be written): the engine opens a private copy of it, never
+    // the copy itself, since opening a file writes to it.
+    try {
+        const QString folder = QDir::tempPath();
+        fs::removeStaleTemporaries(folder, QStringLiteral("liczenie"));
+        fs::TemporaryFile reading(folder + QStringLiteral("/") + QFileInfo(path).fileName(), QStringLiteral("liczenie"));
+        const qint64 size = fs::copyFile(path, reading.path(), false);
+        const store::DatabaseCheck check =
+            store::CheckDatabaseFile(reading.path(), TDM::ConnectionParams(), path, store::RowsRead::First);
+        if (!check.ok())
             return -1;
-        int cases = -1;
-        {
-            sql::Transaction t(&connection);
-            t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-            sql::Query q(&connection, &t);
-            q.setSql({QStringLiteral("SELECT COUNT(*) FROM Sprawy")});
-            q.open();
-            cases = q.text(0, 0).toInt();
-            q.close();
-            q.unprepare();
-            t.commit();
-        }
-        connection.close();
-        return cases;
+        writeCaseCount(path, check.cases, size);
+        return int(check.cases);
     } catch (const std::exception &) {
         return -1;
     }
@@ -143,11 +193,39 @@ SafetyCopyOutcome MakeDailyCopy(TDM &dm, const QDate &today)
     if (!QDir().mkpath(folder))
         return failed(notWritten, QStringLiteral("Nie można utworzyć folderu %1").arg(QDir::toNativeSeparators(folder)));
     fs::removeStaleTemporaries(folder, QStringLiteral("eksport"));
+    // The copy is the frozen file's bytes, copied by the system and
+    // flushed: it is whole when it has the frozen file's length, and the
+    // engine then opens it as the program's database, finds each table and
+    // counts the cases, all under the copy's temporary name: once placed, a
+    // copy is never opened by the engine again (opening writes to a file).
+    // (Its rows are read in full when it is restored.)
+    struct CopyFailedCheck {
+        store::DatabaseCheck check;
+    };
+    qint64 cases = -1;
+    const auto checkCopy = [&cases](const QString &copy, qint64 size) {
+        const qint64 written = QFileInfo(copy).size();
+        if (written != size)
+            throw CopyFailedCheck{{store::DatabaseFault::Other, QStringLiteral("Plik kopii jest niepełny:\n") + QDir::toNativeSeparators(copy),
+                                   QStringLiteral("Zapisano %1 z %2 bajtów.").arg(written).arg(size)}};
+        const store::DatabaseCheck check =
+            store::CheckDatabaseFile(copy, TDM::ConnectionParams(), QString(), store::RowsRead::First);
+        if (!check.ok())
+            throw CopyFailedCheck{check};
+        cases = check.cases;
+    };
     qint64 size = -1;
     if (!QFileInfo::exists(out.path)) {
         try {
             // Never over a copy of the day that another run placed meanwhile.
-            size = sql::exportDatabase(*dm.Baza, out.path, sql::Placing::KeepExisting);
+            size = sql::exportDatabase(*dm.Baza, out.path, sql::Placing::KeepExisting, checkCopy);
+        } catch (const CopyFailedCheck &f) {
+            return failed(QStringLiteral("Kopia bezpieczeństwa bazy była błędna i została usunięta"),
+                          f.check.reason + QLatin1Char('\n') + f.check.details);
+        } catch (const sql::StillFrozen &e) {
+            const StartupNote frozen = StillFrozenNote(e.message());
+            out.stillFrozen = true;
+            return failed(notWritten + QStringLiteral("; ") + frozen.text, frozen.details);
         } catch (const fs::Error &e) {
             return failed(notWritten, e.message());
         } catch (const sql::Error &e) {
@@ -157,23 +235,7 @@ SafetyCopyOutcome MakeDailyCopy(TDM &dm, const QDate &today)
     if (size < 0) {
         out.kind = SafetyCopyOutcome::Existed;
     } else {
-        // The copy is the frozen file's bytes, copied by the system and
-        // flushed: it is whole when it has the frozen file's length, and the
-        // engine then opens it as the program's database and finds each
-        // table. (Its rows are read in full when it is restored.)
-        store::DatabaseCheck check;
-        const qint64 written = QFileInfo(out.path).size();
-        if (written != size)
-            check = {store::DatabaseFault::Other,
-                     QStringLiteral("Plik kopii jest niepełny:\n") + QDir::toNativeSeparators(out.path),
-                     QStringLiteral("Zapisano %1 z %2 bajtów.").arg(written).arg(size)};
-        else
-            check = store::CheckDatabaseFile(out.path, TDM::ConnectionParams(), QString(), store::RowsRead::First);
-        if (!check.ok()) {
-            fs::removeFile(out.path);
-            return failed(QStringLiteral("Kopia bezpieczeństwa bazy była błędna i została usunięta"),
-                          check.reason + QLatin1Char('\n') + check.details);
-        }
+        writeCaseCount(out.path, cases, size);
         out.kind = SafetyCopyOutcome::Made;
         out.note = QStringLiteral("Zapisano kopię bezpieczeństwa");
     }
@@ -182,8 +244,10 @@ SafetyCopyOutcome MakeDailyCopy(TDM &dm, const QDate &today)
     for (const SafetyCopy &c : ListSafetyCopies(folder))
         days.push_back(c.day);
     for (const QDate &d : CopiesToRemove(days, today))
-        if (fs::removeFile(QDir(folder).filePath(SafetyCopyName(d))))
+        if (fs::removeFile(QDir(folder).filePath(SafetyCopyName(d)))) {
+            fs::removeFile(CaseCountFile(QDir(folder).filePath(SafetyCopyName(d))));
             out.removed << SafetyCopyName(d);
+        }
     return out;
 }
 

@@ -28,12 +28,20 @@ struct StartupNote {
     bool warning = false;
 };
 
-// At start-up, before the list loads: a register left in the engine's
-// backup mode by a copy that ended with the program (every change since in
-// "<file>.delta" instead of the file) is merged back at once, so that the
-// file alone is the whole register again. A register not held alone is left
-// as it is.
+// At start-up, before the list loads, and again as the program closes: a
+// register left in the engine's backup mode by a copy that ended with the
+// program, or whose freeze could not be ended (every change since in
+// "<file>.delta" instead of the file), is merged back at once, so that the
+// file alone is the whole register again. A "<file>.delta" beside a register
+// that is not frozen is no part of it and goes without a word; a register
+// that was frozen without its side file (opened as it was when frozen,
+// TDM::FreezeMarkCleared) is reported. A register not held alone is left as
+// it is.
 StartupNote MergeLeftoverFreeze(TDM &dm);
+
+// What the status bar says when a copy failed and the register's freeze
+// could not be ended either (sql::StillFrozen; `details` its text).
+StartupNote StillFrozenNote(const QString &details);
 
 // The folder of the safety copies: "Kopie" beside the register's file.
 QString SafetyCopiesFolder(const QString &databasePath);
@@ -65,16 +73,22 @@ struct SafetyCopyOutcome {
     QString details;   // the system's own text of a failure
     bool warning = false;
     QStringList removed;  // the names of the copies removed by the keep rule
+    // The copy failed and the register's freeze could not be ended: it is
+    // merged back at close (MergeLeftoverFreeze) or at the next start.
+    bool stillFrozen = false;
 };
 
 // The day's safety copy of the register, made when there is none yet: the
 // export's consistent copy written to Kopie/WokandorDB-<today>.gdb (never over
 // an existing one, also one another run placed while this one copied),
-// checked (the length of the frozen file, then opened as a database of the
-// program whose every table is found; a copy that fails the check is removed
-// and reported), then the keep rule applied to the
-// folder. Temporary files of copies that ended with their program go. Never
-// throws: a failure is a warning, and the next start tries again.
+// checked under its temporary name before it is placed (the length of the
+// frozen file, then opened as a database of the program whose every table is
+// found and whose cases are counted; a copy that fails the check is dropped
+// and reported), its count of cases kept beside it (CaseCountFile), then the
+// keep rule applied to the folder (a copy removed takes its count along).
+// A placed copy is never written again. Temporary files of copies that ended
+// with their program go. Never throws: a failure is a warning, and the next
+// start tries again.
 SafetyCopyOutcome MakeDailyCopy(TDM &dm, const QDate &today);
 
 // One safety copy as the list of copies shows it.
@@ -85,8 +99,14 @@ struct SafetyCopy {
 };
 // The copies in the folder, newest first (only names of the copy's form).
 std::vector<SafetyCopy> ListSafetyCopies(const QString &folder);
-// The number of cases in a copy, read from the copy itself; -1 when it does
-// not open as a database of the program.
+// The file beside a copy that keeps its number of cases and its length when
+// it was made: "<copy>.sprawy".
+QString CaseCountFile(const QString &copyPath);
+// The number of cases in a copy: the count kept beside it while the copy
+// has the length it had then; otherwise counted in a private copy of it in
+// the system's temporary folder (the copy itself is only read, never opened
+// by the engine), and kept beside it when the folder can be written. -1 when
+// the copy does not open as a database of the program.
 int CasesInCopy(const QString &path);
 
 } // namespace cases

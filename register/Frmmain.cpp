@@ -3,6 +3,7 @@
 #include "about/Frminformacje.h"
 #include "platform/ui/errors.h"
 #include "cases/Import.h"
+#include "cases/Safetycopies.h"
 #include "store/Datamodule.h"
 #include "store/Detailssession.h"
 #include "store/Places.h"
@@ -884,6 +885,12 @@ void TMain::ActionEksportBazyExecute()
     try {
         ui::BusyCursor busy;
         sql::exportDatabase(*DM->Baza, path);
+    } catch (const sql::StillFrozen &e) {
+        ui::setDefaultCursor();
+        const cases::StartupNote frozen = cases::StillFrozenNote(e.message());
+        ShowStatusNote(frozen.text, frozen.warning, frozen.details);
+        ui::error(QStringLiteral("Baza nie została poprawnie wyeksportowana"), this);
+        return;
     } catch (const std::exception &) {
         ui::setDefaultCursor();
         ui::error(QStringLiteral("Baza nie została poprawnie wyeksportowana"), this);

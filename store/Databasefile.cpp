@@ -347,10 +347,13 @@ DatabaseCheck CheckDatabaseFile(const QString &path, const QStringList &connecti
         t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
         sql::Query q(&connection, &t);
         for (const Table &table : tables()) {
-            q.setSql({(rows == RowsRead::Every ? QStringLiteral("SELECT COUNT(*) FROM ")
-                                               : QStringLiteral("SELECT FIRST 1 1 FROM "))
+            const bool cases = QLatin1String(table.name).compare(QLatin1String("Sprawy"), Qt::CaseInsensitive) == 0;
+            q.setSql({(rows == RowsRead::Every || cases ? QStringLiteral("SELECT COUNT(*) FROM ")
+                                                        : QStringLiteral("SELECT FIRST 1 1 FROM "))
                       + QLatin1String(table.name)});
             q.open();
+            if (cases)
+                check.cases = q.text(0, 0).toLongLong();
             q.close();
         }
         q.unprepare();

@@ -23,6 +23,9 @@ struct DatabaseCheck {
     QString details;  // the database's own text, or what of the schema is missing
     // The kind of the database's error when the file did not open or read.
     sql::ErrorKind error = sql::ErrorKind::Other;
+    // The number of cases in the file, when CheckDatabaseFile counted them;
+    // -1 otherwise.
+    qint64 cases = -1;
     bool ok() const { return fault == DatabaseFault::None; }
 };
 
@@ -67,7 +70,8 @@ enum class RowsRead {
 // Opens `path` on a connection of its own with the connection parameters
 // (the engine checks the file's header and on-disk structure), checks its
 // schema, reads the rows of every table (or the first of each) and closes
-// it again; the file's data is not changed. For a file that is to replace
+// it again; the file's data is not changed. Either way the cases are counted
+// (DatabaseCheck::cases). For a file that is to replace
 // the register, or a copy of it. When `path` is a copy of the file the user
 // chose, `describedAs` names that file: a fault is described by it.
 DatabaseCheck CheckDatabaseFile(const QString &path, const QStringList &connectionParams,

@@ -1,6 +1,7 @@
 #include "Datamodule.h"
 
 #include "store/Locallogin.h"
+#include "platform/sql/filecopy.h"
 #include "store/Searchindexes.h"
 
 #include "platform/sql/server.h"
@@ -90,6 +91,9 @@ void TDM::OpenFile(const store::RegisterPlace &place)
             return;
         }
     }
+    // A file frozen for a copy whose side file is gone does not open as it
+    // is; it opens as it was when frozen.
+    FreezeMarkCleared = sql::clearFreezeWithoutSideFile(DatabasePath);
     DataModuleCreate();
 }
 

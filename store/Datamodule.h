@@ -99,6 +99,10 @@ public:
     // none (the installed program's first start). An existing file is never
     // replaced.
     bool RegisterCreated = false;
+    // The register's file was frozen for a copy while its side file
+    // ("<file>.delta") was missing: its freeze mark was cleared so that it
+    // opens as it was when frozen (sql::clearFreezeWithoutSideFile).
+    bool FreezeMarkCleared = false;
 
     sql::Connection *Baza;
 

@@ -255,6 +255,12 @@ bool TemporaryFile::placeNew(const QString &target)
     return placed_;
 }
 
+void TemporaryFile::discard()
+{
+    if (!placed_)
+        static_cast<void>(::ftruncate(fd_, 0));
+}
+
 QStringList removeStaleTemporaries(const QString &folder, const QString &kind)
 {
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(

@@ -69,6 +69,10 @@ public:
     // Renames the file to `target` only if no file is there (placeNewFile);
     // returns false, and keeps the file to remove it, when one is.
     bool placeNew(const QString &target);
+    // Cuts the file to nothing, giving back the disk space of what was
+    // written into it so far (on a full disk others may need it at once);
+    // the file stays, held, until the object goes.
+    void discard();
 
 private:
     QString path_;

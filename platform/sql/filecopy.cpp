@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cstring>
 #include <exception>
@@ -26,6 +27,7 @@ constexpr int kOdsOffset = 18;
 constexpr quint16 kFirebirdOds = 0x8000;
 constexpr int kFlagsOffset = 42;
 constexpr quint16 kBackupStateMask = 0x0C00;
+constexpr int kBackupFrozen = 0x0400;
 
 void run(Connection &connection, const QString &statement)
 {
@@ -37,7 +39,28 @@ void run(Connection &connection, const QString &statement)
     t.commit();
 }
 
-int backupState(Connection &connection)
+// The side file of a frozen file: the engine's default name beside it.
+QString sideFile(const QString &path)
+{
+    return path + QStringLiteral(".delta");
+}
+
+// The backup state the file's header holds (kBackupStateMask bits), or -1
+// when the header cannot be read.
+int headerBackupState(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray header = f.read(kFlagsOffset + 2);
+    if (header.size() < kFlagsOffset + 2 || header[kPageTypeOffset] != kHeaderPageType)
+        return -1;
+    quint16 flags = 0;
+    std::memcpy(&flags, header.constData() + kFlagsOffset, sizeof flags);
+    return flags & kBackupStateMask;
+}
+
+int monitoredBackupState(Connection &connection)
 {
     Transaction t(&connection);
     t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
@@ -51,39 +74,110 @@ int backupState(Connection &connection)
     return state;
 }
 
-// Ends the frozen state however the copy ended.
-class FrozenFile {
-public:
-    explicit FrozenFile(Connection &connection) : connection_(connection)
-    {
-        try {
-            run(connection_, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
-        } catch (const Error &) {
-            // A freeze left over by a program that ended during a copy is
-            // ended first; the engine refuses a second one.
-            if (!endLeftoverFreeze(connection_))
-                throw;
-            run(connection_, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
-        }
-    }
-    ~FrozenFile() noexcept(false)
-    {
-        if (std::uncaught_exceptions() > 0) {
-            try {
-                run(connection_, QStringLiteral("ALTER DATABASE END BACKUP"));
-            } catch (...) {
-                // The first failure is the one reported.
-            }
-        } else {
-            run(connection_, QStringLiteral("ALTER DATABASE END BACKUP"));
-        }
-    }
-    FrozenFile(const FrozenFile &) = delete;
-    FrozenFile &operator=(const FrozenFile &) = delete;
+// Whether the open database is frozen (or being merged back). Read from
+// the file's header, which the engine writes to the disk the moment the
+// state changes: the monitoring table's MON$BACKUP_STATE may still say
+// "normal" of a frozen file just opened, before the engine has read the
+// state, and on a full disk it cannot be read at all while the file is
+// frozen. From the engine only when the header cannot be read here.
+bool frozen(Connection &connection)
+{
+    const int header = headerBackupState(connection.databaseName());
+    return header >= 0 ? header != 0 : monitoredBackupState(connection) != 0;
+}
 
-private:
-    Connection &connection_;
-};
+// The text of the exception being handled, for a report.
+QString failureText(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Error &e) {
+        return e.message();
+    } catch (const fs::Error &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+// Whether the database's own catalog holds the mark of a freeze (the row
+// of RDB$FILES that ALTER DATABASE BEGIN BACKUP stores, flagged as backing
+// up, and END BACKUP deletes). The engine accepts END BACKUP only with it
+// and BEGIN BACKUP only without it, while the freeze itself is the header's
+// state: a program killed after the engine changed the header but before
+// the statement's transaction committed leaves the two apart.
+bool catalogMarksFreeze(Connection &connection)
+{
+    Transaction t(&connection);
+    t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    Query q(&connection, &t);
+    q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$FILES WHERE BIN_AND(RDB$FILE_FLAGS, 64) <> 0")});
+    q.open();
+    const bool marked = q.text(0, 0).toInt() > 0;
+    q.close();
+    q.unprepare();
+    t.commit();
+    return marked;
+}
+
+void beginFreeze(Connection &connection)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            run(connection, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+            return;
+        } catch (const Error &) {
+            // A freeze left over by a program that ended during a copy (or
+            // its mark alone) is ended, and then the freeze tried once more;
+            // the engine refuses a second one. A freeze that failed to begin
+            // (a full disk) leaves the file as it was and a side file, which
+            // goes too.
+            if (attempt == 0) {
+                endLeftoverFreeze(connection);
+                continue;
+            }
+            try {
+                endLeftoverFreeze(connection);
+            } catch (const Error &) {
+                // The failure of the freeze is the one reported.
+            }
+            throw;
+        }
+    }
+}
+
+// Ends the freeze of a copy: first as it is; when the engine refuses, with
+// the unfinished copy's space given back, once more. Whether the file is
+// frozen is then asked of the engine: a refusal that left it unfrozen is no
+// failure. Throws StillFrozen, naming `copyFailure` (why the copy failed,
+// if it did) first.
+void endFreeze(Connection &connection, fs::TemporaryFile &copy, const QString &copyFailure)
+{
+    QString refused;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0)
+            copy.discard();
+        try {
+            run(connection, QStringLiteral("ALTER DATABASE END BACKUP"));
+            return;
+        } catch (const Error &e) {
+            refused = e.message();
+        }
+    }
+    try {
+        if (!frozen(connection))
+            return;
+    } catch (const Error &e) {
+        refused += QLatin1Char('\n') + e.message();
+    }
+    QStringList texts;
+    if (!copyFailure.isEmpty())
+        texts << copyFailure;
+    texts << refused;
+    throw StillFrozen(texts.join(QLatin1Char('\n')));
+}
 
 // What the temporary file of a copy is called: "<target>.wokandor-eksport-….tmp".
 const QString kCopyKind = QStringLiteral("eksport");
@@ -92,9 +186,47 @@ const QString kCopyKind = QStringLiteral("eksport");
 
 bool endLeftoverFreeze(Connection &connection)
 {
-    if (backupState(connection) == 0)
+    const QString side = sideFile(connection.databaseName());
+    if (!frozen(connection)) {
+        // A mark without a freeze (its end killed before it committed) goes;
+        // the engine changes nothing of the file for it.
+        if (catalogMarksFreeze(connection))
+            run(connection, QStringLiteral("ALTER DATABASE END BACKUP"));
+        // A side file beside a file not frozen is none of the engine's.
+        fs::removeFile(side);
         return false;
-    run(connection, QStringLiteral("ALTER DATABASE END BACKUP"));
+    }
+    // A freeze without its mark (its beginning killed before it committed):
+    // the mark is set again, which leaves the frozen file as it is, so that
+    // the engine accepts the end.
+    if (!catalogMarksFreeze(connection))
+        run(connection, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+    try {
+        run(connection, QStringLiteral("ALTER DATABASE END BACKUP"));
+    } catch (const Error &) {
+        // Refused, and the file is not frozen after all (the engine ended
+        // the freeze itself): nothing failed.
+        if (frozen(connection))
+            throw;
+    }
+    fs::removeFile(side);
+    return true;
+}
+
+bool clearFreezeWithoutSideFile(const QString &path)
+{
+    if (headerBackupState(path) != kBackupFrozen || QFileInfo::exists(sideFile(path)))
+        return false;
+    // No engine opens the file while it is held; one that has it open
+    // already keeps it as it is.
+    const fs::ReadHold hold(path);
+    if (!hold.held() || headerBackupState(path) != kBackupFrozen || QFileInfo::exists(sideFile(path)))
+        return false;
+    try {
+        clearBackupMark(path);
+    } catch (const Error &) {
+        return false;
+    }
     return true;
 }
 
@@ -124,7 +256,8 @@ void clearBackupMark(const QString &path)
 
 namespace {
 
-qint64 exportFromServer(Connection &connection, const DatabaseAddress &address, const QString &target, Placing placing)
+qint64 exportFromServer(Connection &connection, const DatabaseAddress &address, const QString &target, Placing placing,
+                        const CopyCheck &check)
 {
     const fs::TemporaryFile backupFile(target, kCopyKind);
     const QString &backup = backupFile.path();
@@ -138,6 +271,8 @@ qint64 exportFromServer(Connection &connection, const DatabaseAddress &address, 
         fs::flushFile(temporary);
         fs::removeFile(backup);
         const qint64 size = QFileInfo(temporary).size();
+        if (check)
+            check(temporary, size);
         if (placing == Placing::Replace) {
             fs::replaceFile(temporary, target);
         } else if (!fs::placeNewFile(temporary, target)) {
@@ -154,21 +289,30 @@ qint64 exportFromServer(Connection &connection, const DatabaseAddress &address, 
 
 } // namespace
 
-qint64 exportDatabase(Connection &connection, const QString &target, Placing placing)
+qint64 exportDatabase(Connection &connection, const QString &target, Placing placing, const CopyCheck &check)
 {
     // Copies into this folder that ended with their program go first.
     fs::removeStaleTemporaries(QFileInfo(target).absolutePath(), kCopyKind);
     const DatabaseAddress address = splitDatabaseName(connection.databaseName());
     if (address.remote())
-        return exportFromServer(connection, address, target, placing);
+        return exportFromServer(connection, address, target, placing, check);
     fs::TemporaryFile temporary(target, kCopyKind);
     qint64 size = 0;
-    {
-        FrozenFile frozen(connection);
+    beginFreeze(connection);
+    try {
         size = fs::copyFile(connection.databaseName(), temporary.path(), false);
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        // On a full disk the engine needs the room the copy took.
+        temporary.discard();
+        endFreeze(connection, temporary, failureText(failure));
+        throw;
     }
+    endFreeze(connection, temporary, QString());
     // One flush for the bytes and the cleared mark.
     clearBackupMark(temporary.path());
+    if (check)
+        check(temporary.path(), size);
     if (placing == Placing::Replace)
         temporary.replace(target);
     else if (!temporary.placeNew(target))

@@ -10,11 +10,14 @@
 #include "platform/ui/clock.h"
 
 #include "support/dbfixture.h"
+#include "support/controls.h"
 #include "support/program.h"
 #include "widgets/Statuspanel.h"
+#include "support/smalldisk.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -23,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -35,6 +39,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <vector>
@@ -50,12 +55,26 @@ class Startup : public testsupport::Test {};
 // early) and the window closes. Returns the program's exit code.
 int runBriefly(const QString &path, const std::function<void()> &meanwhile = {})
 {
-    QTimer::singleShot(800, [&meanwhile] {
+    // 800 ms after the main window shows: a start that takes longer (a busy
+    // machine, a register that gets its index) is waited for, so the window
+    // is never closed before it is up and the run never waits for a person.
+    // A start that ends without the window returns at once.
+    QTimer poll;
+    QElapsedTimer shown;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!Main || !Main->isVisible())
+            return;
+        if (!shown.isValid())
+            shown.start();
+        if (shown.elapsed() < 800)
+            return;
+        poll.stop();
         if (meanwhile)
             meanwhile();
         if (Main)
             Main->close();
     });
+    poll.start(20);
     return app::Run(*qApp, path);
 }
 
@@ -780,9 +799,11 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
     EXPECT_EQ(rc, 0);
     // Then the day's safety copy, once the window showed.
     EXPECT_EQ(note, QStringLiteral("Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"));
-    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Kopie")).entryList(QDir::Files),
-              QStringList{QStringLiteral("WokandorDB-") + QDate::currentDate().toString(Qt::ISODate)
-                          + QStringLiteral(".gdb")});
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Kopie")).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("WokandorDB-") + QDate::currentDate().toString(Qt::ISODate)
+                               + QStringLiteral(".gdb"),
+                           QStringLiteral("WokandorDB-") + QDate::currentDate().toString(Qt::ISODate)
+                               + QStringLiteral(".gdb.sprawy")}));
     EXPECT_EQ(stateWhenShown, 0);
     EXPECT_FALSE(deltaWhenShown);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
@@ -865,7 +886,9 @@ TEST_F(Startup, ASafetyCopyKilledMidwayLeavesNoCopyAndTheNextStartMakesIt)
     const QString note = statusNoteOfABriefRun(path, rc);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(note, QStringLiteral("Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"));
-    EXPECT_EQ(QDir(kopie).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(todaysCopy(dir.path())).fileName()});
+    EXPECT_EQ(QDir(kopie).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QFileInfo(todaysCopy(dir.path())).fileName(),
+                           QFileInfo(cases::CaseCountFile(todaysCopy(dir.path()))).fileName()}));
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
     QString output;
     EXPECT_TRUE(testsupport::validatesFully(todaysCopy(dir.path()), &output)) << output.toStdString();
@@ -898,11 +921,13 @@ TEST_F(Startup, TwoProgramsStartedAtOnceMakeOneWholeCopyOfTheDay)
         }
         for (QProcess &p : programs)
             ASSERT_TRUE(p.waitForStarted(5000));
-        // The day's copy placed, and nothing being written beside it.
+        // The day's copy placed with its count of cases, and nothing being
+        // written beside it.
+        const QStringList placed{QFileInfo(copy).fileName(), QFileInfo(cases::CaseCountFile(copy)).fileName()};
         QStringList files;
         for (int i = 0; i < 400; ++i) {
-            files = QDir(baza + QStringLiteral("/Kopie")).entryList(QDir::Files | QDir::Hidden);
-            if (files.contains(QFileInfo(copy).fileName()) && files.size() == 1)
+            files = QDir(baza + QStringLiteral("/Kopie")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            if (files == placed)
                 break;
             QThread::msleep(50);
         }
@@ -914,13 +939,365 @@ TEST_F(Startup, TwoProgramsStartedAtOnceMakeOneWholeCopyOfTheDay)
                 p.waitForFinished(5000);
             }
         }
-        files = QDir(baza + QStringLiteral("/Kopie")).entryList(QDir::Files | QDir::Hidden);
-        EXPECT_EQ(files, QStringList{QFileInfo(copy).fileName()});
+        files = QDir(baza + QStringLiteral("/Kopie")).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        EXPECT_EQ(files, placed);
         QString output;
         EXPECT_TRUE(testsupport::validatesFully(copy, &output)) << output.toStdString();
         if (HasFailure())
             break;
     }
+}
+
+// ---------------------------------------------------------------- freezes that end badly
+
+// Runs one statement on a connection in a transaction of its own.
+void execute(sql::Connection &connection, const QString &statement)
+{
+    sql::Transaction t(&connection);
+    sql::Query q(&connection, &t);
+    q.setSql({statement});
+    q.execute();
+    q.unprepare();
+    t.commit();
+}
+
+QString caseInsert(int lp, const QString &powod)
+{
+    return QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Rodzaj_sprawy) VALUES (%1, '%1/06', %1, '%2', 'E')")
+        .arg(lp)
+        .arg(powod);
+}
+
+// The start's copy on a disk that fills up meanwhile cannot end the freeze:
+// the status bar says so in red while the program runs, and the program
+// ends the freeze as it closes once there is room again, so that the file
+// alone is the whole register.
+TEST_F(Startup, AFreezeTheCopyCouldNotEndIsShownInRedAndEndedAtClose)
+{
+    testsupport::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "a file system of the test's own needs the administrator";
+    const QString path = testsupport::createDatabase(disk.path(), QStringLiteral("WokandorDB.gdb"));
+    testsupport::fileExecute(path, caseInsert(1, QStringLiteral("Żurawski Łukasz")));
+    disk.failCopiesWithTheDiskFull();
+    QString note, tip;
+    bool red = false;
+    bool frozen = false;
+    const int rc = runBriefly(path, [&] {
+        if (!Main)
+            return;
+        note = Main->StatusNoteText();
+        tip = control<StatusPanel>(*Main, u"StatusNote")->toolTip();
+        red = control<StatusPanel>(*Main, u"StatusNote")->warning();
+        frozen = testsupport::backupMark(path) != 0 && QFile::exists(path + QStringLiteral(".delta"));
+        disk.release();
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(note, QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy; Baza pozostała zamrożona po nieudanym "
+                                   "kopiowaniu"));
+    EXPECT_TRUE(tip.contains(QStringLiteral("przy zamknięciu"))) << tip.toStdString();
+    EXPECT_TRUE(red);
+    EXPECT_TRUE(frozen);
+    EXPECT_EQ(testsupport::backupMark(path), 0);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
+    QTemporaryDir elsewhere;
+    const QString carried = elsewhere.filePath(QStringLiteral("WokandorDB.gdb"));
+    ASSERT_TRUE(QFile::copy(path, carried));
+    QString output;
+    EXPECT_TRUE(testsupport::validatesFully(carried, &output)) << output.toStdString();
+    EXPECT_EQ(testsupport::fileRows(carried, QStringLiteral("SELECT Powod FROM Sprawy")),
+              (QList<QStringList>{{QStringLiteral("Żurawski Łukasz")}}));
+}
+
+// A side file beside a register that is not frozen (a freeze that failed to
+// begin, or a program killed as it began or ended one) is no part of the
+// register: the start removes it without a word and never merges its pages.
+// A register frozen without its side file (carried elsewhere alone while
+// frozen) opens as it was when frozen, and the start says so in red.
+TEST_F(Startup, ASideFileWithoutAFreezeGoesAndAFreezeWithoutASideFileOpensAsItWas)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("a")) && QDir(dir.path()).mkpath(QStringLiteral("b")));
+    const QString path = testsupport::createDatabase(dir.filePath(QStringLiteral("a")), QStringLiteral("WokandorDB.gdb"));
+    testsupport::fileExecute(path, caseInsert(1, QStringLiteral("Przed zamrożeniem")));
+    // The file carried alone while frozen, and the side file of that freeze,
+    // which holds a case written meanwhile.
+    const QString carried = dir.filePath(QStringLiteral("b/WokandorDB.gdb"));
+    const QString side = dir.filePath(QStringLiteral("b/boczny.delta"));
+    {
+        const std::unique_ptr<sql::Connection> c = testsupport::openFile(path);
+        execute(*c, QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+        execute(*c, caseInsert(2, QStringLiteral("Po zamrożeniu")));
+        ASSERT_TRUE(QFile::copy(path, carried));
+        ASSERT_TRUE(QFile::copy(path + QStringLiteral(".delta"), side));
+        execute(*c, QStringLiteral("ALTER DATABASE END BACKUP"));
+    }
+    ASSERT_EQ(testsupport::backupMark(carried), 0x0400);
+    ASSERT_EQ(testsupport::backupMark(path), 0);
+    ASSERT_TRUE(QFile::rename(side, path + QStringLiteral(".delta")));
+
+    const struct {
+        const char *what;
+        QString path;
+        const char *note;
+        QList<QStringList> cases;
+    } starts[] = {
+        {"a side file beside a register not frozen", path, "Zapisano kopię bezpieczeństwa",
+         {{QStringLiteral("Przed zamrożeniem")}, {QStringLiteral("Po zamrożeniu")}}},
+        {"a register frozen without its side file", carried,
+         "Baza była zamrożona bez pliku zmian (.delta): otwarta w stanie z chwili zamrożenia; Zapisano kopię "
+         "bezpieczeństwa",
+         {{QStringLiteral("Przed zamrożeniem")}}},
+    };
+    for (const auto &start : starts) {
+        SCOPED_TRACE(start.what);
+        int rc = -1;
+        EXPECT_EQ(statusNoteOfABriefRun(start.path, rc), QString::fromUtf8(start.note));
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(testsupport::backupMark(start.path), 0);
+        EXPECT_FALSE(QFile::exists(start.path + QStringLiteral(".delta")));
+        EXPECT_EQ(testsupport::fileRows(start.path, QStringLiteral("SELECT Powod FROM Sprawy ORDER BY Lp")), start.cases);
+        QString output;
+        EXPECT_TRUE(testsupport::validatesFully(start.path, &output)) << output.toStdString();
+    }
+}
+
+// Run only as the child of the test below: opens the register named by the
+// environment and exports it again and again into the folder it names, until
+// it is killed; the file "gotowe" in that folder says the first export began.
+TEST(DISABLED_ExportLoopKilledChild, Run)
+{
+    const QString database = qEnvironmentVariable("WOKANDOR_FROZEN_DATABASE");
+    const QString target = qEnvironmentVariable("WOKANDOR_FROZEN_TARGET");
+    ASSERT_FALSE(database.isEmpty());
+    DM = new TDM(nullptr, database);
+    ASSERT_TRUE(DM->Baza->connected());
+    QFile ready(QFileInfo(target).absolutePath() + QStringLiteral("/gotowe"));
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    ready.close();
+    for (;;)
+        sql::exportDatabase(*DM->Baza, target);
+}
+
+// Programs killed at random moments of their copies, freezes beginning and
+// ending among them: whatever each kill left (a freeze, a side file beside a
+// file not frozen, neither), the next start merges or removes it and never
+// reports a failure, and the register is whole.
+TEST_F(Startup, AProgramKilledAtAnyMomentOfACopyLeavesNoFalseFailure)
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::createDatabase(dir.path(), QStringLiteral("WokandorDB.gdb"));
+    testsupport::fileExecute(path, caseInsert(1, QStringLiteral("Żurawski Łukasz")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("kopie")));
+    const QString target = dir.filePath(QStringLiteral("kopie/kopia.gdb"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WOKANDOR_FROZEN_DATABASE"), path);
+    env.insert(QStringLiteral("WOKANDOR_FROZEN_TARGET"), target);
+    QStringList left;   // what each kill left: the header's mark, and a side file or not
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        QFile::remove(dir.filePath(QStringLiteral("kopie/gotowe")));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=DISABLED_ExportLoopKilledChild.Run")});
+        ASSERT_TRUE(child.waitForStarted(5000));
+        for (int i = 0; i < 1000 && !QFile::exists(dir.filePath(QStringLiteral("kopie/gotowe"))); ++i)
+            QThread::msleep(5);
+        QThread::msleep(QRandomGenerator::global()->bounded(1, 40));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
+            << child.readAll().toStdString() << "\nbefore: " << left.join(QLatin1Char(' ')).toStdString();
+        left << QStringLiteral("%1%2").arg(testsupport::backupMark(path)).arg(
+                    QFile::exists(path + QStringLiteral(".delta")) ? QStringLiteral("+delta") : QString());
+
+        TDM dm(nullptr, path);
+        ASSERT_TRUE(dm.Baza->connected());
+        const cases::StartupNote merged = cases::MergeLeftoverFreeze(dm);
+        EXPECT_FALSE(merged.warning) << merged.text.toStdString() << "\n" << merged.details.toStdString();
+        EXPECT_EQ(testsupport::engineBackupState(*dm.Baza), 0);
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
+        EXPECT_EQ(testsupport::rows(*dm.Baza, QStringLiteral("SELECT Powod FROM Sprawy")),
+                  (QList<QStringList>{{QStringLiteral("Żurawski Łukasz")}}));
+    }
+    std::cout << "what the kills left: " << left.join(QLatin1Char(' ')).toStdString() << std::endl;
+}
+
+// Run only as the child of the test below: opens the register named by the
+// environment, makes the day's safety copy, and then saves cases one after
+// another, each in a transaction of its own, until it is killed; the file
+// "gotowe" beside the register says the copy is made.
+TEST(DISABLED_SavesAfterTheCopyKilledChild, Run)
+{
+    const QString database = qEnvironmentVariable("WOKANDOR_FROZEN_DATABASE");
+    ASSERT_FALSE(database.isEmpty());
+    DM = new TDM(nullptr, database);
+    ASSERT_TRUE(DM->Baza->connected());
+    ASSERT_EQ(cases::MakeDailyCopy(*DM, ui::today()).kind, cases::SafetyCopyOutcome::Made);
+    QFile ready(QFileInfo(database).absolutePath() + QStringLiteral("/gotowe"));
+    ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
+    ready.close();
+    const int first = testsupport::rows(*DM->Baza, QStringLiteral("SELECT MAX(Lp) FROM Sprawy")).value(0).value(0).toInt();
+    for (int lp = first + 1;; ++lp)
+        execute(*DM->Baza, caseInsert(lp, QStringLiteral("Sprawa %1").arg(lp)));
+}
+
+// A page whose scan number differs from the one the scan-number page keeps
+// for it.
+struct ScanNumberMismatch {
+    quint32 page, own, kept;
+};
+
+// Reads a database file's pages as they are on the disk (a file of fewer
+// pages than one scan-number page covers, which is page 2): the page's own
+// scan number is at byte 8 of it, the kept ones follow the scan-number
+// page's 20 bytes of heading, four bytes for each page. The header page,
+// whose number the engine keeps apart, and pages never written are left out.
+std::vector<ScanNumberMismatch> scanNumberMismatches(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    auto u32 = [&bytes](qsizetype at) {
+        quint32 v = 0;
+        std::memcpy(&v, bytes.constData() + at, sizeof v);
+        return v;
+    };
+    quint16 pageSize = 0;
+    std::memcpy(&pageSize, bytes.constData() + 16, sizeof pageSize);
+    std::vector<ScanNumberMismatch> out;
+    if (pageSize < 1024 || bytes.size() < 3 * pageSize) {
+        ADD_FAILURE() << "not a database file";
+        return out;
+    }
+    const qsizetype pages = bytes.size() / pageSize;
+    EXPECT_LT(pages, (pageSize - 20) / 4) << "more than one scan-number page";
+    EXPECT_EQ(int(bytes[2 * pageSize]), 10) << "page 2 is no scan-number page";
+    for (qsizetype page = 1; page < pages; ++page) {
+        if (bytes[page * pageSize] == 0)
+            continue;
+        const quint32 own = u32(page * pageSize + 8), kept = u32(2 * pageSize + 20 + 4 * page);
+        if (own != kept)
+            out.push_back({quint32(page), own, kept});
+    }
+    return out;
+}
+
+// The report of `gfix -v -full -n` (the engine's full check, correcting
+// nothing): empty for a sound file.
+QString uncorrectedCheck(const QString &path)
+{
+    QProcess gfix;
+    gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"),
+                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+    EXPECT_TRUE(gfix.waitForFinished(60000));
+    return QString::fromLocal8Bit(gfix.readAll()).trimmed();
+}
+
+// Raises the kept scan number of the first data page (type 5) of a file
+// whose scan numbers agree, by three (one freeze), leaving the page as it
+// is. Returns whether there was such a page.
+bool markPageNewerOnItsScanNumberPage(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray bytes = f.readAll();
+    quint16 pageSize = 0;
+    std::memcpy(&pageSize, bytes.constData() + 16, sizeof pageSize);
+    for (qsizetype page = 3; page < bytes.size() / pageSize; ++page) {
+        if (bytes[page * pageSize] != 5)
+            continue;
+        quint32 kept = 0;
+        std::memcpy(&kept, bytes.constData() + 2 * pageSize + 20 + 4 * page, sizeof kept);
+        kept += 3;
+        return f.seek(2 * pageSize + 20 + 4 * page)
+               && f.write(reinterpret_cast<const char *>(&kept), sizeof kept) == sizeof kept;
+    }
+    return false;
+}
+
+// A program killed while it saves, after the day's copy froze the file and
+// let it go, leaves a register whose every saved case is whole. Of the scan
+// numbers, a kill can leave a page older than its kept number (the order the
+// engine writes them in; see the README), never a page newer than it; the
+// engine's check counts that as a page warning, and nothing of the program
+// reads those numbers: the next start, and its copy, go as usual.
+TEST_F(Startup, AKillAfterTheDaysCopyLeavesTheCasesWholeAndOnlyScanNumberWarnings)
+{
+    QTemporaryDir dir;
+    const QString path = testsupport::createDatabase(dir.path(), QStringLiteral("WokandorDB.gdb"));
+    testsupport::fileExecute(path, caseInsert(1, QStringLiteral("Sprawa 1")));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WOKANDOR_FROZEN_DATABASE"), path);
+    int warned = 0;
+    const int rounds = 6;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // Each round's start makes a new copy of the day, a new freeze.
+        QDir(dir.filePath(QStringLiteral("Kopie"))).removeRecursively();
+        QFile::remove(dir.filePath(QStringLiteral("gotowe")));
+        QProcess child;
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_also_run_disabled_tests"),
+                     QStringLiteral("--gtest_filter=DISABLED_SavesAfterTheCopyKilledChild.Run")});
+        ASSERT_TRUE(child.waitForStarted(5000));
+        for (int i = 0; i < 2000 && !QFile::exists(dir.filePath(QStringLiteral("gotowe"))); ++i)
+            QThread::msleep(5);
+        ASSERT_TRUE(QFile::exists(dir.filePath(QStringLiteral("gotowe"))));
+        QThread::msleep(QRandomGenerator::global()->bounded(20, 200));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAll().toStdString();
+
+        // Every case saved is whole, and they are the first ones in a row.
+        const QList<QStringList> saved =
+            testsupport::fileRows(path, QStringLiteral("SELECT Lp, Powod FROM Sprawy ORDER BY Lp"));
+        for (qsizetype i = 0; i < saved.size(); ++i)
+            EXPECT_EQ(saved[i], (QStringList{QString::number(i + 1), QStringLiteral("Sprawa %1").arg(i + 1)}));
+        const std::vector<ScanNumberMismatch> mismatches = scanNumberMismatches(path);
+        for (const ScanNumberMismatch &m : mismatches)
+            EXPECT_LT(m.own, m.kept) << "page " << m.page;
+        warned += mismatches.empty() ? 0 : 1;
+        // The engine's check without corrections: no page errors, and page
+        // warnings only where the scan numbers differ. (It walks the pages in
+        // use only; free ones may differ unseen. A kill in the middle of an
+        // insert can also leave the unfinished transaction's record without
+        // its index entries, which the check of this engine version counts
+        // as index errors; no query sees that record.)
+        const QString report = uncorrectedCheck(path);
+        EXPECT_FALSE(report.contains(QStringLiteral("database page errors"))) << report.toStdString();
+        if (report.contains(QStringLiteral("page warnings"))) {
+            EXPECT_FALSE(mismatches.empty()) << report.toStdString();
+        }
+
+        // The next start goes as usual: the day's copy is there.
+        int rc = -1;
+        EXPECT_EQ(statusNoteOfABriefRun(path, rc), QString());
+        EXPECT_EQ(rc, 0);
+        if (HasFailure())
+            break;
+    }
+    std::cout << "kills that left scan-number warnings: " << warned << " of " << rounds << std::endl;
+
+    // What such a kill leaves, made on purpose: the kept scan number of a
+    // page of cases ahead of the page's own, as when the scan-number page
+    // reached the disk and the page did not. The engine's check warns of
+    // it, and only of it; the program starts as usual and its day's copy is
+    // made and passes its check.
+    ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("Kopie"))).removeRecursively());
+    ASSERT_TRUE(scanNumberMismatches(path).empty());
+    ASSERT_TRUE(markPageNewerOnItsScanNumberPage(path));
+    EXPECT_EQ(uncorrectedCheck(path), QStringLiteral("Summary of validation errors\n\tNumber of database page warnings\t: 1"));
+    int rc = -1;
+    EXPECT_EQ(statusNoteOfABriefRun(path, rc), QStringLiteral("Zapisano kopię bezpieczeństwa"));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(cases::CasesInCopy(todaysCopy(dir.path())),
+              testsupport::fileRows(path, QStringLiteral("SELECT COUNT(*) FROM Sprawy")).value(0).value(0).toInt());
 }
 
 // At the end of a run the day's copy is made when the day has none and the

@@ -5,12 +5,16 @@
 #include "platform/fs/files.h"
 #include "store/Datamodule.h"
 
+#include "platform/sql/filecopy.h"
+
 #include "support/dbfixture.h"
+#include "support/smalldisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <unistd.h>
 
@@ -167,7 +171,7 @@ TEST_F(SafetyCopies, TheDaysCopyIsWholeValidatesIsMadeOnceAndOnlyCopiesNamedByTh
     EXPECT_EQ(files(), (QStringList{QStringLiteral("WokandorDB-2024-05-01.gdb.bak"),
                                     QStringLiteral("WokandorDB-2026-11-10.gdb"), QStringLiteral("WokandorDB-2026-12-01.gdb"),
                                     QStringLiteral("WokandorDB-2026-12-02.gdb"), QStringLiteral("WokandorDB-2026-12-13.gdb"),
-                                    QStringLiteral("notatki.txt")}));
+                                    QStringLiteral("WokandorDB-2026-12-13.gdb.sprawy"), QStringLiteral("notatki.txt")}));
     EXPECT_EQ(made.removed, (QStringList{QStringLiteral("WokandorDB-2026-11-11.gdb"),
                                          QStringLiteral("WokandorDB-2024-05-01.gdb")}));
     // The copy holds the same rows and passes the engine's full check.
@@ -291,6 +295,103 @@ TEST_F(SafetyCopies, ACopyThatCannotBeWrittenOnlyWarnsAndTheRegisterWorksOn)
         EXPECT_EQ(cases::MakeDailyCopy(*DM, today).kind, cases::SafetyCopyOutcome::Made);
         QDir(kopie).removeRecursively();
     }
+}
+
+// ---------------------------------------------------------------- a small disk
+
+void execute(sql::Connection &connection, const QString &statement)
+{
+    sql::Transaction t(&connection);
+    sql::Query q(&connection, &t);
+    q.setSql({statement});
+    q.execute();
+    q.unprepare();
+    t.commit();
+}
+
+QString caseInsert(int lp)
+{
+    return QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Rodzaj_sprawy) VALUES (%1, '%1/06', %1, "
+                          "'Żurawski %1', 'E')")
+        .arg(lp);
+}
+
+// The day's copy on a nearly full disk (nothing free, or 400 KB: the freeze
+// begins, the copy runs out of room) fails with a warning; the register is
+// never left frozen, a save after the failed copy works, and the file alone,
+// carried elsewhere, holds every case and passes the engine's full check.
+TEST(SafetyCopyOnASmallDisk, AFailedCopyNeverLeavesTheRegisterFrozen)
+{
+    for (const qint64 free : {qint64(0), qint64(400 * 1024)}) {
+        SCOPED_TRACE("free: " + std::to_string(free));
+        testsupport::SmallDisk disk;
+        if (!disk.mounted())
+            GTEST_SKIP() << "a file system of the test's own needs the administrator";
+        const QString path = testsupport::createDatabase(disk.path(), QStringLiteral("WokandorDB.gdb"));
+        testsupport::fileExecute(path, caseInsert(1));
+        {
+            TDM dm(nullptr, path);
+            ASSERT_TRUE(dm.Baza->connected());
+            // The folder of copies is there; the disk fills up later.
+            ASSERT_TRUE(QDir().mkpath(disk.path() + QStringLiteral("/Kopie")));
+            ASSERT_TRUE(disk.leaveFree(free)) << disk.freeBytes();
+            const cases::SafetyCopyOutcome out = cases::MakeDailyCopy(dm, day("2026-12-14"));
+            EXPECT_EQ(out.kind, cases::SafetyCopyOutcome::Failed);
+            EXPECT_EQ(out.note, QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy")) << out.details.toStdString();
+            EXPECT_TRUE(out.warning);
+            EXPECT_FALSE(out.stillFrozen);
+            EXPECT_EQ(testsupport::engineBackupState(*dm.Baza), 0);
+            EXPECT_EQ(testsupport::backupMark(path), 0);
+            EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
+            EXPECT_TRUE(QDir(disk.path() + QStringLiteral("/Kopie")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            // A save after the failed copy.
+            EXPECT_NO_THROW(execute(*dm.Baza, caseInsert(2)));
+            EXPECT_NO_THROW(execute(*dm.Baza, QStringLiteral("UPDATE Sprawy SET Powod = 'Łukasz' WHERE Lp = 1")));
+        }
+        QTemporaryDir elsewhere;
+        const QString carried = elsewhere.filePath(QStringLiteral("WokandorDB.gdb"));
+        ASSERT_TRUE(QFile::copy(path, carried));
+        EXPECT_EQ(testsupport::fileRows(carried, QStringLiteral("SELECT Lp, Powod FROM Sprawy ORDER BY Lp")),
+                  (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Łukasz")},
+                                      {QStringLiteral("2"), QStringLiteral("Żurawski 2")}}));
+        QString output;
+        EXPECT_TRUE(testsupport::validatesFully(carried, &output)) << output.toStdString();
+    }
+}
+
+// A disk that fills up while the copy runs leaves the engine no room to
+// end the freeze, even with the copy's room given back: the outcome says
+// the register stays frozen (the status bar's red note), and once there is
+// room the merge at close or at the next start ends it.
+TEST(SafetyCopyOnASmallDisk, AFreezeThatCannotBeEndedIsReportedAndEndedOnceThereIsRoom)
+{
+    testsupport::SmallDisk disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "a file system of the test's own needs the administrator";
+    const QString path = testsupport::createDatabase(disk.path(), QStringLiteral("WokandorDB.gdb"));
+    testsupport::fileExecute(path, caseInsert(1));
+    TDM dm(nullptr, path);
+    ASSERT_TRUE(dm.Baza->connected());
+    disk.failCopiesWithTheDiskFull();
+    const cases::SafetyCopyOutcome out = cases::MakeDailyCopy(dm, day("2026-12-14"));
+    EXPECT_EQ(out.kind, cases::SafetyCopyOutcome::Failed);
+    EXPECT_TRUE(out.stillFrozen);
+    EXPECT_TRUE(out.warning);
+    EXPECT_EQ(out.note, QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy; Baza pozostała zamrożona po nieudanym "
+                                       "kopiowaniu"));
+    EXPECT_TRUE(out.details.contains(QStringLiteral("Brak miejsca"))) << out.details.toStdString();
+    EXPECT_TRUE(out.details.contains(QStringLiteral(".delta"))) << out.details.toStdString();
+    // (On the full disk the engine cannot even start a transaction to say so.)
+    EXPECT_EQ(testsupport::backupMark(path), 0x0400);
+    EXPECT_TRUE(QFile::exists(path + QStringLiteral(".delta")));
+
+    disk.release();
+    const cases::StartupNote merged = cases::MergeLeftoverFreeze(dm);
+    EXPECT_EQ(merged.text, QStringLiteral("Baza scalona po przerwanym kopiowaniu")) << merged.details.toStdString();
+    EXPECT_FALSE(merged.warning);
+    EXPECT_EQ(testsupport::engineBackupState(*dm.Baza), 0);
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
+    EXPECT_EQ(cases::MakeDailyCopy(dm, day("2026-12-14")).kind, cases::SafetyCopyOutcome::Made);
 }
 
 } // namespace

@@ -10,11 +10,16 @@
 #include "support/dbfixture.h"
 #include "support/serverfixture.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <map>
 
 using testsupport::Messages;
 
@@ -146,6 +151,56 @@ TEST_F(SafetyCopyList, ADamagedCopyIsRefusedAndTheRegisterStays)
     EXPECT_TRUE(Messages::last().informativeText.endsWith(damaged)) << Messages::last().informativeText.toStdString();
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 4);
     EXPECT_TRUE(DM->Baza->connected());
+}
+
+// The sum of every file in the folder of copies, by name.
+std::map<QString, QByteArray> checksums(const QString &folder)
+{
+    std::map<QString, QByteArray> out;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(folder + QLatin1Char('/') + name);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        QCryptographicHash sum(QCryptographicHash::Sha256);
+        sum.addData(&f);
+        out[name] = sum.result();
+    }
+    return out;
+}
+
+// A copy is never written once it is placed: listing the copies (their
+// cases counted when they were made, or for a copy without that count, in a
+// private copy of it) and restoring one leave every copy's bytes as they
+// were. A copy of an earlier version, without its count, gets one.
+TEST_F(SafetyCopyList, ListingAndRestoringLeaveEveryCopyAsItWas)
+{
+    const QString folder = cases::SafetyCopiesFolder(DM->DatabasePath);
+    const QString withoutCount = folder + QStringLiteral("/WokandorDB-2026-12-11.gdb");
+    ASSERT_TRUE(QFile::remove(cases::CaseCountFile(withoutCount)));
+    const std::map<QString, QByteArray> before = checksums(folder);
+    ASSERT_EQ(before.size(), 5u);   // three copies, the counts of two
+
+    withList([](TKopie &w) {
+        EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 0)[2], QStringLiteral("błędna kopia"));
+        EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 1)[2], QStringLiteral("3"));
+        EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 2)[2], QStringLiteral("2"));
+    });
+    std::map<QString, QByteArray> after = checksums(folder);
+    ASSERT_EQ(after.count(QFileInfo(cases::CaseCountFile(withoutCount)).fileName()), 1u);
+    after.erase(QFileInfo(cases::CaseCountFile(withoutCount)).fileName());
+    EXPECT_EQ(after, before);
+
+    withList([](TKopie &w) {
+        control<QTreeWidget>(w, u"lvKopie")->setCurrentItem(control<QTreeWidget>(w, u"lvKopie")->topLevelItem(1));
+        Messages::expect(ui::Yes);
+        Messages::expect();
+        control<QPushButton>(w, u"btnPrzywroc")->click();
+    });
+    testsupport::pump();
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Baza została zaimportowana"));
+    EXPECT_EQ(count(QStringLiteral("Sprawy")), 3);
+    after = checksums(folder);
+    after.erase(QFileInfo(cases::CaseCountFile(withoutCount)).fileName());
+    EXPECT_EQ(after, before);
 }
 
 // On an office's server the copies are the server administrator's: no

@@ -53,6 +53,22 @@ bool validatesFully(const QString &path, QString *output)
     return gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0 && output->trimmed().isEmpty();
 }
 
+int backupMark(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray header = f.read(44);
+    if (header.size() < 44)
+        return -1;
+    return ((quint8(header[43]) << 8) | quint8(header[42])) & 0x0C00;
+}
+
+int engineBackupState(sql::Connection &connection)
+{
+    return rows(connection, QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE")).value(0).value(0).toInt();
+}
+
 void DbTest::SetUp()
 {
     Test::SetUp();

@@ -29,6 +29,13 @@ QString createServerDatabase(FirebirdServer &server, const QString &name, const 
 // for a sound file) lands in `output`. The file must not be open.
 bool validatesFully(const QString &path, QString *output);
 
+// The backup state a database file's header holds: 0 when the file is not
+// frozen for a copy, 0x0400 frozen, 0x0800 being merged; -1 when it cannot
+// be read.
+int backupMark(const QString &path);
+// The backup state the engine reports of an open database (0: normal).
+int engineBackupState(sql::Connection &connection);
+
 // Every row of a select, each value as text ("<NULL>" for NULL), read in a
 // transaction of its own on a connection, or on a connection of its own to a
 // database file.
