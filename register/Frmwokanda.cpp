@@ -1,5 +1,6 @@
 #include "Frmwokanda.h"
 
+#include "cases/Opendeadlines.h"
 #include "platform/ui/errors.h"
 #include "store/Datamodule.h"
 #include "platform/sql/sql.h"
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -29,6 +29,9 @@
 TWokanda *Wokanda = nullptr;
 
 namespace {
+
+// The hour of the morning a deadline's reminder rings.
+constexpr int kReminderHour = 9;
 
 // The Polish name of the weekday of a date column, NULL for a NULL date.
 QString weekdayOf(const QString &column)
@@ -79,18 +82,6 @@ QStringList noFutureHearingStatement()
     };
 }
 
-QDateEdit *makeDatePicker(QWidget *parent)
-{
-    auto *picker = new QDateEdit(parent);
-    picker->setCalendarPopup(true);
-    // Month and day names of the calendar in Polish; the text stays year-month-day.
-    picker->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
-    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    // The list follows a typed date when it is complete, not at every digit.
-    picker->setKeyboardTracking(false);
-    return picker;
-}
-
 } // namespace
 
 TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Window), list_(list)
@@ -109,12 +100,12 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
     top->setSpacing(6);
     auto *lbOd = new QLabel(QStringLiteral("Od:"), centre);
     lbOd->setObjectName(QStringLiteral("lbOd"));
-    dtOd = makeDatePicker(centre);
+    dtOd = MakeRangeDatePicker(centre);
     dtOd->setObjectName(QStringLiteral("dtOd"));
     lbOd->setBuddy(dtOd);
     auto *lbDo = new QLabel(QStringLiteral("Do:"), centre);
     lbDo->setObjectName(QStringLiteral("lbDo"));
-    dtDo = makeDatePicker(centre);
+    dtDo = MakeRangeDatePicker(centre);
     dtDo->setObjectName(QStringLiteral("dtDo"));
     lbDo->setBuddy(dtDo);
     auto button = [centre](const QString &caption, const char *name) {
@@ -151,25 +142,13 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
     layout->addLayout(second);
 
     Grid = MakeCaseListGrid(centre, [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
-    Grid->installEventFilter(this);
     layout->addWidget(Grid, 1);
     setCentralWidget(centre);
     SetupColumns();
 
     // The count and the range.
-    QStatusBar *bar = statusBar();
-    bar->setObjectName(QStringLiteral("StatusBar"));
-    bar->setSizeGripEnabled(true);
-    const int widths[2] = {140, 320};
-    for (int i = 0; i < 2; ++i) {
-        auto *panel = new QLabel(bar);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i + 1));
-        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        panel->setContentsMargins(2, 0, 2, 0);
-        panel->setMinimumWidth(widths[i]);
-        bar->addWidget(panel, i == 1 ? 1 : 0);
-        panels_[size_t(i)] = panel;
-    }
+    const std::vector<QLabel *> panels = AddStatusPanels(statusBar(), {140, 320});
+    std::copy(panels.begin(), panels.end(), panels_.begin());
 
     // Today and the next 13 days.
     const QDate today = ui::today();
@@ -414,24 +393,7 @@ void TWokanda::GridDrawColumnCell(VelmoDrawCellEvent &e)
     } else if (RowIsPast(e.row) && !(e.state & VelmoCellState::Selected)) {
         p->setPen(QColor(128, 128, 128));
     }
-    p->fillRect(e.rect, p->brush());
-    const QRect inner = e.rect.adjusted(3, 0, -3, 0);
-    p->setClipRect(inner, Qt::IntersectClip);
-    p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.text);
-}
-
-
-
-bool TWokanda::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Grid && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            ui::guarded([this] { OpenCaseDetails(); });
-            return true;
-        }
-    }
-    return QMainWindow::eventFilter(watched, event);
+    DrawCaseListCell(e);
 }
 
 void TWokanda::OpenCaseDetails()
@@ -510,7 +472,41 @@ ical::Calendar TWokanda::HearingCalendar() const
         e.location = q->text(row, miejscowosc);
         calendar.events.push_back(std::move(e));
     }
+    AddDeadlineEvents(calendar);
     return calendar;
+}
+
+void TWokanda::AddDeadlineEvents(ical::Calendar &calendar) const
+{
+    // The open procedural deadlines that end in the range, each on the day
+    // it ends, with a reminder on the morning of the second working day
+    // before.
+    cases::OpenDeadlines deadlines(*DM->Baza, DM->Transaction1);
+    deadlines.Load(DateFrom(), DateTo(), false, ui::today());
+    for (int row = 0; row < deadlines.Count(); ++row) {
+        ical::Event e;
+        // Its own key: the same deadline has the same UID in every export.
+        e.uid = QStringLiteral("termin-procesowy-") + deadlines.Text(row, "Lp") + QStringLiteral("@wokandor");
+        e.date = deadlines.End(row);
+        e.summary = QStringLiteral("Upływa termin: ") + deadlines.Text(row, "Czynnosc") + QStringLiteral(" – ")
+                    + deadlines.Text(row, "ZO");
+        const QString signature = deadlines.Text(row, "Sygnatura");
+        if (!signature.isEmpty())
+            e.summary += QStringLiteral(" – ") + signature;
+        QStringList description;
+        const std::pair<const char *, const char *> parts[] = {
+            {"Powód: ", "Powod"}, {"Pozwany: ", "Pozwany"}, {"Od dnia: ", "Od_dnia"}, {"Uwagi: ", "Uwagi"}};
+        for (const auto &[label, field] : parts) {
+            const QString value = deadlines.Text(row, field);
+            if (!value.isEmpty())
+                description << QString::fromUtf8(label) + value;
+        }
+        e.description = description.join(QLatin1Char('\n'));
+        const QDate reminder = cases::ReminderDay(e.date);
+        e.alarmMinutesBefore = int(reminder.daysTo(e.date)) * 24 * 60 - kReminderHour * 60;
+        e.alarmText = e.summary + QStringLiteral(" (upływa ") + text::dateText(e.date) + QLatin1Char(')');
+        calendar.events.push_back(std::move(e));
+    }
 }
 
 void TWokanda::btnEksportClick()
@@ -522,17 +518,21 @@ void TWokanda::btnEksportClick()
          QStringLiteral("Kalendarz iCalendar (*.ics)"), QStringLiteral("ics"), this});
     if (!path || path->isEmpty())
         return;
-    size_t events = 0;
+    size_t hearings = 0, deadlines = 0;
     QByteArray bytes;
     {
         ui::BusyCursor busy;
         const ical::Calendar calendar = HearingCalendar();
-        events = calendar.events.size();
+        for (const ical::Event &e : calendar.events)
+            ++(e.alarmMinutesBefore ? deadlines : hearings);
         bytes = ical::write(calendar);
     }
     // Written beside the target and renamed over it when complete, so a
     // failure leaves nothing behind and an older file as it was.
     if (!ui::writeChosenFile(*path, bytes, this))
         return;
-    ui::information(QStringLiteral("Zapisano terminów: ") + QString::number(events), this);
+    QString text = QStringLiteral("Zapisano terminów: ") + QString::number(hearings);
+    if (deadlines > 0)
+        text += QStringLiteral("\nZapisano terminów procesowych: ") + QString::number(deadlines);
+    ui::information(text, this);
 }

@@ -59,7 +59,9 @@ public:
     static std::pair<QDate, QDate> WeekOf(const QDate &day);
     static std::pair<QDate, QDate> MonthOf(const QDate &day);
 
-    // The hearings of the list as calendar events.
+    // The hearings of the list as calendar events, followed by the open
+    // procedural deadlines that end in the range as all-day events with a
+    // reminder two working days before.
     ical::Calendar HearingCalendar() const;
 
     // Events of the controls.
@@ -78,9 +80,6 @@ public:
     // register's details command does, then reloads the list.
     void OpenCaseDetails();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QDateEdit *dtOd = nullptr;
     QDateEdit *dtDo = nullptr;
@@ -95,6 +94,7 @@ private:
 
     void SetupColumns();
     void UpdateControls();
+    void AddDeadlineEvents(ical::Calendar &calendar) const;
     int fieldOf(const char *name) const;
 
     CaseList *list_ = nullptr;

@@ -57,6 +57,26 @@ QByteArray foldLine(const QByteArray &line)
     return out;
 }
 
+QByteArray durationValue(int minutes)
+{
+    QByteArray out = minutes < 0 ? "-P" : "P";
+    long long rest = minutes < 0 ? -static_cast<long long>(minutes) : minutes;
+    const long long days = rest / (24 * 60);
+    rest %= 24 * 60;
+    if (days > 0)
+        out += QByteArray::number(days) + 'D';
+    if (rest > 0 || days == 0) {
+        out += 'T';
+        if (rest / 60 > 0)
+            out += QByteArray::number(rest / 60) + 'H';
+        if (rest % 60 > 0)
+            out += QByteArray::number(rest % 60) + 'M';
+        if (rest == 0)
+            out += "0S";
+    }
+    return out;
+}
+
 QByteArray write(const Calendar &calendar)
 {
     QByteArray out;
@@ -90,6 +110,13 @@ QByteArray write(const Calendar &calendar)
         if (!e.location.isEmpty())
             line("LOCATION", escapeText(e.location));
         raw("TRANSP:TRANSPARENT");
+        if (e.alarmMinutesBefore) {
+            raw("BEGIN:VALARM");
+            raw("ACTION:DISPLAY");
+            line("DESCRIPTION", escapeText(e.alarmText.isEmpty() ? e.summary : e.alarmText));
+            raw("TRIGGER:" + durationValue(-*e.alarmMinutesBefore));
+            raw("END:VALARM");
+        }
         raw("END:VEVENT");
     }
     raw("END:VCALENDAR");

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // iCalendar files (RFC 5545) that phone and desktop calendars import: UTF-8,
@@ -20,6 +21,11 @@ struct Event {
     QString summary;
     QString description;          // may hold line breaks
     QString location;             // empty: no LOCATION line
+    // A reminder (VALARM, shown as a notice) this many minutes before the
+    // event's start (midnight of its first day; a negative number is after
+    // it), with its text; none without a value.
+    std::optional<int> alarmMinutesBefore;
+    QString alarmText;
 };
 
 struct Calendar {
@@ -37,6 +43,10 @@ QString escapeText(const QString &text);
 // exceeds 75 octets; a UTF-8 sequence is never split. Lines are joined by
 // CRLF followed by one space.
 QByteArray foldLine(const QByteArray &line);
+
+// The value of a DURATION ("-P1DT15H", "PT0S", "-P2D"): `minutes` after
+// the start, before it when negative.
+QByteArray durationValue(int minutes);
 
 // The whole file.
 QByteArray write(const Calendar &calendar);

@@ -1,5 +1,6 @@
 #include "register/Frmwokanda.h"
 
+#include "cases/Deadlines.h"
 #include "store/Datamodule.h"
 #include "details/Frmszczegoly.h"
 #include "platform/ui/clock.h"
@@ -894,4 +895,115 @@ TEST_F(Calendar, ExportThatCannotBeWrittenLeavesNothing)
     ui::queueFileAnswer(std::nullopt);
     control<QPushButton>(w, u"btnEksport")->click();
     EXPECT_EQ(ui::pendingFileAnswers(), 0);
+}
+
+namespace {
+
+// The events of an iCalendar file as Python's icalendar package reads them:
+// UID, start, end, summary and the reminders (their trigger in seconds from
+// the start, action and text), by UID.
+QJsonObject parsedEventsWithAlarms(const QString &path)
+{
+    const QString script = QStringLiteral(R"(
+import json, sys
+from icalendar import Calendar
+cal = Calendar.from_ical(open(sys.argv[1], 'rb').read())
+out = {}
+for e in cal.walk('VEVENT'):
+    alarms = [{'trigger': a.decoded('TRIGGER').total_seconds(), 'action': str(a['ACTION']),
+               'description': str(a['DESCRIPTION'])} for a in e.walk('VALARM')]
+    out[str(e['UID'])] = {'start': e.decoded('DTSTART').isoformat(), 'end': e.decoded('DTEND').isoformat(),
+                          'summary': str(e['SUMMARY']), 'description': str(e.get('DESCRIPTION', '')),
+                          'alarms': alarms}
+print(json.dumps(out))
+)");
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+    EXPECT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+} // namespace
+
+TEST_F(Calendar, ExportAddsTheOpenDeadlinesOfTheRangeWithAReminderTwoWorkingDaysBefore)
+{
+    cases::PrepareDeadlines(*DM->Baza);
+    CaseRow r;
+    r.zo = QStringLiteral("12/26");
+    r.sygnatura1 = QStringLiteral("I C 345/26");
+    r.pozwany = QStringLiteral("Woźniak Jadwiga");
+    const QString a = insertCase(r);
+    addHearing(a, kToday.addDays(2));
+    auto deadline = [&](const QString &what, const QDate &end, const char *met) {
+        const QString lp = value(QStringLiteral("SELECT GEN_ID(G_Terminy_procesowe, 1) FROM RDB$DATABASE"));
+        exec(QStringLiteral("INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, "
+                            "Uplywa, Wykonano, Uwagi) VALUES (%1, %2, '%3', '2026-03-02', 2, 'T', '%4', %5, 'pilne')")
+                 .arg(lp, a, what, end.toString(Qt::ISODate),
+                      met ? QStringLiteral("'%1'").arg(QString::fromLatin1(met)) : QStringLiteral("NULL")));
+        return lp;
+    };
+    // Monday 16 March: its reminder on Thursday the 12th at 9:00; Thursday
+    // 19 March: on Tuesday the 17th. A met one, an overdue one and one after
+    // the range are not sent.
+    const QString monday = deadline(QStringLiteral("Apelacja"), QDate(2026, 3, 16), nullptr);
+    const QString thursday = deadline(QStringLiteral("Zażalenie"), QDate(2026, 3, 19), nullptr);
+    deadline(QStringLiteral("Sprzeciw"), QDate(2026, 3, 17), "2026-03-10");
+    deadline(QStringLiteral("Odpowiedź na pozew"), QDate(2026, 3, 10), nullptr);
+    deadline(QStringLiteral("Skarga kasacyjna"), QDate(2026, 5, 10), nullptr);
+
+    QTemporaryDir out;
+    const QString first = out.filePath(QStringLiteral("wokanda.ics"));
+    const QString second = out.filePath(QStringLiteral("again.ics"));
+    TWokanda &w = open();
+    for (const QString &target : {first, second}) {
+        ui::queueFileAnswer(target);
+        Messages::expect();
+        control<QPushButton>(w, u"btnEksport")->click();
+        ASSERT_EQ(Messages::last().text, QStringLiteral("Zapisano terminów: 1\nZapisano terminów procesowych: 2"));
+    }
+    const QJsonObject events = parsedEventsWithAlarms(first);
+    ASSERT_EQ(events.size(), 3);
+    const QString mondayUid = QStringLiteral("termin-procesowy-") + monday + QStringLiteral("@wokandor");
+    const QString thursdayUid = QStringLiteral("termin-procesowy-") + thursday + QStringLiteral("@wokandor");
+    ASSERT_TRUE(events.contains(mondayUid));
+    ASSERT_TRUE(events.contains(thursdayUid));
+    const QJsonObject m = events[mondayUid].toObject();
+    EXPECT_EQ(m[QStringLiteral("start")].toString(), QStringLiteral("2026-03-16"));
+    EXPECT_EQ(m[QStringLiteral("end")].toString(), QStringLiteral("2026-03-17"));
+    EXPECT_EQ(m[QStringLiteral("summary")].toString(), QStringLiteral("Upływa termin: Apelacja – 12/26 – I C 345/26"));
+    EXPECT_EQ(m[QStringLiteral("description")].toString(),
+              QStringLiteral("Powód: Kowalski Jan\nPozwany: Woźniak Jadwiga\nOd dnia: 2026-03-02\nUwagi: pilne"));
+    const struct {
+        QString uid;
+        double trigger;   // seconds from the start of the day the deadline ends
+    } alarms[] = {{mondayUid, -(4 * 86400.0 - 9 * 3600)}, {thursdayUid, -(2 * 86400.0 - 9 * 3600)}};
+    for (const auto &alarm : alarms) {
+        SCOPED_TRACE(alarm.uid.toStdString());
+        const QJsonArray list = events[alarm.uid].toObject()[QStringLiteral("alarms")].toArray();
+        ASSERT_EQ(list.size(), 1);
+        EXPECT_EQ(list[0].toObject()[QStringLiteral("trigger")].toDouble(), alarm.trigger);
+        EXPECT_EQ(list[0].toObject()[QStringLiteral("action")].toString(), QStringLiteral("DISPLAY"));
+        EXPECT_TRUE(list[0].toObject()[QStringLiteral("description")].toString().startsWith(
+            QStringLiteral("Upływa termin: ")));
+    }
+    // The hearing has no reminder.
+    for (const QString &uid : events.keys()) {
+        if (!uid.startsWith(QStringLiteral("termin-procesowy-"))) {
+            EXPECT_TRUE(events[uid].toObject()[QStringLiteral("alarms")].toArray().isEmpty());
+        }
+    }
+    // The same deadlines have the same UIDs in the second export.
+    const QJsonObject again = parsedEventsWithAlarms(second);
+    EXPECT_EQ(again.keys(), events.keys());
+
+    // The printout stays the hearings' alone.
+    bool seen = false;
+    whenPreviewReady([&] {
+        seen = true;
+        EXPECT_EQ(printedRows().size(), 1);
+        RaportWokandaPodglad->close();
+    });
+    control<QPushButton>(w, u"btnDrukuj")->click();
+    EXPECT_TRUE(seen);
 }
