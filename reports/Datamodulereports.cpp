@@ -6,6 +6,7 @@ TDMRep *DMRep = nullptr;
 
 TDMRep::TDMRep(TDM *dm, QObject *owner) : QObject(owner)
 {
+    connection_ = dm->Baza;
     transaction_ = std::make_unique<sql::Transaction>(dm->Baza);
     tSzczegoly = transaction_.get();
     tSzczegoly->setParams(TDM::TransactionParams());
@@ -19,6 +20,7 @@ TDMRep::TDMRep(TDM *dm, QObject *owner) : QObject(owner)
     Wynagrodzenia = query();
     Notatki = query();
     Orzeczenia = query();
+    TerminyProcesowe = query();
 }
 
 TDMRep::~TDMRep()

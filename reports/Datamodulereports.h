@@ -20,6 +20,9 @@ public:
     explicit TDMRep(TDM *dm, QObject *owner = nullptr);
     ~TDMRep() override;
 
+    // The connection the queries read on.
+    sql::Connection &Connection() const { return *connection_; }
+
     // Closes the query and releases its prepared statement.
     static void Close(sql::Query *query);
 
@@ -34,9 +37,11 @@ public:
     sql::Query *Wynagrodzenia;
     sql::Query *Notatki;
     sql::Query *Orzeczenia;
+    sql::Query *TerminyProcesowe;
 
 private:
     std::unique_ptr<sql::Transaction> transaction_;
+    sql::Connection *connection_ = nullptr;
 
     // Declared last: clears the global first when the object goes.
     GlobalReference<TDMRep, DMRep> reference_{this};

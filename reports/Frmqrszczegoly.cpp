@@ -1,11 +1,14 @@
 #include "Frmqrszczegoly.h"
 
+#include "cases/Opendeadlines.h"
 #include "cases/Statements.h"
 #include "platform/sql/sql.h"
 #include "reports/Datamodulereports.h"
 #include "reports/Frmqrszczegolypodglad.h"
 
 #include <QEvent>
+
+#include <vector>
 
 TqrSzczegoly *qrSzczegoly = nullptr;
 
@@ -33,7 +36,8 @@ QFont bold()
 TqrSzczegoly::TqrSzczegoly(QWidget *owner, const QString &lp)
     : QWidget(owner, Qt::Window), Lp(lp), Sprawy(DMRep->Sprawy), Powods(DMRep->Powods), Pozwani(DMRep->Pozwani),
       Terminy(DMRep->Terminy), Historia(DMRep->Historia), Koszty(DMRep->Koszty),
-      Wynagrodzenia(DMRep->Wynagrodzenia), Notatki(DMRep->Notatki), Orzeczenia(DMRep->Orzeczenia)
+      Wynagrodzenia(DMRep->Wynagrodzenia), Notatki(DMRep->Notatki), Orzeczenia(DMRep->Orzeczenia),
+      TerminyProcesowe(DMRep->TerminyProcesowe)
 {
     setObjectName(QStringLiteral("qrSzczegoly"));
     Raport2 = new report::Report(this);
@@ -111,7 +115,15 @@ void TqrSzczegoly::FormCreate()
     };
     for (const Statement &s : statements)
         TDMRep::Close(s.query);
-    for (const Statement &s : statements) {
+    TDMRep::Close(DMRep->TerminyProcesowe);
+    DeadlinesListed = cases::DeadlinesPresent(DMRep->Connection());
+    std::vector<Statement> opened(std::begin(statements), std::end(statements));
+    if (DeadlinesListed)
+        opened.push_back({DMRep->TerminyProcesowe,
+                          {QStringLiteral("Select Uplywa, Czynnosc, Wykonano, Uwagi from Terminy_procesowe"),
+                           QStringLiteral("Where Lp_Sprawy = :Lp_Sprawy order by Uplywa, Lp")},
+                          "Lp_Sprawy"});
+    for (const Statement &s : opened) {
         cases::SetStatement(s.query, DMRep->tSzczegoly, s.lines);
         s.query->setParam(QString::fromLatin1(s.param), Lp);
         s.query->prepare();
@@ -175,6 +187,31 @@ void TqrSzczegoly::AmountRows(report::SubDetail &section, report::QueryList &lis
         zl->color = Qt::white;
     }
     row.addField(74.9, kRowTop, &list, QStringLiteral("NOTKA"), regular());
+}
+
+void TqrSzczegoly::DeadlineRows(report::SubDetail &section)
+{
+    // The end, what is to be done, the day it was met and the note; the
+    // longer texts continue on further lines of their row.
+    report::Band &header = SectionHeader(section, QStringLiteral("TerminyProcesowe"), kHeaderHeight);
+    header.addLabel(kCaptionLeft, kCaptionTop, QStringLiteral("Terminy procesowe:"), bold());
+    header.addLabel(110.0, kCaptionTop, QStringLiteral("Wykonano:"), bold());
+    report::Band &row = section.detail;
+    struct Column {
+        double left, width;
+        const char *field, *name;
+    };
+    const Column columns[] = {{4.2, 0, "UPLYWA", "TerminyProcesoweUplywa"},
+                              {33.1, 75.0, "CZYNNOSC", "TerminyProcesoweCzynnosc"},
+                              {110.0, 0, "WYKONANO", "TerminyProcesoweWykonano"},
+                              {139.0, 48.0, "UWAGI", "TerminyProcesoweUwagi"}};
+    for (const Column &c : columns) {
+        report::Text *t =
+            row.addField(c.left, kRowTop, &TerminyProcesowe, QString::fromLatin1(c.field), regular(),
+                         report::Align::Left, c.width);
+        t->name = QString::fromLatin1(c.name);
+        t->wrap = c.width > 0;
+    }
 }
 
 void TqrSzczegoly::SecondaryShown(bool shown)
@@ -290,6 +327,9 @@ void TqrSzczegoly::BuildLayout()
         if (!stepped->eof())
             stepped->next();
     };
+
+    if (DeadlinesListed)
+        DeadlineRows(*r.addSubDetail(&TerminyProcesowe));
 
     // Costs and fees.
     AmountRows(*r.addSubDetail(&Koszty), Koszty, QStringLiteral("Koszty"), QStringLiteral("Koszt prowadzenia sprawy:"));

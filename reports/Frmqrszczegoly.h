@@ -45,6 +45,11 @@ public:
     report::QueryList *Driving = nullptr;
     report::QueryList *Secondary = nullptr;
 
+    // Whether the register has procedural deadlines to list (an older one
+    // opened read-only may have no table of them): their band follows the
+    // hearing dates.
+    bool DeadlinesListed = false;
+
 protected:
     // The details window closing closes the preview it owns too, so the
     // print command waiting for it returns.
@@ -59,7 +64,10 @@ private:
     report::Band &SectionHeader(report::SubDetail &section, const QString &name, double height);
     void SecondaryShown(bool shown);
 
-    report::QueryList Sprawy, Powods, Pozwani, Terminy, Historia, Koszty, Wynagrodzenia, Notatki, Orzeczenia;
+    void DeadlineRows(report::SubDetail &section);
+
+    report::QueryList Sprawy, Powods, Pozwani, Terminy, Historia, Koszty, Wynagrodzenia, Notatki, Orzeczenia,
+        TerminyProcesowe;
     report::Text *SecondaryFields[2] = {};
 
     // Declared last: clears the global first when the object goes.

@@ -6,6 +6,7 @@
 #include "reports/Frmqrszczegoly.h"
 #include "reports/Frmqrszczegolypodglad.h"
 
+#include "cases/Deadlines.h"
 #include "store/Datamodule.h"
 #include "platform/report/preview.h"
 #include "platform/report/print.h"
@@ -288,6 +289,75 @@ TEST_F(DetailsReport, HearingDatesBesideHistoryFollowTheLongerList)
         EXPECT_TRUE(r.Raport2->generate(again));
         EXPECT_EQ(again.page(0)->allTexts(), page(0).allTexts());
     }
+}
+
+// ---------------------------------------------------------------- procedural deadlines
+
+TEST_F(DetailsReport, DeadlinesInABandOfTheirOwnAfterTheHearings)
+{
+    cases::PrepareDeadlines(*DM->Baza);
+    const QString other = newCase();
+    addRows(u"Terminy_procesowe"_s, u"G_Terminy_procesowe"_s, u"Czynnosc, Uplywa"_s, {{u"Cudza"_s, u"2006-11-01"_s}});
+    newCase();
+    terminy(2);
+    historia(1);
+    const QString longNote = u"Nadana w UP Łódź 1 za zwrotnym potwierdzeniem odbioru, kopia w aktach sprawy"_s;
+    addRows(u"Terminy_procesowe"_s, u"G_Terminy_procesowe"_s,
+            u"Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa, Wykonano, Uwagi"_s,
+            {{u"Skarga kasacyjna"_s, u"2006-11-20"_s, u"2"_s, u"M"_s, u"2007-01-22"_s, QString(), QString()},
+             {u"Apelacja"_s, u"2006-11-02"_s, u"2"_s, u"T"_s, u"2006-11-16"_s, u"2006-11-10"_s, longNote}});
+    generate();
+    EXPECT_TRUE(qrSzczegoly->DeadlinesListed);
+    // After the hearing dates and file history, before the costs.
+    const QStringList names = bandNames(0);
+    const int header = int(names.indexOf(u"TerminyProcesoweNaglowek"_s));
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(names[header - 1], u"Terminy"_s);
+    EXPECT_EQ(names.mid(header + 1, 3),
+              (QStringList{u"TerminyProcesowe"_s, u"TerminyProcesowe"_s, u"KosztyNaglowek"_s}));
+    const Placed caption = bands(u"TerminyProcesoweNaglowek"_s).front();
+    for (const auto &[text, left] : {std::pair{u"Terminy procesowe:"_s, 4.2}, std::pair{u"Wykonano:"_s, 110.0}}) {
+        const Item *i = textIn(caption, text);
+        ASSERT_NE(i, nullptr) << text.toStdString();
+        EXPECT_NEAR(i->x, kLeft + left, 1e-4);
+        EXPECT_NEAR(i->y, caption.band.top + 1.1, 1e-4);
+        EXPECT_TRUE(fontOf(i).bold());
+    }
+    // The case's own, by their ends; a long note continues on further lines
+    // of its row, inside the frame, and the row grows with it.
+    const std::vector<Placed> placed = bands(u"TerminyProcesowe"_s);
+    ASSERT_EQ(placed.size(), 2u);
+    EXPECT_EQ(rows(u"TerminyProcesowe"_s, {4.2, 33.1, 110.0}),
+              (QStringList{u"2006-11-16|Apelacja|2006-11-10"_s, u"2007-01-22|Skarga kasacyjna|"_s}));
+    QStringList noteLines;
+    for (const Item *i : itemsIn(placed[0]))
+        if (near(i->x, kLeft + 139.0)) {
+            noteLines << page(placed[0].page).textOf(*i);
+            EXPECT_LE(i->x + i->w, kLeft + 187.0 + 1e-3);
+        }
+    EXPECT_GT(noteLines.size(), 1);
+    EXPECT_EQ(noteLines.join(u' '), longNote);
+    EXPECT_GT(placed[0].band.height, 6.6 + 1);
+    EXPECT_NEAR(placed[1].band.height, 6.6, 1e-4);
+    EXPECT_NEAR(placed[1].band.top, placed[0].band.top + placed[0].band.height, 1e-4);
+    static_cast<void>(other);
+}
+
+TEST_F(DetailsReport, DeadlinesOfACaseWithoutThemOrOfARegisterWithoutTheirTable)
+{
+    newCase();
+    // A register that could not be given the table prints without the band.
+    generate();
+    EXPECT_FALSE(qrSzczegoly->DeadlinesListed);
+    EXPECT_TRUE(bands(u"TerminyProcesoweNaglowek"_s).empty());
+    EXPECT_FALSE(bands(u"KosztyNaglowek"_s).empty());
+    // With the table, a case without deadlines: the caption over one blank
+    // row, as the other lists print.
+    cases::PrepareDeadlines(*DM->Baza);
+    generate();
+    EXPECT_TRUE(qrSzczegoly->DeadlinesListed);
+    EXPECT_EQ(bands(u"TerminyProcesoweNaglowek"_s).size(), 1u);
+    EXPECT_EQ(rows(u"TerminyProcesowe"_s, {4.2, 33.1, 110.0, 139.0}), QStringList{u"|||"_s});
 }
 
 // ---------------------------------------------------------------- bands and frame
