@@ -76,7 +76,7 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     dtDo->setObjectName(QStringLiteral("dtDo"));
     lbDo->setBuddy(dtDo);
     btnDwaTygodnie = button(QStringLiteral("Najbliższe &14 dni"), "btnDwaTygodnie");
-    cbPoTerminie = new QCheckBox(QStringLiteral("&Także po terminie"), centre);
+    cbPoTerminie = new QCheckBox(QStringLiteral("Także &po terminie"), centre);
     cbPoTerminie->setObjectName(QStringLiteral("cbPoTerminie"));
     cbPoTerminie->setChecked(true);
     btnWykonano = button(QStringLiteral("&Wykonano"), "btnWykonano");
