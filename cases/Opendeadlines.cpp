@@ -33,7 +33,11 @@ QStringList openDeadlinesStatement(bool overdue)
                        " as Sygnatura,"),
         QStringLiteral("D.Uwagi, D.Od_dnia, D.Dlugosc, D.Jednostka, D.Termin_sadowy, D.Wykonano"),
         QStringLiteral("from Terminy_procesowe D join Sprawy S on S.Lp = D.Lp_Sprawy"),
-        overdue ? QStringLiteral("where D.Uplywa <= :Do and (D.Uplywa >= :Od or D.Uplywa < :Dzis)")
+        // With the overdue ones every past deadline is a candidate: one pass
+        // over the table (+ 0 keeps the engine off the index of the end) reads
+        // them in the order of the file, several times faster than the index
+        // fetching each one at random. A range alone takes the index.
+        overdue ? QStringLiteral("where D.Uplywa + 0 <= :Do and (D.Uplywa + 0 >= :Od or D.Uplywa + 0 < :Dzis)")
                 : QStringLiteral("where D.Uplywa between :Od and :Do"),
         QStringLiteral("and D.Wykonano is null"),
         QStringLiteral("order by D.Uplywa, S.ZOLp, S.ZO, D.Lp"),

@@ -12,6 +12,7 @@
 #include "store/Datamodule.h"
 #include "widgets/Caselistgrid.h"
 #include "widgets/Datepicker.h"
+#include "widgets/Gridexport.h"
 #include "widgets/Menus.h"
 
 #include <QAction>
@@ -77,13 +78,14 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     dtDo->setObjectName(QStringLiteral("dtDo"));
     lbDo->setBuddy(dtDo);
     btnDwaTygodnie = button(QStringLiteral("Najbliższe &14 dni"), "btnDwaTygodnie");
-    cbPoTerminie = new QCheckBox(QStringLiteral("&Także po terminie"), centre);
+    cbPoTerminie = new QCheckBox(QStringLiteral("Także &po terminie"), centre);
     cbPoTerminie->setObjectName(QStringLiteral("cbPoTerminie"));
     cbPoTerminie->setChecked(true);
     btnWykonano = button(QStringLiteral("&Wykonano"), "btnWykonano");
     btnWykonano->setToolTip(QStringLiteral("Oznacz bieżący termin jako wykonany dziś (")
                             + WykonanoShortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
     btnDrukuj = button(QStringLiteral("&Drukuj..."), "btnDrukuj");
+    btnArkusz = button(QStringLiteral("Eksport do &arkusza..."), "btnArkusz");
     top->addWidget(lbOd);
     top->addWidget(dtOd);
     top->addSpacing(6);
@@ -96,6 +98,7 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     top->addStretch(1);
     top->addWidget(btnWykonano);
     top->addWidget(btnDrukuj);
+    top->addWidget(btnArkusz);
     layout->addLayout(top);
 
     // Why the list is empty, in a register without the deadlines' table.
@@ -130,6 +133,7 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     ActionOtworz = action("ActionOtworz", {}, &TTerminyProcesowe::OpenCaseDetails);
     ActionWykonano = action("ActionWykonano", WykonanoShortcut(), &TTerminyProcesowe::WykonanoExecute);
     ActionDrukuj = action("ActionDrukuj", {}, &TTerminyProcesowe::DrukujExecute);
+    ActionArkusz = action("ActionArkusz", {}, &TTerminyProcesowe::ArkuszExecute);
     QMenu *menu = menuBar()->addMenu(QStringLiteral("&Termin"));
     menu->setObjectName(QStringLiteral("MenuTermin"));
     auto item = [menu](const QString &caption, QAction *command, const QKeySequence &keys, const char *name) {
@@ -144,6 +148,7 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     item(QStringLiteral("&Otwórz sprawę"), ActionOtworz, QKeySequence(Qt::Key_Return), "miOtworz");
     item(QStringLiteral("&Wykonano"), ActionWykonano, WykonanoShortcut(), "miWykonano");
     item(QStringLiteral("&Drukuj..."), ActionDrukuj, {}, "miDrukuj");
+    item(QStringLiteral("Eksport do &arkusza..."), ActionArkusz, {}, "miArkusz");
     menu->addSeparator();
     QAction *close = menu->addAction(MenuItemText(QStringLiteral("&Zamknij"), QKeySequence(Qt::Key_Escape)));
     close->setObjectName(QStringLiteral("miZamknij"));
@@ -166,6 +171,7 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     connect(btnDwaTygodnie, &QPushButton::clicked, this, run(&TTerminyProcesowe::btnDwaTygodnieClick));
     connect(btnWykonano, &QPushButton::clicked, ActionWykonano, &QAction::trigger);
     connect(btnDrukuj, &QPushButton::clicked, ActionDrukuj, &QAction::trigger);
+    connect(btnArkusz, &QPushButton::clicked, ActionArkusz, &QAction::trigger);
 
     resize(1090, 600);
     if (QScreen *screen = owner ? owner->screen() : nullptr)
@@ -176,6 +182,7 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     setTabOrder(btnDwaTygodnie, cbPoTerminie);
     setTabOrder(cbPoTerminie, btnWykonano);
     setTabOrder(btnWykonano, btnDrukuj);
+    setTabOrder(btnDrukuj, btnArkusz);
     UpdateControls();
     Grid->setFocus();
 }
@@ -281,6 +288,8 @@ void TTerminyProcesowe::UpdateControls()
     ActionOtworz->setEnabled(rows);
     btnWykonano->setEnabled(rows);
     btnDrukuj->setEnabled(deadlines_.Present());
+    ActionArkusz->setEnabled(rows);
+    btnArkusz->setEnabled(rows);
 }
 
 QString TTerminyProcesowe::CurrentCaseLp() const
@@ -365,6 +374,12 @@ void TTerminyProcesowe::WykonanoExecute()
         ui::error(*failure, this);
     LoadTerminy();
     Grid->setFocus();
+}
+
+void TTerminyProcesowe::ArkuszExecute()
+{
+    ExportSheet(this, GridTable(*Grid),
+                {QStringLiteral("Eksport do arkusza"), QStringLiteral("terminy.xlsx"), QStringLiteral("Terminy")});
 }
 
 void TTerminyProcesowe::DrukujExecute()

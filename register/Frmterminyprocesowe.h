@@ -66,6 +66,8 @@ public:
     void btnDwaTygodnieClick();
     void WykonanoExecute();
     void DrukujExecute();
+    // "Eksport do arkusza...": the list as a spreadsheet workbook, as shown.
+    void ArkuszExecute();
     void GridDrawColumnCell(VelmoDrawCellEvent &event);
 
     // Opens the case-details window on the case of the current row, as the
@@ -83,9 +85,11 @@ private:
     QLabel *lbBrakTabeli = nullptr;
     QPushButton *btnWykonano = nullptr;
     QPushButton *btnDrukuj = nullptr;
+    QPushButton *btnArkusz = nullptr;
     VelmoGrid *Grid = nullptr;
     QAction *ActionWykonano = nullptr;
     QAction *ActionDrukuj = nullptr;
+    QAction *ActionArkusz = nullptr;
     QAction *ActionOtworz = nullptr;
 
     void SetupColumns();

@@ -963,7 +963,7 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
     };
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuSprawy")),
               (QStringList{u"Wydruk &listy spraw"_s, u"-"_s, u"&Nowa sprawa"_s, u"Szczegóły"_s, u"&Wokanda..."_s,
-                           u"Sprawdź &konflikt..."_s}));
+                           u"&Terminy procesowe..."_s, u"Sprawdź &konflikt..."_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuWyszukiwanie")),
               (QStringList{u"Wy&szukaj"_s, u"&Filtruj"_s, u"W&róć"_s, u"W&yświetl"_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuWyswietl")),

@@ -15,6 +15,8 @@
 #include "widgets/Statuspanel.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
+#include "platform/ui/filedialogs.h"
+#include "support/sheetcheck.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -400,6 +403,41 @@ TEST_F(Deadlines, MainWindowOpensOneWindowByCtrlDAndByTheMorningView)
     main.ShowMorningDeadlines(QString(), false);
     EXPECT_TRUE(note->isHidden());
     Main = nullptr;
+}
+
+// The list to a workbook as it is shown, through the spreadsheet export the
+// other lists use: the end a date cell, the case number a text; nothing to
+// export while the list is empty.
+TEST_F(Deadlines, TheListGoesToAWorkbookAsShown)
+{
+    plant();
+    QTemporaryDir out;
+    TTerminyProcesowe &w = open();
+    ASSERT_TRUE(control<QPushButton>(w, u"btnArkusz")->isEnabled());
+    EXPECT_EQ(control<QPushButton>(w, u"btnArkusz")->text(), u"Eksport do &arkusza..."_s);
+    ui::queueFileAnswer(out.filePath(u"terminy.xlsx"_s));
+    Messages::expect();
+    control<QPushButton>(w, u"btnArkusz")->click();
+    EXPECT_EQ(Messages::last().text, u"Zapisano pozycji: 5"_s);
+    EXPECT_EQ(ui::lastFileDialog().caption, u"Eksport do arkusza"_s);
+    const testsupport::SheetRead sheet = testsupport::readXlsx(out.filePath(u"terminy.xlsx"_s));
+    ASSERT_TRUE(sheet.ok) << sheet.error.toStdString();
+    EXPECT_EQ(sheet.sheets, QStringList{u"Terminy"_s});
+    ASSERT_EQ(sheet.rows.size(), 6);
+    QStringList cells;
+    for (const testsupport::SheetCell &c : sheet.rows[0])
+        cells << c.value;
+    EXPECT_EQ(cells, (QStringList{u"Upływa"_s, u"Czynność"_s, u"ZO"_s, u"Powód"_s, u"Pozwany"_s, u"Sygnatura"_s,
+                                  u"Uwagi"_s}));
+    EXPECT_EQ(sheet.rows[1][0].type + u':' + sheet.rows[1][0].value, u"d:2026-03-02"_s);
+    EXPECT_EQ(sheet.rows[1][2].type + u':' + sheet.rows[1][2].value, u"s:10/26"_s);
+    EXPECT_EQ(sheet.rows[2][6].value, u"z urzędu"_s);
+
+    control<QDateEdit>(w, u"dtOd")->setDate(QDate(2027, 1, 1));
+    control<QDateEdit>(w, u"dtDo")->setDate(QDate(2027, 1, 2));
+    control<QCheckBox>(w, u"cbPoTerminie")->click();
+    EXPECT_EQ(grid()->model()->rowCount(), 0);
+    EXPECT_FALSE(control<QPushButton>(w, u"btnArkusz")->isEnabled());
 }
 
 TEST_F(Deadlines, KeysMoveTheDeadlineAsSoonAsTheWindowOpens)
