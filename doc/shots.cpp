@@ -10,6 +10,7 @@
 #include "store/Datamodule.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
+#include "widgets/Changehistorywindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -132,6 +133,9 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("nowa-sprawa"), [main] { main->ActionNowaExecute(); });
     shoot(QStringLiteral("szczegoly"), [main] { main->ActionSzczegolyExecute(); });
     shoot(QStringLiteral("wokanda"), [main] { main->ActionWokandaExecute(); }, 600);
+    shoot(QStringLiteral("terminy"), [main] { main->ActionTerminyExecute(); }, 600);
+    shoot(QStringLiteral("rodzaje-terminow"), [main] { main->ActionRodzajeTerminowExecute(); });
+    shoot(QStringLiteral("historia-zmian"), [main] { ChangeHistoryWindow::ShowRegister(main); }, 600);
     shoot(QStringLiteral("konflikt"), [main] { main->ActionKonfliktExecute(); }, 600,
           [](QWidget &w) { type(w, QStringLiteral("Nowak")); });
     shoot(QStringLiteral("wydruk"), [main] { main->ActionRaport1ListaSprawExecute(); }, 1500);
