@@ -435,7 +435,6 @@ void TMain::ShowMorningDeadlines(const QString &text, bool overdue)
     morningDeadlines_->setNote(shown, QStringLiteral("Terminy procesowe (")
                                           + ActionTerminy->shortcut().toString(QKeySequence::NativeText)
                                           + QLatin1Char(')'));
-    morningDeadlines_->setAccessibleName(text);
     morningDeadlines_->setWarning(overdue);
 }
 

@@ -955,10 +955,12 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
     EXPECT_FALSE(control<QToolButton>(*main, u"ToolButton7")->isEnabled());
 
     // The order of the items in their menus.
+    // The items a person sees ("Zmień hasło..." shows only on a server).
     auto texts = [](QMenu *m) {
         QStringList s;
         for (QAction *a : m->actions())
-            s << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0));
+            if (a->isVisible())
+                s << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0));
         return s;
     };
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuSprawy")),
@@ -1133,6 +1135,16 @@ TEST_F(Register, EveryStatusTextStaysInsideItsPanel)
         *std::max_element(mornings.begin(), mornings.end(), [](const QString &a, const QString &b) {
             return a.size() < b.size();
         });
+    // Every text of the deadlines after the hearings.
+    QStringList deadlines;
+    for (int today : {0, 1, 2, 5, 22, 1000})
+        for (int overdue : {0, 1, 2, 5, 22, 1000})
+            if (!cases::MorningDeadlinesText({today, overdue}, false).isEmpty())
+                deadlines << cases::MorningDeadlinesText({today, overdue}, false);
+    const QString longestDeadlines =
+        *std::max_element(deadlines.begin(), deadlines.end(), [](const QString &a, const QString &b) {
+            return a.size() < b.size();
+        });
     const struct {
         const char *panel;
         QStringList texts;
@@ -1148,6 +1160,9 @@ TEST_F(Register, EveryStatusTextStaysInsideItsPanel)
         {"StatusWokanda", mornings,
          [](TMain &m, const QString &text) { m.ShowMorningHearings(text, QDate(2026, 12, 14), QDate(2026, 12, 15)); },
          false},
+        {"StatusTerminy", deadlines, [](TMain &m, const QString &text) { m.ShowMorningDeadlines(text, true); }, false},
+        {"StatusUser", {u"anowak · praca"_s, u"sekretariat.kancelarii_2026 · odczyt"_s},
+         [](TMain &m, const QString &text) { m.ShowAccess(text, QString()); }, true},
         {"StatusNote",
          {u"Zapisano kopię bezpieczeństwa"_s, u"Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"_s,
           u"Kopia bezpieczeństwa bazy była błędna i została usunięta"_s},
@@ -1163,7 +1178,9 @@ TEST_F(Register, EveryStatusTextStaysInsideItsPanel)
     main->SetStatusPanelText(1, u"Wyświetlanie: wszystkie sprawy"_s);
     main->SetStatusPanelText(2, u"Pozycji: 2147483647"_s);
     main->ShowMorningHearings(longestMorning, QDate(2026, 12, 14), QDate(2026, 12, 15));
-    main->ShowStatusNote(rows[5].texts.last(), true, u"Brak miejsca na dysku"_s);
+    main->ShowMorningDeadlines(longestDeadlines, true);
+    main->ShowAccess(u"sekretariat.kancelarii_2026 · odczyt"_s, QString());
+    main->ShowStatusNote(rows[7].texts.last(), true, u"Brak miejsca na dysku"_s);
     testsupport::pump();
     ASSERT_EQ(main->size(), QSize(737, 546));
 

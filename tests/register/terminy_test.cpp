@@ -391,7 +391,7 @@ TEST_F(Deadlines, MainWindowOpensOneWindowByCtrlDAndByTheMorningView)
     main.ShowMorningDeadlines(u"terminy: 2 upływają dziś, 2 po terminie"_s, true);
     EXPECT_FALSE(note->isHidden());
     EXPECT_EQ(main.MorningDeadlinesText(), u"· terminy: 2 upływają dziś, 2 po terminie"_s);
-    EXPECT_EQ(note->accessibleName(), u"terminy: 2 upływają dziś, 2 po terminie"_s);
+    EXPECT_EQ(note->accessibleName(), u"· terminy: 2 upływają dziś, 2 po terminie"_s);
     EXPECT_TRUE(note->warning());
     QTest::mouseClick(note, Qt::LeftButton);
     ASSERT_NE(TerminyProcesowe, nullptr);
