@@ -104,8 +104,14 @@ void ShowMorningHearings()
         const cases::MorningHearings h = cases::CountMorningHearings(*DM->Baza, ui::today());
         const QString hearings = cases::MorningText(h);
         Main->ShowMorningHearings(hearings, h.today, h.next);
-        const cases::MorningDeadlines d = cases::CountMorningDeadlines(*DM->Baza, ui::today());
-        Main->ShowMorningDeadlines(cases::MorningDeadlinesText(d, hearings.isEmpty()), d.overdue > 0);
+        // The deadlines are a note of their own: a register without their
+        // tables, or a person the server does not let read them, has none.
+        try {
+            const cases::MorningDeadlines d = cases::CountMorningDeadlines(*DM->Baza, ui::today());
+            Main->ShowMorningDeadlines(cases::MorningDeadlinesText(d, hearings.isEmpty()), d.overdue > 0);
+        } catch (const sql::Error &) {
+            Main->ShowMorningDeadlines(QString(), false);
+        }
     });
 }
 
@@ -240,10 +246,10 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
                     } catch (const sql::Error &) {
                     }
                 }
-                // The owner's start makes the three roles where missing
-                // and grants them every table and generator, those the
-                // upkeep added included.
-                if (DM->OnServer() && DM->Access.owner) {
+                // The start of the owner or an administrator makes the three
+                // roles where missing and grants them every table and
+                // generator, those the upkeep added included.
+                if (DM->OnServer()) {
                     try {
                         store::GrantOfficeRights(*DM->Baza);
                     } catch (const sql::Error &) {

@@ -22,7 +22,7 @@ enum Column { ColUplywa, ColCzynnosc, ColDlugosc, ColOdDnia, ColWykonano, ColUwa
 TTerminySprawy::TTerminySprawy(QWidget *owner, const QString &lp)
     : TListWindow(owner, QStringLiteral("TerminyProcesowe"), lp, QStringLiteral("TERMINYPROCESOWE"))
 {
-    setObjectName(QStringLiteral("TerminySprawy"));
+    setObjectName(QStringLiteral("TerminyProcesowe"));
     resize(820, 379);
     QFont bar = StatusBar1->font();
     bar.setBold(true);

@@ -360,7 +360,6 @@ void TMain::buildStatusBar()
     centralWidget()->layout()->addWidget(note_);
     access_ = new StatusPanel(font, bar);
     access_->setObjectName(QStringLiteral("StatusUser"));
-    access_->keepWhole(0);
     access_->setFixedHeight(kStatusPanelHeight);
     access_->hideWhenEmpty(true);
     access_->hide();

@@ -2,6 +2,8 @@
 
 #include "store/Officeaccess.h"
 
+#include <optional>
+
 namespace store {
 
 namespace {
@@ -79,14 +81,27 @@ void GrantOfficeRights(sql::Connection &connection)
     const QStringList statements = OfficeRightsStatements(connection);
     sql::Transaction t(&connection);
     sql::Query q(&connection, &t);
+    // Each grant that can be given is given: an administrator who is not
+    // the owner grants what they made (the tables added at start) and is
+    // refused the rest, which the owner granted; a refused statement
+    // changes nothing and the others go on.
+    std::optional<sql::Error> first;
     for (const QString &statement : statements) {
         q.setSql({statement});
-        q.execute();
+        try {
+            q.execute();
+        } catch (const sql::Error &e) {
+            if (!first)
+                first = e;
+            continue;
+        }
         // A role must exist, committed, before it is granted anything.
         if (statement.startsWith(QLatin1String("CREATE ROLE")))
             t.commit();
     }
     t.commit();
+    if (first)
+        throw *first;
 }
 
 } // namespace store

@@ -19,9 +19,11 @@ namespace store {
 // created first. Read in a transaction of its own.
 QStringList OfficeRightsStatements(sql::Connection &connection);
 
-// Runs those statements, each role's grants committed together. Needs the
-// database's owner or the server's administrator; granting again what was
-// granted before does no harm.
+// Runs those statements, each role's grants committed together. The
+// database's owner or the server's administrator grants everything; an
+// administrator of the office grants what they made and is refused the
+// rest (each refusal leaves the other grants standing; the first is thrown
+// at the end). Granting again what was granted before does no harm.
 void GrantOfficeRights(sql::Connection &connection);
 
 // Whether the database has the three roles (an office's register prepared

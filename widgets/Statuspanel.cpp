@@ -88,8 +88,10 @@ QSize StatusPanel::sizeHint() const
 
 QSize StatusPanel::minimumSizeHint() const
 {
-    // An elastic panel gives up all its room when the row needs it.
-    return {whole_ ? sizeHint().width() : 0, QLabel::minimumSizeHint().height()};
+    // An elastic panel gives up its room when the row needs it, all but its
+    // first letters and "…", which say that there is more in its tool tip.
+    const int least = text().isEmpty() ? 0 : widthFor(text().left(2) + QChar(0x2026));
+    return {whole_ ? sizeHint().width() : least, QLabel::minimumSizeHint().height()};
 }
 
 void StatusPanel::updateWidth()

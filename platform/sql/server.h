@@ -4,6 +4,8 @@
 // server's own backup service, which writes a consistent copy of a
 // database that is in use by others.
 
+#include "platform/sql/address.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,24 +13,9 @@ namespace sql {
 
 class Error;
 
-// Where a database name points. "host:path", "host/port:path" and
-// "[v6 address]/port:path" name a database on a server (the path may also
-// be an alias the server knows); a name without a server part is a file
-// opened by the embedded engine.
-struct DatabaseAddress {
-    QString server;   // "host" or "host/port"; empty for a local file
-    QString path;     // the path or alias as the server (or this machine) sees it
-    bool remote() const { return !server.isEmpty(); }
-};
-
-DatabaseAddress splitDatabaseName(const QString &name);
-
 // Whether the failure is the refusal of a server that will not encrypt the
 // connection (every connection to a server requires it).
 bool isInsecureServer(const Error &error);
-// The database name of `path` on `server` ("host" or "host/port"); the
-// path alone when there is no server.
-QString joinDatabaseName(const QString &server, const QString &path);
 
 // The value of a parameter line ("user_name=SYSDBA" gives "SYSDBA" for
 // "user_name"), the key matched without regard to case; empty when absent.

@@ -1,7 +1,7 @@
 #include "sql.h"
 
 #include "platform/sql/handles.h"
-#include "platform/sql/server.h"
+#include "platform/sql/address.h"
 #include "platform/text/cp1250.h"
 
 #include <QFileInfo>

@@ -58,6 +58,8 @@ const QList<Layer> &layers()
             // The database tools stand on the case layer and below it (the
             // demo generator numbers its cases by the case layer's rules).
             {{QStringLiteral("db/")}, cases + "db/"},
+            // The tool that takes the handbook's pictures opens the windows.
+            {{QStringLiteral("doc/")}, widgets + windows + "doc/"},
         };
     }();
     return l;

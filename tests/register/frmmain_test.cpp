@@ -1135,12 +1135,12 @@ TEST_F(Register, EveryStatusTextStaysInsideItsPanel)
         *std::max_element(mornings.begin(), mornings.end(), [](const QString &a, const QString &b) {
             return a.size() < b.size();
         });
-    // Every text of the deadlines after the hearings.
+    // Every text of the deadlines as shown after the hearings.
     QStringList deadlines;
     for (int today : {0, 1, 2, 5, 22, 1000})
         for (int overdue : {0, 1, 2, 5, 22, 1000})
             if (!cases::MorningDeadlinesText({today, overdue}, false).isEmpty())
-                deadlines << cases::MorningDeadlinesText({today, overdue}, false);
+                deadlines << u"· "_s + cases::MorningDeadlinesText({today, overdue}, false);
     const QString longestDeadlines =
         *std::max_element(deadlines.begin(), deadlines.end(), [](const QString &a, const QString &b) {
             return a.size() < b.size();
@@ -1160,9 +1160,10 @@ TEST_F(Register, EveryStatusTextStaysInsideItsPanel)
         {"StatusWokanda", mornings,
          [](TMain &m, const QString &text) { m.ShowMorningHearings(text, QDate(2026, 12, 14), QDate(2026, 12, 15)); },
          false},
-        {"StatusTerminy", deadlines, [](TMain &m, const QString &text) { m.ShowMorningDeadlines(text, true); }, false},
+        {"StatusTerminy", deadlines, [](TMain &m, const QString &text) { m.ShowMorningDeadlines(text.mid(2), true); },
+         false},
         {"StatusUser", {u"anowak · praca"_s, u"sekretariat.kancelarii_2026 · odczyt"_s},
-         [](TMain &m, const QString &text) { m.ShowAccess(text, QString()); }, true},
+         [](TMain &m, const QString &text) { m.ShowAccess(text, QString()); }, false},
         {"StatusNote",
          {u"Zapisano kopię bezpieczeństwa"_s, u"Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"_s,
           u"Kopia bezpieczeństwa bazy była błędna i została usunięta"_s},
@@ -1178,7 +1179,7 @@ TEST_F(Register, EveryStatusTextStaysInsideItsPanel)
     main->SetStatusPanelText(1, u"Wyświetlanie: wszystkie sprawy"_s);
     main->SetStatusPanelText(2, u"Pozycji: 2147483647"_s);
     main->ShowMorningHearings(longestMorning, QDate(2026, 12, 14), QDate(2026, 12, 15));
-    main->ShowMorningDeadlines(longestDeadlines, true);
+    main->ShowMorningDeadlines(longestDeadlines.mid(2), true);
     main->ShowAccess(u"sekretariat.kancelarii_2026 · odczyt"_s, QString());
     main->ShowStatusNote(rows[7].texts.last(), true, u"Brak miejsca na dysku"_s);
     testsupport::pump();

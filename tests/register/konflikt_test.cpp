@@ -360,7 +360,7 @@ TEST_P(Conflict, PrintsTheListedRows)
 }
 
 // The listed rows to a workbook, each cell the text the list shows.
-TEST_F(Conflict, ListedRowsGoToAWorkbookAsShown)
+TEST_P(Conflict, ListedRowsGoToAWorkbookAsShown)
 {
     addParties();
     exec(QStringLiteral("UPDATE Sprawy SET Data_komornika = '2006-12-24' WHERE Lp = %1").arg(lpB));
