@@ -3,6 +3,8 @@
 // What every benchmark program does around its benchmarks: the offscreen
 // platform unless the caller chose another, the database to read, and one run
 // of the benchmarks named on the command line.
+#include <QByteArray>
+#include <QFile>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -26,6 +28,18 @@ T *Control(const QObject &window, QStringView name)
     if (!found)
         qFatal("no control named %s", qPrintable(name.toString()));
     return found;
+}
+
+// Peak resident memory of the process, in MiB (-1 when it cannot be read).
+inline long PeakMiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
+    return -1;
 }
 
 inline void OffscreenUnlessChosen()

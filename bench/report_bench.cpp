@@ -89,18 +89,6 @@ BENCHMARK(BM_FirstPage)->Name("report_list_10k_first_page")->Unit(benchmark::kMi
 BENCHMARK(BM_AllPages)->Name("report_list_10k_all_pages")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Pdf)->Name("report_list_10k_pdf")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Peak resident memory of the process, in MiB.
-long peakMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,7 +106,7 @@ int main(int argc, char **argv)
         const QString size = rows % 1000000 == 0 ? QStringLiteral("%1m").arg(rows / 1000000)
                              : rows % 1000 == 0  ? QStringLiteral("%1k").arg(rows / 1000)
                                                  : QString::number(rows);
-        std::printf("report_list_%s_peak_mib: %ld\n", qPrintable(size), peakMiB());
+        std::printf("report_list_%s_peak_mib: %ld\n", qPrintable(size), bench::PeakMiB());
         std::fprintf(stderr, "%d rows, %d pages, %lld MiB of them in memory, %lld MiB in the page file\n", rows,
                      Raport1->Pages->count(), Raport1->Pages->residentBytes() >> 20,
                      QFileInfo(Raport1->Pages->fileName()).size() >> 20);

@@ -63,18 +63,6 @@ void BM_ExportXlsx(benchmark::State &state)
 
 BENCHMARK(BM_ExportXlsx)->Name("export_xlsx_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
-// Peak resident memory of the process, in MiB.
-long peakMiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong() / 1024;
-    return -1;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -84,10 +72,10 @@ int main(int argc, char **argv)
     int status = 0;
     openRegister();
     if (argc > 1 && std::strcmp(argv[1], "--peak-memory") == 0) {
-        const long before = peakMiB();
+        const long before = bench::PeakMiB();
         QTemporaryDir dir;
         const int rows = exportList(dir.filePath(QStringLiteral("sprawy.xlsx")));
-        std::printf("export_xlsx_100k_peak_mib: %ld\n", peakMiB());
+        std::printf("export_xlsx_100k_peak_mib: %ld\n", bench::PeakMiB());
         std::fprintf(stderr, "%d rows; %ld MiB at the peak before the export (the register on screen)\n", rows, before);
     } else {
         status = bench::RunBenchmarks(argc, argv);
