@@ -145,7 +145,7 @@ void BM_FilterSurname(benchmark::State &state)
     static bool used = false;
     if (!used) {
         typeSurname();
-        SprawyFiltruj->BitBtn9Click();
+        SprawyFiltruj->okButtonClick();
         main->ActionKoniecFiltrowaniaExecute();
         QApplication::processEvents();
         used = true;
@@ -154,7 +154,7 @@ void BM_FilterSurname(benchmark::State &state)
         state.PauseTiming();
         typeSurname();
         state.ResumeTiming();
-        SprawyFiltruj->BitBtn9Click();
+        SprawyFiltruj->okButtonClick();
     }
     state.counters["rows"] = DM->Sprawy->recordCount();
     if (!main->List().FilterActive() || SprawyFiltruj)

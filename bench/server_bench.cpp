@@ -271,7 +271,7 @@ double saveNewCase(Timed timed = Timed::Ok)
     QElapsedTimer t;
     if (timed == Timed::Ok) {
         t.start();
-        n.BitBtn9Click();
+        n.okButtonClick();
     } else if (n.ValidateNewCase()) {
         t.start();
         n.SaveInTransaction();

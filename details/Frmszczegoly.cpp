@@ -113,12 +113,12 @@ void TSzczegoly::BuildControls()
     OnClick(BitBtn2, [this] { BitBtn2Click(); });
     OnClick(historyButton_, [this] { HistoriaZmianClick(); });
     connect(historyKey, &QShortcut::activated, historyButton_, &QPushButton::click);
-    OnClick(BitBtn9, [this] { BitBtn9Click(); });
+    OnClick(okButton_, [this] { okButtonClick(); });
 
     SetNamesAndOrder(QStringLiteral("Szczegoly"), {btnTerminyProcesowe_, BitBtn1, BitBtn2, historyButton_}, "reOrzeczenia");
     // A person who may only read sees the case; applying is not theirs.
     if (DM && !DM->MayWrite())
-        for (QPushButton *b : {BitBtn1, BitBtn9}) {
+        for (QPushButton *b : {BitBtn1, okButton_}) {
             b->setEnabled(false);
             b->setToolTip(DM->WriteRefusal());
         }
@@ -586,7 +586,7 @@ void TSzczegoly::HistoriaZmianClick()
     ChangeHistoryWindow::ShowCase(this, Lp, RowAsRead.ZO);
 }
 
-void TSzczegoly::BitBtn9Click()
+void TSzczegoly::okButtonClick()
 {
     if (ApplyChanges())
         accept();

@@ -90,7 +90,7 @@ public:
 
     void BitBtn1Click();   // "Zastosuj": apply and stay
     void BitBtn2Click();   // "Drukuj...": the printed details of the case
-    void BitBtn9Click();   // "OK": apply and close
+    void okButtonClick();   // "OK": apply and close
     // "Historia zmian...": the case's record of changes, as the register holds it.
     void HistoriaZmianClick();
 

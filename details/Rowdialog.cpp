@@ -33,16 +33,16 @@ TRowDialog::TRowDialog(QWidget *owner, Mode mode)
 
 QHBoxLayout *TRowDialog::MakeButtons()
 {
-    BitBtn9 = new QPushButton(QStringLiteral("OK"), this);
-    BitBtn10 = new QPushButton(QStringLiteral("Anuluj"), this);
-    BitBtn9->setDefault(true);
-    SetObjectNames({{BitBtn9, "BitBtn9"}, {BitBtn10, "BitBtn10"}});
-    connect(BitBtn9, &QPushButton::clicked, this, [this] { BitBtn9Click(); });
-    connect(BitBtn10, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    cancelButton_ = new QPushButton(QStringLiteral("Anuluj"), this);
+    okButton_->setDefault(true);
+    SetObjectNames({{okButton_, "okButton"}, {cancelButton_, "cancelButton"}});
+    connect(okButton_, &QPushButton::clicked, this, [this] { okButtonClick(); });
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     auto *bar = new QHBoxLayout;
     bar->addStretch(1);
-    bar->addWidget(BitBtn9);
-    bar->addWidget(BitBtn10);
+    bar->addWidget(okButton_);
+    bar->addWidget(cancelButton_);
     return bar;
 }
 
@@ -53,7 +53,7 @@ bool TRowDialog::event(QEvent *event)
     return QDialog::event(event);
 }
 
-void TRowDialog::BitBtn9Click()
+void TRowDialog::okButtonClick()
 {
     if (!CheckInput())
         return;
@@ -98,7 +98,7 @@ TDatedRowDialog::TDatedRowDialog(QWidget *owner, Mode mode, const QString &kind,
     SetObjectNames({{dtData, "dtData"}, {eKwota, "eKwota"}, {eNotka, "eNotka"}});
     // The picker hands Tab and Enter over: to the next control and to "OK".
     connect(dtData, &DatePicker::tabbed, this, [this](bool next) { focusNextPrevChild(next); });
-    connect(dtData, &DatePicker::enterPressed, BitBtn9, &QPushButton::click);
+    connect(dtData, &DatePicker::enterPressed, okButton_, &QPushButton::click);
     setWindowTitle(Caption());
 }
 
@@ -338,7 +338,7 @@ TDeadlineRowDialog::TDeadlineRowDialog(QWidget *owner, Mode mode, const std::vec
     layout->addStretch(1);
     layout->addLayout(MakeButtons());
     for (DatePicker *p : {dtOdDnia_, dtTerminSadowy_, dtWykonano_})
-        connect(p, &DatePicker::enterPressed, BitBtn9, &QPushButton::click);
+        connect(p, &DatePicker::enterPressed, okButton_, &QPushButton::click);
     setTabOrder(cbCzynnosc_, dtOdDnia_);
     setTabOrder(dtOdDnia_, rbDlugosc_);
     setTabOrder(rbDlugosc_, eDlugosc_);
@@ -348,8 +348,8 @@ TDeadlineRowDialog::TDeadlineRowDialog(QWidget *owner, Mode mode, const std::vec
     setTabOrder(dtTerminSadowy_, cbWykonano_);
     setTabOrder(cbWykonano_, dtWykonano_);
     setTabOrder(dtWykonano_, eUwagi_);
-    setTabOrder(eUwagi_, BitBtn9);
-    setTabOrder(BitBtn9, BitBtn10);
+    setTabOrder(eUwagi_, okButton_);
+    setTabOrder(okButton_, cancelButton_);
     SetObjectNames({{cbCzynnosc_, "cbCzynnosc"}, {dtOdDnia_, "dtOdDnia"}, {rbDlugosc_, "rbDlugosc"}, {eDlugosc_, "eDlugosc"},
                     {cbJednostka_, "cbJednostka"}, {rbTerminSadowy_, "rbTerminSadowy"},
                     {dtTerminSadowy_, "dtTerminSadowy"}, {eUplywa_, "eUplywa"}, {cbWykonano_, "cbWykonano"},

@@ -39,7 +39,7 @@ public:
     // The row's columns as statement parameters.
     virtual cases::TextParams Values() const = 0;
 
-    void BitBtn9Click();
+    void okButtonClick();
 
 protected:
     TRowDialog(QWidget *owner, Mode mode);
@@ -51,8 +51,8 @@ protected:
     QHBoxLayout *MakeButtons();
     bool event(QEvent *event) override;
 
-    QPushButton *BitBtn9 = nullptr;   // "OK"
-    QPushButton *BitBtn10 = nullptr;  // "Anuluj"
+    QPushButton *okButton_ = nullptr;   // "OK"
+    QPushButton *cancelButton_ = nullptr;  // "Anuluj"
 };
 
 // Dated entries (hearing dates, file history) and, with the amount row, the

@@ -83,7 +83,7 @@ void TNowa::BuildControls()
         g->setMinimumHeight(SummaryGrid::RowHeight * 5 + 2 * g->frameWidth());
     reOrzeczenie = reOrzeczenia;
 
-    OnClick(BitBtn9, [this] { BitBtn9Click(); });
+    OnClick(okButton_, [this] { okButtonClick(); });
     auto doubleClick = [this](SummaryGrid *g, void (TNowa::*handler)()) {
         g->onDoubleClick = [this, handler] { ui::guarded([&] { (this->*handler)(); }); };
     };
@@ -372,7 +372,7 @@ bool TNowa::SaveNewCase()
     return false;
 }
 
-void TNowa::BitBtn9Click()
+void TNowa::okButtonClick()
 {
     ui::BusyCursor busy;
     if (!ValidateNewCase()) {

@@ -57,7 +57,7 @@ public:
     QString NextKey(const QString &generator);
 
     // "OK": validation, then the save in one transaction.
-    void BitBtn9Click();
+    void okButtonClick();
     // The save behind "OK" once the checks have passed: the lookups'
     // transaction committed, the case stored in a transaction of its own and
     // committed (the window closes with OK), or rolled back and the failure

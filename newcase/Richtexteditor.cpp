@@ -84,8 +84,8 @@ TRichTextEditor::TRichTextEditor(const QString &caption, QWidget *parent)
     BitBtn4 = button(QStringLiteral("BitBtn4"), QStringLiteral("Powiększ"));
     BitBtn5 = button(QStringLiteral("BitBtn5"), QStringLiteral("Pomniejsz"));
     BitBtn6 = button(QStringLiteral("BitBtn6"), QStringLiteral("Kolor"));
-    BitBtn9 = button(QStringLiteral("BitBtn9"), QStringLiteral("OK"));
-    BitBtn10 = button(QStringLiteral("BitBtn10"), QStringLiteral("Anuluj"));
+    okButton_ = button(QStringLiteral("okButton"), QStringLiteral("OK"));
+    cancelButton_ = button(QStringLiteral("cancelButton"), QStringLiteral("Anuluj"));
 
     // Each formatting button shows its caption the way the command formats text.
     QFont f = BitBtn1->font();
@@ -109,15 +109,15 @@ TRichTextEditor::TRichTextEditor(const QString &caption, QWidget *parent)
     // their captions.
     auto *bar = new QHBoxLayout;
     bar->setSpacing(4);
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn9, BitBtn10}) {
+    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, okButton_, cancelButton_}) {
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
     }
     for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6})
         bar->addWidget(b);
     bar->addStretch(1);
-    bar->addWidget(BitBtn9);
-    bar->addWidget(BitBtn10);
+    bar->addWidget(okButton_);
+    bar->addWidget(cancelButton_);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1, 1);
@@ -129,8 +129,8 @@ TRichTextEditor::TRichTextEditor(const QString &caption, QWidget *parent)
     connect(BitBtn4, &QPushButton::clicked, this, &TRichTextEditor::BitBtn4Click);
     connect(BitBtn5, &QPushButton::clicked, this, &TRichTextEditor::BitBtn5Click);
     connect(BitBtn6, &QPushButton::clicked, this, &TRichTextEditor::BitBtn6Click);
-    connect(BitBtn9, &QPushButton::clicked, this, &QDialog::accept);
-    connect(BitBtn10, &QPushButton::clicked, this, &QDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     RichEdit1->setFocus();
 }

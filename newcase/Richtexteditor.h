@@ -65,8 +65,8 @@ private:
     QPushButton *BitBtn4 = nullptr;
     QPushButton *BitBtn5 = nullptr;
     QPushButton *BitBtn6 = nullptr;
-    QPushButton *BitBtn9 = nullptr;
-    QPushButton *BitBtn10 = nullptr;
+    QPushButton *okButton_ = nullptr;
+    QPushButton *cancelButton_ = nullptr;
 };
 
 // Opens a rulings or notes editor on a document: when `load` is set the

@@ -145,24 +145,24 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner, CaseList *list) : QDialog(owner),
     panel->setObjectName(QStringLiteral("Panel1"));
     auto *buttons = new QHBoxLayout(panel);
     buttons->setContentsMargins(0, 6, 0, 8);
-    BitBtn9 = new QPushButton(QStringLiteral("OK"), panel);
-    BitBtn9->setObjectName(QStringLiteral("BitBtn9"));
-    BitBtn9->setDefault(true);
-    BitBtn10 = new QPushButton(QStringLiteral("Anuluj"), panel);
-    BitBtn10->setObjectName(QStringLiteral("BitBtn10"));
-    BitBtn10->setAutoDefault(false);
+    okButton_ = new QPushButton(QStringLiteral("OK"), panel);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Anuluj"), panel);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton_->setAutoDefault(false);
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn9);
+    buttons->addWidget(okButton_);
     buttons->addSpacing(16);
-    buttons->addWidget(BitBtn10);
+    buttons->addWidget(cancelButton_);
     buttons->addStretch(1);
     layout->addWidget(panel);
-    connect(BitBtn9, &QPushButton::clicked, this, [this] { ui::guarded([this] { BitBtn9Click(); }); });
-    connect(BitBtn10, &QPushButton::clicked, this, [this] { BitBtn10Click(); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { ui::guarded([this] { okButtonClick(); }); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
 
     const QList<QWidget *> order = {rbTypADM, rbTypInne, rbTypWszystkie, rbEtapPrzekazane, rbEtapNie,
                                     rbEtapWszystkie, eZO, cbRodzaj, eNazwisko, eImie, eNazwa, eAdres, eRejon,
-                                    cbMiejscowosc, eSygnatura, cbTermin, dtTermin, BitBtn9, BitBtn10};
+                                    cbMiejscowosc, eSygnatura, cbTermin, dtTermin, okButton_, cancelButton_};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -323,7 +323,7 @@ bool TSprawyFiltruj::ComposeWhere(QString &where)
     return true;
 }
 
-void TSprawyFiltruj::BitBtn9Click()
+void TSprawyFiltruj::okButtonClick()
 {
     QString where;
     if (!ComposeWhere(where) || !list_)
@@ -334,7 +334,7 @@ void TSprawyFiltruj::BitBtn9Click()
     close();
 }
 
-void TSprawyFiltruj::BitBtn10Click()
+void TSprawyFiltruj::cancelButtonClick()
 {
     close();
 }
@@ -344,7 +344,7 @@ void TSprawyFiltruj::keyPressEvent(QKeyEvent *event)
     // Escape presses "Anuluj".
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        BitBtn10->click();
+        cancelButton_->click();
         return;
     }
     QDialog::keyPressEvent(event);

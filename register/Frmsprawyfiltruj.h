@@ -44,8 +44,8 @@ public:
     // Events.
     void FormCreate();
     void cbTerminClick();
-    void BitBtn9Click();    // "OK"
-    void BitBtn10Click();   // "Anuluj"
+    void okButtonClick();    // "OK"
+    void cancelButtonClick();   // "Anuluj"
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -74,8 +74,8 @@ private:
     QCheckBox *cbTermin = nullptr;
     DatePicker *dtTermin = nullptr;
 
-    QPushButton *BitBtn9 = nullptr;    // "OK"
-    QPushButton *BitBtn10 = nullptr;   // "Anuluj"
+    QPushButton *okButton_ = nullptr;    // "OK"
+    QPushButton *cancelButton_ = nullptr;   // "Anuluj"
 
     void FormClose();
     void FormDestroy();

@@ -204,11 +204,11 @@ void CaseWindow::BuildControls(const QString &changeCaption)
     bar_ = new QHBoxLayout;
     bar_->addStretch(1);
     root->addLayout(bar_);
-    BitBtn9 = barButton(QStringLiteral("OK"), this);
-    BitBtn10 = barButton(QStringLiteral("Anuluj"), this);
-    bar_->addWidget(BitBtn9);
-    bar_->addWidget(BitBtn10);
-    connect(BitBtn10, &QPushButton::clicked, this, &QDialog::reject);
+    okButton_ = barButton(QStringLiteral("OK"), this);
+    cancelButton_ = barButton(QStringLiteral("Anuluj"), this);
+    bar_->addWidget(okButton_);
+    bar_->addWidget(cancelButton_);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     // The buttons beside the boxes.
     OnClick(BtnPowod, [this] { BtnPowodClick(); });
@@ -229,7 +229,7 @@ void CaseWindow::OnClick(QPushButton *button, const std::function<void()> &comma
 QPushButton *CaseWindow::AddBarButton(const QString &caption)
 {
     QPushButton *b = barButton(caption, this);
-    bar_->insertWidget(bar_->indexOf(BitBtn9), b);
+    bar_->insertWidget(bar_->indexOf(okButton_), b);
     return b;
 }
 
@@ -277,7 +277,7 @@ void CaseWindow::SetNamesAndOrder(const QString &windowName, const QList<QWidget
                               eRejon,      cbMiejscowosc, cbKomornik, dtDataKomornika, eSygnatura1, eSygnatura2,
                               eSygnatura3, btnTerminy,  btnHistoria, btnKoszt,  btnWynagrodzenie, btnOrzeczenia,
                               btnNotatki};
-    order << extraButtons << BitBtn9 << BitBtn10;
+    order << extraButtons << okButton_ << cancelButton_;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     BtnPowod->setFocus();
@@ -291,8 +291,8 @@ void CaseWindow::SetNamesAndOrder(const QString &windowName, const QList<QWidget
                     {eSygnatura2, "eSygnatura2"}, {eSygnatura3, "eSygnatura3"}, {btnTerminy, "btnTerminy"},
                     {btnKoszt, "btnKoszt"}, {btnWynagrodzenie, "btnWynagrodzenie"},
                     {reOrzeczenia, rulingsPaneName}, {btnOrzeczenia, "btnOrzeczenia"}, {reNotatki, "reNotatki"},
-                    {btnNotatki, "btnNotatki"}, {btnHistoria, "btnHistoria"}, {BitBtn9, "BitBtn9"},
-                    {BitBtn10, "BitBtn10"}});
+                    {btnNotatki, "btnNotatki"}, {btnHistoria, "btnHistoria"}, {okButton_, "okButton"},
+                    {cancelButton_, "cancelButton"}});
 }
 
 void CaseWindow::FillSuggestions(QComboBox *box, sql::Query *query, sql::Transaction *transaction,

@@ -112,8 +112,8 @@ protected:
     QPushButton *btnNotatki = nullptr;
     QPushButton *btnHistoria = nullptr;
 
-    QPushButton *BitBtn9 = nullptr;   // "OK"
-    QPushButton *BitBtn10 = nullptr;  // "Anuluj"
+    QPushButton *okButton_ = nullptr;   // "OK"
+    QPushButton *cancelButton_ = nullptr;  // "Anuluj"
 
     // Runs the command when the button is clicked; what the command does not
     // catch reaches the standard error display.

@@ -55,7 +55,7 @@ void typeLength(TRowDialog &d, const QString &czynnosc, const QDate &from, const
 
 void ok(TRowDialog &d)
 {
-    QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
 }
 
 QStringList listColumn(const TListWindow &w, int column)
@@ -149,7 +149,7 @@ TEST_F(Deadlines, AddChangeAndRemoveThroughTheDetailsWindow)
             inDialog(action(w, u"Edytuj"), [&](TRowDialog &d) {
                 EXPECT_TRUE(control<QCheckBox>(d, u"cbWykonano")->isChecked());
                 EXPECT_EQ(control<DatePicker>(d, u"dtWykonano")->date(), QDate(2026, 3, 5));
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
             });
             // The court's day is shown as it was typed.
             control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::Last);
@@ -157,7 +157,7 @@ TEST_F(Deadlines, AddChangeAndRemoveThroughTheDetailsWindow)
                 EXPECT_TRUE(control<QRadioButton>(d, u"rbTerminSadowy")->isChecked());
                 EXPECT_EQ(control<DatePicker>(d, u"dtTerminSadowy")->date(), QDate(2026, 3, 14));
                 EXPECT_EQ(control<QLineEdit>(d, u"eUwagi")->text(), QStringLiteral("sąd wezwał, Łódź"));
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
             });
             // The appeal goes.
             control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::Prior);
@@ -230,7 +230,7 @@ TEST_F(Deadlines, BadInputIsRefusedNamingTheField)
                         << Messages::last().text.toStdString();
                     EXPECT_TRUE(d.isVisible());
                     EXPECT_EQ(d.result(), 0);
-                    QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton);
+                    QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
                 });
                 EXPECT_EQ(w.RowCount(), 0);
             }
@@ -253,7 +253,7 @@ TEST_F(Deadlines, AnUnreadableDateIsNotTaken)
                 from->interpretText();
                 EXPECT_TRUE(from->date().isValid());
                 EXPECT_NE(from->text(), QStringLiteral("2026-02-31"));
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
             });
         });
     });
@@ -329,7 +329,7 @@ TEST_F(Deadlines, TheDictionaryOfKinds)
                 ASSERT_EQ(Messages::seen().size(), 1u);
                 EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("\"%1\"").arg(QString::fromUtf8(field))));
                 EXPECT_TRUE(d.isVisible());
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
             });
         }
         // A second kind of one name: the database's refusal, reported.

@@ -55,7 +55,7 @@ inline void inDetails(const QString &lp, const std::function<void(TSzczegoly &)>
                                }
                                body(*s);
                                if (s->isVisible())
-                                   QTest::mouseClick(ok ? control<QPushButton>(*s, u"BitBtn9") : control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
+                                   QTest::mouseClick(ok ? control<QPushButton>(*s, u"okButton") : control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
                            });
     if (window.result() == QDialog::Accepted)
         session.Commit();
@@ -104,7 +104,7 @@ inline void addRow(TListWindow &w, const QString &date, const QString &notka, co
     inDialog(action(w, u"Dodaj"), [&](TRowDialog &d) {
         EXPECT_EQ(d.DialogMode, TRowDialog::Mode::Add);
         typeRow(d, date, kwota, notka);
-        QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
     });
 }
 
@@ -115,7 +115,7 @@ inline void addParty(TOsoba &w, const QString &firma, const QString &nazwisko, c
         control<QLineEdit>(d, u"eFirma")->setText(firma);
         control<QLineEdit>(d, u"eNazwisko")->setText(nazwisko);
         control<QLineEdit>(d, u"eImie")->setText(imie);
-        QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
     });
 }
 

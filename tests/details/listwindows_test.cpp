@@ -97,7 +97,7 @@ void runFlows(TListWindow &w, const Kind &kind)
 
     // Cancelling keeps the current row.
     control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::Prior);
-    inDialog(action(w, u"Dodaj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton); });
+    inDialog(action(w, u"Dodaj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton); });
     EXPECT_EQ(w.CurrentRow(), 1);
     EXPECT_EQ(w.RowCount(), 3);
 
@@ -111,7 +111,7 @@ void runFlows(TListWindow &w, const Kind &kind)
         }
         control<DatePicker>(d, u"dtData")->setDate(QDate(2006, 11, 1));
         control<QLineEdit>(d, u"eNotka")->setText(QStringLiteral("B"));
-        QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
     });
     EXPECT_EQ(notes(w), QStringLiteral("B,a,c"));
     EXPECT_EQ(w.CurrentRow(), 0);
@@ -257,7 +257,7 @@ TEST_F(Lists, SumPanelAndNegativeRows)
                 auto &d = static_cast<TDatedRowDialog &>(dialog);
                 EXPECT_EQ(control<QLineEdit>(d, u"eKwota")->text(), QStringLiteral("2.00"));
                 control<QLineEdit>(d, u"eKwota")->setText(QStringLiteral("-50"));
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
             });
             EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: -39.50"));
 
@@ -368,10 +368,10 @@ TEST_F(Lists, PartiesKeepTheDisplayTextInStep)
                 EXPECT_EQ(d.height(), 167);
                 EXPECT_FALSE(control<QLineEdit>(d, u"eFirma")->isVisible());
                 Messages::expect();
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
                 EXPECT_EQ(Messages::last().text, QStringLiteral("Należy uzupełnić przynajmniej jedno pole"));
                 EXPECT_TRUE(d.isVisible());
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
             });
 
             // Change the 2nd: its piece replaced, the row current.
@@ -381,7 +381,7 @@ TEST_F(Lists, PartiesKeepTheDisplayTextInStep)
                 EXPECT_EQ(d.windowTitle(), QStringLiteral("Powód: Edytuj pozycję"));
                 EXPECT_EQ(control<QLineEdit>(d, u"eNazwisko")->text(), QStringLiteral("B"));
                 control<QLineEdit>(d, u"eNazwisko")->setText(QStringLiteral("X"));
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
             });
             EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("A, X, C"));
             EXPECT_EQ(w.CurrentRow(), 1);
@@ -399,7 +399,7 @@ TEST_F(Lists, PartiesKeepTheDisplayTextInStep)
                 EXPECT_EQ(d.height(), 202);
                 EXPECT_TRUE(control<QLineEdit>(d, u"eFirma")->isVisible());
                 control<QLineEdit>(d, u"eFirma")->setText(QStringLiteral("Budex, S.A."));
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
             });
             EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("X, C, Budex, S.A."));
             EXPECT_EQ(w.CurrentRow(), 2);
@@ -509,7 +509,7 @@ TEST_F(Lists, LockedRowFailsAndTheOtherPendingWorkStays)
             Messages::expect();
             inDialog(action(w, u"Edytuj"), [](TRowDialog &d) {
                 control<QLineEdit>(d, u"eNotka")->setText(QStringLiteral("zmiana"));
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
                 EXPECT_FALSE(d.isVisible());
                 EXPECT_EQ(d.result(), QDialog::Rejected);
             });
@@ -557,12 +557,12 @@ TEST_F(Lists, FailedKeyKeepsTheDialogOpenAndChangesNothing)
             auto &d = static_cast<TOsobaRowDialog &>(dialog);
             control<QLineEdit>(d, u"eNazwisko")->setText(QStringLiteral("Nowy"));
             Messages::expect();
-            QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
             ASSERT_EQ(Messages::seen().size(), 1u);
             EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
             EXPECT_TRUE(d.isVisible());
             EXPECT_EQ(control<QLineEdit>(d, u"eNazwisko")->text(), QStringLiteral("Nowy"));
-            QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
         });
         EXPECT_EQ(w.RowCount(), 0);
         EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("Kowalski Jan"));
@@ -579,10 +579,10 @@ TEST_F(Lists, TextTheDatabaseCannotHoldIsRefusedBeforeWriting)
                 auto &d = static_cast<TDatedRowDialog &>(dialog);
                 control<QLineEdit>(d, u"eNotka")->setText(QStringLiteral("sala ✓"));
                 Messages::expect();
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
                 EXPECT_TRUE(d.isVisible());
                 EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("Windows-1250")));
-                QTest::mouseClick(control<QPushButton>(d, u"BitBtn10"), Qt::LeftButton);
+                QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
             });
             EXPECT_EQ(w.RowCount(), 0);
         });

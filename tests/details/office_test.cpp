@@ -128,7 +128,7 @@ TEST_F(OfficeDetails, RulingsAndNotesChangedByAnotherDeskAreNotWrittenOver)
             commit(connect(), {QStringLiteral("UPDATE Szczegoly SET %1 = 'cudze' WHERE Lp_Sprawy = %2")
                                    .arg(QLatin1String(c.field), lp)});
             Messages::expect();
-            QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(s, u"okButton"), Qt::LeftButton);
             ASSERT_EQ(Messages::seen().size(), 1u);
             EXPECT_EQ(Messages::last().text, QString::fromUtf8(c.sentence) +
                                                  QStringLiteral("\nSprawa została zmieniona przez innego użytkownika."));
@@ -151,7 +151,7 @@ TEST_F(OfficeDetails, AChangeAnotherDeskHoldsFailsAtOnceWithTheDatabasesText)
     inDetails(lp, [&](TSzczegoly &s) {
         control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));
         Messages::expect();
-        QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(s, u"okButton"), Qt::LeftButton);
         ASSERT_EQ(Messages::seen().size(), 1u);
         EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n")));
         EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("concurrent update"))) << Messages::last().text.toStdString();
@@ -203,7 +203,7 @@ TEST_F(OfficeDetails, EverySubWindowKeepsAnotherDesksChangeOfARow)
                         action(list, u"Usun")->trigger();
                     } else {
                         Messages::expect();
-                        inDialog(action(list, u"Edytuj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton); });
+                        inDialog(action(list, u"Edytuj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton); });
                     }
                     const ui::Message &m = Messages::last();
                     EXPECT_TRUE(m.text.endsWith(QString::fromUtf8(f.reason))) << m.text.toStdString();
@@ -244,7 +244,7 @@ TEST_F(OfficeDetails, ARowAnotherDeskHoldsChangedFailsAtOnceInEverySubWindow)
                         action(list, u"Usun")->trigger();
                     } else {
                         Messages::expect();
-                        inDialog(action(list, u"Edytuj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton); });
+                        inDialog(action(list, u"Edytuj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton); });
                     }
                     const ui::Message &m = Messages::last();
                     EXPECT_EQ(m.caption, QStringLiteral("Błąd"));
@@ -267,7 +267,7 @@ TEST_F(OfficeDetails, ADesksOwnChangesGoThrough)
             for (const char *notka : {"sala 1", "sala 2"})
                 inDialog(action(list, u"Edytuj"), [&](TRowDialog &d) {
                     control<QLineEdit>(d, u"eNotka")->setText(QString::fromLatin1(notka));
-                    QTest::mouseClick(control<QPushButton>(d, u"BitBtn9"), Qt::LeftButton);
+                    QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
                 });
         });
         control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));

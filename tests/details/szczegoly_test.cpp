@@ -137,7 +137,7 @@ protected:
                                    auto *e = qobject_cast<TRichTextEditor *>(window);
                                    ASSERT_NE(e, nullptr);
                                    control<QTextEdit>(*e, u"RichEdit1")->setPlainText(text);
-                                   QTest::mouseClick(ok ? control<QPushButton>(*e, u"BitBtn9") : control<QPushButton>(*e, u"BitBtn10"), Qt::LeftButton);
+                                   QTest::mouseClick(ok ? control<QPushButton>(*e, u"okButton") : control<QPushButton>(*e, u"cancelButton"), Qt::LeftButton);
                                });
     }
 
@@ -174,7 +174,7 @@ TEST_F(Details, ScreenCaptionsNamesAndLimits)
         EXPECT_EQ(b->text(), QStringLiteral("Więcej")) << name;
     }
     const std::pair<const char *, const char *> buttons[] = {
-        {"BitBtn1", "Zastosuj"}, {"BitBtn2", "Drukuj..."}, {"BitBtn9", "OK"}, {"BitBtn10", "Anuluj"}};
+        {"BitBtn1", "Zastosuj"}, {"BitBtn2", "Drukuj..."}, {"okButton", "OK"}, {"cancelButton", "Anuluj"}};
     int left = -1;
     for (const auto &[name, caption] : buttons) {   // left to right
         auto *b = s.findChild<QPushButton *>(QLatin1String(name));
@@ -573,7 +573,7 @@ TEST_F(Details, ApplyWritesTheCaseRow)
     control<QCheckBox>(s, u"cbKomornik")->setChecked(false);
     control<QLineEdit>(s, u"eWartosc")->clear();
     control<QLineEdit>(s, u"eRejon")->clear();
-    QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"okButton"), Qt::LeftButton);
     EXPECT_EQ(s.result(), QDialog::Accepted);
     EXPECT_EQ(rows(QStringLiteral("select Data_komornika, Wartosc_Sprawy, Rejon from Sprawy where Lp = ") + lp),
               QList<QStringList>({{QStringLiteral("<NULL>"), QStringLiteral("<NULL>"), QStringLiteral("<NULL>")}}));
@@ -587,7 +587,7 @@ TEST_F(Details, RefusedCheckWritesNothingAndOkStaysOpen)
     control<QLineEdit>(s, u"eZO")->setText(QStringLiteral("2/06"));
     control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("inny"));
     Messages::expect();
-    QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"okButton"), Qt::LeftButton);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Podany numer ZO jest nieprawidłowy"));
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(stored(QStringLiteral("Adres"), lp), QStringLiteral("ul. Długa 1"));
@@ -695,7 +695,7 @@ TEST_F(Details, WriteFailuresTable)
         control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Krótka 2"));
         Messages::reset();
         Messages::expect();
-        QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(s, u"okButton"), Qt::LeftButton);
         ASSERT_EQ(Messages::seen().size(), 1u);
         EXPECT_TRUE(Messages::last().text.startsWith(QString::fromUtf8(c.sentence))) << Messages::last().text.toStdString();
         EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("odmowa testowa")));
@@ -737,7 +737,7 @@ TEST_F(Details, LockedRowFailsAtOnceAndALaterApplySucceeds)
     q.execute();
 
     Messages::expect();
-    QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"okButton"), Qt::LeftButton);
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n")));
     EXPECT_TRUE(s.isVisible());
@@ -748,7 +748,7 @@ TEST_F(Details, LockedRowFailsAtOnceAndALaterApplySucceeds)
     // change, and an apply from there writes the window's fields whole.
     t.commit();
     Messages::expect();
-    QTest::mouseClick(control<QPushButton>(s, u"BitBtn9"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"okButton"), Qt::LeftButton);
     ASSERT_EQ(Messages::seen().size(), 2u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n"
                                                     "Sprawa została zmieniona przez innego użytkownika."));
@@ -758,7 +758,7 @@ TEST_F(Details, LockedRowFailsAtOnceAndALaterApplySucceeds)
     TSzczegoly &again = open(lp);
     EXPECT_EQ(control<QLineEdit>(again, u"eSygnatura3")->text(), QStringLiteral("X"));
     control<QLineEdit>(again, u"eAdres")->setText(QStringLiteral("ul. Nowa 3"));
-    QTest::mouseClick(control<QPushButton>(again, u"BitBtn9"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(again, u"okButton"), Qt::LeftButton);
     EXPECT_EQ(again.result(), QDialog::Accepted);
     EXPECT_EQ(rows(QStringLiteral("select Adres, Sygnatura3 from Sprawy where Lp = ") + lp),
               QList<QStringList>({{QStringLiteral("ul. Nowa 3"), QStringLiteral("X")}}));   // the window's fields are written whole
@@ -817,7 +817,7 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                                addHearing(lp, QStringLiteral("2006-12-01"));
                                s->ReloadTerminy();
                                EXPECT_EQ(control<VelmoGrid>(*s, u"dbgTerminy")->model()->rowCount(), 1);
-                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
                            });
     EXPECT_EQ(Szczegoly, nullptr);
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
@@ -835,7 +835,7 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                                EXPECT_EQ(control<VelmoGrid>(*s, u"dbgTerminy")->model()->rowCount(), 1);
                                addHearing(lp, QStringLiteral("2006-12-08"));
                                control<QLineEdit>(*s, u"eAdres")->setText(QStringLiteral("niezapisany"));
-                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
                            });
     EXPECT_EQ(column(QStringLiteral("select Data from Terminy")), QStringList({QStringLiteral("2006-12-01")}));
     EXPECT_EQ(stored(QStringLiteral("Adres"), lp), QStringLiteral("ul. Długa 1"));
@@ -846,7 +846,7 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
                                control<QLineEdit>(*s, u"eAdres")->setText(QStringLiteral("ul. Zmieniona 9"));
-                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn9"), Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*s, u"okButton"), Qt::LeftButton);
                            });
     EXPECT_EQ(DM->Sprawy->fieldText(QStringLiteral("Lp")), lp);
     EXPECT_EQ(DM->Sprawy->fieldText(QStringLiteral("Adres")), QStringLiteral("ul. Zmieniona 9"));

@@ -327,7 +327,7 @@ TEST_F(HandoverTest, EditorsHandTheirDocumentToThePreviewAndGetItBackOnTheNextOp
                                    EXPECT_TRUE(control<QTextEdit>(*e, u"RichEdit1")->toPlainText().isEmpty());
                                    editRuling(*e);
                                    e->setGeometry(moved);
-                                   click(control<QPushButton>(*e, u"BitBtn9"));
+                                   click(control<QPushButton>(*e, u"okButton"));
                                });
         EXPECT_TRUE(box.confirmed(n));
         const QByteArray doc = box.doc(n);
@@ -350,7 +350,7 @@ TEST_F(HandoverTest, EditorsHandTheirDocumentToThePreviewAndGetItBackOnTheNextOp
                                    press(Qt::Key_End, Qt::ControlModifier);
                                    type(QStringLiteral(" zmiana"));
                                    e->setGeometry(10, 10, 500, 400);
-                                   click(control<QPushButton>(*e, u"BitBtn10"));
+                                   click(control<QPushButton>(*e, u"cancelButton"));
                                });
         EXPECT_TRUE(box.confirmed(n));
         EXPECT_EQ(box.doc(n), doc);
@@ -365,7 +365,7 @@ TEST_F(HandoverTest, EditorsHandTheirDocumentToThePreviewAndGetItBackOnTheNextOp
                                    control<QTextEdit>(*e, u"RichEdit1")->selectAll();
                                    press(Qt::Key_Delete);
                                    type(QStringLiteral("Inna treść"));
-                                   click(control<QPushButton>(*e, u"BitBtn9"));
+                                   click(control<QPushButton>(*e, u"okButton"));
                                });
         EXPECT_EQ(describe(box.doc(n)), QStringLiteral("'Inna treść' Arial 10"));
         EXPECT_EQ(box.preview(n)->toPlainText(), QStringLiteral("Inna treść"));
@@ -381,10 +381,10 @@ TEST_F(HandoverTest, RulingsEditedInTheEditorReadBackFromTheDatabaseWithTheirFor
                                auto *e = activate<TRichTextEditor>(window);
                                ASSERT_NE(e, nullptr);
                                editRuling(*e);
-                               click(control<QPushButton>(*e, u"BitBtn9"));
+                               click(control<QPushButton>(*e, u"okButton"));
                            });
     fillValid(n);
-    click(control<QPushButton>(n, u"BitBtn9"));
+    click(control<QPushButton>(n, u"okButton"));
     ASSERT_EQ(n.result(), int(QDialog::Accepted));
 
     const std::optional<QByteArray> rulings = stored(QStringLiteral("Orzeczenia"));
@@ -418,14 +418,14 @@ TEST_F(HandoverTest, OnlyAConfirmedEditorStoresADocumentEvenWhenItsTextIsEmpty)
                                    [&](QWidget *window) {
                                        auto *e = activate<TRichTextEditor>(window);
                                        ASSERT_NE(e, nullptr);
-                                       click(how == Use::OkEmpty ? control<QPushButton>(*e, u"BitBtn9") : control<QPushButton>(*e, u"BitBtn10"));
+                                       click(how == Use::OkEmpty ? control<QPushButton>(*e, u"okButton") : control<QPushButton>(*e, u"cancelButton"));
                                    });
             EXPECT_EQ(box.confirmed(n), how == Use::OkEmpty);
         };
         use(kEditors[0], c.rulings);
         use(kEditors[1], c.notes);
         fillValid(n);
-        click(control<QPushButton>(n, u"BitBtn9"));
+        click(control<QPushButton>(n, u"okButton"));
         ASSERT_EQ(n.result(), int(QDialog::Accepted));
 
         const std::pair<const char *, Use> columns[] = {{"Orzeczenia", c.rulings}, {"Notatki", c.notes}};
@@ -644,7 +644,7 @@ TEST_F(HandoverTest, ACaseTypedThroughEveryDialogIsStoredRowByRow)
     click(control<QCheckBox>(n, u"cbKomornik"));
     ASSERT_TRUE(control<QDateEdit>(n, u"dtDataKomornika")->isEnabled());
     control<QDateEdit>(n, u"dtDataKomornika")->setDate(QDate(2007, 3, 1));
-    click(control<QPushButton>(n, u"BitBtn9"));
+    click(control<QPushButton>(n, u"okButton"));
     ASSERT_EQ(n.result(), int(QDialog::Accepted));
     EXPECT_FALSE(n.isVisible());
     EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QStringLiteral("1500.50"));

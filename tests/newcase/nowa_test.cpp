@@ -145,8 +145,8 @@ TEST_F(NowaTest, WindowHasItsCaptionSizeAndTitleBar)
     for (QPushButton *b : {control<QPushButton>(n, u"BtnPowod"), control<QPushButton>(n, u"btnPozwany"), control<QPushButton>(n, u"btnTerminy"), control<QPushButton>(n, u"btnKoszt"), control<QPushButton>(n, u"btnWynagrodzenie"), control<QPushButton>(n, u"btnOrzeczenia"),
                            control<QPushButton>(n, u"btnNotatki"), control<QPushButton>(n, u"btnHistoria")})
         EXPECT_EQ(b->text(), QStringLiteral("Zmień"));
-    EXPECT_EQ(control<QPushButton>(n, u"BitBtn9")->text(), QStringLiteral("OK"));
-    EXPECT_EQ(control<QPushButton>(n, u"BitBtn10")->text(), QStringLiteral("Anuluj"));
+    EXPECT_EQ(control<QPushButton>(n, u"okButton")->text(), QStringLiteral("OK"));
+    EXPECT_EQ(control<QPushButton>(n, u"cancelButton")->text(), QStringLiteral("Anuluj"));
     // The splitter holds the plaintiffs' and the defendants' boxes.
     ASSERT_EQ(control<QSplitter>(n, u"Splitter")->count(), 2);
     EXPECT_EQ(control<QSplitter>(n, u"Splitter")->widget(0), control<QGroupBox>(n, u"gbPowod"));
@@ -562,7 +562,7 @@ TEST_F(NowaTest, AcceptedRegionsAndAmountsAreStored)
         control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("%1/06").arg(++i));
         control<QLineEdit>(n, u"eRejon")->setText(QString::fromLatin1(c.rejon));
         n.WynagrodzenieEntries = {{QStringLiteral("2006-12-01"), NormalizeAmountText(QString::fromLatin1(c.fee)), QString()}};
-        n.BitBtn9Click();
+        n.okButtonClick();
         EXPECT_TRUE(Messages::seen().empty()) << Messages::last().text.toStdString();
         EXPECT_EQ(value(QStringLiteral("select Rejon from Sprawy where ZO = '%1/06'").arg(i)), QString::fromLatin1(c.rejonStored));
         EXPECT_EQ(value(QStringLiteral("select w.Kwota from Wynagrodzenie w join Sprawy s on s.Lp = w.Lp_Sprawy where s.ZO = '%1/06'").arg(i)),
@@ -577,7 +577,7 @@ TEST_F(NowaTest, MinimalCaseStoresFourRows)
 {
     TNowa &n = open();
     fillValid(n);
-    n.BitBtn9Click();
+    n.okButtonClick();
 
     EXPECT_TRUE(Messages::seen().empty());
     EXPECT_EQ(n.result(), int(QDialog::Accepted));
@@ -603,7 +603,7 @@ TEST_F(NowaTest, MinimalCaseStoresFourRows)
     TNowa &second = open();
     fillValid(second);
     control<QLineEdit>(second, u"eZO")->setText(QStringLiteral("13/06"));
-    second.BitBtn9Click();
+    second.okButtonClick();
     EXPECT_EQ(second.NewCaseLp, QStringLiteral("2"));
     EXPECT_EQ(column(QStringLiteral("select Lp from Sprawy order by Lp")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
@@ -640,7 +640,7 @@ TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
 
     QStringList sent;
     sql::setStatementObserver([&](const QString &text) { sent << text; });
-    n.BitBtn9Click();
+    n.okButtonClick();
     sql::setStatementObserver({});
 
     EXPECT_TRUE(Messages::seen().empty());
@@ -720,7 +720,7 @@ TEST_F(NowaTest, ConfirmedRulingsStoreTheirDocument)
     fillValid(n);
     n.OrzeczeniaDoc = QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1250 \\par }");
     n.OrzeczeniaConfirmed = true;
-    n.BitBtn9Click();
+    n.okButtonClick();
     ASSERT_EQ(n.result(), int(QDialog::Accepted));
     EXPECT_EQ(row(QStringLiteral("select Orzeczenia, Notatki from Szczegoly")),
               (QStringList{QStringLiteral("{\\rtf1\\ansi\\ansicpg1250 \\par }"), QStringLiteral("<NULL>")}));
@@ -789,7 +789,7 @@ TEST_F(NowaTest, FailedInsertRollsBackEverything)
         const QStringList before = snapshot(n);
 
         Messages::expect();
-        n.BitBtn9Click();
+        n.okButtonClick();
         ASSERT_EQ(Messages::seen().size(), 1u);
         const ui::Message &m = Messages::last();
         const QString prefix = QString::fromUtf8(f.message) + QLatin1Char('\n');
@@ -809,7 +809,7 @@ TEST_F(NowaTest, FailedInsertRollsBackEverything)
         // Corrected and confirmed again: a new case key, everything stored.
         f.mend(n);
         Messages::reset();
-        n.BitBtn9Click();
+        n.okButtonClick();
         EXPECT_TRUE(Messages::seen().empty());
         EXPECT_EQ(n.result(), int(QDialog::Accepted));
         EXPECT_EQ(n.NewCaseLp, QString::number(lastKey + 2));
@@ -836,13 +836,13 @@ TEST_F(NowaTest, HearingDateFailureLeavesGapsAndRetryDrawsNewKeys)
                         {QStringLiteral("2006-12-11"), QStringLiteral("b")},
                         {QStringLiteral("2006-12-18"), QStringLiteral("zly")}};
     Messages::expect();
-    n.BitBtn9Click();
+    n.okButtonClick();
     EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Dodanie terminu nr 2 do bazy nie powiodło się.\n")));
     EXPECT_EQ(n.NewCaseLp, QStringLiteral("1"));
     EXPECT_EQ(storedRows(), 0);
 
     n.TerminyEntries[2].Notka = QStringLiteral("c");
-    n.BitBtn9Click();
+    n.okButtonClick();
     EXPECT_EQ(n.result(), int(QDialog::Accepted));
     EXPECT_EQ(n.NewCaseLp, QStringLiteral("2"));
     EXPECT_EQ(column(QStringLiteral("select Lp from Terminy order by Lp")), (QStringList{QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}));
@@ -857,7 +857,7 @@ TEST_F(NowaTest, FailedKeyDrawingIsReportedBySaveSequence)
     n.KosztyEntries = {{QStringLiteral("2006-11-28"), QStringLiteral("75.00"), QString()}};
     control<QLineEdit>(n, u"eAdres")->setFocus();
     Messages::expect();
-    n.BitBtn9Click();
+    n.okButtonClick();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Dodanie do bazy danych nie powiodło się.\n")));
     EXPECT_GT(Messages::last().text.size(), QStringLiteral("Dodanie do bazy danych nie powiodło się.\n").size());
@@ -901,7 +901,7 @@ TEST_F(NowaTest, TextOutsideWindows1250IsRefusedBeforeTheSave)
         p.paste(n);
         const QStringList before = snapshot(n);
         Messages::expect();
-        n.BitBtn9Click();
+        n.okButtonClick();
         ASSERT_EQ(Messages::seen().size(), 1u);
         const ui::Message &m = Messages::last();
         EXPECT_TRUE(m.text.startsWith(QStringLiteral("Pole \"%1\" zawiera znak").arg(QString::fromUtf8(p.field))))
@@ -924,7 +924,7 @@ TEST_F(NowaTest, TextOutsideWindows1250IsRefusedBeforeTheSave)
     fillValid(n);
     control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("12/0") + snowman);
     Messages::expect();
-    n.BitBtn9Click();
+    n.okButtonClick();
     expectRefusal(n, kStep[4]);
     EXPECT_EQ(storedRows(), 0);
 }
@@ -953,7 +953,7 @@ TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
     {
         TNowa &n = open();
         fillValid(n);
-        n.BitBtn9Click();
+        n.okButtonClick();
         EXPECT_TRUE(Messages::seen().empty());
         EXPECT_EQ(n.result(), int(QDialog::Accepted));
         EXPECT_EQ(storedRows(), before + 4);
@@ -981,7 +981,7 @@ TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
         "Czy mimo to zapisać sprawę?");
 
     Messages::expect(ui::No);
-    n.BitBtn9Click();
+    n.okButtonClick();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, warning);
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
@@ -996,7 +996,7 @@ TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
     EXPECT_FALSE(ui::isBusyCursor());
 
     Messages::expect(ui::Yes);
-    n.BitBtn9Click();
+    n.okButtonClick();
     EXPECT_EQ(Messages::seen().size(), 2u);
     EXPECT_EQ(Messages::last().text, warning);
     EXPECT_EQ(n.result(), int(QDialog::Accepted));
@@ -1013,7 +1013,7 @@ TEST_F(NowaTest, OkAndCancelCloseTheModalWindow)
         testsupport::withModal([&] { result = n.exec(); },
                                [&](QWidget *) {
                                    fillValid(n);
-                                   QTest::mouseClick(control<QPushButton>(n, u"BitBtn10"), Qt::LeftButton);
+                                   QTest::mouseClick(control<QPushButton>(n, u"cancelButton"), Qt::LeftButton);
                                });
         EXPECT_EQ(result, int(QDialog::Rejected));
         EXPECT_TRUE(n.NewCaseLp.isEmpty());
@@ -1043,11 +1043,11 @@ TEST_F(NowaTest, OkAndCancelCloseTheModalWindow)
     testsupport::withModal([&] { result = n.exec(); },
                            [&](QWidget *) {
                                Messages::expect();
-                               QTest::mouseClick(control<QPushButton>(n, u"BitBtn9"), Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(n, u"okButton"), Qt::LeftButton);
                                EXPECT_TRUE(n.isVisible());
                                EXPECT_EQ(Messages::last().text, QStringLiteral("Powod nie został określony"));
                                fillValid(n);
-                               QTest::mouseClick(control<QPushButton>(n, u"BitBtn9"), Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(n, u"okButton"), Qt::LeftButton);
                            });
     EXPECT_EQ(result, int(QDialog::Accepted));
     EXPECT_EQ(n.NewCaseLp, QStringLiteral("1"));
@@ -1231,7 +1231,7 @@ TEST_F(NowaTest, MainWindowReloadsWithTheNewCaseCurrent)
                                fillValid(*n);
                                control<QLineEdit>(*n, u"eAdres")->setText(QStringLiteral("ul. Bukowa 9"));
                                control<QLineEdit>(*n, u"eRejon")->setText(QStringLiteral("5"));
-                               QTest::mouseClick(control<QPushButton>(*n, u"BitBtn9"), Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*n, u"okButton"), Qt::LeftButton);
                            });
     EXPECT_EQ(Nowa, nullptr);
     EXPECT_EQ(main->List().WhereText(), where);

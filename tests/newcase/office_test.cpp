@@ -74,7 +74,7 @@ TEST(DISABLED_OfficeDesk, SaveNewCase)
         const qint64 at = qEnvironmentVariable("WOKANDOR_OFFICE_AT").toLongLong();
         while (QDateTime::currentMSecsSinceEpoch() < at)
             QThread::usleep(200);
-        n.BitBtn9Click();
+        n.okButtonClick();
         std::printf("RESULT %s\n", n.result() == QDialog::Accepted ? "stored" : "refused");
         std::fflush(stdout);
     }
@@ -188,7 +188,7 @@ TEST_F(OfficeDesks, ADeskKilledInTheMiddleOfASaveLeavesNothing)
 
     TNowa n;
     fill(n, QStringLiteral("3/07"));
-    n.BitBtn9Click();
+    n.okButtonClick();
     EXPECT_EQ(n.result(), QDialog::Accepted);
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Sprawy WHERE ZO = '3/07'")), QStringLiteral("1"));
     expectWholeCases();

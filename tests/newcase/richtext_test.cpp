@@ -69,7 +69,7 @@ TEST_F(RichTextEditorTest, BothEditorsHaveTheSameWindowUnderTheirOwnCaption)
             {control<QPushButton>(*e, u"BitBtn1"), QStringLiteral("Pogrubienie")}, {control<QPushButton>(*e, u"BitBtn2"), QStringLiteral("Podkreślenie")},
             {control<QPushButton>(*e, u"BitBtn3"), QStringLiteral("Kursywa")},     {control<QPushButton>(*e, u"BitBtn4"), QStringLiteral("Powiększ")},
             {control<QPushButton>(*e, u"BitBtn5"), QStringLiteral("Pomniejsz")},   {control<QPushButton>(*e, u"BitBtn6"), QStringLiteral("Kolor")},
-            {control<QPushButton>(*e, u"BitBtn9"), QStringLiteral("OK")},          {control<QPushButton>(*e, u"BitBtn10"), QStringLiteral("Anuluj")},
+            {control<QPushButton>(*e, u"okButton"), QStringLiteral("OK")},          {control<QPushButton>(*e, u"cancelButton"), QStringLiteral("Anuluj")},
         };
         e->show();
         int lastX = -1;
@@ -84,7 +84,7 @@ TEST_F(RichTextEditorTest, BothEditorsHaveTheSameWindowUnderTheirOwnCaption)
         EXPECT_TRUE(control<QPushButton>(*e, u"BitBtn3")->font().italic());
         EXPECT_GT(control<QPushButton>(*e, u"BitBtn4")->font().pointSizeF(), control<QPushButton>(*e, u"BitBtn5")->font().pointSizeF());
         EXPECT_EQ(control<QPushButton>(*e, u"BitBtn6")->palette().color(QPalette::ButtonText), QColor(255, 0, 255));
-        for (QPushButton *plain : {control<QPushButton>(*e, u"BitBtn5"), control<QPushButton>(*e, u"BitBtn9"), control<QPushButton>(*e, u"BitBtn10")}) {
+        for (QPushButton *plain : {control<QPushButton>(*e, u"BitBtn5"), control<QPushButton>(*e, u"okButton"), control<QPushButton>(*e, u"cancelButton")}) {
             EXPECT_FALSE(plain->font().bold() || plain->font().underline() || plain->font().italic());
         }
         e.reset();
@@ -287,7 +287,7 @@ TEST_F(RichTextEditorTest, OkOnAnEmptyEditorHandsBackAnRtfDocumentOfEmptyText)
 {
     TOrzeczeniaDodaj e;
     int result = -1;
-    testsupport::withModal([&] { result = e.exec(); }, [&](QWidget *) { control<QPushButton>(e, u"BitBtn9")->click(); });
+    testsupport::withModal([&] { result = e.exec(); }, [&](QWidget *) { control<QPushButton>(e, u"okButton")->click(); });
     EXPECT_EQ(result, QDialog::Accepted);
     const QByteArray saved = e.SaveToRtf();
     EXPECT_TRUE(rtf::isRtf(saved));
@@ -299,7 +299,7 @@ TEST_F(RichTextEditorTest, OkOnAnEmptyEditorHandsBackAnRtfDocumentOfEmptyText)
 TEST_F(RichTextEditorTest, AnulujAndTheCloseBoxCancel)
 {
     const std::vector<std::pair<const char *, std::function<void(TRichTextEditor &)>>> ways = {
-        {"Anuluj", [](TRichTextEditor &e) { control<QPushButton>(e, u"BitBtn10")->click(); }},
+        {"Anuluj", [](TRichTextEditor &e) { control<QPushButton>(e, u"cancelButton")->click(); }},
         {"close box", [](TRichTextEditor &e) { e.close(); }},
         {"Escape", [](TRichTextEditor &e) { QTest::keyClick(&e, Qt::Key_Escape); }},
     };

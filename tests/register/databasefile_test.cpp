@@ -676,7 +676,7 @@ protected:
         main->ActionFiltrujExecute();
         ASSERT_NE(SprawyFiltruj, nullptr);
         control<QLineEdit>(*SprawyFiltruj, u"eZO")->setText(QStringLiteral("3"));
-        SprawyFiltruj->BitBtn9Click();
+        SprawyFiltruj->okButtonClick();
         testsupport::pump();
         ASSERT_TRUE(main->List().FilterActive());
         ASSERT_EQ(shownZO(), QStringList{QStringLiteral("3/06")});

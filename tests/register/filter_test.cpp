@@ -80,7 +80,7 @@ protected:
     }
     void ok(TSprawyFiltruj *w)
     {
-        QTest::mouseClick(control<QPushButton>(*w, u"BitBtn9"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, u"okButton"), Qt::LeftButton);
         testsupport::pump();
     }
     // Applies a filter set up by `fill` and returns the WHERE text.
@@ -225,10 +225,10 @@ TEST_F(Filter, WindowAsCreated)
         previous = widget;
     }
     EXPECT_EQ(control<QCheckBox>(*w, u"cbTermin")->text(), QStringLiteral("Termin rozprawy:"));
-    EXPECT_EQ(control<QPushButton>(*w, u"BitBtn9")->text(), QStringLiteral("OK"));
-    EXPECT_EQ(control<QPushButton>(*w, u"BitBtn10")->text(), QStringLiteral("Anuluj"));
+    EXPECT_EQ(control<QPushButton>(*w, u"okButton")->text(), QStringLiteral("OK"));
+    EXPECT_EQ(control<QPushButton>(*w, u"cancelButton")->text(), QStringLiteral("Anuluj"));
     for (const char *name : {"rbTypADM", "rbTypInne", "rbTypWszystkie", "rbEtapPrzekazane", "rbEtapNie",
-                             "rbEtapWszystkie", "cbTermin", "dtTermin", "BitBtn9", "BitBtn10"})
+                             "rbEtapWszystkie", "cbTermin", "dtTermin", "okButton", "cancelButton"})
         EXPECT_NE(w->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
 
     // The value lists: kinds with the empty one, towns without it, each once,
@@ -282,7 +282,7 @@ TEST_F(Filter, TypeFollowsTheViewInForce)
         TSprawyFiltruj *w = open();
         EXPECT_TRUE(control<QRadioButton>(*w, radio)->isChecked());
         EXPECT_EQ(main->List().SavedViewWhere(), where);
-        QTest::mouseClick(control<QPushButton>(*w, u"BitBtn10"), Qt::LeftButton);   // "Anuluj"
+        QTest::mouseClick(control<QPushButton>(*w, u"cancelButton"), Qt::LeftButton);   // "Anuluj"
         testsupport::pump();
         EXPECT_EQ(SprawyFiltruj, nullptr);
     }
@@ -704,7 +704,7 @@ TEST_F(Filter, CancelAppliesNothing)
     insertFilterCases();
     control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
     const std::pair<const char *, std::function<void(TSprawyFiltruj *)>> ways[] = {
-        {"Anuluj", [](TSprawyFiltruj *w) { QTest::mouseClick(control<QPushButton>(*w, u"BitBtn10"), Qt::LeftButton); }},
+        {"Anuluj", [](TSprawyFiltruj *w) { QTest::mouseClick(control<QPushButton>(*w, u"cancelButton"), Qt::LeftButton); }},
         {"Escape", [](TSprawyFiltruj *w) { QTest::keyClick(control<QLineEdit>(*w, u"eNazwisko"), Qt::Key_Escape); }},
         {"close box", [](TSprawyFiltruj *w) { w->close(); }},
     };

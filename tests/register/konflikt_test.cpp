@@ -241,7 +241,7 @@ TEST_P(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
                                ASSERT_NE(s, nullptr);
                                opened = true;
                                EXPECT_EQ(s->Lp, lpA);
-                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
                            });
     EXPECT_TRUE(opened);
     exec(QStringLiteral("UPDATE Pozwani SET Nazwisko = 'Nowakowski' WHERE Lp_Sprawy = ") + lpA);
@@ -279,7 +279,7 @@ TEST_P(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
                                ASSERT_NE(s, nullptr);
                                opened = true;
                                EXPECT_EQ(s->Lp, lpB);
-                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
                            });
     EXPECT_TRUE(opened);
     // On a title: nothing opens.

@@ -85,7 +85,7 @@ TEST_F(OfficeRegister, AnotherDesksNewCaseAppearsAtTheNextReload)
         testsupport::pump();
         ASSERT_NE(SprawyFiltruj, nullptr);
         control<QLineEdit>(*SprawyFiltruj, u"eRejon")->setText(QStringLiteral("3"));
-        QTest::mouseClick(control<QPushButton>(*SprawyFiltruj, u"BitBtn9"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*SprawyFiltruj, u"okButton"), Qt::LeftButton);
         testsupport::pump();
         ASSERT_TRUE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
     };
@@ -124,7 +124,7 @@ TEST_F(OfficeRegister, ANumberAnotherDeskHasSavedIsTaken)
     TNowa n;
     fill(n, QStringLiteral("12/06"));
     Messages::expect();
-    n.BitBtn9Click();
+    n.okButtonClick();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Podany numer ZO jest nieprawidłowy"));
     EXPECT_NE(n.result(), QDialog::Accepted);
@@ -143,7 +143,7 @@ TEST_F(OfficeRegister, TheSameNumberSavedAtOnceIsStoredOnce)
     TNowa n;
     fill(n, QStringLiteral("12/06"));
     Messages::expect();
-    n.BitBtn9Click();
+    n.okButtonClick();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Dodanie nowej sprawy do bazy nie powiodło się.\n")))
         << Messages::last().text.toStdString();

@@ -345,7 +345,7 @@ TEST_F(Deadlines, EnterOrDoubleClickOpensTheCaseOfTheRow)
             EXPECT_EQ(s->Lp, o.lp);
             // The register's own route: the details' transactions are running.
             EXPECT_TRUE(DM->tSzczegoly->active());
-            QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
         });
         EXPECT_TRUE(opened);
         EXPECT_EQ(shown(), before);

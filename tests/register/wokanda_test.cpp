@@ -353,7 +353,7 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
                                                            DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie})
                                    EXPECT_TRUE(t->active());
                                control<QLineEdit>(*s, u"eZO")->setText(QStringLiteral("9/26"));
-                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn10"), Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
                            });
     EXPECT_TRUE(opened);
     EXPECT_EQ(shown({0, 1, 2, 3, 4, 5, 6, 7}), before);
@@ -409,7 +409,7 @@ TEST_F(Calendar, CalendarIsActiveAgainAfterTheDetailsWindowCloses)
                                    ASSERT_NE(s, nullptr);
                                    opened = true;
                                    EXPECT_TRUE(activeIs(s));
-                                   QTest::mouseClick(control<QPushButton>(*s, ok ? u"BitBtn9" : u"BitBtn10"), Qt::LeftButton);
+                                   QTest::mouseClick(control<QPushButton>(*s, ok ? u"okButton" : u"cancelButton"), Qt::LeftButton);
                                });
         EXPECT_TRUE(opened);
         EXPECT_TRUE(activeIs(Wokanda)) << "active: "
