@@ -38,69 +38,69 @@ TEntryDialog::TEntryDialog(QWidget *owner, const QString &caption, bool withAmou
     else
         resize(363, 250);
 
-    GroupBox1 = new QGroupBox(caption, this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    auto *countLabel = new QLabel(QStringLiteral("Ilość:"), GroupBox1);
-    eIlosc = new QLineEdit(QStringLiteral("1"), GroupBox1);
+    entriesBox_ = new QGroupBox(caption, this);
+    entriesBox_->setObjectName(QStringLiteral("entriesBox"));
+    auto *countLabel = new QLabel(QStringLiteral("Ilość:"), entriesBox_);
+    eIlosc = new QLineEdit(QStringLiteral("1"), entriesBox_);
     eIlosc->setObjectName(QStringLiteral("eIlosc"));
     eIlosc->setFixedWidth(45);
     countLabel->setBuddy(eIlosc);
-    UpDown1 = new UpDown(GroupBox1);
-    UpDown1->setObjectName(QStringLiteral("UpDown1"));
-    UpDown1->setRange(1, 100);
-    UpDown1->setAssociate(eIlosc);
+    countUpDown_ = new UpDown(entriesBox_);
+    countUpDown_->setObjectName(QStringLiteral("countUpDown"));
+    countUpDown_->setRange(1, 100);
+    countUpDown_->setAssociate(eIlosc);
 
-    Grid1 = new EntryGrid(GroupBox1);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
-    QFont gridFont = Grid1->font();
+    rowsGrid_ = new EntryGrid(entriesBox_);
+    rowsGrid_->setObjectName(QStringLiteral("rowsGrid"));
+    QFont gridFont = rowsGrid_->font();
     gridFont.setPointSize(10);
-    Grid1->setFont(gridFont);
+    rowsGrid_->setFont(gridFont);
     if (withAmount)
-        Grid1->setTitles({QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")});
+        rowsGrid_->setTitles({QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")});
     else
-        Grid1->setTitles({QStringLiteral("Data"), QStringLiteral("Uwagi")});
-    Grid1->setColumnWidths(withAmount ? 110 : 150);
-    Grid1->setRowHeight(22);
-    Grid1->setDataRowCount(StartRows);
-    Grid1->setColumnReadOnly(ColData, true);
-    Grid1->setColumnLimit(colUwagi_, NoteLimit);
+        rowsGrid_->setTitles({QStringLiteral("Data"), QStringLiteral("Uwagi")});
+    rowsGrid_->setColumnWidths(withAmount ? 110 : 150);
+    rowsGrid_->setRowHeight(22);
+    rowsGrid_->setDataRowCount(StartRows);
+    rowsGrid_->setColumnReadOnly(ColData, true);
+    rowsGrid_->setColumnLimit(colUwagi_, NoteLimit);
     if (withAmount) {
-        Grid1->setColumnLimit(colKwota_, AmountLimit);
-        Grid1->setColumnCharacters(colKwota_, signedAmount ? QStringLiteral("0-9.-") : QStringLiteral("0-9."));
+        rowsGrid_->setColumnLimit(colKwota_, AmountLimit);
+        rowsGrid_->setColumnCharacters(colKwota_, signedAmount ? QStringLiteral("0-9.-") : QStringLiteral("0-9."));
     }
-    Grid1->setAlwaysShowEditor(true);
-    Grid1->setCurrentCell(0, ColData);
-    Grid1->installEventFilter(this);
+    rowsGrid_->setAlwaysShowEditor(true);
+    rowsGrid_->setCurrentCell(0, ColData);
+    rowsGrid_->installEventFilter(this);
 
-    dtData = new DatePicker(GroupBox1);
+    dtData = new DatePicker(entriesBox_);
     dtData->setObjectName(QStringLiteral("dtData"));
 
     auto *countRow = new QHBoxLayout;
     countRow->addWidget(countLabel);
     countRow->addWidget(eIlosc);
     countRow->addSpacing(-4);
-    countRow->addWidget(UpDown1);
+    countRow->addWidget(countUpDown_);
     countRow->addStretch(1);
-    auto *groupLayout = new QVBoxLayout(GroupBox1);
+    auto *groupLayout = new QVBoxLayout(entriesBox_);
     groupLayout->addLayout(countRow);
-    groupLayout->addWidget(Grid1, 1);
+    groupLayout->addWidget(rowsGrid_, 1);
 
     QHBoxLayout *buttons = MakeButtons();
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1, 1);
+    layout->addWidget(entriesBox_, 1);
     layout->addLayout(buttons);
 
-    setTabOrder(eIlosc, Grid1);
-    setTabOrder(Grid1, dtData);
-    setTabOrder(dtData, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(eIlosc, rowsGrid_);
+    setTabOrder(rowsGrid_, dtData);
+    setTabOrder(dtData, okButton_);
+    setTabOrder(okButton_, cancelButton_);
 
     connect(eIlosc, &QLineEdit::textChanged, this, &TEntryDialog::eIloscChange);
-    Grid1->onKeyPress = [this](QKeyEvent *e) { return Grid1KeyPress(e); };
-    connect(Grid1, &EntryGrid::currentCellMoved, this, &TEntryDialog::Grid1Click);
-    connect(Grid1, &EntryGrid::clicked, this, &TEntryDialog::Grid1Click);
-    connect(Grid1, &EntryGrid::entered, this, &TEntryDialog::Grid1Enter);
+    rowsGrid_->onKeyPress = [this](QKeyEvent *e) { return rowsGridKeyPress(e); };
+    connect(rowsGrid_, &EntryGrid::currentCellMoved, this, &TEntryDialog::rowsGridClick);
+    connect(rowsGrid_, &EntryGrid::clicked, this, &TEntryDialog::rowsGridClick);
+    connect(rowsGrid_, &EntryGrid::entered, this, &TEntryDialog::rowsGridEnter);
     connect(dtData, &DatePicker::exited, this, &TEntryDialog::dtDataExit);
     connect(dtData, &DatePicker::enterPressed, this, &TEntryDialog::dtDataEnter);
     connect(dtData, &DatePicker::tabbed, this, &TEntryDialog::dtDataTab);
@@ -108,11 +108,11 @@ TEntryDialog::TEntryDialog(QWidget *owner, const QString &caption, bool withAmou
         if (dtData->isVisible())
             placePicker();
     };
-    connect(Grid1->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
-    connect(Grid1->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
-    connect(Grid1->horizontalHeader(), &QHeaderView::sectionResized, this, follow);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    connect(rowsGrid_->verticalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(rowsGrid_->horizontalScrollBar(), &QScrollBar::valueChanged, this, follow);
+    connect(rowsGrid_->horizontalHeader(), &QHeaderView::sectionResized, this, follow);
+    connect(okButton_, &QPushButton::clicked, this, [this] { okButtonClick(); });
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     // The grid would bring up the picker at once; start in the count field.
     eIlosc->setFocus();
@@ -125,24 +125,24 @@ void TEntryDialog::eIloscChange()
     long long n = 0;
     if (!text::parseInteger(eIlosc->text(), n) || n < 1 || n > 100)
         return;
-    Grid1->setDataRowCount(int(n));
+    rowsGrid_->setDataRowCount(int(n));
     if (pickerRow_ >= n)
         hidePicker();   // its row is gone
 }
 
-bool TEntryDialog::Grid1KeyPress(QKeyEvent *event)
+bool TEntryDialog::rowsGridKeyPress(QKeyEvent *event)
 {
-    const int row = Grid1->currentRow(), col = Grid1->currentColumn();
+    const int row = rowsGrid_->currentRow(), col = rowsGrid_->currentColumn();
     const bool enter = IsEnterKey(event);
     const QChar c = TypedChar(event);
 
     if (col == colUwagi_) {
         if (enter) {
-            if (row < Grid1->rowCount() - 1)
-                Grid1->setCurrentCell(row + 1, ColData);
+            if (row < rowsGrid_->rowCount() - 1)
+                rowsGrid_->setCurrentCell(row + 1, ColData);
             return true;
         }
-        if (!c.isNull() && c.unicode() >= 32 && Grid1->currentText().size() >= NoteLimit) {
+        if (!c.isNull() && c.unicode() >= 32 && rowsGrid_->currentText().size() >= NoteLimit) {
             ui::beep();
             return true;
         }
@@ -158,15 +158,15 @@ bool TEntryDialog::Grid1KeyPress(QKeyEvent *event)
             return true;
         }
         if (enter) {
-            Grid1->setCurrentCell(row, colUwagi_);
+            rowsGrid_->setCurrentCell(row, colUwagi_);
             return true;
         }
-        if (c.unicode() >= 32 && Grid1->currentText().size() >= AmountLimit) {
+        if (c.unicode() >= 32 && rowsGrid_->currentText().size() >= AmountLimit) {
             ui::beep();
             return true;
         }
         if (key == AmountKey::Point) {
-            if (QLineEdit *editor = Grid1->openEditor())
+            if (QLineEdit *editor = rowsGrid_->openEditor())
                 editor->insert(QStringLiteral("."));
             return true;
         }
@@ -175,30 +175,30 @@ bool TEntryDialog::Grid1KeyPress(QKeyEvent *event)
     return false;
 }
 
-void TEntryDialog::Grid1Enter(Qt::FocusReason reason)
+void TEntryDialog::rowsGridEnter(Qt::FocusReason reason)
 {
-    // A click is followed by Grid1Click for the cell clicked.
+    // A click is followed by rowsGridClick for the cell clicked.
     if (hiding_ || reason == Qt::MouseFocusReason)
         return;
-    Grid1Click();
+    rowsGridClick();
 }
 
-void TEntryDialog::Grid1Click()
+void TEntryDialog::rowsGridClick()
 {
-    if (hiding_ || !Grid1->isVisible())
+    if (hiding_ || !rowsGrid_->isVisible())
         return;
-    const QModelIndex current = Grid1->currentIndex();
+    const QModelIndex current = rowsGrid_->currentIndex();
     if (!current.isValid() || current.column() != ColData)
         return;
     const int row = current.row();
     if (dtData->isVisible() && pickerRow_ != row)
         writePickerDate();
-    QDate date = text::parseDate(Grid1->cellText(row, ColData));
+    QDate date = text::parseDate(rowsGrid_->cellText(row, ColData));
     if (!date.isValid())
         date = ui::today();
     pickerRow_ = row;
     dtData->setDate(date);
-    Grid1->scrollTo(current);
+    rowsGrid_->scrollTo(current);
     placePicker();
     dtData->show();
     dtData->raise();
@@ -207,17 +207,17 @@ void TEntryDialog::Grid1Click()
 
 void TEntryDialog::placePicker()
 {
-    if (pickerRow_ < 0 || pickerRow_ >= Grid1->rowCount())
+    if (pickerRow_ < 0 || pickerRow_ >= rowsGrid_->rowCount())
         return;
-    const QRect cell = Grid1->visualRect(Grid1->model()->index(pickerRow_, ColData));
-    const QPoint topLeft = Grid1->viewport()->mapTo(dtData->parentWidget(), cell.topLeft());
+    const QRect cell = rowsGrid_->visualRect(rowsGrid_->model()->index(pickerRow_, ColData));
+    const QPoint topLeft = rowsGrid_->viewport()->mapTo(dtData->parentWidget(), cell.topLeft());
     dtData->setGeometry(QRect(topLeft, cell.size() + QSize(1, 1)));
 }
 
 void TEntryDialog::writePickerDate()
 {
-    if (pickerRow_ >= 0 && pickerRow_ < Grid1->rowCount())
-        Grid1->setCellText(pickerRow_, ColData, text::dateText(dtData->date()));
+    if (pickerRow_ >= 0 && pickerRow_ < rowsGrid_->rowCount())
+        rowsGrid_->setCellText(pickerRow_, ColData, text::dateText(dtData->date()));
 }
 
 void TEntryDialog::hidePicker()
@@ -245,13 +245,13 @@ void TEntryDialog::dtDataExit()
 void TEntryDialog::dtDataEnter()
 {
     writePickerDate();
-    const int row = pickerRow_ >= 0 ? pickerRow_ : Grid1->currentRow();
+    const int row = pickerRow_ >= 0 ? pickerRow_ : rowsGrid_->currentRow();
     hiding_ = true;
-    Grid1->setFocus(Qt::OtherFocusReason);
+    rowsGrid_->setFocus(Qt::OtherFocusReason);
     dtData->hide();
     hiding_ = false;
     pickerRow_ = -1;
-    Grid1->setCurrentCell(row, ColData + 1);
+    rowsGrid_->setCurrentCell(row, ColData + 1);
 }
 
 void TEntryDialog::dtDataTab(bool forward)
@@ -259,7 +259,7 @@ void TEntryDialog::dtDataTab(bool forward)
     writePickerDate();
     hiding_ = true;
     if (forward)
-        BitBtn1->setFocus(Qt::TabFocusReason);
+        okButton_->setFocus(Qt::TabFocusReason);
     else
         eIlosc->setFocus(Qt::BacktabFocusReason);
     dtData->hide();
@@ -275,7 +275,7 @@ void TEntryDialog::done(int result)
 
 bool TEntryDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Grid1 && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && dtData->isVisible())
+    if (watched == rowsGrid_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && dtData->isVisible())
         placePicker();
     return QDialog::eventFilter(watched, event);
 }
@@ -295,9 +295,9 @@ void TDatedDialog::setEntries(const QVector<DatedEntry> &entries)
     }
 }
 
-void TDatedDialog::BitBtn1Click()
+void TDatedDialog::okButtonClick()
 {
-    Grid1->finishEditing();
+    rowsGrid_->finishEditing();
     leavePicker();   // pressing OK leaves the picker
     int count = 0;
     for (int r = 0; r < rowCount(); ++r)
@@ -340,14 +340,14 @@ void TAmountDialog::setEntries(const QVector<AmountEntry> &entries)
 
 void TAmountDialog::focusKwota(int row)
 {
-    Grid1->setCurrentCell(row, ColKwota());
-    Grid1->viewport()->update();
-    Grid1->setFocus(Qt::OtherFocusReason);
+    rowsGrid_->setCurrentCell(row, ColKwota());
+    rowsGrid_->viewport()->update();
+    rowsGrid_->setFocus(Qt::OtherFocusReason);
 }
 
-void TAmountDialog::BitBtn1Click()
+void TAmountDialog::okButtonClick()
 {
-    Grid1->finishEditing();
+    rowsGrid_->finishEditing();
     leavePicker();
     const int K = ColKwota();
 

@@ -32,11 +32,11 @@ public:
     int ColUwagi() const { return colUwagi_; }
 
     // Shows the picker over the current cell when it is a "Data" cell.
-    void Grid1Click();
+    void rowsGridClick();
 
 protected:
     TEntryDialog(QWidget *owner, const QString &caption, bool withAmount, bool signedAmount);
-    virtual void BitBtn1Click() = 0;
+    virtual void okButtonClick() = 0;
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Writes the picker's date into its cell and hides it, as leaving it does.
@@ -44,8 +44,8 @@ protected:
 
 private:
     void eIloscChange();
-    bool Grid1KeyPress(QKeyEvent *event);
-    void Grid1Enter(Qt::FocusReason reason);
+    bool rowsGridKeyPress(QKeyEvent *event);
+    void rowsGridEnter(Qt::FocusReason reason);
     void dtDataExit();
     void dtDataEnter();
     void dtDataTab(bool forward);
@@ -53,7 +53,7 @@ private:
     void hidePicker();
     void placePicker();
 
-    QGroupBox *GroupBox1;        // carries the dialog's caption
+    QGroupBox *entriesBox_;        // carries the dialog's caption
     DatePicker *dtData;          // laid over the current "Data" cell
     int colKwota_ = -1;
     int colUwagi_ = 1;
@@ -72,7 +72,7 @@ public:
 
 protected:
     TDatedDialog(QWidget *owner, const QString &caption);
-    void BitBtn1Click() override;
+    void okButtonClick() override;
 
 private:
     QVector<DatedEntry> entries_;
@@ -89,7 +89,7 @@ public:
 
 protected:
     TAmountDialog(QWidget *owner, const QString &caption, bool signedAmount);
-    void BitBtn1Click() override;
+    void okButtonClick() override;
 
 private:
     void focusKwota(int row);

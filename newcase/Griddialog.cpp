@@ -15,10 +15,10 @@ TGridDialog::TGridDialog(QWidget *owner, Qt::WindowFlags flags) : QDialog(owner,
 void TGridDialog::setRowCount(int rows)
 {
     if (rows >= 1 && rows <= 100)
-        Grid1->setDataRowCount(rows);
+        rowsGrid_->setDataRowCount(rows);
 }
 
-int TGridDialog::rowCount() const { return Grid1->rowCount(); }
+int TGridDialog::rowCount() const { return rowsGrid_->rowCount(); }
 
 void TGridDialog::setCountText(const QString &text) { eIlosc->setText(text); }
 QString TGridDialog::countText() const { return eIlosc->text(); }
@@ -31,8 +31,8 @@ void TGridDialog::setBounds(const DialogBounds &bounds)
 
 QRect TGridDialog::Bounds() const { return geometry(); }
 
-void TGridDialog::setCell(int row, int col, const QString &text) { Grid1->setCellText(row, col, text); }
-QString TGridDialog::Cell(int row, int col) const { return Grid1->cellText(row, col); }
+void TGridDialog::setCell(int row, int col, const QString &text) { rowsGrid_->setCellText(row, col, text); }
+QString TGridDialog::Cell(int row, int col) const { return rowsGrid_->cellText(row, col); }
 
 void TGridDialog::setRows(int rows)
 {
@@ -43,18 +43,18 @@ void TGridDialog::setRows(int rows)
 
 QHBoxLayout *TGridDialog::MakeButtons()
 {
-    BitBtn1 = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    BitBtn2 = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Anuluj"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    okButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
+    cancelButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Anuluj"), this);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     // Enter moves through the grid (and the date picker); it must not close the dialog.
-    for (QPushButton *b : {BitBtn1, BitBtn2}) {
+    for (QPushButton *b : {okButton_, cancelButton_}) {
         b->setAutoDefault(false);
         b->setDefault(false);
     }
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     return buttons;
 }

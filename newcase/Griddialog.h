@@ -36,10 +36,10 @@ protected:
     TGridDialog(QWidget *owner, Qt::WindowFlags flags);
 
     QLineEdit *eIlosc = nullptr;
-    UpDown *UpDown1 = nullptr;
-    EntryGrid *Grid1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;  // "OK"
-    QPushButton *BitBtn2 = nullptr;  // "Anuluj"
+    UpDown *countUpDown_ = nullptr;
+    EntryGrid *rowsGrid_ = nullptr;
+    QPushButton *okButton_ = nullptr;  // "OK"
+    QPushButton *cancelButton_ = nullptr;  // "Anuluj"
 
     // Sets the row count and the count field to n without the count's handler.
     void setRows(int rows);

@@ -32,36 +32,36 @@ TPartyDialog::TPartyDialog(QWidget *owner, const QString &caption, const QString
     resize(PersonsWidth, 275);
     setMinimumSize(400, 269);
 
-    GroupBox1 = new QGroupBox(QStringLiteral("Wyświetlanie"), this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    eWyswietlanie = new QLineEdit(GroupBox1);
+    displayBox_ = new QGroupBox(QStringLiteral("Wyświetlanie"), this);
+    displayBox_->setObjectName(QStringLiteral("displayBox"));
+    eWyswietlanie = new QLineEdit(displayBox_);
     eWyswietlanie->setObjectName(QStringLiteral("eWyswietlanie"));
     eWyswietlanie->setMaxLength(DisplayLimit);
     eWyswietlanie->setFocusPolicy(Qt::ClickFocus);
-    auto *displayLayout = new QHBoxLayout(GroupBox1);
+    auto *displayLayout = new QHBoxLayout(displayBox_);
     displayLayout->addWidget(eWyswietlanie);
 
-    GroupBox2 = new QGroupBox(detailsCaption, this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    cbFirma = new QCheckBox(QStringLiteral("Firma"), GroupBox2);
+    partiesBox_ = new QGroupBox(detailsCaption, this);
+    partiesBox_->setObjectName(QStringLiteral("partiesBox"));
+    cbFirma = new QCheckBox(QStringLiteral("Firma"), partiesBox_);
     cbFirma->setObjectName(QStringLiteral("cbFirma"));
-    auto *countLabel = new QLabel(QStringLiteral("Ilość:"), GroupBox2);
-    eIlosc = new QLineEdit(QStringLiteral("1"), GroupBox2);
+    auto *countLabel = new QLabel(QStringLiteral("Ilość:"), partiesBox_);
+    eIlosc = new QLineEdit(QStringLiteral("1"), partiesBox_);
     eIlosc->setObjectName(QStringLiteral("eIlosc"));
     eIlosc->setFixedWidth(45);
     countLabel->setBuddy(eIlosc);
-    UpDown1 = new UpDown(GroupBox2);
-    UpDown1->setObjectName(QStringLiteral("UpDown1"));
-    UpDown1->setRange(1, 100);
-    UpDown1->setAssociate(eIlosc);
+    countUpDown_ = new UpDown(partiesBox_);
+    countUpDown_->setObjectName(QStringLiteral("countUpDown"));
+    countUpDown_->setRange(1, 100);
+    countUpDown_->setAssociate(eIlosc);
 
-    Grid1 = new EntryGrid(GroupBox2);
-    Grid1->setObjectName(QStringLiteral("Grid1"));
-    Grid1->setTitles({QStringLiteral("Nazwisko"), QStringLiteral("Imię")});
-    Grid1->setColumnWidths(ColumnWidth);
-    Grid1->setRowHeight(22);
-    Grid1->setDataRowCount(1);
-    Grid1->setCurrentCell(0, 0);
+    rowsGrid_ = new EntryGrid(partiesBox_);
+    rowsGrid_->setObjectName(QStringLiteral("rowsGrid"));
+    rowsGrid_->setTitles({QStringLiteral("Nazwisko"), QStringLiteral("Imię")});
+    rowsGrid_->setColumnWidths(ColumnWidth);
+    rowsGrid_->setRowHeight(22);
+    rowsGrid_->setDataRowCount(1);
+    rowsGrid_->setCurrentCell(0, 0);
     applyLimits();
 
     auto *countRow = new QHBoxLayout;
@@ -70,31 +70,31 @@ TPartyDialog::TPartyDialog(QWidget *owner, const QString &caption, const QString
     countRow->addWidget(countLabel);
     countRow->addWidget(eIlosc);
     countRow->addSpacing(-4);
-    countRow->addWidget(UpDown1);
-    auto *detailsLayout = new QVBoxLayout(GroupBox2);
+    countRow->addWidget(countUpDown_);
+    auto *detailsLayout = new QVBoxLayout(partiesBox_);
     detailsLayout->addLayout(countRow);
-    detailsLayout->addWidget(Grid1, 1);
+    detailsLayout->addWidget(rowsGrid_, 1);
 
     QHBoxLayout *buttons = MakeButtons();
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
-    layout->addWidget(GroupBox2, 1);
+    layout->addWidget(displayBox_);
+    layout->addWidget(partiesBox_, 1);
     layout->addLayout(buttons);
 
     setTabOrder(cbFirma, eIlosc);
-    setTabOrder(eIlosc, Grid1);
-    setTabOrder(Grid1, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(eIlosc, rowsGrid_);
+    setTabOrder(rowsGrid_, okButton_);
+    setTabOrder(okButton_, cancelButton_);
 
     connect(eIlosc, &QLineEdit::textChanged, this, &TPartyDialog::eIloscChange);
     connect(cbFirma, &QCheckBox::toggled, this, &TPartyDialog::cbFirmaClick);
-    Grid1->onKeyPress = [this](QKeyEvent *e) { return Grid1KeyPress(e); };
-    connect(Grid1, &EntryGrid::keyReleased, this, &TPartyDialog::Grid1KeyUp);
-    connect(BitBtn1, &QPushButton::clicked, this, &TPartyDialog::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    rowsGrid_->onKeyPress = [this](QKeyEvent *e) { return rowsGridKeyPress(e); };
+    connect(rowsGrid_, &EntryGrid::keyReleased, this, &TPartyDialog::rowsGridKeyUp);
+    connect(okButton_, &QPushButton::clicked, this, &TPartyDialog::okButtonClick);
+    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    Grid1->setFocus();
+    rowsGrid_->setFocus();
 }
 
 TPartyDialog::~TPartyDialog() = default;
@@ -124,8 +124,8 @@ void TPartyDialog::setEntries(const QVector<PartyEntry> &entries)
 QStringList TPartyDialog::rowCells(int row) const
 {
     QStringList cells;
-    for (int c = 0; c < Grid1->columnCount(); ++c)
-        cells << Grid1->cellText(row, c);
+    for (int c = 0; c < rowsGrid_->columnCount(); ++c)
+        cells << rowsGrid_->cellText(row, c);
     return cells;
 }
 
@@ -133,7 +133,7 @@ void TPartyDialog::applyLimits()
 {
     const QVector<int> limits = Firma() ? QVector<int>{50, 30, 25} : QVector<int>{30, 25};
     for (int c = 0; c < limits.size(); ++c)
-        Grid1->setColumnLimit(c, limits[c]);
+        rowsGrid_->setColumnLimit(c, limits[c]);
 }
 
 void TPartyDialog::eIloscChange()
@@ -145,7 +145,7 @@ void TPartyDialog::eIloscChange()
     }
     if (n < 1 || n > 100)
         return;
-    Grid1->setDataRowCount(int(n));
+    rowsGrid_->setDataRowCount(int(n));
     ComposeDisplayText();
 }
 
@@ -162,50 +162,50 @@ void TPartyDialog::placeForWidth(int width, int dx)
 
 void TPartyDialog::cbFirmaClick(bool companies)
 {
-    Grid1->finishEditing();
-    const int rows = Grid1->rowCount();
+    rowsGrid_->finishEditing();
+    const int rows = rowsGrid_->rowCount();
     if (companies) {
         placeForWidth(CompaniesWidth, -ColumnWidth / 2);
-        Grid1->setColumnCount(3);
-        Grid1->setColumnWidth(2, ColumnWidth);
-        Grid1->setTitle(2, Grid1->title(1));
-        Grid1->setTitle(1, Grid1->title(0));
+        rowsGrid_->setColumnCount(3);
+        rowsGrid_->setColumnWidth(2, ColumnWidth);
+        rowsGrid_->setTitle(2, rowsGrid_->title(1));
+        rowsGrid_->setTitle(1, rowsGrid_->title(0));
         for (int r = 0; r < rows; ++r) {
-            Grid1->setCellText(r, 2, Grid1->cellText(r, 1));
-            Grid1->setCellText(r, 1, Grid1->cellText(r, 0));
+            rowsGrid_->setCellText(r, 2, rowsGrid_->cellText(r, 1));
+            rowsGrid_->setCellText(r, 1, rowsGrid_->cellText(r, 0));
         }
-        Grid1->setTitle(0, QStringLiteral("Nazwa firmy"));
+        rowsGrid_->setTitle(0, QStringLiteral("Nazwa firmy"));
         for (int r = 0; r < rows; ++r)
-            Grid1->setCellText(r, 0, QString());
+            rowsGrid_->setCellText(r, 0, QString());
     } else {
         placeForWidth(PersonsWidth, ColumnWidth / 2);
-        Grid1->setTitle(0, Grid1->title(1));
-        Grid1->setTitle(1, Grid1->title(2));
+        rowsGrid_->setTitle(0, rowsGrid_->title(1));
+        rowsGrid_->setTitle(1, rowsGrid_->title(2));
         for (int r = 0; r < rows; ++r) {
-            Grid1->setCellText(r, 0, Grid1->cellText(r, 1));
-            Grid1->setCellText(r, 1, Grid1->cellText(r, 2));
+            rowsGrid_->setCellText(r, 0, rowsGrid_->cellText(r, 1));
+            rowsGrid_->setCellText(r, 1, rowsGrid_->cellText(r, 2));
         }
-        Grid1->setColumnCount(2);
-        Grid1->setTitle(0, QStringLiteral("Nazwisko"));
-        Grid1->setTitle(1, QStringLiteral("Imię"));
+        rowsGrid_->setColumnCount(2);
+        rowsGrid_->setTitle(0, QStringLiteral("Nazwisko"));
+        rowsGrid_->setTitle(1, QStringLiteral("Imię"));
     }
     applyLimits();
 }
 
-bool TPartyDialog::Grid1KeyPress(QKeyEvent *event)
+bool TPartyDialog::rowsGridKeyPress(QKeyEvent *event)
 {
-    const int row = Grid1->currentRow(), col = Grid1->currentColumn();
+    const int row = rowsGrid_->currentRow(), col = rowsGrid_->currentColumn();
     if (IsEnterKey(event)) {
-        if (col < Grid1->columnCount() - 1)
-            Grid1->setCurrentCell(row, col + 1);
-        else if (row < Grid1->rowCount() - 1)
-            Grid1->setCurrentCell(row + 1, 0);
+        if (col < rowsGrid_->columnCount() - 1)
+            rowsGrid_->setCurrentCell(row, col + 1);
+        else if (row < rowsGrid_->rowCount() - 1)
+            rowsGrid_->setCurrentCell(row + 1, 0);
         return true;
     }
     const QChar c = TypedChar(event);
     if (!c.isNull() && c.unicode() >= 32) {
-        const int limit = Grid1->columnLimit(col);
-        if (limit > 0 && Grid1->currentText().size() >= limit) {
+        const int limit = rowsGrid_->columnLimit(col);
+        if (limit > 0 && rowsGrid_->currentText().size() >= limit) {
             ui::beep();
             return true;
         }
@@ -213,7 +213,7 @@ bool TPartyDialog::Grid1KeyPress(QKeyEvent *event)
     return false;
 }
 
-void TPartyDialog::Grid1KeyUp()
+void TPartyDialog::rowsGridKeyUp()
 {
     ComposeDisplayText();
 }
@@ -221,7 +221,7 @@ void TPartyDialog::Grid1KeyUp()
 void TPartyDialog::ComposeDisplayText()
 {
     QString result;
-    for (int r = 0; r < Grid1->rowCount(); ++r) {
+    for (int r = 0; r < rowsGrid_->rowCount(); ++r) {
         const QString item = PartyItemText(rowCells(r));
         if (item.isEmpty())
             continue;
@@ -234,9 +234,9 @@ void TPartyDialog::ComposeDisplayText()
     eWyswietlanie->setText(result);
 }
 
-void TPartyDialog::BitBtn1Click()
+void TPartyDialog::okButtonClick()
 {
-    Grid1->finishEditing();
+    rowsGrid_->finishEditing();
     auto filled = [this](int row) {
         for (const QString &cell : rowCells(row))
             if (!cell.isEmpty())
@@ -245,7 +245,7 @@ void TPartyDialog::BitBtn1Click()
     };
 
     int count = 0;
-    for (int r = 0; r < Grid1->rowCount(); ++r)
+    for (int r = 0; r < rowsGrid_->rowCount(); ++r)
         if (filled(r))
             ++count;
     if (count == 0) {
@@ -258,7 +258,7 @@ void TPartyDialog::BitBtn1Click()
     }
 
     QVector<PartyEntry> entries;
-    for (int r = 0; r < Grid1->rowCount(); ++r) {
+    for (int r = 0; r < rowsGrid_->rowCount(); ++r) {
         if (!filled(r))
             continue;
         const QStringList cells = rowCells(r);

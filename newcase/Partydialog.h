@@ -53,17 +53,17 @@ protected:
 private:
     void eIloscChange();
     void cbFirmaClick(bool companies);
-    bool Grid1KeyPress(QKeyEvent *event);
-    void Grid1KeyUp();
-    void BitBtn1Click();
+    bool rowsGridKeyPress(QKeyEvent *event);
+    void rowsGridKeyUp();
+    void okButtonClick();
 
     QStringList rowCells(int row) const;
     void applyLimits();
     void placeForWidth(int width, int dx);
 
-    QGroupBox *GroupBox1;        // "Wyświetlanie"
+    QGroupBox *displayBox_;        // "Wyświetlanie"
     QLineEdit *eWyswietlanie;
-    QGroupBox *GroupBox2;        // "Szczegóły"
+    QGroupBox *partiesBox_;        // "Szczegóły"
     QCheckBox *cbFirma;
 
     QVector<PartyEntry> entries_;

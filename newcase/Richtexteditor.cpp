@@ -59,94 +59,94 @@ TRichTextEditor::TRichTextEditor(const QString &caption, QWidget *parent)
     setWindowTitle(caption);
     resize(687, 600);
 
-    GroupBox1 = new QGroupBox(caption, this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    RichEdit1 = new QTextEdit(GroupBox1);
-    RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    textBox_ = new QGroupBox(caption, this);
+    textBox_->setObjectName(QStringLiteral("textBox"));
+    textEdit_ = new QTextEdit(textBox_);
+    textEdit_->setObjectName(QStringLiteral("textEdit"));
     const QFont editorFont(QStringLiteral("Arial"), 10);
-    RichEdit1->setFont(editorFont);
-    RichEdit1->document()->setDefaultFont(editorFont);
-    RichEdit1->setLineWrapMode(QTextEdit::NoWrap);
-    RichEdit1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    RichEdit1->setAcceptRichText(true);
-    auto *groupLayout = new QVBoxLayout(GroupBox1);
-    groupLayout->addWidget(RichEdit1);
+    textEdit_->setFont(editorFont);
+    textEdit_->document()->setDefaultFont(editorFont);
+    textEdit_->setLineWrapMode(QTextEdit::NoWrap);
+    textEdit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textEdit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textEdit_->setAcceptRichText(true);
+    auto *groupLayout = new QVBoxLayout(textBox_);
+    groupLayout->addWidget(textEdit_);
 
     auto button = [this](const QString &name, const QString &text) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(name);
         return b;
     };
-    BitBtn1 = button(QStringLiteral("BitBtn1"), QStringLiteral("Pogrubienie"));
-    BitBtn2 = button(QStringLiteral("BitBtn2"), QStringLiteral("Podkreślenie"));
-    BitBtn3 = button(QStringLiteral("BitBtn3"), QStringLiteral("Kursywa"));
-    BitBtn4 = button(QStringLiteral("BitBtn4"), QStringLiteral("Powiększ"));
-    BitBtn5 = button(QStringLiteral("BitBtn5"), QStringLiteral("Pomniejsz"));
-    BitBtn6 = button(QStringLiteral("BitBtn6"), QStringLiteral("Kolor"));
+    boldButton_ = button(QStringLiteral("boldButton"), QStringLiteral("Pogrubienie"));
+    underlineButton_ = button(QStringLiteral("underlineButton"), QStringLiteral("Podkreślenie"));
+    italicButton_ = button(QStringLiteral("italicButton"), QStringLiteral("Kursywa"));
+    biggerButton_ = button(QStringLiteral("biggerButton"), QStringLiteral("Powiększ"));
+    smallerButton_ = button(QStringLiteral("smallerButton"), QStringLiteral("Pomniejsz"));
+    colourButton_ = button(QStringLiteral("colourButton"), QStringLiteral("Kolor"));
     okButton_ = button(QStringLiteral("okButton"), QStringLiteral("OK"));
     cancelButton_ = button(QStringLiteral("cancelButton"), QStringLiteral("Anuluj"));
 
     // Each formatting button shows its caption the way the command formats text.
-    QFont f = BitBtn1->font();
+    QFont f = boldButton_->font();
     f.setBold(true);
-    BitBtn1->setFont(f);
-    f = BitBtn2->font();
+    boldButton_->setFont(f);
+    f = underlineButton_->font();
     f.setUnderline(true);
-    BitBtn2->setFont(f);
-    f = BitBtn3->font();
+    underlineButton_->setFont(f);
+    f = italicButton_->font();
     f.setItalic(true);
-    BitBtn3->setFont(f);
-    f = BitBtn4->font();
+    italicButton_->setFont(f);
+    f = biggerButton_->font();
     f.setPointSizeF((f.pointSizeF() > 0 ? f.pointSizeF() : 9) + 3);
-    BitBtn4->setFont(f);
-    QPalette pal = BitBtn6->palette();
+    biggerButton_->setFont(f);
+    QPalette pal = colourButton_->palette();
     pal.setColor(QPalette::ButtonText, kMagenta);
     pal.setColor(QPalette::WindowText, kMagenta);
-    BitBtn6->setPalette(pal);
+    colourButton_->setPalette(pal);
 
     // The bar must fit the window's opening width: the buttons may shrink to
     // their captions.
     auto *bar = new QHBoxLayout;
     bar->setSpacing(4);
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, okButton_, cancelButton_}) {
+    for (QPushButton *b : {boldButton_, underlineButton_, italicButton_, biggerButton_, smallerButton_, colourButton_, okButton_, cancelButton_}) {
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
     }
-    for (QPushButton *b : {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6})
+    for (QPushButton *b : {boldButton_, underlineButton_, italicButton_, biggerButton_, smallerButton_, colourButton_})
         bar->addWidget(b);
     bar->addStretch(1);
     bar->addWidget(okButton_);
     bar->addWidget(cancelButton_);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1, 1);
+    layout->addWidget(textBox_, 1);
     layout->addLayout(bar);
 
-    connect(BitBtn1, &QPushButton::clicked, this, &TRichTextEditor::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TRichTextEditor::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TRichTextEditor::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TRichTextEditor::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &TRichTextEditor::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &TRichTextEditor::BitBtn6Click);
+    connect(boldButton_, &QPushButton::clicked, this, &TRichTextEditor::boldButtonClick);
+    connect(underlineButton_, &QPushButton::clicked, this, &TRichTextEditor::underlineButtonClick);
+    connect(italicButton_, &QPushButton::clicked, this, &TRichTextEditor::italicButtonClick);
+    connect(biggerButton_, &QPushButton::clicked, this, &TRichTextEditor::biggerButtonClick);
+    connect(smallerButton_, &QPushButton::clicked, this, &TRichTextEditor::smallerButtonClick);
+    connect(colourButton_, &QPushButton::clicked, this, &TRichTextEditor::colourButtonClick);
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    RichEdit1->setFocus();
+    textEdit_->setFocus();
 }
 
 TRichTextEditor::~TRichTextEditor() = default;
 
 void TRichTextEditor::LoadFromRtf(const QByteArray &document)
 {
-    RichEdit1->clear();
-    rtf::read(document, *RichEdit1->document());
-    RichEdit1->moveCursor(QTextCursor::Start);
+    textEdit_->clear();
+    rtf::read(document, *textEdit_->document());
+    textEdit_->moveCursor(QTextCursor::Start);
 }
 
 QByteArray TRichTextEditor::SaveToRtf() const
 {
-    return rtf::write(*RichEdit1->document());
+    return rtf::write(*textEdit_->document());
 }
 
 QRect TRichTextEditor::Bounds() const
@@ -159,12 +159,12 @@ void TRichTextEditor::SetBounds(const QRect &bounds)
     setGeometry(bounds);
 }
 
-void TRichTextEditor::BitBtn1Click() { ToggleStyle(Style::Bold); }
-void TRichTextEditor::BitBtn2Click() { ToggleStyle(Style::Underline); }
-void TRichTextEditor::BitBtn3Click() { ToggleStyle(Style::Italic); }
-void TRichTextEditor::BitBtn4Click() { ChangeSize(+1); }
-void TRichTextEditor::BitBtn5Click() { ChangeSize(-1); }
-void TRichTextEditor::BitBtn6Click() { ToggleColour(); }
+void TRichTextEditor::boldButtonClick() { ToggleStyle(Style::Bold); }
+void TRichTextEditor::underlineButtonClick() { ToggleStyle(Style::Underline); }
+void TRichTextEditor::italicButtonClick() { ToggleStyle(Style::Italic); }
+void TRichTextEditor::biggerButtonClick() { ChangeSize(+1); }
+void TRichTextEditor::smallerButtonClick() { ChangeSize(-1); }
+void TRichTextEditor::colourButtonClick() { ToggleColour(); }
 
 // The selection's style set holds a style when every character of the
 // selection carries it (with no selection: the format of the insertion
@@ -172,11 +172,11 @@ void TRichTextEditor::BitBtn6Click() { ToggleColour(); }
 // otherwise it is added. Only the toggled style changes.
 void TRichTextEditor::ToggleStyle(Style style)
 {
-    const QTextCursor cursor = RichEdit1->textCursor();
-    const QFont base = RichEdit1->document()->defaultFont();
+    const QTextCursor cursor = textEdit_->textCursor();
+    const QFont base = textEdit_->document()->defaultFont();
     std::vector<Piece> pieces = selectionPieces(cursor);
     if (pieces.empty())
-        pieces.push_back({0, 0, RichEdit1->currentCharFormat()});
+        pieces.push_back({0, 0, textEdit_->currentCharFormat()});
 
     bool has = true;
     bool strike = true;
@@ -200,22 +200,22 @@ void TRichTextEditor::ToggleStyle(Style style)
         change.setFontItalic(on);
         break;
     }
-    RichEdit1->mergeCurrentCharFormat(change);
-    RichEdit1->setFocus();
+    textEdit_->mergeCurrentCharFormat(change);
+    textEdit_->setFocus();
 }
 
 // The selection's size is the size of its first character; the whole
 // selection gets that size plus or minus one point.
 void TRichTextEditor::ChangeSize(double delta)
 {
-    const std::vector<Piece> pieces = selectionPieces(RichEdit1->textCursor());
-    const QTextCharFormat format = pieces.empty() ? RichEdit1->currentCharFormat() : pieces.front().format;
-    double size = format.font().resolve(RichEdit1->document()->defaultFont()).pointSizeF();
+    const std::vector<Piece> pieces = selectionPieces(textEdit_->textCursor());
+    const QTextCharFormat format = pieces.empty() ? textEdit_->currentCharFormat() : pieces.front().format;
+    double size = format.font().resolve(textEdit_->document()->defaultFont()).pointSizeF();
     if (size <= 0)
         size = 10;
     QTextCharFormat change;
     change.setFontPointSize(std::clamp(size + delta, MinPointSize, MaxPointSize));
-    RichEdit1->mergeCurrentCharFormat(change);
+    textEdit_->mergeCurrentCharFormat(change);
 }
 
 // Text without a colour of its own shows in the normal text colour; so does
@@ -224,32 +224,32 @@ void TRichTextEditor::ChangeSize(double delta)
 // own colour).
 void TRichTextEditor::ToggleColour()
 {
-    const QRgb normal = RichEdit1->palette().color(QPalette::Text).rgb();
+    const QRgb normal = textEdit_->palette().color(QPalette::Text).rgb();
     auto isNormal = [normal](const QTextCharFormat &f) {
         const QBrush b = f.foreground();
         return b.style() == Qt::NoBrush || b.color().rgb() == normal;
     };
 
-    QTextCursor cursor = RichEdit1->textCursor();
+    QTextCursor cursor = textEdit_->textCursor();
     const std::vector<Piece> pieces = selectionPieces(cursor);
-    const bool allNormal = pieces.empty() ? isNormal(RichEdit1->currentCharFormat())
+    const bool allNormal = pieces.empty() ? isNormal(textEdit_->currentCharFormat())
                                           : std::all_of(pieces.begin(), pieces.end(),
                                                         [&](const Piece &p) { return isNormal(p.format); });
     if (allNormal) {
         QTextCharFormat change;
         change.setForeground(kMagenta);
-        RichEdit1->mergeCurrentCharFormat(change);
+        textEdit_->mergeCurrentCharFormat(change);
         return;
     }
     if (pieces.empty()) {
-        QTextCharFormat f = RichEdit1->currentCharFormat();
+        QTextCharFormat f = textEdit_->currentCharFormat();
         f.clearForeground();
-        RichEdit1->setCurrentCharFormat(f);
+        textEdit_->setCurrentCharFormat(f);
         return;
     }
     cursor.beginEditBlock();
     for (const Piece &p : pieces) {
-        QTextCursor c(RichEdit1->document());
+        QTextCursor c(textEdit_->document());
         c.setPosition(p.from);
         c.setPosition(p.to, QTextCursor::KeepAnchor);
         QTextCharFormat f = p.format;

@@ -37,12 +37,12 @@ public:
     void SetBounds(const QRect &bounds);
 
     // The formatting commands of the bottom bar, as the buttons run them.
-    void BitBtn1Click();  // "Pogrubienie"
-    void BitBtn2Click();  // "Podkreślenie"
-    void BitBtn3Click();  // "Kursywa"
-    void BitBtn4Click();  // "Powiększ"
-    void BitBtn5Click();  // "Pomniejsz"
-    void BitBtn6Click();  // "Kolor"
+    void boldButtonClick();  // "Pogrubienie"
+    void underlineButtonClick();  // "Podkreślenie"
+    void italicButtonClick();  // "Kursywa"
+    void biggerButtonClick();  // "Powiększ"
+    void smallerButtonClick();  // "Pomniejsz"
+    void colourButtonClick();  // "Kolor"
 
     // The character sizes the editor accepts, in points.
     static constexpr double MinPointSize = 1;
@@ -57,14 +57,14 @@ private:
     void ChangeSize(double delta);
     void ToggleColour();
 
-    QGroupBox *GroupBox1 = nullptr;
-    QTextEdit *RichEdit1 = nullptr;
-    QPushButton *BitBtn1 = nullptr;
-    QPushButton *BitBtn2 = nullptr;
-    QPushButton *BitBtn3 = nullptr;
-    QPushButton *BitBtn4 = nullptr;
-    QPushButton *BitBtn5 = nullptr;
-    QPushButton *BitBtn6 = nullptr;
+    QGroupBox *textBox_ = nullptr;
+    QTextEdit *textEdit_ = nullptr;
+    QPushButton *boldButton_ = nullptr;
+    QPushButton *underlineButton_ = nullptr;
+    QPushButton *italicButton_ = nullptr;
+    QPushButton *biggerButton_ = nullptr;
+    QPushButton *smallerButton_ = nullptr;
+    QPushButton *colourButton_ = nullptr;
     QPushButton *okButton_ = nullptr;
     QPushButton *cancelButton_ = nullptr;
 };

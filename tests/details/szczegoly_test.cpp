@@ -136,7 +136,7 @@ protected:
                                [&](QWidget *window) {
                                    auto *e = qobject_cast<TRichTextEditor *>(window);
                                    ASSERT_NE(e, nullptr);
-                                   control<QTextEdit>(*e, u"RichEdit1")->setPlainText(text);
+                                   control<QTextEdit>(*e, u"textEdit")->setPlainText(text);
                                    QTest::mouseClick(ok ? control<QPushButton>(*e, u"okButton") : control<QPushButton>(*e, u"cancelButton"), Qt::LeftButton);
                                });
     }

@@ -37,15 +37,15 @@ protected:
         return std::make_unique<TKosztDodaj>();
     }
 
-    static QPair<int, int> current(const TAmountDialog &d) { return {control<EntryGrid>(d, u"Grid1")->currentRow(), control<EntryGrid>(d, u"Grid1")->currentColumn()}; }
+    static QPair<int, int> current(const TAmountDialog &d) { return {control<EntryGrid>(d, u"rowsGrid")->currentRow(), control<EntryGrid>(d, u"rowsGrid")->currentColumn()}; }
 
     // Focus on an amount cell with its editor open and the caret at the end.
     static void editAmount(TAmountDialog &d, int row)
     {
-        control<EntryGrid>(d, u"Grid1")->setCurrentCell(row, Kwota);
-        control<EntryGrid>(d, u"Grid1")->setFocus(Qt::TabFocusReason);
+        control<EntryGrid>(d, u"rowsGrid")->setCurrentCell(row, Kwota);
+        control<EntryGrid>(d, u"rowsGrid")->setFocus(Qt::TabFocusReason);
         testsupport::pump();
-        ASSERT_TRUE(control<EntryGrid>(d, u"Grid1")->activeEditor());
+        ASSERT_TRUE(control<EntryGrid>(d, u"rowsGrid")->activeEditor());
         press(Qt::Key_End);
     }
 };
@@ -88,7 +88,7 @@ TEST_F(AmountDialogTest, OkChecksAndNormalisesEveryAmount)
         d->setCell(0, Uwagi, QStringLiteral("opłata sądowa"));
         if (!c.message.isEmpty())
             Messages::expect();
-        control<QPushButton>(*d, u"BitBtn1")->click();
+        control<QPushButton>(*d, u"okButton")->click();
         EXPECT_EQ(d->Cell(0, Kwota), c.stored);
         if (c.message.isEmpty()) {
             EXPECT_TRUE(Messages::seen().empty());
@@ -121,7 +121,7 @@ TEST_F(AmountDialogTest, ARowWithOnlyADateOrOnlyAnAmountStopsOkAtItsAmountCell)
         d.setCell(2, Kwota, c.amount);
         ASSERT_TRUE(showActive(&d));
         Messages::expect();
-        control<QPushButton>(d, u"BitBtn1")->click();
+        control<QPushButton>(d, u"okButton")->click();
         testsupport::pump();
         ASSERT_EQ(Messages::seen().size(), 1u);
         EXPECT_EQ(Messages::last().text, QStringLiteral("Musisz podać datę oraz kwotę"));
@@ -130,7 +130,7 @@ TEST_F(AmountDialogTest, ARowWithOnlyADateOrOnlyAnAmountStopsOkAtItsAmountCell)
         EXPECT_TRUE(d.isVisible());
         EXPECT_EQ(current(d), qMakePair(2, Kwota));
         QWidget *f = focus();
-        EXPECT_TRUE(f == control<EntryGrid>(d, u"Grid1") || control<EntryGrid>(d, u"Grid1")->isAncestorOf(f));
+        EXPECT_TRUE(f == control<EntryGrid>(d, u"rowsGrid") || control<EntryGrid>(d, u"rowsGrid")->isAncestorOf(f));
         EXPECT_EQ(d.Cell(0, Kwota), QStringLiteral("5"));   // the first pass changes nothing
         d.hide();
     }
@@ -143,7 +143,7 @@ TEST_F(AmountDialogTest, RowsWithOnlyANoteAreIgnored)
     d.setCell(1, Data, QStringLiteral("2006-11-27"));
     d.setCell(1, Kwota, QStringLiteral("-12.5"));
     d.setCell(2, Uwagi, QStringLiteral("druga notka"));
-    control<QPushButton>(d, u"BitBtn1")->click();
+    control<QPushButton>(d, u"okButton")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     const QVector<AmountEntry> expected = {{QStringLiteral("2006-11-27"), QStringLiteral("-12.50"), QStringLiteral("")}};
     EXPECT_EQ(d.Entries(), expected);
@@ -154,7 +154,7 @@ TEST_F(AmountDialogTest, OkWithoutACompleteRowWarns)
     TKosztDodaj d;
     d.setCell(0, Uwagi, QStringLiteral("tylko notka"));
     Messages::expect();
-    control<QPushButton>(d, u"BitBtn1")->click();
+    control<QPushButton>(d, u"okButton")->click();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Musisz podać przynajmniej jedną pozycję"));
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
@@ -166,7 +166,7 @@ TEST_F(AmountDialogTest, AFailedOkLeavesTheAmountsBeforeTheFailingRowNormalised)
     TKosztDodaj d;
     d.setEntries({{QStringLiteral("2006-11-01"), QStringLiteral("100"), QStringLiteral("a")}, {QStringLiteral("2006-11-02"), QStringLiteral("1.234"), QStringLiteral("b")}, {QStringLiteral("2006-11-03"), QStringLiteral("7"), QStringLiteral("c")}});
     Messages::expect();
-    control<QPushButton>(d, u"BitBtn1")->click();
+    control<QPushButton>(d, u"okButton")->click();
     EXPECT_EQ(Messages::last().text, QStringLiteral("Pola kwota zawiera niepoprawną wartość"));
     EXPECT_EQ(d.Cell(0, Kwota), QStringLiteral("100.00"));
     EXPECT_EQ(d.Cell(1, Kwota), QStringLiteral("1.234"));
@@ -174,7 +174,7 @@ TEST_F(AmountDialogTest, AFailedOkLeavesTheAmountsBeforeTheFailingRowNormalised)
     EXPECT_EQ(current(d), qMakePair(1, Kwota));
 
     d.setCell(1, Kwota, QStringLiteral("1.23"));
-    control<QPushButton>(d, u"BitBtn1")->click();
+    control<QPushButton>(d, u"okButton")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     const QVector<AmountEntry> expected = {
         {QStringLiteral("2006-11-01"), QStringLiteral("100.00"), QStringLiteral("a")}, {QStringLiteral("2006-11-02"), QStringLiteral("1.23"), QStringLiteral("b")}, {QStringLiteral("2006-11-03"), QStringLiteral("7.00"), QStringLiteral("c")}};
@@ -219,8 +219,8 @@ TEST_F(AmountDialogTest, EnterWalksDateAmountNoteAndOnToTheNextRowsDate)
 {
     TWynagrodzenieDodaj d;
     ASSERT_TRUE(showActive(&d));
-    control<EntryGrid>(d, u"Grid1")->setCurrentCell(0, Data);
-    control<EntryGrid>(d, u"Grid1")->setFocus(Qt::TabFocusReason);
+    control<EntryGrid>(d, u"rowsGrid")->setCurrentCell(0, Data);
+    control<EntryGrid>(d, u"rowsGrid")->setFocus(Qt::TabFocusReason);
     testsupport::pump();
     ASSERT_TRUE(control<DatePicker>(d, u"dtData")->isVisible());
     control<DatePicker>(d, u"dtData")->setDate(QDate(2006, 11, 27));
@@ -241,7 +241,7 @@ TEST_F(AmountDialogTest, EnterWalksDateAmountNoteAndOnToTheNextRowsDate)
     control<QLineEdit>(d, u"eIlosc")->setFocus(Qt::OtherFocusReason);
     testsupport::pump();
     d.setCell(1, Data, QString());
-    control<QPushButton>(d, u"BitBtn1")->click();
+    control<QPushButton>(d, u"okButton")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     const QVector<AmountEntry> expected = {{QStringLiteral("2006-11-27"), QStringLiteral("-250.00"), QStringLiteral("zaliczka zwrócona")}};
     EXPECT_EQ(d.Entries(), expected);
@@ -252,8 +252,8 @@ TEST_F(AmountDialogTest, TheNoteStopsAt30Characters)
     TKosztDodaj d;
     ASSERT_TRUE(showActive(&d));
     d.setCell(0, Uwagi, QString(30, QChar(0x015B)));   // ś
-    control<EntryGrid>(d, u"Grid1")->setCurrentCell(0, Uwagi);
-    control<EntryGrid>(d, u"Grid1")->setFocus(Qt::TabFocusReason);
+    control<EntryGrid>(d, u"rowsGrid")->setCurrentCell(0, Uwagi);
+    control<EntryGrid>(d, u"rowsGrid")->setFocus(Qt::TabFocusReason);
     testsupport::pump();
     press(Qt::Key_End);
     typeChar(QLatin1Char('x'));

@@ -45,24 +45,24 @@ protected:
     // The grid takes the focus on a cell, as a user tabbing or moving there.
     void goTo(int row, int col)
     {
-        control<EntryGrid>(*dlg, u"Grid1")->setCurrentCell(row, col);
-        control<EntryGrid>(*dlg, u"Grid1")->setFocus(Qt::TabFocusReason);
+        control<EntryGrid>(*dlg, u"rowsGrid")->setCurrentCell(row, col);
+        control<EntryGrid>(*dlg, u"rowsGrid")->setFocus(Qt::TabFocusReason);
         testsupport::pump();
     }
 
     QRect expectedPickerRect(int row) const
     {
-        const QRect cell = control<EntryGrid>(*dlg, u"Grid1")->visualRect(control<EntryGrid>(*dlg, u"Grid1")->model()->index(row, 0));
-        return QRect(control<EntryGrid>(*dlg, u"Grid1")->viewport()->mapTo(control<QGroupBox>(*dlg, u"GroupBox1"), cell.topLeft()), cell.size() + QSize(1, 1));
+        const QRect cell = control<EntryGrid>(*dlg, u"rowsGrid")->visualRect(control<EntryGrid>(*dlg, u"rowsGrid")->model()->index(row, 0));
+        return QRect(control<EntryGrid>(*dlg, u"rowsGrid")->viewport()->mapTo(control<QGroupBox>(*dlg, u"entriesBox"), cell.topLeft()), cell.size() + QSize(1, 1));
     }
 
     bool gridHasFocus() const
     {
         QWidget *f = focus();
-        return f == control<EntryGrid>(*dlg, u"Grid1") || (f && control<EntryGrid>(*dlg, u"Grid1")->isAncestorOf(f));
+        return f == control<EntryGrid>(*dlg, u"rowsGrid") || (f && control<EntryGrid>(*dlg, u"rowsGrid")->isAncestorOf(f));
     }
 
-    QPair<int, int> current() const { return {control<EntryGrid>(*dlg, u"Grid1")->currentRow(), control<EntryGrid>(*dlg, u"Grid1")->currentColumn()}; }
+    QPair<int, int> current() const { return {control<EntryGrid>(*dlg, u"rowsGrid")->currentRow(), control<EntryGrid>(*dlg, u"rowsGrid")->currentColumn()}; }
 
     std::unique_ptr<TDatedDialog> dlg;
 };
@@ -88,19 +88,19 @@ TEST_F(DatedDialogTest, EachDialogHasItsCaptionSizeAndColumns)
         SCOPED_TRACE(l.caption);
         std::unique_ptr<TEntryDialog> d(l.make());
         EXPECT_EQ(d->windowTitle(), QString::fromUtf8(l.caption));
-        EXPECT_EQ(control<QGroupBox>(*d, u"GroupBox1")->title(), QString::fromUtf8(l.caption));
+        EXPECT_EQ(control<QGroupBox>(*d, u"entriesBox")->title(), QString::fromUtf8(l.caption));
         EXPECT_EQ(d->size(), l.size);
         EXPECT_TRUE(d->windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_EQ(d->countText(), QStringLiteral("1"));
         EXPECT_EQ(d->rowCount(), 9);
-        ASSERT_EQ(control<EntryGrid>(*d, u"Grid1")->columnCount(), l.titles.size());
+        ASSERT_EQ(control<EntryGrid>(*d, u"rowsGrid")->columnCount(), l.titles.size());
         for (int c = 0; c < l.titles.size(); ++c) {
-            EXPECT_EQ(control<EntryGrid>(*d, u"Grid1")->title(c), l.titles[c]);
-            EXPECT_EQ(control<EntryGrid>(*d, u"Grid1")->columnWidth(c), l.columnWidth);
+            EXPECT_EQ(control<EntryGrid>(*d, u"rowsGrid")->title(c), l.titles[c]);
+            EXPECT_EQ(control<EntryGrid>(*d, u"rowsGrid")->columnWidth(c), l.columnWidth);
         }
-        EXPECT_EQ(control<EntryGrid>(*d, u"Grid1")->font().pointSize(), 10);
+        EXPECT_EQ(control<EntryGrid>(*d, u"rowsGrid")->font().pointSize(), 10);
         EXPECT_EQ(control<DatePicker>(*d, u"dtData")->font().pointSize(), 10);
-        EXPECT_TRUE(control<EntryGrid>(*d, u"Grid1")->horizontalHeader()->font().bold());
+        EXPECT_TRUE(control<EntryGrid>(*d, u"rowsGrid")->horizontalHeader()->font().bold());
         EXPECT_FALSE(control<DatePicker>(*d, u"dtData")->isVisible());
     }
 }
@@ -109,7 +109,7 @@ TEST_F(DatedDialogTest, OkOnTheFreshDialogWarns)
 {
     ASSERT_TRUE(showActive(dlg.get()));
     Messages::expect();
-    QTest::mouseClick(control<QPushButton>(*dlg, u"BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(*dlg, u"okButton"), Qt::LeftButton);
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Musisz podać przynajmniej jedną datę"));
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
@@ -149,15 +149,15 @@ TEST_F(DatedDialogTest, LeavingThePickerWritesItsDateAndHidesIt)
     // A changed date is written as year-month-day text.
     goTo(1, 0);
     control<DatePicker>(*dlg, u"dtData")->setDate(QDate(2006, 2, 7));
-    QTest::mouseClick(control<QPushButton>(*dlg, u"BitBtn2"), Qt::LeftButton, {}, QPoint(2, 2));   // clicking elsewhere leaves it
+    QTest::mouseClick(control<QPushButton>(*dlg, u"cancelButton"), Qt::LeftButton, {}, QPoint(2, 2));   // clicking elsewhere leaves it
     EXPECT_EQ(dlg->Cell(1, 0), QStringLiteral("2006-02-07"));
 }
 
 TEST_F(DatedDialogTest, ClickingADateCellBringsUpThePicker)
 {
     ASSERT_TRUE(showActive(dlg.get()));
-    const QRect cell = control<EntryGrid>(*dlg, u"Grid1")->visualRect(control<EntryGrid>(*dlg, u"Grid1")->model()->index(2, 0));
-    QTest::mouseClick(control<EntryGrid>(*dlg, u"Grid1")->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = control<EntryGrid>(*dlg, u"rowsGrid")->visualRect(control<EntryGrid>(*dlg, u"rowsGrid")->model()->index(2, 0));
+    QTest::mouseClick(control<EntryGrid>(*dlg, u"rowsGrid")->viewport(), Qt::LeftButton, {}, cell.center());
     testsupport::pump();
     EXPECT_EQ(current(), qMakePair(2, 0));
     ASSERT_TRUE(control<DatePicker>(*dlg, u"dtData")->isVisible());
@@ -165,8 +165,8 @@ TEST_F(DatedDialogTest, ClickingADateCellBringsUpThePicker)
     EXPECT_TRUE(control<DatePicker>(*dlg, u"dtData")->hasFocus());
 
     // Clicking a note cell leaves the picker and edits the note.
-    const QRect note = control<EntryGrid>(*dlg, u"Grid1")->visualRect(control<EntryGrid>(*dlg, u"Grid1")->model()->index(0, 1));
-    QTest::mouseClick(control<EntryGrid>(*dlg, u"Grid1")->viewport(), Qt::LeftButton, {}, note.center());
+    const QRect note = control<EntryGrid>(*dlg, u"rowsGrid")->visualRect(control<EntryGrid>(*dlg, u"rowsGrid")->model()->index(0, 1));
+    QTest::mouseClick(control<EntryGrid>(*dlg, u"rowsGrid")->viewport(), Qt::LeftButton, {}, note.center());
     testsupport::pump();
     EXPECT_FALSE(control<DatePicker>(*dlg, u"dtData")->isVisible());
     EXPECT_EQ(dlg->Cell(2, 0), QStringLiteral("2024-03-15"));
@@ -226,7 +226,7 @@ TEST_F(DatedDialogTest, TabLeavesThePickerBothWays)
     press(Qt::Key_Tab);
     EXPECT_FALSE(control<DatePicker>(*dlg, u"dtData")->isVisible());
     EXPECT_EQ(dlg->Cell(0, 0), QStringLiteral("2024-03-15"));
-    EXPECT_EQ(focus(), control<QPushButton>(*dlg, u"BitBtn1"));
+    EXPECT_EQ(focus(), control<QPushButton>(*dlg, u"okButton"));
     goTo(1, 0);
     press(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_FALSE(control<DatePicker>(*dlg, u"dtData")->isVisible());
@@ -238,7 +238,7 @@ TEST_F(DatedDialogTest, TheNoteStopsAt30CharactersPolishLettersIncluded)
     ASSERT_TRUE(showActive(dlg.get()));
     dlg->setCell(0, 1, QString(29, QLatin1Char('a')));
     goTo(0, 1);
-    ASSERT_TRUE(control<EntryGrid>(*dlg, u"Grid1")->activeEditor());
+    ASSERT_TRUE(control<EntryGrid>(*dlg, u"rowsGrid")->activeEditor());
     press(Qt::Key_End);
     typeChar(QChar(0x017C));   // ż, the 30th
     EXPECT_EQ(Beeps::count(), 0);
@@ -266,7 +266,7 @@ TEST_F(DatedDialogTest, OkReturnsTheRowsWithADateInGridOrder)
     dlg->setCell(1, 1, QStringLiteral("bez daty"));
     dlg->setCell(3, 0, QStringLiteral("2007-01-02"));
     dlg->setCountText(QStringLiteral("4"));
-    control<QPushButton>(*dlg, u"BitBtn1")->click();
+    control<QPushButton>(*dlg, u"okButton")->click();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     const QVector<DatedEntry> expected = {{QStringLiteral("2006-11-27"), QStringLiteral("pierwsza")}, {QStringLiteral("2007-01-02"), QStringLiteral("")}};
     EXPECT_EQ(dlg->Entries(), expected);
@@ -278,7 +278,7 @@ TEST_F(DatedDialogTest, OnlyTheRowsShownTakePartInOk)
     dlg->setCell(4, 0, QStringLiteral("2006-11-27"));
     dlg->setCountText(QStringLiteral("2"));
     Messages::expect();
-    control<QPushButton>(*dlg, u"BitBtn1")->click();
+    control<QPushButton>(*dlg, u"okButton")->click();
     EXPECT_EQ(Messages::last().text, QStringLiteral("Musisz podać przynajmniej jedną datę"));
 }
 
@@ -292,7 +292,7 @@ TEST_F(DatedDialogTest, HandedOverEntriesAndBoundsComeBack)
     EXPECT_EQ(d.countText(), QStringLiteral("3"));
     EXPECT_EQ(d.rowCount(), 3);
     EXPECT_EQ(d.Bounds(), bounds);
-    control<QPushButton>(d, u"BitBtn1")->click();
+    control<QPushButton>(d, u"okButton")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.Entries(), entries);
 }

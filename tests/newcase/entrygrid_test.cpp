@@ -18,7 +18,7 @@ TEST_F(EntryGridTest, TypingRightAfterAClickOnTheCurrentCellKeepsEveryKey)
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();
-    EntryGrid *grid = control<EntryGrid>(dialog, u"Grid1");
+    EntryGrid *grid = control<EntryGrid>(dialog, u"rowsGrid");
     grid->setFocus();
     grid->setCurrentCell(0, 0);
     const QRect cell = grid->visualRect(grid->model()->index(0, 0));

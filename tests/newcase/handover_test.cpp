@@ -102,16 +102,16 @@ const QString kRuling = QStringLiteral("'Wyrok Sądu ' Arial 10 + 'Okręgowego' 
 // magenta with the buttons, as a user does.
 void editRuling(TRichTextEditor &e)
 {
-    ASSERT_TRUE(control<QTextEdit>(e, u"RichEdit1")->hasFocus());
+    ASSERT_TRUE(control<QTextEdit>(e, u"textEdit")->hasFocus());
     type(QStringLiteral("Wyrok Sądu Okręgowego"));
     press(Qt::Key_Return);
     type(QStringLiteral("w Łodzi: zażółć gęślą jaźń"));
     press(Qt::Key_Up);
     press(Qt::Key_End);
     press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(control<QTextEdit>(e, u"RichEdit1")->textCursor().selectedText(), QStringLiteral("Okręgowego"));
-    QTest::mouseClick(control<QPushButton>(e, u"BitBtn1"), Qt::LeftButton);   // "Pogrubienie"
-    QTest::mouseClick(control<QPushButton>(e, u"BitBtn6"), Qt::LeftButton);   // "Kolor"
+    ASSERT_EQ(control<QTextEdit>(e, u"textEdit")->textCursor().selectedText(), QStringLiteral("Okręgowego"));
+    QTest::mouseClick(control<QPushButton>(e, u"boldButton"), Qt::LeftButton);   // "Pogrubienie"
+    QTest::mouseClick(control<QPushButton>(e, u"colourButton"), Qt::LeftButton);   // "Kolor"
 }
 
 // Makes a modal window active, so that keys reach the widget with the focus.
@@ -175,9 +175,9 @@ void typeParties(TPartyDialog &d, bool firma, const QVector<QStringList> &rows)
     // Into the grid from "Ilość:" with Tab, onto its first cell.
     click(control<QLineEdit>(d, u"eIlosc"));
     press(Qt::Key_Tab);
-    ASSERT_TRUE(control<EntryGrid>(d, u"Grid1")->hasFocus());
-    ASSERT_EQ(control<EntryGrid>(d, u"Grid1")->currentRow(), 0);
-    ASSERT_EQ(control<EntryGrid>(d, u"Grid1")->currentColumn(), 0);
+    ASSERT_TRUE(control<EntryGrid>(d, u"rowsGrid")->hasFocus());
+    ASSERT_EQ(control<EntryGrid>(d, u"rowsGrid")->currentRow(), 0);
+    ASSERT_EQ(control<EntryGrid>(d, u"rowsGrid")->currentColumn(), 0);
     for (const QStringList &cells : rows)
         for (const QString &cell : cells) {
             type(cell);
@@ -190,7 +190,7 @@ void typeParties(TPartyDialog &d, bool firma, const QVector<QStringList> &rows)
 // between them. After the last note the focus stays in the grid.
 void typeEntries(TEntryDialog &d, const QVector<QStringList> &rows)
 {
-    clickCell(control<EntryGrid>(d, u"Grid1"), 0, TEntryDialog::ColData);
+    clickCell(control<EntryGrid>(d, u"rowsGrid"), 0, TEntryDialog::ColData);
     for (int r = 0; r < rows.size(); ++r) {
         const QStringList &cells = rows[r];
         typeDate(d, QDate::fromString(cells[0], Qt::ISODate));
@@ -324,7 +324,7 @@ TEST_F(HandoverTest, EditorsHandTheirDocumentToThePreviewAndGetItBackOnTheNextOp
                                    EXPECT_FALSE(ui::isBusyCursor());
                                    EXPECT_EQ(e->parentWidget(), &n);
                                    EXPECT_EQ(e->size(), QSize(687, 600));
-                                   EXPECT_TRUE(control<QTextEdit>(*e, u"RichEdit1")->toPlainText().isEmpty());
+                                   EXPECT_TRUE(control<QTextEdit>(*e, u"textEdit")->toPlainText().isEmpty());
                                    editRuling(*e);
                                    e->setGeometry(moved);
                                    click(control<QPushButton>(*e, u"okButton"));
@@ -345,8 +345,8 @@ TEST_F(HandoverTest, EditorsHandTheirDocumentToThePreviewAndGetItBackOnTheNextOp
                                    auto *e = activate<TRichTextEditor>(window);
                                    ASSERT_NE(e, nullptr);
                                    EXPECT_EQ(e->Bounds(), moved);
-                                   EXPECT_EQ(describe(*control<QTextEdit>(*e, u"RichEdit1")->document()), kRuling);
-                                   control<QTextEdit>(*e, u"RichEdit1")->setFocus();
+                                   EXPECT_EQ(describe(*control<QTextEdit>(*e, u"textEdit")->document()), kRuling);
+                                   control<QTextEdit>(*e, u"textEdit")->setFocus();
                                    press(Qt::Key_End, Qt::ControlModifier);
                                    type(QStringLiteral(" zmiana"));
                                    e->setGeometry(10, 10, 500, 400);
@@ -362,7 +362,7 @@ TEST_F(HandoverTest, EditorsHandTheirDocumentToThePreviewAndGetItBackOnTheNextOp
                                [&](QWidget *window) {
                                    auto *e = activate<TRichTextEditor>(window);
                                    ASSERT_NE(e, nullptr);
-                                   control<QTextEdit>(*e, u"RichEdit1")->selectAll();
+                                   control<QTextEdit>(*e, u"textEdit")->selectAll();
                                    press(Qt::Key_Delete);
                                    type(QStringLiteral("Inna treść"));
                                    click(control<QPushButton>(*e, u"okButton"));
@@ -486,7 +486,7 @@ TEST_F(HandoverTest, TypedEntriesReachTheirBoxAndReopenInTheDialogWhereItWas)
                                    typeEntries(*d, box.typed);
                                    d->move(d->pos() + QPoint(11, 7));
                                    moved = d->geometry();
-                                   click(control<QPushButton>(*d, u"BitBtn1"));
+                                   click(control<QPushButton>(*d, u"okButton"));
                                });
         EXPECT_EQ(gridRows(box.grid(n)), box.shown);
         ASSERT_TRUE(box.bounds(n).has_value());
@@ -501,9 +501,9 @@ TEST_F(HandoverTest, TypedEntriesReachTheirBoxAndReopenInTheDialogWhereItWas)
                                    EXPECT_EQ(d->countText(), QString::number(box.shown.size()));
                                    EXPECT_EQ(dialogRows(*d, columns), box.shown);
                                    EXPECT_EQ(d->Bounds(), moved);
-                                   clickCell(control<EntryGrid>(*d, u"Grid1"), 0, d->ColUwagi());
+                                   clickCell(control<EntryGrid>(*d, u"rowsGrid"), 0, d->ColUwagi());
                                    type(QStringLiteral(" zmiana"));
-                                   click(control<QPushButton>(*d, u"BitBtn2"));
+                                   click(control<QPushButton>(*d, u"cancelButton"));
                                });
         EXPECT_EQ(gridRows(box.grid(n)), box.shown);
     }
@@ -550,7 +550,7 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
                                    EXPECT_EQ(d->DisplayText(), side.display_text);
                                    d->move(d->pos() + QPoint(-9, 6));
                                    moved = d->geometry();
-                                   click(control<QPushButton>(*d, u"BitBtn1"));
+                                   click(control<QPushButton>(*d, u"okButton"));
                                });
         EXPECT_EQ(side.display(n)->text(), side.display_text);
         EXPECT_EQ(side.display(n)->cursorPosition(), 0) << "the field shows the text from its start";
@@ -573,9 +573,9 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
                                            EXPECT_EQ(d->Cell(r, c), side.typed[r][c]);
                                    EXPECT_EQ(d->DisplayText(), side.display_text);
                                    EXPECT_EQ(d->Bounds(), moved);
-                                   clickCell(control<EntryGrid>(*d, u"Grid1"), 0, 0);
+                                   clickCell(control<EntryGrid>(*d, u"rowsGrid"), 0, 0);
                                    type(QStringLiteral("x"));
-                                   click(control<QPushButton>(*d, u"BitBtn2"));
+                                   click(control<QPushButton>(*d, u"cancelButton"));
                                });
         EXPECT_EQ(side.display(n)->text(), side.display_text);
         EXPECT_EQ(side.entries(n), side.expected);
@@ -594,14 +594,14 @@ TEST_F(HandoverTest, ACaseTypedThroughEveryDialogIsStoredRowByRow)
                                            {{QStringLiteral("Spółdzielnia „Żak”"), QStringLiteral(""), QStringLiteral("")},
                                             {QStringLiteral("Zarząd Budynków Komunalnych"), QStringLiteral("Nowak"),
                                              QStringLiteral("Piotr")}});
-                               click(control<QPushButton>(*d, u"BitBtn1"));
+                               click(control<QPushButton>(*d, u"okButton"));
                            });
     testsupport::withModal([&] { click(control<QPushButton>(n, u"btnPozwany")); },
                            [&](QWidget *window) {
                                auto *d = activate<TPozwanyDodaj>(window);
                                ASSERT_NE(d, nullptr);
                                typeParties(*d, false, {{QStringLiteral("Wiśniewska"), QStringLiteral("Małgorzata")}});
-                               click(control<QPushButton>(*d, u"BitBtn1"));
+                               click(control<QPushButton>(*d, u"okButton"));
                            });
     testsupport::withModal([&] { click(control<QPushButton>(n, u"btnTerminy")); },
                            [&](QWidget *window) {
@@ -610,7 +610,7 @@ TEST_F(HandoverTest, ACaseTypedThroughEveryDialogIsStoredRowByRow)
                                typeEntries(*d, {{QStringLiteral("2006-12-04"), QStringLiteral("pierwsza rozprawa")},
                                                 {QStringLiteral("2007-01-15"), QStringLiteral("")},
                                                 {QStringLiteral("2007-02-26"), QStringLiteral("ogłoszenie wyroku")}});
-                               click(control<QPushButton>(*d, u"BitBtn1"));
+                               click(control<QPushButton>(*d, u"okButton"));
                            });
     testsupport::withModal([&] { click(control<QPushButton>(n, u"btnKoszt")); },
                            [&](QWidget *window) {
@@ -618,14 +618,14 @@ TEST_F(HandoverTest, ACaseTypedThroughEveryDialogIsStoredRowByRow)
                                ASSERT_NE(d, nullptr);
                                typeEntries(*d, {{QStringLiteral("2006-11-28"), QStringLiteral("150"), QStringLiteral("wpis sądowy")},
                                                 {QStringLiteral("2006-12-01"), QStringLiteral("17,5"), QStringLiteral("znaczki")}});
-                               click(control<QPushButton>(*d, u"BitBtn1"));
+                               click(control<QPushButton>(*d, u"okButton"));
                            });
     testsupport::withModal([&] { click(control<QPushButton>(n, u"btnWynagrodzenie")); },
                            [&](QWidget *window) {
                                auto *d = activate<TWynagrodzenieDodaj>(window);
                                ASSERT_NE(d, nullptr);
                                typeEntries(*d, {{QStringLiteral("2006-12-05"), QStringLiteral("-250,5"), QStringLiteral("zwrot zaliczki")}});
-                               click(control<QPushButton>(*d, u"BitBtn1"));
+                               click(control<QPushButton>(*d, u"okButton"));
                            });
     EXPECT_EQ(control<QLineEdit>(n, u"ePowod")->text(), QStringLiteral("Spółdzielnia „Żak”, Zarząd Budynków Komunalnych Nowak Piotr"));
     EXPECT_EQ(control<QLineEdit>(n, u"ePozwany")->text(), QStringLiteral("Wiśniewska Małgorzata"));

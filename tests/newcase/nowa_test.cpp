@@ -1092,7 +1092,7 @@ TEST_F(NowaTest, PartyDialogsHandOverAndTakeBack)
                                    d->setCell(0, 2, QStringLiteral("Łukasz"));
                                    d->setDisplayText(QStringLiteral("SM „Żak”"));
                                    d->move(d->pos() + QPoint(7, 5));
-                                   control<QPushButton>(*d, u"BitBtn1")->click();
+                                   control<QPushButton>(*d, u"okButton")->click();
                                });
         const QVector<PartyEntry> taken = {
             {QStringLiteral("Spółdzielnia „Żak”"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")}};
@@ -1114,7 +1114,7 @@ TEST_F(NowaTest, PartyDialogsHandOverAndTakeBack)
                                    EXPECT_EQ(d->DisplayText(), QStringLiteral("SM „Żak”"));
                                    EXPECT_EQ(d->Bounds(), bounds);
                                    d->setCell(0, 1, QStringLiteral("Inny"));
-                                   control<QPushButton>(*d, u"BitBtn2")->click();
+                                   control<QPushButton>(*d, u"cancelButton")->click();
                                });
         EXPECT_EQ(side.entries(n), taken);
         EXPECT_EQ(side.display(n)->text(), QStringLiteral("SM „Żak”"));
@@ -1163,7 +1163,7 @@ TEST_F(NowaTest, EntryDialogsHandOverAndFillTheirGrids)
                                    EXPECT_FALSE(ui::isBusyCursor());
                                    for (int c = 0; c < box.typed.size(); ++c)
                                        d->setCell(0, c, box.typed[c]);
-                                   control<QPushButton>(*d, u"BitBtn1")->click();
+                                   control<QPushButton>(*d, u"okButton")->click();
                                });
         QTableWidget *g = box.grid(n);
         ASSERT_EQ(g->rowCount(), 1);
@@ -1180,7 +1180,7 @@ TEST_F(NowaTest, EntryDialogsHandOverAndFillTheirGrids)
                                        EXPECT_EQ(d->Cell(0, c), box.shown[c]);
                                    EXPECT_EQ(d->Bounds(), *box.bounds(n));
                                    d->setCell(0, d->ColUwagi(), QStringLiteral("zmienione"));
-                                   control<QPushButton>(*d, u"BitBtn2")->click();
+                                   control<QPushButton>(*d, u"cancelButton")->click();
                                });
         EXPECT_EQ(g->item(0, int(box.shown.size()) - 1)->text(), box.shown.last());
     }

@@ -47,13 +47,13 @@ protected:
     // Puts the caret at the end of a cell's in-place editor.
     void editAtEnd(int row, int col)
     {
-        control<EntryGrid>(*dlg, u"Grid1")->setFocus();
-        control<EntryGrid>(*dlg, u"Grid1")->setCurrentCell(row, col);
-        ASSERT_TRUE(control<EntryGrid>(*dlg, u"Grid1")->openEditor());
+        control<EntryGrid>(*dlg, u"rowsGrid")->setFocus();
+        control<EntryGrid>(*dlg, u"rowsGrid")->setCurrentCell(row, col);
+        ASSERT_TRUE(control<EntryGrid>(*dlg, u"rowsGrid")->openEditor());
         press(Qt::Key_End);
     }
 
-    QPair<int, int> current() const { return {control<EntryGrid>(*dlg, u"Grid1")->currentRow(), control<EntryGrid>(*dlg, u"Grid1")->currentColumn()}; }
+    QPair<int, int> current() const { return {control<EntryGrid>(*dlg, u"rowsGrid")->currentRow(), control<EntryGrid>(*dlg, u"rowsGrid")->currentColumn()}; }
 
     std::unique_ptr<TPartyDialog> dlg;
 };
@@ -61,27 +61,27 @@ protected:
 TEST_F(PartyDialogTest, OpensInThePersonsLayoutWithOneEmptyRow)
 {
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Powód"));
-    EXPECT_EQ(control<QGroupBox>(*dlg, u"GroupBox2")->title(), QStringLiteral("Szczegóły"));
+    EXPECT_EQ(control<QGroupBox>(*dlg, u"partiesBox")->title(), QStringLiteral("Szczegóły"));
     EXPECT_EQ(dlg->size(), QSize(472, 275));
     EXPECT_EQ(dlg->minimumSize(), QSize(400, 269));
     EXPECT_FALSE(dlg->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(dlg->Firma());
     EXPECT_EQ(dlg->countText(), QStringLiteral("1"));
     EXPECT_EQ(dlg->rowCount(), 1);
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnCount(), 2);
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(0), QStringLiteral("Nazwisko"));
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(1), QStringLiteral("Imię"));
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnWidth(0), 202);
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnWidth(1), 202);
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->rowHeight(0), 22);
-    EXPECT_TRUE(control<EntryGrid>(*dlg, u"Grid1")->horizontalHeader()->font().bold());
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->columnCount(), 2);
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->title(0), QStringLiteral("Nazwisko"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->title(1), QStringLiteral("Imię"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->columnWidth(0), 202);
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->columnWidth(1), 202);
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->rowHeight(0), 22);
+    EXPECT_TRUE(control<EntryGrid>(*dlg, u"rowsGrid")->horizontalHeader()->font().bold());
     EXPECT_EQ(dlg->DisplayText(), QString());
     EXPECT_EQ(control<QLineEdit>(*dlg, u"eWyswietlanie")->maxLength(), 100);
     EXPECT_FALSE(control<QLineEdit>(*dlg, u"eWyswietlanie")->focusPolicy() & Qt::TabFocus);
 
     TPozwanyDodaj defendants;
     EXPECT_EQ(defendants.windowTitle(), QStringLiteral("Pozwany"));
-    EXPECT_EQ(control<QGroupBox>(defendants, u"GroupBox2")->title(), QStringLiteral("Szczegóły:"));
+    EXPECT_EQ(control<QGroupBox>(defendants, u"partiesBox")->title(), QStringLiteral("Szczegóły:"));
 }
 
 struct ComposeCase {
@@ -129,8 +129,8 @@ TEST_F(PartyDialogTest, TypingRecomposesTheDisplayTextAtEveryKey)
 {
     ASSERT_TRUE(showActive(dlg.get()));
     dlg->setCountText(QStringLiteral("2"));
-    control<EntryGrid>(*dlg, u"Grid1")->setFocus();
-    control<EntryGrid>(*dlg, u"Grid1")->setCurrentCell(0, 0);
+    control<EntryGrid>(*dlg, u"rowsGrid")->setFocus();
+    control<EntryGrid>(*dlg, u"rowsGrid")->setCurrentCell(0, 0);
     type(QStringLiteral("Kowalsk"));
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("Kowalsk"));
     type(QStringLiteral("i"));
@@ -154,11 +154,11 @@ TEST_F(PartyDialogTest, FirmaShiftsTheColumnsAndResizesTheDialogEvenly)
 
     control<QCheckBox>(*dlg, u"cbFirma")->click();
     EXPECT_TRUE(dlg->Firma());
-    ASSERT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnCount(), 3);
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(0), QStringLiteral("Nazwa firmy"));
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(1), QStringLiteral("Nazwisko"));
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(2), QStringLiteral("Imię"));
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnWidth(2), 202);
+    ASSERT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->columnCount(), 3);
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->title(0), QStringLiteral("Nazwa firmy"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->title(1), QStringLiteral("Nazwisko"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->title(2), QStringLiteral("Imię"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->columnWidth(2), 202);
     for (int r = 0; r < 2; ++r)
         EXPECT_EQ(dlg->Cell(r, 0), QString());
     EXPECT_EQ(dlg->Cell(0, 1), QStringLiteral("Kowalski"));
@@ -172,9 +172,9 @@ TEST_F(PartyDialogTest, FirmaShiftsTheColumnsAndResizesTheDialogEvenly)
     dlg->setCell(0, 0, QStringLiteral("ACME sp. j."));
     control<QCheckBox>(*dlg, u"cbFirma")->click();
     EXPECT_FALSE(dlg->Firma());
-    ASSERT_EQ(control<EntryGrid>(*dlg, u"Grid1")->columnCount(), 2);
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(0), QStringLiteral("Nazwisko"));
-    EXPECT_EQ(control<EntryGrid>(*dlg, u"Grid1")->title(1), QStringLiteral("Imię"));
+    ASSERT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->columnCount(), 2);
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->title(0), QStringLiteral("Nazwisko"));
+    EXPECT_EQ(control<EntryGrid>(*dlg, u"rowsGrid")->title(1), QStringLiteral("Imię"));
     EXPECT_EQ(dlg->Cell(0, 0), QStringLiteral("Kowalski"));
     EXPECT_EQ(dlg->Cell(0, 1), QStringLiteral("Jan"));
     EXPECT_EQ(dlg->Cell(1, 0), QStringLiteral("Nowak"));
@@ -224,7 +224,7 @@ TEST_F(PartyDialogTest, TypingStopsAtTheLimitOfEachColumnPolishLettersIncluded)
         press(Qt::Key_Backspace);  // control characters pass
         EXPECT_EQ(dlg->Cell(0, c.column).size(), c.limit - 1);
         EXPECT_EQ(Beeps::count(), 2);
-        control<EntryGrid>(*dlg, u"Grid1")->finishEditing();
+        control<EntryGrid>(*dlg, u"rowsGrid")->finishEditing();
     }
 }
 
@@ -233,8 +233,8 @@ TEST_F(PartyDialogTest, AFullCellRefusesAKeyAlsoBeforeItsEditorIsOpen)
     ASSERT_TRUE(showActive(dlg.get()));
     const QString full(30, QChar(0x0119));  // ę
     dlg->setCell(0, 0, full);
-    control<EntryGrid>(*dlg, u"Grid1")->setFocus();
-    control<EntryGrid>(*dlg, u"Grid1")->setCurrentCell(0, 0);
+    control<EntryGrid>(*dlg, u"rowsGrid")->setFocus();
+    control<EntryGrid>(*dlg, u"rowsGrid")->setCurrentCell(0, 0);
     typeChar(QLatin1Char('x'));
     EXPECT_EQ(Beeps::count(), 1);
     EXPECT_EQ(dlg->Cell(0, 0), full);
@@ -245,8 +245,8 @@ TEST_F(PartyDialogTest, EnterMovesAlongTheRowThenToTheNextRowAndStopsAtTheLastCe
     ASSERT_TRUE(showActive(dlg.get()));
     dlg->setFirma(true);
     dlg->setCountText(QStringLiteral("2"));
-    control<EntryGrid>(*dlg, u"Grid1")->setFocus();
-    control<EntryGrid>(*dlg, u"Grid1")->setCurrentCell(0, 0);
+    control<EntryGrid>(*dlg, u"rowsGrid")->setFocus();
+    control<EntryGrid>(*dlg, u"rowsGrid")->setCurrentCell(0, 0);
     const QPair<int, int> expected[] = {{0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 2}};
     for (const auto &cell : expected) {
         type(QStringLiteral("x"));
@@ -300,14 +300,14 @@ TEST_F(PartyDialogTest, CountFieldTakesDigitsAndBackspaceOnlyAndTheArrowsStopAtT
     EXPECT_EQ(dlg->rowCount(), 1);
     EXPECT_EQ(Beeps::count(), 5);
 
-    control<UpDown>(*dlg, u"UpDown1")->downButton()->click();
+    control<UpDown>(*dlg, u"countUpDown")->downButton()->click();
     EXPECT_EQ(dlg->countText(), QStringLiteral("1"));
-    control<UpDown>(*dlg, u"UpDown1")->upButton()->click();
+    control<UpDown>(*dlg, u"countUpDown")->upButton()->click();
     press(Qt::Key_Up);
     EXPECT_EQ(dlg->countText(), QStringLiteral("3"));
     EXPECT_EQ(dlg->rowCount(), 3);
     dlg->setCountText(QStringLiteral("100"));
-    control<UpDown>(*dlg, u"UpDown1")->upButton()->click();
+    control<UpDown>(*dlg, u"countUpDown")->upButton()->click();
     EXPECT_EQ(dlg->countText(), QStringLiteral("100"));
     press(Qt::Key_Down);
     EXPECT_EQ(dlg->rowCount(), 99);
@@ -316,7 +316,7 @@ TEST_F(PartyDialogTest, CountFieldTakesDigitsAndBackspaceOnlyAndTheArrowsStopAtT
 TEST_F(PartyDialogTest, OkWithoutAFilledRowWarns)
 {
     Messages::expect();
-    control<QPushButton>(*dlg, u"BitBtn1")->click();
+    control<QPushButton>(*dlg, u"okButton")->click();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Musisz uzupełnić przynajmniej jedną pozycję"));
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
@@ -330,7 +330,7 @@ TEST_F(PartyDialogTest, OkWithAnEmptyDisplayTextWarnsEvenWithFilledRows)
     dlg->ComposeDisplayText();
     dlg->setDisplayText(QStringLiteral(""));
     Messages::expect();
-    control<QPushButton>(*dlg, u"BitBtn1")->click();
+    control<QPushButton>(*dlg, u"okButton")->click();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Pole Wyświetlanie nie może zostać puste"));
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
@@ -342,7 +342,7 @@ TEST_F(PartyDialogTest, OkWithAnEmptyDisplayTextWarnsEvenWithFilledRows)
     blanks.setCell(0, 0, QStringLiteral("  "));
     blanks.ComposeDisplayText();
     Messages::expect();
-    control<QPushButton>(blanks, u"BitBtn1")->click();
+    control<QPushButton>(blanks, u"okButton")->click();
     EXPECT_EQ(Messages::last().text, QStringLiteral("Pole Wyświetlanie nie może zostać puste"));
 }
 
@@ -351,7 +351,7 @@ TEST_F(PartyDialogTest, OkReturnsTheFilledRowsInGridOrder)
     fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral(""), QStringLiteral("")}, {QStringLiteral("Nowak"), QStringLiteral("")}});
     dlg->ComposeDisplayText();
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("Kowalski Jan, Nowak"));
-    control<QPushButton>(*dlg, u"BitBtn1")->click();
+    control<QPushButton>(*dlg, u"okButton")->click();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     const QVector<PartyEntry> expected = {{QStringLiteral(""), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral(""), QStringLiteral("Nowak"), QStringLiteral("")}};
     EXPECT_EQ(dlg->Entries(), expected);
@@ -362,7 +362,7 @@ TEST_F(PartyDialogTest, OkReturnsCompaniesWithTheirNames)
     dlg->setFirma(true);
     fill({{QStringLiteral("ACME sp. j."), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Żuraw S.A."), QStringLiteral(""), QStringLiteral("")}});
     dlg->ComposeDisplayText();
-    control<QPushButton>(*dlg, u"BitBtn1")->click();
+    control<QPushButton>(*dlg, u"okButton")->click();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
     const QVector<PartyEntry> expected = {{QStringLiteral("ACME sp. j."), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Żuraw S.A."), QStringLiteral(""), QStringLiteral("")}};
     EXPECT_EQ(dlg->Entries(), expected);
@@ -382,7 +382,7 @@ TEST_F(PartyDialogTest, HandedOverEntriesFillTheGridInTheirLayout)
     EXPECT_EQ(dlg->Cell(1, 0), QStringLiteral("Beta"));
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("ACME Kowalski Jan, Beta"));
     EXPECT_EQ(dlg->Bounds(), bounds);
-    control<QPushButton>(*dlg, u"BitBtn1")->click();
+    control<QPushButton>(*dlg, u"okButton")->click();
     const QVector<PartyEntry> expected = {{QStringLiteral("ACME"), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Beta"), QStringLiteral(""), QStringLiteral("")}};
     EXPECT_EQ(dlg->Entries(), expected);
 }
@@ -390,7 +390,7 @@ TEST_F(PartyDialogTest, HandedOverEntriesFillTheGridInTheirLayout)
 TEST_F(PartyDialogTest, CancelClosesWithoutEntries)
 {
     fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")}});
-    control<QPushButton>(*dlg, u"BitBtn2")->click();
+    control<QPushButton>(*dlg, u"cancelButton")->click();
     EXPECT_EQ(dlg->result(), QDialog::Rejected);
     EXPECT_TRUE(dlg->Entries().isEmpty());
 }

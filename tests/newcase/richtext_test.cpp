@@ -49,26 +49,26 @@ TEST_F(RichTextEditorTest, BothEditorsHaveTheSameWindowUnderTheirOwnCaption)
         std::unique_ptr<TRichTextEditor> e(kind.make(nullptr));
         EXPECT_EQ(kind.global(), e.get());
         EXPECT_EQ(e->windowTitle(), kind.caption);
-        EXPECT_EQ(control<QGroupBox>(*e, u"GroupBox1")->title(), kind.caption);
-        EXPECT_TRUE(control<QGroupBox>(*e, u"GroupBox1")->isAncestorOf(control<QTextEdit>(*e, u"RichEdit1")));
+        EXPECT_EQ(control<QGroupBox>(*e, u"textBox")->title(), kind.caption);
+        EXPECT_TRUE(control<QGroupBox>(*e, u"textBox")->isAncestorOf(control<QTextEdit>(*e, u"textEdit")));
         EXPECT_EQ(e->size(), QSize(687, 600));
         EXPECT_TRUE(e->windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_TRUE(e->windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_LT(e->minimumSize().width(), 687) << "the window can be made smaller";
         EXPECT_GT(e->maximumSize().width(), 687) << "and larger";
 
-        const QFont font = control<QTextEdit>(*e, u"RichEdit1")->document()->defaultFont();
+        const QFont font = control<QTextEdit>(*e, u"textEdit")->document()->defaultFont();
         EXPECT_EQ(font.family(), QStringLiteral("Arial"));
         EXPECT_EQ(font.pointSizeF(), 10.0);
-        EXPECT_EQ(control<QTextEdit>(*e, u"RichEdit1")->lineWrapMode(), QTextEdit::NoWrap);
-        EXPECT_EQ(control<QTextEdit>(*e, u"RichEdit1")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        EXPECT_EQ(control<QTextEdit>(*e, u"RichEdit1")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        EXPECT_TRUE(control<QTextEdit>(*e, u"RichEdit1")->toPlainText().isEmpty());
+        EXPECT_EQ(control<QTextEdit>(*e, u"textEdit")->lineWrapMode(), QTextEdit::NoWrap);
+        EXPECT_EQ(control<QTextEdit>(*e, u"textEdit")->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(control<QTextEdit>(*e, u"textEdit")->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_TRUE(control<QTextEdit>(*e, u"textEdit")->toPlainText().isEmpty());
 
         const std::vector<std::pair<QPushButton *, QString>> buttons = {
-            {control<QPushButton>(*e, u"BitBtn1"), QStringLiteral("Pogrubienie")}, {control<QPushButton>(*e, u"BitBtn2"), QStringLiteral("Podkreślenie")},
-            {control<QPushButton>(*e, u"BitBtn3"), QStringLiteral("Kursywa")},     {control<QPushButton>(*e, u"BitBtn4"), QStringLiteral("Powiększ")},
-            {control<QPushButton>(*e, u"BitBtn5"), QStringLiteral("Pomniejsz")},   {control<QPushButton>(*e, u"BitBtn6"), QStringLiteral("Kolor")},
+            {control<QPushButton>(*e, u"boldButton"), QStringLiteral("Pogrubienie")}, {control<QPushButton>(*e, u"underlineButton"), QStringLiteral("Podkreślenie")},
+            {control<QPushButton>(*e, u"italicButton"), QStringLiteral("Kursywa")},     {control<QPushButton>(*e, u"biggerButton"), QStringLiteral("Powiększ")},
+            {control<QPushButton>(*e, u"smallerButton"), QStringLiteral("Pomniejsz")},   {control<QPushButton>(*e, u"colourButton"), QStringLiteral("Kolor")},
             {control<QPushButton>(*e, u"okButton"), QStringLiteral("OK")},          {control<QPushButton>(*e, u"cancelButton"), QStringLiteral("Anuluj")},
         };
         e->show();
@@ -76,15 +76,15 @@ TEST_F(RichTextEditorTest, BothEditorsHaveTheSameWindowUnderTheirOwnCaption)
         for (const auto &[button, text] : buttons) {
             EXPECT_EQ(button->text(), text);
             EXPECT_GT(button->x(), lastX) << text.toStdString() << " stands right of the button before it";
-            EXPECT_GT(button->y(), control<QGroupBox>(*e, u"GroupBox1")->geometry().bottom()) << "the bar is below the editor";
+            EXPECT_GT(button->y(), control<QGroupBox>(*e, u"textBox")->geometry().bottom()) << "the bar is below the editor";
             lastX = button->x();
         }
-        EXPECT_TRUE(control<QPushButton>(*e, u"BitBtn1")->font().bold());
-        EXPECT_TRUE(control<QPushButton>(*e, u"BitBtn2")->font().underline());
-        EXPECT_TRUE(control<QPushButton>(*e, u"BitBtn3")->font().italic());
-        EXPECT_GT(control<QPushButton>(*e, u"BitBtn4")->font().pointSizeF(), control<QPushButton>(*e, u"BitBtn5")->font().pointSizeF());
-        EXPECT_EQ(control<QPushButton>(*e, u"BitBtn6")->palette().color(QPalette::ButtonText), QColor(255, 0, 255));
-        for (QPushButton *plain : {control<QPushButton>(*e, u"BitBtn5"), control<QPushButton>(*e, u"okButton"), control<QPushButton>(*e, u"cancelButton")}) {
+        EXPECT_TRUE(control<QPushButton>(*e, u"boldButton")->font().bold());
+        EXPECT_TRUE(control<QPushButton>(*e, u"underlineButton")->font().underline());
+        EXPECT_TRUE(control<QPushButton>(*e, u"italicButton")->font().italic());
+        EXPECT_GT(control<QPushButton>(*e, u"biggerButton")->font().pointSizeF(), control<QPushButton>(*e, u"smallerButton")->font().pointSizeF());
+        EXPECT_EQ(control<QPushButton>(*e, u"colourButton")->palette().color(QPalette::ButtonText), QColor(255, 0, 255));
+        for (QPushButton *plain : {control<QPushButton>(*e, u"smallerButton"), control<QPushButton>(*e, u"okButton"), control<QPushButton>(*e, u"cancelButton")}) {
             EXPECT_FALSE(plain->font().bold() || plain->font().underline() || plain->font().italic());
         }
         e.reset();
@@ -118,7 +118,7 @@ std::string describe(const QTextCharFormat &f, const QFont &base)
 std::string textFormats(TRichTextEditor &e)
 {
     std::vector<std::string> seen;
-    const QTextDocument *doc = control<QTextEdit>(e, u"RichEdit1")->document();
+    const QTextDocument *doc = control<QTextEdit>(e, u"textEdit")->document();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
             const std::string d = describe(it.fragment().charFormat(), doc->defaultFont());
@@ -162,56 +162,56 @@ TEST_F(RichTextEditorTest, CommandsOnTheSelectionFollowTheToggleSizeAndColourRul
         std::vector<std::string> afterEachPress;
     };
     const Case cases[] = {
-        {"Pogrubienie twice on plain text", styled(""), &TRichTextEditor::BitBtn1Click, {"10 b", "10"}},
-        {"Pogrubienie on bold and underlined text removes only the bold", styled("bu"), &TRichTextEditor::BitBtn1Click, {"10 u", "10 b u"}},
-        {"Pogrubienie on bold, italic, underlined text", styled("biu"), &TRichTextEditor::BitBtn1Click, {"10 i u"}},
-        {"Pogrubienie on struck-out text only adds bold", styled("s"), &TRichTextEditor::BitBtn1Click, {"10 b s", "10 b s"}},
-        {"Pogrubienie on bold struck-out text keeps the bold", styled("bs"), &TRichTextEditor::BitBtn1Click, {"10 b s"}},
-        {"Podkreślenie twice on plain text", styled(""), &TRichTextEditor::BitBtn2Click, {"10 u", "10"}},
-        {"Podkreślenie on italic underlined text removes only the underline", styled("iu"), &TRichTextEditor::BitBtn2Click, {"10 i"}},
-        {"Podkreślenie on struck-out underlined text keeps it", styled("us"), &TRichTextEditor::BitBtn2Click, {"10 u s"}},
-        {"Kursywa twice on plain text", styled(""), &TRichTextEditor::BitBtn3Click, {"10 i", "10"}},
-        {"Kursywa on bold italic text removes only the italic", styled("bi"), &TRichTextEditor::BitBtn3Click, {"10 b"}},
-        {"Kursywa on struck-out text only adds", styled("s"), &TRichTextEditor::BitBtn3Click, {"10 i s", "10 i s"}},
-        {"Powiększ adds a point each time", styled("b"), &TRichTextEditor::BitBtn4Click, {"11 b", "12 b"}},
-        {"Powiększ on a half-point size", styled("", 10.5), &TRichTextEditor::BitBtn4Click, {"11.5"}},
-        {"Pomniejsz takes a point each time", styled("u"), &TRichTextEditor::BitBtn5Click, {"9 u", "8 u"}},
-        {"Pomniejsz stops at the editor's smallest size", styled("", 2), &TRichTextEditor::BitBtn5Click, {"1", "1"}},
-        {"Powiększ stops at the editor's largest size", styled("", 1638), &TRichTextEditor::BitBtn4Click, {"1638"}},
-        {"Kolor on normal text gives magenta, then normal again", styled(""), &TRichTextEditor::BitBtn6Click, {"10 fg=#ff00ff", "10"}},
-        {"Kolor on red text gives the normal colour", styled("r"), &TRichTextEditor::BitBtn6Click, {"10", "10 fg=#ff00ff"}},
-        {"Kolor on text coloured with the normal colour gives magenta", styled("n"), &TRichTextEditor::BitBtn6Click, {"10 fg=#ff00ff"}},
-        {"Kolor keeps the styles", styled("bis"), &TRichTextEditor::BitBtn6Click, {"10 b i s fg=#ff00ff"}},
+        {"Pogrubienie twice on plain text", styled(""), &TRichTextEditor::boldButtonClick, {"10 b", "10"}},
+        {"Pogrubienie on bold and underlined text removes only the bold", styled("bu"), &TRichTextEditor::boldButtonClick, {"10 u", "10 b u"}},
+        {"Pogrubienie on bold, italic, underlined text", styled("biu"), &TRichTextEditor::boldButtonClick, {"10 i u"}},
+        {"Pogrubienie on struck-out text only adds bold", styled("s"), &TRichTextEditor::boldButtonClick, {"10 b s", "10 b s"}},
+        {"Pogrubienie on bold struck-out text keeps the bold", styled("bs"), &TRichTextEditor::boldButtonClick, {"10 b s"}},
+        {"Podkreślenie twice on plain text", styled(""), &TRichTextEditor::underlineButtonClick, {"10 u", "10"}},
+        {"Podkreślenie on italic underlined text removes only the underline", styled("iu"), &TRichTextEditor::underlineButtonClick, {"10 i"}},
+        {"Podkreślenie on struck-out underlined text keeps it", styled("us"), &TRichTextEditor::underlineButtonClick, {"10 u s"}},
+        {"Kursywa twice on plain text", styled(""), &TRichTextEditor::italicButtonClick, {"10 i", "10"}},
+        {"Kursywa on bold italic text removes only the italic", styled("bi"), &TRichTextEditor::italicButtonClick, {"10 b"}},
+        {"Kursywa on struck-out text only adds", styled("s"), &TRichTextEditor::italicButtonClick, {"10 i s", "10 i s"}},
+        {"Powiększ adds a point each time", styled("b"), &TRichTextEditor::biggerButtonClick, {"11 b", "12 b"}},
+        {"Powiększ on a half-point size", styled("", 10.5), &TRichTextEditor::biggerButtonClick, {"11.5"}},
+        {"Pomniejsz takes a point each time", styled("u"), &TRichTextEditor::smallerButtonClick, {"9 u", "8 u"}},
+        {"Pomniejsz stops at the editor's smallest size", styled("", 2), &TRichTextEditor::smallerButtonClick, {"1", "1"}},
+        {"Powiększ stops at the editor's largest size", styled("", 1638), &TRichTextEditor::biggerButtonClick, {"1638"}},
+        {"Kolor on normal text gives magenta, then normal again", styled(""), &TRichTextEditor::colourButtonClick, {"10 fg=#ff00ff", "10"}},
+        {"Kolor on red text gives the normal colour", styled("r"), &TRichTextEditor::colourButtonClick, {"10", "10 fg=#ff00ff"}},
+        {"Kolor on text coloured with the normal colour gives magenta", styled("n"), &TRichTextEditor::colourButtonClick, {"10 fg=#ff00ff"}},
+        {"Kolor keeps the styles", styled("bis"), &TRichTextEditor::colourButtonClick, {"10 b i s fg=#ff00ff"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TOrzeczeniaDodaj e;
         QTextCharFormat initial = c.initial;
         if (initial.foreground().style() != Qt::NoBrush && initial.foreground().color() == kNormalMarker)
-            initial.setForeground(control<QTextEdit>(e, u"RichEdit1")->palette().color(QPalette::Text));
-        QTextCursor cursor = control<QTextEdit>(e, u"RichEdit1")->textCursor();
+            initial.setForeground(control<QTextEdit>(e, u"textEdit")->palette().color(QPalette::Text));
+        QTextCursor cursor = control<QTextEdit>(e, u"textEdit")->textCursor();
         cursor.insertText(QStringLiteral("Sąd orzekł"), initial);
         cursor.select(QTextCursor::Document);
-        control<QTextEdit>(e, u"RichEdit1")->setTextCursor(cursor);
+        control<QTextEdit>(e, u"textEdit")->setTextCursor(cursor);
         for (const std::string &expected : c.afterEachPress) {
             (e.*c.command)();
             EXPECT_EQ(textFormats(e), expected);
         }
-        EXPECT_EQ(control<QTextEdit>(e, u"RichEdit1")->toPlainText(), QStringLiteral("Sąd orzekł"));
+        EXPECT_EQ(control<QTextEdit>(e, u"textEdit")->toPlainText(), QStringLiteral("Sąd orzekł"));
     }
 }
 
 TEST_F(RichTextEditorTest, CommandsWorkOnTheSelectionOnly)
 {
     TOrzeczeniaDodaj e;
-    QTextCursor cursor = control<QTextEdit>(e, u"RichEdit1")->textCursor();
+    QTextCursor cursor = control<QTextEdit>(e, u"textEdit")->textCursor();
     cursor.insertText(QStringLiteral("jeden dwa trzy"), styled(""));
     cursor.setPosition(6);
     cursor.setPosition(9, QTextCursor::KeepAnchor);
-    control<QTextEdit>(e, u"RichEdit1")->setTextCursor(cursor);
-    e.BitBtn1Click();
-    e.BitBtn4Click();
-    e.BitBtn6Click();
+    control<QTextEdit>(e, u"textEdit")->setTextCursor(cursor);
+    e.boldButtonClick();
+    e.biggerButtonClick();
+    e.colourButtonClick();
     EXPECT_EQ(textFormats(e), "10 | 11 b fg=#ff00ff | 10");
 }
 
@@ -220,21 +220,21 @@ TEST_F(RichTextEditorTest, StyleSetOfAMixedSelectionHoldsOnlyWhatAllOfItCarries)
     // Half of the selection is bold: the selection is not bold, so
     // "Pogrubienie" makes all of it bold; the underline of the first half stays.
     TOrzeczeniaDodaj e;
-    QTextCursor cursor = control<QTextEdit>(e, u"RichEdit1")->textCursor();
+    QTextCursor cursor = control<QTextEdit>(e, u"textEdit")->textCursor();
     cursor.insertText(QStringLiteral("abc"), styled("bu"));
     cursor.insertText(QStringLiteral("def"), styled(""));
     cursor.select(QTextCursor::Document);
-    control<QTextEdit>(e, u"RichEdit1")->setTextCursor(cursor);
-    e.BitBtn1Click();
+    control<QTextEdit>(e, u"textEdit")->setTextCursor(cursor);
+    e.boldButtonClick();
     EXPECT_EQ(textFormats(e), "10 b u | 10 b");
     // Partly coloured text is not all normal: "Kolor" returns all of it to normal.
     cursor.setPosition(0);
     cursor.setPosition(2, QTextCursor::KeepAnchor);
-    control<QTextEdit>(e, u"RichEdit1")->setTextCursor(cursor);
-    e.BitBtn6Click();
+    control<QTextEdit>(e, u"textEdit")->setTextCursor(cursor);
+    e.colourButtonClick();
     cursor.select(QTextCursor::Document);
-    control<QTextEdit>(e, u"RichEdit1")->setTextCursor(cursor);
-    e.BitBtn6Click();
+    control<QTextEdit>(e, u"textEdit")->setTextCursor(cursor);
+    e.colourButtonClick();
     EXPECT_EQ(textFormats(e), "10 b u | 10 b");
 }
 
@@ -242,18 +242,18 @@ TEST_F(RichTextEditorTest, WithoutSelectionTheCommandsSetTheFormatOfTheTextTyped
 {
     TOrzeczeniaDodaj e;
     e.show();
-    control<QTextEdit>(e, u"RichEdit1")->setFocus();
-    QTest::keyClicks(control<QTextEdit>(e, u"RichEdit1"), QStringLiteral("ab"));
-    e.BitBtn1Click();
-    e.BitBtn3Click();
-    e.BitBtn4Click();
-    e.BitBtn6Click();
-    EXPECT_EQ(describe(control<QTextEdit>(e, u"RichEdit1")->currentCharFormat(), control<QTextEdit>(e, u"RichEdit1")->document()->defaultFont()), "11 b i fg=#ff00ff");
-    QTest::keyClicks(control<QTextEdit>(e, u"RichEdit1"), QStringLiteral("cd"));
-    e.BitBtn6Click();
-    e.BitBtn1Click();
-    QTest::keyClicks(control<QTextEdit>(e, u"RichEdit1"), QStringLiteral("ef"));
-    EXPECT_EQ(control<QTextEdit>(e, u"RichEdit1")->toPlainText(), QStringLiteral("abcdef"));
+    control<QTextEdit>(e, u"textEdit")->setFocus();
+    QTest::keyClicks(control<QTextEdit>(e, u"textEdit"), QStringLiteral("ab"));
+    e.boldButtonClick();
+    e.italicButtonClick();
+    e.biggerButtonClick();
+    e.colourButtonClick();
+    EXPECT_EQ(describe(control<QTextEdit>(e, u"textEdit")->currentCharFormat(), control<QTextEdit>(e, u"textEdit")->document()->defaultFont()), "11 b i fg=#ff00ff");
+    QTest::keyClicks(control<QTextEdit>(e, u"textEdit"), QStringLiteral("cd"));
+    e.colourButtonClick();
+    e.boldButtonClick();
+    QTest::keyClicks(control<QTextEdit>(e, u"textEdit"), QStringLiteral("ef"));
+    EXPECT_EQ(control<QTextEdit>(e, u"textEdit")->toPlainText(), QStringLiteral("abcdef"));
     EXPECT_EQ(textFormats(e), "10 | 11 b i fg=#ff00ff | 11 i");
 }
 
@@ -268,12 +268,12 @@ TEST_F(RichTextEditorTest, StyleTogglesGiveTheFocusBackToTheEditorSizeAndColourK
         QWidget *focus;
     };
     const Case cases[] = {
-        {control<QPushButton>(e, u"BitBtn1"), control<QTextEdit>(e, u"RichEdit1")}, {control<QPushButton>(e, u"BitBtn2"), control<QTextEdit>(e, u"RichEdit1")}, {control<QPushButton>(e, u"BitBtn3"), control<QTextEdit>(e, u"RichEdit1")},
-        {control<QPushButton>(e, u"BitBtn4"), control<QPushButton>(e, u"BitBtn4")},   {control<QPushButton>(e, u"BitBtn5"), control<QPushButton>(e, u"BitBtn5")},   {control<QPushButton>(e, u"BitBtn6"), control<QPushButton>(e, u"BitBtn6")},
+        {control<QPushButton>(e, u"boldButton"), control<QTextEdit>(e, u"textEdit")}, {control<QPushButton>(e, u"underlineButton"), control<QTextEdit>(e, u"textEdit")}, {control<QPushButton>(e, u"italicButton"), control<QTextEdit>(e, u"textEdit")},
+        {control<QPushButton>(e, u"biggerButton"), control<QPushButton>(e, u"biggerButton")},   {control<QPushButton>(e, u"smallerButton"), control<QPushButton>(e, u"smallerButton")},   {control<QPushButton>(e, u"colourButton"), control<QPushButton>(e, u"colourButton")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button->text().toStdString());
-        control<QTextEdit>(e, u"RichEdit1")->setFocus();
+        control<QTextEdit>(e, u"textEdit")->setFocus();
         QTest::mouseClick(c.button, Qt::LeftButton);
         testsupport::pump();
         EXPECT_EQ(QApplication::focusWidget(), c.focus);
@@ -318,24 +318,24 @@ TEST_F(RichTextEditorTest, LoadedDocumentKeepsItsFormattingThroughEditingAndSavi
         "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238 Arial;}}{\\colortbl ;\\red255\\green0\\blue255;}"
         "\\pard\\f0\\fs20 Wyrok \\b S\\'b9du\\b0  \\cf1\\ul z dnia\\cf0\\ulnone\\par\\qc\\fs28 Uzasadnienie\\par}";
     TOrzeczeniaDodaj first;
-    control<QTextEdit>(first, u"RichEdit1")->setPlainText(QStringLiteral("to be replaced"));
+    control<QTextEdit>(first, u"textEdit")->setPlainText(QStringLiteral("to be replaced"));
     first.LoadFromRtf(stored);
-    EXPECT_EQ(control<QTextEdit>(first, u"RichEdit1")->toPlainText(), QStringLiteral("Wyrok Sądu z dnia\nUzasadnienie"));
+    EXPECT_EQ(control<QTextEdit>(first, u"textEdit")->toPlainText(), QStringLiteral("Wyrok Sądu z dnia\nUzasadnienie"));
     EXPECT_EQ(textFormats(first), "10 | 10 b | 10 | 10 u fg=#ff00ff | 14");
-    EXPECT_EQ(control<QTextEdit>(first, u"RichEdit1")->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+    EXPECT_EQ(control<QTextEdit>(first, u"textEdit")->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
               Qt::AlignHCenter);
 
     // Edit in one editor, reopen in a new one: the formatting survives.
-    QTextCursor c = control<QTextEdit>(first, u"RichEdit1")->textCursor();
+    QTextCursor c = control<QTextEdit>(first, u"textEdit")->textCursor();
     c.setPosition(0);
     c.setPosition(5, QTextCursor::KeepAnchor);
-    control<QTextEdit>(first, u"RichEdit1")->setTextCursor(c);
-    first.BitBtn3Click();
+    control<QTextEdit>(first, u"textEdit")->setTextCursor(c);
+    first.italicButtonClick();
     const QByteArray saved = first.SaveToRtf();
 
     TOrzeczeniaDodaj second;
     second.LoadFromRtf(saved);
-    EXPECT_EQ(control<QTextEdit>(second, u"RichEdit1")->toPlainText(), control<QTextEdit>(first, u"RichEdit1")->toPlainText());
+    EXPECT_EQ(control<QTextEdit>(second, u"textEdit")->toPlainText(), control<QTextEdit>(first, u"textEdit")->toPlainText());
     EXPECT_EQ(textFormats(second), "10 i | 10 | 10 b | 10 | 10 u fg=#ff00ff | 14");
     EXPECT_EQ(second.SaveToRtf(), saved);
 }
@@ -344,13 +344,13 @@ TEST_F(RichTextEditorTest, LoadingEmptyOrPlainBytes)
 {
     TNotatkiDodaj e;
     e.LoadFromRtf(QStringLiteral("Notatka\nbez formatu ąę").toUtf8());
-    EXPECT_EQ(control<QTextEdit>(e, u"RichEdit1")->toPlainText(), QStringLiteral("Notatka\nbez formatu ąę"));
+    EXPECT_EQ(control<QTextEdit>(e, u"textEdit")->toPlainText(), QStringLiteral("Notatka\nbez formatu ąę"));
     EXPECT_EQ(textFormats(e), "10");
 
     e.LoadFromRtf(QByteArray());
-    EXPECT_TRUE(control<QTextEdit>(e, u"RichEdit1")->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QTextEdit>(e, u"textEdit")->toPlainText().isEmpty());
     e.show();
-    QTest::keyClicks(control<QTextEdit>(e, u"RichEdit1"), QStringLiteral("nowa"));
+    QTest::keyClicks(control<QTextEdit>(e, u"textEdit"), QStringLiteral("nowa"));
     QTextDocument back;
     rtf::read(e.SaveToRtf(), back);
     EXPECT_EQ(back.toPlainText(), QStringLiteral("nowa"));
