@@ -13,13 +13,13 @@ TDaty::TDaty(QWidget *owner, const QString &lp, const QString &kind) : TListWind
 {
     setObjectName(QStringLiteral("Daty"));
     resize(542, 379);
-    QFont bar = StatusBar1->font();
+    QFont bar = statusBar_->font();
     bar.setFamily(QStringLiteral("Tahoma"));
     bar.setPixelSize(13);
     bar.setBold(true);
-    StatusBar1->setFont(bar);
-    Panel0->setFixedWidth(150);
-    Panel1->setMinimumWidth(50);
+    statusBar_->setFont(bar);
+    captionPanel_->setFixedWidth(150);
+    countPanel_->setMinimumWidth(50);
     Init(DM->qDaty, DM->dsDaty, Kind.toUpper() == QLatin1String("HISTORIA") ? DM->tHistoria : DM->tTerminy,
          {QStringLiteral("Select Lp, Data, Notka from ") + Table(), QStringLiteral("Where Lp_sprawy = :Lp_sprawy"),
           QStringLiteral("Order by Data")},

@@ -19,21 +19,21 @@ TKwoty::TKwoty(QWidget *owner, const QString &lp, const QString &kind)
 {
     setObjectName(QStringLiteral("Kwoty"));
     resize(564, 405);
-    QFont bar = StatusBar1->font();
+    QFont bar = statusBar_->font();
     bar.setFamily(QStringLiteral("Tahoma"));
     bar.setPixelSize(13);
-    StatusBar1->setFont(bar);
-    Panel0->setFixedWidth(230);
-    Panel1->setFixedWidth(110);
+    statusBar_->setFont(bar);
+    captionPanel_->setFixedWidth(230);
+    countPanel_->setFixedWidth(110);
     // The sum is drawn bold from the panel's top-left corner.
-    Panel2 = new QLabel(StatusBar1);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
+    sumPanel_ = new QLabel(statusBar_);
+    sumPanel_->setObjectName(QStringLiteral("sumPanel"));
     QFont bold = bar;
     bold.setBold(true);
-    Panel2->setFont(bold);
-    Panel2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Panel2->setMinimumWidth(50);
-    StatusBar1->addWidget(Panel2, 1);
+    sumPanel_->setFont(bold);
+    sumPanel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    sumPanel_->setMinimumWidth(50);
+    statusBar_->addWidget(sumPanel_, 1);
     const bool koszty = Kind.toUpper() == QLatin1String("KOSZTY");
     Init(DM->qKwoty, DM->dsKwoty, koszty ? DM->tKoszty : DM->tWynagrodzenie,
          {QStringLiteral("Select Lp, Kwota, Data, Notka from ") + Table(),
@@ -99,7 +99,7 @@ void TKwoty::AfterRefresh()
     q->open();
     const QString sum = q->eof() ? QString() : q->fieldText(QStringLiteral("Suma"));
     DM->CloseQuery(q);
-    Panel2->setText(QStringLiteral("Suma: ") + (sum.isEmpty() ? QStringLiteral("0") : NormalizeAmountText(sum)));
+    sumPanel_->setText(QStringLiteral("Suma: ") + (sum.isEmpty() ? QStringLiteral("0") : NormalizeAmountText(sum)));
 }
 
 QString TKwoty::CellText(int, int column, const QString &value) const

@@ -28,7 +28,7 @@ protected:
     void CellLook(const VelmoDrawCellEvent &event, bool selected, QFont &font, QPainter &painter) override;
 
 private:
-    QLabel *Panel2 = nullptr;   // "Suma: " and the sum of the amounts
+    QLabel *sumPanel_ = nullptr;   // "Suma: " and the sum of the amounts
 };
 
 extern TKwoty *Kwoty;

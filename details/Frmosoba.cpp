@@ -22,30 +22,30 @@ TOsoba::TOsoba(QWidget *owner, bool firma, const QString &lp, const QString &kin
 {
     setObjectName(QStringLiteral("Osoba"));
     resize(560, 400);
-    QFont bar = StatusBar1->font();
+    QFont bar = statusBar_->font();
     bar.setPointSize(10);
     bar.setBold(true);
-    StatusBar1->setFont(bar);
-    Panel0->setFixedWidth(100);
-    Panel1->setMinimumWidth(50);
+    statusBar_->setFont(bar);
+    captionPanel_->setFixedWidth(100);
+    countPanel_->setMinimumWidth(50);
 
-    GroupBox2 = new QGroupBox(this);
-    cbFirma = new QCheckBox(QStringLiteral("Firma"), GroupBox2);
+    companyBox_ = new QGroupBox(this);
+    cbFirma = new QCheckBox(QStringLiteral("Firma"), companyBox_);
     cbFirma->setChecked(firma);
-    (new QHBoxLayout(GroupBox2))->addWidget(cbFirma);
-    GroupBox1 = new QGroupBox(QStringLiteral("Wyświetlanie"), this);
-    eWyswietlanie = new QLineEdit(GroupBox1);
+    (new QHBoxLayout(companyBox_))->addWidget(cbFirma);
+    displayBox_ = new QGroupBox(QStringLiteral("Wyświetlanie"), this);
+    eWyswietlanie = new QLineEdit(displayBox_);
     QFont font = eWyswietlanie->font();
     font.setPointSize(10);
     eWyswietlanie->setFont(font);
-    (new QHBoxLayout(GroupBox1))->addWidget(eWyswietlanie);
+    (new QHBoxLayout(displayBox_))->addWidget(eWyswietlanie);
     auto *row = new QHBoxLayout;
     row->setContentsMargins(4, 0, 4, 0);
-    row->addWidget(GroupBox2);
-    row->addWidget(GroupBox1, 1);
+    row->addWidget(companyBox_);
+    row->addWidget(displayBox_, 1);
     TopLayout()->addLayout(row);
     connect(cbFirma, &QCheckBox::clicked, this, &TOsoba::cbFirmaClick);
-    SetObjectNames({{GroupBox1, "GroupBox1"}, {eWyswietlanie, "eWyswietlanie"}, {GroupBox2, "GroupBox2"},
+    SetObjectNames({{displayBox_, "displayBox"}, {eWyswietlanie, "eWyswietlanie"}, {companyBox_, "companyBox"},
                     {cbFirma, "cbFirma"}});
 
     // The parties in the order they were added, which is the order of their

@@ -43,9 +43,9 @@ protected:
 private:
     void Mismatch();
 
-    QGroupBox *GroupBox1 = nullptr;   // "Wyświetlanie"
+    QGroupBox *displayBox_ = nullptr;   // "Wyświetlanie"
     QLineEdit *eWyswietlanie = nullptr;
-    QGroupBox *GroupBox2 = nullptr;
+    QGroupBox *companyBox_ = nullptr;
     QCheckBox *cbFirma = nullptr;     // "Firma": company mode
 };
 

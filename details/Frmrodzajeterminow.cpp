@@ -14,11 +14,11 @@ TRodzajeTerminow::TRodzajeTerminow(QWidget *owner)
 {
     setObjectName(QStringLiteral("RodzajeTerminow"));
     resize(520, 360);
-    QFont bar = StatusBar1->font();
+    QFont bar = statusBar_->font();
     bar.setBold(true);
-    StatusBar1->setFont(bar);
-    Panel0->setFixedWidth(170);
-    Panel1->setMinimumWidth(50);
+    statusBar_->setFont(bar);
+    captionPanel_->setFixedWidth(170);
+    countPanel_->setMinimumWidth(50);
     Init(DM->qRodzajeTerminow, DM->dsRodzajeTerminow, DM->tRodzajeTerminow,
          {QStringLiteral("Select Lp, Nazwa, Dlugosc, Jednostka from Rodzaje_terminow"), QStringLiteral("Order by Nazwa")},
          {{QStringLiteral("Nazwa"), QStringLiteral("Nazwa"), 300, Qt::AlignCenter},

@@ -104,27 +104,27 @@ void TSzczegoly::BuildControls()
     for (VelmoGrid *g : {dbgKoszty, dbgWynagrodzenie})
         g->setMinimumHeight(100);
 
-    BitBtn1 = AddBarButton(QStringLiteral("Zastosuj"));
-    BitBtn2 = AddBarButton(QStringLiteral("Drukuj..."));
+    applyButton_ = AddBarButton(QStringLiteral("Zastosuj"));
+    printButton_ = AddBarButton(QStringLiteral("Drukuj..."));
     // The case's record of changes; its shortcut is written on the button.
     historyButton_ = AddBarButton(QStringLiteral("Historia zmian... (Ctrl+Shift+H)"));
     auto *historyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), this);
-    OnClick(BitBtn1, [this] { BitBtn1Click(); });
-    OnClick(BitBtn2, [this] { BitBtn2Click(); });
+    OnClick(applyButton_, [this] { applyButtonClick(); });
+    OnClick(printButton_, [this] { printButtonClick(); });
     OnClick(historyButton_, [this] { HistoriaZmianClick(); });
     connect(historyKey, &QShortcut::activated, historyButton_, &QPushButton::click);
     OnClick(okButton_, [this] { okButtonClick(); });
 
-    SetNamesAndOrder(QStringLiteral("Szczegoly"), {btnTerminyProcesowe_, BitBtn1, BitBtn2, historyButton_}, "reOrzeczenia");
+    SetNamesAndOrder(QStringLiteral("Szczegoly"), {btnTerminyProcesowe_, applyButton_, printButton_, historyButton_}, "reOrzeczenia");
     // A person who may only read sees the case; applying is not theirs.
     if (DM && !DM->MayWrite())
-        for (QPushButton *b : {BitBtn1, okButton_}) {
+        for (QPushButton *b : {applyButton_, okButton_}) {
             b->setEnabled(false);
             b->setToolTip(DM->WriteRefusal());
         }
     SetObjectNames({{dbgTerminy, "dbgTerminy"}, {dbgHistoria, "dbgHistoria"}, {dbgKoszty, "dbgKoszty"},
                     {dbgWynagrodzenie, "dbgWynagrodzenie"}, {dbgTerminyProcesowe_, "dbgTerminyProcesowe"},
-                    {BitBtn1, "BitBtn1"}, {BitBtn2, "BitBtn2"}, {historyButton_, "historyButton"}});
+                    {applyButton_, "applyButton"}, {printButton_, "printButton"}, {historyButton_, "historyButton"}});
 }
 
 void TSzczegoly::FormCreate(const cases::CaseRecord &row)
@@ -563,7 +563,7 @@ bool TSzczegoly::ApplyChanges()
     }
 }
 
-void TSzczegoly::BitBtn1Click()
+void TSzczegoly::applyButtonClick()
 {
     if (!ApplyChanges())
         return;
@@ -574,7 +574,7 @@ void TSzczegoly::BitBtn1Click()
     ReloadTerminyProcesowe();
 }
 
-void TSzczegoly::BitBtn2Click()
+void TSzczegoly::printButtonClick()
 {
     // The case as last applied, in a preview owned by this window.
     TqrSzczegoly::PrintCase(this, Lp);

@@ -88,8 +88,8 @@ public:
     // reported, tSzczegoly rolled back, and false returned.
     bool WriteCase();
 
-    void BitBtn1Click();   // "Zastosuj": apply and stay
-    void BitBtn2Click();   // "Drukuj...": the printed details of the case
+    void applyButtonClick();   // "Zastosuj": apply and stay
+    void printButtonClick();   // "Drukuj...": the printed details of the case
     void okButtonClick();   // "OK": apply and close
     // "Historia zmian...": the case's record of changes, as the register holds it.
     void HistoriaZmianClick();
@@ -139,8 +139,8 @@ private:
     VelmoGrid *dbgWynagrodzenie = nullptr;  // qWynagrodzenie
     VelmoGrid *dbgTerminyProcesowe_ = nullptr;  // qTerminyProcesowe
     QPushButton *btnTerminyProcesowe_ = nullptr;
-    QPushButton *BitBtn1 = nullptr;         // "Zastosuj"
-    QPushButton *BitBtn2 = nullptr;         // "Drukuj..."
+    QPushButton *applyButton_ = nullptr;         // "Zastosuj"
+    QPushButton *printButton_ = nullptr;         // "Drukuj..."
     QPushButton *historyButton_ = nullptr;  // "Historia zmian..."
 
     void BuildControls();

@@ -24,11 +24,11 @@ TTerminySprawy::TTerminySprawy(QWidget *owner, const QString &lp)
 {
     setObjectName(QStringLiteral("TerminyProcesowe"));
     resize(820, 379);
-    QFont bar = StatusBar1->font();
+    QFont bar = statusBar_->font();
     bar.setBold(true);
-    StatusBar1->setFont(bar);
-    Panel0->setFixedWidth(170);
-    Panel1->setMinimumWidth(50);
+    statusBar_->setFont(bar);
+    captionPanel_->setFixedWidth(170);
+    countPanel_->setMinimumWidth(50);
     Init(DM->qProcesowe, DM->dsProcesowe, DM->tTerminyProcesowe,
          {QStringLiteral("Select Lp, Uplywa, Czynnosc, Dlugosc, Od_dnia, Wykonano, Uwagi, Jednostka, Termin_sadowy"),
           QStringLiteral("from Terminy_procesowe"), QStringLiteral("Where Lp_sprawy = :Lp_sprawy"),

@@ -50,35 +50,35 @@ void TListWindow::Build(const QString &prefix)
     ActionUsun = action(QStringLiteral("&Usuń pozycję"), "Ctrl+U", QStringLiteral("Usun"), &TListWindow::UsunExecute);
     ActionZamknij = action(QStringLiteral("&Zamknij okno"), "Ctrl+Z", QStringLiteral("Zamknij"), &TListWindow::ZamknijExecute);
 
-    MainMenu1 = new QMenuBar(this);
-    Akcja = MainMenu1->addMenu(QStringLiteral("&Akcja"));
+    menuBar_ = new QMenuBar(this);
+    Akcja = menuBar_->addMenu(QStringLiteral("&Akcja"));
     Akcja->addAction(ActionDodaj);
     Akcja->addAction(ActionEdytuj);
     Akcja->addAction(ActionUsun);
     Akcja->addSeparator();
     Akcja->addAction(ActionZamknij);
 
-    ToolBar1 = new QToolBar(this);
+    toolBar_ = new QToolBar(this);
     auto button = [this](const QString &text, QAction *run) {
-        auto *b = new QToolButton(ToolBar1);
+        auto *b = new QToolButton(toolBar_);
         b->setText(text);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QToolButton::clicked, run, &QAction::trigger);
-        ToolBar1->addWidget(b);
+        toolBar_->addWidget(b);
         return b;
     };
-    ToolButton1 = button(QStringLiteral("Zamknij"), ActionZamknij);
-    ToolButton2 = button(QStringLiteral("Dodaj"), ActionDodaj);
-    ToolButton3 = button(QStringLiteral("Edytuj"), ActionEdytuj);
-    ToolButton4 = button(QStringLiteral("Usuń"), ActionUsun);
+    closeButton_ = button(QStringLiteral("Zamknij"), ActionZamknij);
+    addButton_ = button(QStringLiteral("Dodaj"), ActionDodaj);
+    editButton_ = button(QStringLiteral("Edytuj"), ActionEdytuj);
+    deleteButton_ = button(QStringLiteral("Usuń"), ActionUsun);
     // A person who may only read sees the rows; changing them is not theirs.
     if (DM && !DM->MayWrite()) {
         for (QAction *a : {ActionDodaj, ActionEdytuj, ActionUsun}) {
             a->setEnabled(false);
             a->setToolTip(DM->WriteRefusal());
         }
-        for (QToolButton *b : {ToolButton2, ToolButton3, ToolButton4}) {
+        for (QToolButton *b : {addButton_, editButton_, deleteButton_}) {
             b->setEnabled(false);
             b->setToolTip(DM->WriteRefusal());
         }
@@ -108,31 +108,31 @@ void TListWindow::Build(const QString &prefix)
         snapping_ = false;
     });
 
-    DBNavigator1 = new VelmoNavigator(this);
+    navigator_ = new VelmoNavigator(this);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setSizeGripEnabled(false);
-    Panel0 = new QLabel(StatusBar1);
-    Panel0->setAlignment(Qt::AlignCenter);
-    Panel1 = new QLabel(StatusBar1);
-    StatusBar1->addWidget(Panel0);
-    StatusBar1->addWidget(Panel1);
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setSizeGripEnabled(false);
+    captionPanel_ = new QLabel(statusBar_);
+    captionPanel_->setAlignment(Qt::AlignCenter);
+    countPanel_ = new QLabel(statusBar_);
+    statusBar_->addWidget(captionPanel_);
+    statusBar_->addWidget(countPanel_);
 
     top_ = new QVBoxLayout;
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->setMenuBar(MainMenu1);
-    layout->addWidget(ToolBar1);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(toolBar_);
     layout->addLayout(top_);
     layout->addWidget(Grid, 1);
-    layout->addWidget(DBNavigator1, 0, Qt::AlignLeft);
-    layout->addWidget(StatusBar1);
+    layout->addWidget(navigator_, 0, Qt::AlignLeft);
+    layout->addWidget(statusBar_);
 
-    SetObjectNames({{MainMenu1, "MainMenu1"}, {Akcja, "Akcja"}, {ToolBar1, "ToolBar1"}, {ToolButton1, "ToolButton1"},
-                    {ToolButton2, "ToolButton2"}, {ToolButton3, "ToolButton3"}, {ToolButton4, "ToolButton4"},
-                    {Grid, "Grid"}, {DBNavigator1, "DBNavigator1"}, {StatusBar1, "StatusBar1"}, {Panel0, "Panel0"},
-                    {Panel1, "Panel1"}});
+    SetObjectNames({{menuBar_, "menuBar"}, {Akcja, "Akcja"}, {toolBar_, "toolBar"}, {closeButton_, "closeButton"},
+                    {addButton_, "addButton"}, {editButton_, "editButton"}, {deleteButton_, "deleteButton"},
+                    {Grid, "Grid"}, {navigator_, "navigator"}, {statusBar_, "statusBar"}, {captionPanel_, "captionPanel"},
+                    {countPanel_, "countPanel"}});
 }
 
 void TListWindow::Init(sql::Query *list, sql::DataSource *source, sql::Transaction *area, const QStringList &select,
@@ -147,12 +147,12 @@ void TListWindow::Init(sql::Query *list, sql::DataSource *source, sql::Transacti
     if (!CaseLp.isEmpty())
         List->setParam(QStringLiteral("Lp_sprawy"), CaseLp);
     Grid->setDataSource(source);
-    DBNavigator1->setDataSource(source);
+    navigator_->setDataSource(source);
     Grid->clearColumns();
     for (const VelmoColumn &c : columns)
         Grid->addColumn(c);
     setWindowTitle(Caption());
-    Panel0->setText(Caption());
+    captionPanel_->setText(Caption());
     RefreshList();
 }
 
@@ -194,7 +194,7 @@ void TListWindow::RefreshList()
         }
     }
     Grid->viewport()->update();
-    Panel1->setText(QStringLiteral("Pozycji: ") + QString::number(List->recordCount()));
+    countPanel_->setText(QStringLiteral("Pozycji: ") + QString::number(List->recordCount()));
     AfterRefresh();
 }
 
@@ -208,7 +208,7 @@ bool TListWindow::event(QEvent *event)
 void TListWindow::FormActivate()
 {
     setWindowTitle(Caption());
-    Panel0->setText(Caption());
+    captionPanel_->setText(Caption());
     Grid->setFocus();
 }
 

@@ -68,9 +68,9 @@ protected:
 
     // The controls each window sizes or fills itself.
     VelmoGrid *Grid = nullptr;
-    QStatusBar *StatusBar1 = nullptr;
-    QLabel *Panel0 = nullptr;             // the window's caption
-    QLabel *Panel1 = nullptr;             // "Pozycji: " and the row count
+    QStatusBar *statusBar_ = nullptr;
+    QLabel *captionPanel_ = nullptr;             // the window's caption
+    QLabel *countPanel_ = nullptr;             // "Pozycji: " and the row count
 
     sql::Query *List = nullptr;
     sql::Transaction *Area = nullptr;
@@ -105,18 +105,18 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    QMenuBar *MainMenu1 = nullptr;
+    QMenuBar *menuBar_ = nullptr;
     QMenu *Akcja = nullptr;
-    QToolBar *ToolBar1 = nullptr;
-    QToolButton *ToolButton1 = nullptr;   // "Zamknij"
-    QToolButton *ToolButton2 = nullptr;   // "Dodaj"
-    QToolButton *ToolButton3 = nullptr;   // "Edytuj"
-    QToolButton *ToolButton4 = nullptr;   // "Usuń"
+    QToolBar *toolBar_ = nullptr;
+    QToolButton *closeButton_ = nullptr;   // "Zamknij"
+    QToolButton *addButton_ = nullptr;   // "Dodaj"
+    QToolButton *editButton_ = nullptr;   // "Edytuj"
+    QToolButton *deleteButton_ = nullptr;   // "Usuń"
     QAction *ActionZamknij = nullptr;     // object names carry the window's prefix,
     QAction *ActionDodaj = nullptr;       // e.g. ActionDatyDodaj
     QAction *ActionEdytuj = nullptr;
     QAction *ActionUsun = nullptr;
-    VelmoNavigator *DBNavigator1 = nullptr;
+    VelmoNavigator *navigator_ = nullptr;
 
     // The current row's columns (all but its key) as the list shows them.
     QList<QVariant> CurrentValues(QStringList &columns) const;

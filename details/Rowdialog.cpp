@@ -182,19 +182,19 @@ bool TDatedRowDialog::eventFilter(QObject *watched, QEvent *event)
 TOsobaRowDialog::TOsobaRowDialog(QWidget *owner, Mode mode, const QString &kind, bool firma)
     : TRowDialog(owner, mode), Kind(kind), Firma(firma)
 {
-    GroupBox1 = new QGroupBox(QStringLiteral("Dane"), this);
-    QFont font = GroupBox1->font();
+    dataBox_ = new QGroupBox(QStringLiteral("Dane"), this);
+    QFont font = dataBox_->font();
     font.setPointSize(10);
-    GroupBox1->setFont(font);
-    eFirma = new QLineEdit(GroupBox1);
+    dataBox_->setFont(font);
+    eFirma = new QLineEdit(dataBox_);
     eFirma->setMaxLength(50);
-    eNazwisko = new QLineEdit(GroupBox1);
+    eNazwisko = new QLineEdit(dataBox_);
     eNazwisko->setMaxLength(30);
-    eImie = new QLineEdit(GroupBox1);
+    eImie = new QLineEdit(dataBox_);
     eImie->setMaxLength(25);
-    lbFirma = new QLabel(QStringLiteral("Firma:"), GroupBox1);
+    lbFirma = new QLabel(QStringLiteral("Firma:"), dataBox_);
     lbFirma->setBuddy(eFirma);
-    auto *form = new QFormLayout(GroupBox1);
+    auto *form = new QFormLayout(dataBox_);
     form->addRow(lbFirma, eFirma);
     form->addRow(QStringLiteral("Nazwisko:"), eNazwisko);
     form->addRow(QStringLiteral("Imię:"), eImie);
@@ -205,11 +205,11 @@ TOsobaRowDialog::TOsobaRowDialog(QWidget *owner, Mode mode, const QString &kind,
     lbFirma->setEnabled(firma);
     eFirma->setEnabled(firma);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(GroupBox1);
+    layout->addWidget(dataBox_);
     layout->addStretch(1);
     layout->addLayout(MakeButtons());
     setFixedSize(330, firma ? 202 : 167);
-    SetObjectNames({{GroupBox1, "GroupBox1"}, {lbFirma, "lbFirma"}, {eFirma, "eFirma"}, {eNazwisko, "eNazwisko"},
+    SetObjectNames({{dataBox_, "dataBox"}, {lbFirma, "lbFirma"}, {eFirma, "eFirma"}, {eNazwisko, "eNazwisko"},
                     {eImie, "eImie"}});
     setWindowTitle(Caption());
 }

@@ -103,7 +103,7 @@ protected:
     bool CheckInput() override;
     QString Caption() const override;
 
-    QGroupBox *GroupBox1 = nullptr;   // "Dane"
+    QGroupBox *dataBox_ = nullptr;   // "Dane"
     QLabel *lbFirma = nullptr;
     QLineEdit *eFirma = nullptr;
     QLineEdit *eNazwisko = nullptr;

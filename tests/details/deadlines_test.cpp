@@ -130,7 +130,7 @@ TEST_F(Deadlines, AddChangeAndRemoveThroughTheDetailsWindow)
             EXPECT_EQ(listColumn(w, 2), (QStringList{QStringLiteral("1 tydzień"), QStringLiteral("2 tygodnie"),
                                                  QStringLiteral("sądowy")}));
             EXPECT_EQ(w.CurrentRow(), 0);
-            EXPECT_EQ(control<QLabel>(w, u"Panel1")->text(), QStringLiteral("Pozycji: 3"));
+            EXPECT_EQ(control<QLabel>(w, u"countPanel")->text(), QStringLiteral("Pozycji: 3"));
 
             // Met: the dialog shows the row as it is.
             inDialog(action(w, u"Edytuj"), [&](TRowDialog &d) {
@@ -152,7 +152,7 @@ TEST_F(Deadlines, AddChangeAndRemoveThroughTheDetailsWindow)
                 QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
             });
             // The court's day is shown as it was typed.
-            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::Last);
+            control<VelmoNavigator>(w, u"navigator")->move(VelmoNavigator::Last);
             inDialog(action(w, u"Edytuj"), [&](TRowDialog &d) {
                 EXPECT_TRUE(control<QRadioButton>(d, u"rbTerminSadowy")->isChecked());
                 EXPECT_EQ(control<DatePicker>(d, u"dtTerminSadowy")->date(), QDate(2026, 3, 14));
@@ -160,7 +160,7 @@ TEST_F(Deadlines, AddChangeAndRemoveThroughTheDetailsWindow)
                 QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
             });
             // The appeal goes.
-            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::Prior);
+            control<VelmoNavigator>(w, u"navigator")->move(VelmoNavigator::Prior);
             EXPECT_EQ(w.CurrentField(QStringLiteral("Czynnosc")), QStringLiteral("Apelacja"));
             Messages::expect(ui::Yes);
             action(w, u"Usun")->trigger();
@@ -275,7 +275,7 @@ TEST_F(DeadlinesMissing, TheDetailsWindowOpensAndSaysWhy)
         ASSERT_EQ(Messages::seen().size(), 1u);
         EXPECT_EQ(Messages::last().text, cases::DeadlinesMissingText());
         control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Nowa 2"));
-        QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
     }, true);
     EXPECT_EQ(column(QStringLiteral("SELECT Adres FROM Sprawy")), QStringList{QStringLiteral("ul. Nowa 2")});
 }
@@ -303,7 +303,7 @@ TEST_F(Deadlines, TheDictionaryOfKinds)
         EXPECT_EQ(value(QStringLiteral("SELECT Dlugosc || Jednostka FROM Rodzaje_terminow WHERE Nazwa = 'Skarga o wznowienie'")),
                   QStringLiteral("3M"));
         // Apelacja: three weeks.
-        control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::First);
+        control<VelmoNavigator>(w, u"navigator")->move(VelmoNavigator::First);
         inDialog(action(w, u"Edytuj"), [&](TRowDialog &d) {
             EXPECT_EQ(control<QLineEdit>(d, u"eNazwa")->text(), QStringLiteral("Apelacja"));
             EXPECT_EQ(control<QComboBox>(d, u"cbJednostka")->currentText(), QStringLiteral("tygodnie"));

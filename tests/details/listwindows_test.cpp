@@ -71,9 +71,9 @@ void runFlows(TListWindow &w, const Kind &kind)
 {
     const QString amount = kind.amounts ? QStringLiteral("1") : QString();
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8(kind.caption));
-    EXPECT_EQ(control<QLabel>(w, u"Panel0")->text(), QString::fromUtf8(kind.caption));
+    EXPECT_EQ(control<QLabel>(w, u"captionPanel")->text(), QString::fromUtf8(kind.caption));
     EXPECT_EQ(w.RowCount(), 0);
-    EXPECT_EQ(control<QLabel>(w, u"Panel1")->text(), QStringLiteral("Pozycji: 0"));
+    EXPECT_EQ(control<QLabel>(w, u"countPanel")->text(), QStringLiteral("Pozycji: 0"));
 
     // Edit and delete on the empty list only warn.
     for (QAction *a : {action(w, u"Edytuj"), action(w, u"Usun")}) {
@@ -93,10 +93,10 @@ void runFlows(TListWindow &w, const Kind &kind)
     addRow(w, QStringLiteral("2006-12-20"), QStringLiteral("c"), amount);
     EXPECT_EQ(w.CurrentRow(), 2);
     EXPECT_EQ(notes(w), QStringLiteral("a,b,c"));
-    EXPECT_EQ(control<QLabel>(w, u"Panel1")->text(), QStringLiteral("Pozycji: 3"));
+    EXPECT_EQ(control<QLabel>(w, u"countPanel")->text(), QStringLiteral("Pozycji: 3"));
 
     // Cancelling keeps the current row.
-    control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::Prior);
+    control<VelmoNavigator>(w, u"navigator")->move(VelmoNavigator::Prior);
     inDialog(action(w, u"Dodaj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton); });
     EXPECT_EQ(w.CurrentRow(), 1);
     EXPECT_EQ(w.RowCount(), 3);
@@ -117,7 +117,7 @@ void runFlows(TListWindow &w, const Kind &kind)
     EXPECT_EQ(w.CurrentRow(), 0);
 
     // Deleting asks first; afterwards the first row is current.
-    control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::Last);
+    control<VelmoNavigator>(w, u"navigator")->move(VelmoNavigator::Last);
     Messages::reset();
     Messages::expect(ui::No);
     action(w, u"Usun")->trigger();
@@ -128,7 +128,7 @@ void runFlows(TListWindow &w, const Kind &kind)
     action(w, u"Usun")->trigger();
     EXPECT_EQ(notes(w), QStringLiteral("B,a"));
     EXPECT_EQ(w.CurrentRow(), 0);
-    EXPECT_EQ(control<QLabel>(w, u"Panel1")->text(), QStringLiteral("Pozycji: 2"));
+    EXPECT_EQ(control<QLabel>(w, u"countPanel")->text(), QStringLiteral("Pozycji: 2"));
 }
 
 TEST_F(Lists, FlowsOfEveryKindThroughTheDetailsWindow)
@@ -248,18 +248,18 @@ TEST_F(Lists, SumPanelAndNegativeRows)
     const QString lp = insertCase({});
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TKwoty>([&] { s.btnWynagrodzenieClick(); }, [&](TKwoty &w) {
-            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: 0"));
+            EXPECT_EQ(control<QLabel>(w, u"sumPanel")->text(), QStringLiteral("Suma: 0"));
             addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("zaliczka"), QStringLiteral("10.5"));
-            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: 10.50"));
+            EXPECT_EQ(control<QLabel>(w, u"sumPanel")->text(), QStringLiteral("Suma: 10.50"));
             addRow(w, QStringLiteral("2006-12-02"), QStringLiteral("reszta"), QStringLiteral("2"));
-            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: 12.50"));
+            EXPECT_EQ(control<QLabel>(w, u"sumPanel")->text(), QStringLiteral("Suma: 12.50"));
             inDialog(action(w, u"Edytuj"), [](TRowDialog &dialog) {
                 auto &d = static_cast<TDatedRowDialog &>(dialog);
                 EXPECT_EQ(control<QLineEdit>(d, u"eKwota")->text(), QStringLiteral("2.00"));
                 control<QLineEdit>(d, u"eKwota")->setText(QStringLiteral("-50"));
                 QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
             });
-            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: -39.50"));
+            EXPECT_EQ(control<QLabel>(w, u"sumPanel")->text(), QStringLiteral("Suma: -39.50"));
 
             // The negative row (current) is gray; made not current, silver.
             auto pixel = [&](int row) {
@@ -269,13 +269,13 @@ TEST_F(Lists, SumPanelAndNegativeRows)
             };
             EXPECT_EQ(w.CurrentRow(), 1);
             EXPECT_EQ(pixel(1), QColor(128, 128, 128));
-            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::First);
+            control<VelmoNavigator>(w, u"navigator")->move(VelmoNavigator::First);
             EXPECT_EQ(pixel(1), QColor(192, 192, 192));
             EXPECT_NE(pixel(0), QColor(192, 192, 192));
 
             Messages::expect(ui::Yes);
             action(w, u"Usun")->trigger();
-            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: -50.00"));
+            EXPECT_EQ(control<QLabel>(w, u"sumPanel")->text(), QStringLiteral("Suma: -50.00"));
         });
     });
     EXPECT_EQ(count(QStringLiteral("Wynagrodzenie")), 0);
@@ -375,7 +375,7 @@ TEST_F(Lists, PartiesKeepTheDisplayTextInStep)
             });
 
             // Change the 2nd: its piece replaced, the row current.
-            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::Next);
+            control<VelmoNavigator>(w, u"navigator")->move(VelmoNavigator::Next);
             inDialog(action(w, u"Edytuj"), [](TRowDialog &dialog) {
                 auto &d = static_cast<TOsobaRowDialog &>(dialog);
                 EXPECT_EQ(d.windowTitle(), QStringLiteral("Powód: Edytuj pozycję"));
@@ -387,7 +387,7 @@ TEST_F(Lists, PartiesKeepTheDisplayTextInStep)
             EXPECT_EQ(w.CurrentRow(), 1);
 
             // Remove the 1st: its piece gone, the first row current.
-            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::First);
+            control<VelmoNavigator>(w, u"navigator")->move(VelmoNavigator::First);
             Messages::expect(ui::Yes);
             action(w, u"Usun")->trigger();
             EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("X, C"));
@@ -504,7 +504,7 @@ TEST_F(Lists, LockedRowFailsAndTheOtherPendingWorkStays)
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TKwoty>([&] { s.btnKosztClick(); }, [](TKwoty &w) {
             addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("nowy"), QStringLiteral("7"));
-            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::First);
+            control<VelmoNavigator>(w, u"navigator")->move(VelmoNavigator::First);
             Messages::reset();
             Messages::expect();
             inDialog(action(w, u"Edytuj"), [](TRowDialog &d) {
@@ -516,7 +516,7 @@ TEST_F(Lists, LockedRowFailsAndTheOtherPendingWorkStays)
             ASSERT_EQ(Messages::seen().size(), 1u);
             EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas edytowania wpisu w bazie.\n")));
             EXPECT_EQ(notes(w), QStringLiteral("stary,nowy"));
-            EXPECT_EQ(control<QLabel>(w, u"Panel2")->text(), QStringLiteral("Suma: 12.00"));
+            EXPECT_EQ(control<QLabel>(w, u"sumPanel")->text(), QStringLiteral("Suma: 12.00"));
         });
         // The persons window: the display text returns to the initial one.
         inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [](TOsoba &w) {
@@ -525,7 +525,7 @@ TEST_F(Lists, LockedRowFailsAndTheOtherPendingWorkStays)
             Messages::reset();
             Messages::expect(ui::Yes);
             Messages::expect();
-            control<VelmoNavigator>(w, u"DBNavigator1")->move(VelmoNavigator::First);
+            control<VelmoNavigator>(w, u"navigator")->move(VelmoNavigator::First);
             action(w, u"Usun")->trigger();
             EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas usuwania wybranej pozycji.\n")));
             EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("Kowalski Jan"));
@@ -628,7 +628,7 @@ TEST_F(Lists, ScreenNamesShortcutsAndSnapBack)
             for (QAction *a : control<QMenu>(w, u"Akcja")->actions())
                 menu << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0));
             EXPECT_EQ(menu, QStringList({QStringLiteral("&Dodaj pozycję"), QStringLiteral("&Edytuj pozycję"), QStringLiteral("&Usuń pozycję"), QStringLiteral("-"), QStringLiteral("&Zamknij okno")}));
-            EXPECT_EQ(control<QToolButton>(w, u"ToolButton4")->text(), QStringLiteral("Usuń"));
+            EXPECT_EQ(control<QToolButton>(w, u"deleteButton")->text(), QStringLiteral("Usuń"));
             QHeaderView *h = control<VelmoGrid>(w, u"Grid")->horizontalHeader();
             h->moveSection(1, 0);
             EXPECT_EQ(h->visualIndex(0), 0);

@@ -88,7 +88,7 @@ TEST_F(OfficeDetails, TheCaseChangedByAnotherDeskIsNotWrittenOver)
         control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));
         commit(connect(), {QStringLiteral("UPDATE Sprawy SET Sygnatura1 = 'I C 5/06' WHERE Lp = ") + lp});
         Messages::expect();
-        QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
         ASSERT_EQ(Messages::seen().size(), 1u);
         EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n"
                                                         "Sprawa została zmieniona przez innego użytkownika."));
@@ -271,7 +271,7 @@ TEST_F(OfficeDetails, ADesksOwnChangesGoThrough)
                 });
         });
         control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));
-        QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
         control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 2"));
     }, true);
     EXPECT_TRUE(Messages::seen().empty());

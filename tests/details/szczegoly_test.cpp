@@ -174,7 +174,7 @@ TEST_F(Details, ScreenCaptionsNamesAndLimits)
         EXPECT_EQ(b->text(), QStringLiteral("Więcej")) << name;
     }
     const std::pair<const char *, const char *> buttons[] = {
-        {"BitBtn1", "Zastosuj"}, {"BitBtn2", "Drukuj..."}, {"okButton", "OK"}, {"cancelButton", "Anuluj"}};
+        {"applyButton", "Zastosuj"}, {"printButton", "Drukuj..."}, {"okButton", "OK"}, {"cancelButton", "Anuluj"}};
     int left = -1;
     for (const auto &[name, caption] : buttons) {   // left to right
         auto *b = s.findChild<QPushButton *>(QLatin1String(name));
@@ -306,14 +306,14 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
                           qrSzczegoly->Pages->page(0)->allTexts().contains(QStringLiteral("2006-12-01"));
                 control<QToolButton>(*qrSzczegolyPodglad, u"btnZamknij")->click();
             });
-        QTest::mouseClick(control<QPushButton>(s, u"BitBtn2"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(s, u"printButton"), Qt::LeftButton);
         EXPECT_TRUE(seen);
         EXPECT_EQ(qrSzczegolyPodglad, nullptr);
         EXPECT_TRUE(s.isVisible());
         return printed;
     };
     EXPECT_FALSE(print());
-    QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);   // "Zastosuj"
+    QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);   // "Zastosuj"
     QPointer<TqrSzczegoly> previous = qrSzczegoly;
     EXPECT_TRUE(print());
     EXPECT_TRUE(previous.isNull());   // each print frees the previous printout
@@ -521,7 +521,7 @@ TEST_F(Details, CheckCaseFieldsTable)
         control<QComboBox>(s, u"cbRodzaj")->setEditText(QString::fromUtf8(c.rodzaj));
         control<QLineEdit>(s, u"eWartosc")->setText(QString::fromUtf8(c.wartosc));
         control<QLineEdit>(s, u"eRejon")->setText(QString::fromUtf8(c.rejon));
-        control<QPushButton>(s, u"BitBtn2")->setFocus();
+        control<QPushButton>(s, u"printButton")->setFocus();
         if (c.message)
             Messages::expect();
         EXPECT_EQ(s.CheckCaseFields(), c.message == nullptr);
@@ -556,7 +556,7 @@ TEST_F(Details, ApplyWritesTheCaseRow)
     control<QComboBox>(s, u"cbMiejscowosc")->setEditText(QStringLiteral("Łódź"));
     control<QLineEdit>(s, u"eSygnatura2")->setText(QStringLiteral("II C 7/06"));
     control<QDateEdit>(s, u"dtDataKomornika")->setDate(QDate(2006, 5, 6));
-    QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
     EXPECT_TRUE(Messages::seen().empty());
     EXPECT_EQ(control<QLineEdit>(s, u"eWartosc")->text(), QStringLiteral("1500.00"));
     EXPECT_EQ(rows(QStringLiteral("select ZO, ZOLp, Wartosc_Sprawy, Adres, Rejon, Miejscowosc, Sygnatura2, "
@@ -596,7 +596,7 @@ TEST_F(Details, RefusedCheckWritesNothingAndOkStaysOpen)
     control<QLineEdit>(s, u"eZO")->setText(QStringLiteral("1/06"));
     control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. ✓ 1"));
     Messages::expect();
-    QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
     EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Pole \"Adres lokalu\" zawiera znak \"✓\"")));
     EXPECT_EQ(stored(QStringLiteral("Adres"), lp), QStringLiteral("ul. Długa 1"));
     EXPECT_EQ(control<QLineEdit>(s, u"eAdres")->text(), QStringLiteral("ul. ✓ 1"));
@@ -614,7 +614,7 @@ TEST_F(Details, RulingsEditedWithOkAreRewrittenByEveryApply)
     EXPECT_FALSE(s.OrzeczeniaBounds.has_value());
     EXPECT_EQ(control<QTextEdit>(s, u"reOrzeczenia")->toPlainText(), QStringLiteral("stare"));
     exec(QStringLiteral("update Szczegoly set Orzeczenia = NULL where Lp_Sprawy = ") + lp);
-    QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("<NULL>"));
 
     // The window on the rulings as they are now.
@@ -628,11 +628,11 @@ TEST_F(Details, RulingsEditedWithOkAreRewrittenByEveryApply)
         if (text.startsWith(QStringLiteral("Update Szczegoly SET\nOrzeczenia")))
             ++rulingsWrites;
     });
-    QTest::mouseClick(control<QPushButton>(r, u"BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(r, u"applyButton"), Qt::LeftButton);
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("Wyrok z dnia 5 maja"));
     EXPECT_EQ(storedDoc(QStringLiteral("Notatki"), lp), QStringLiteral("notatka"));
     // Every later apply writes them again.
-    QTest::mouseClick(control<QPushButton>(r, u"BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(r, u"applyButton"), Qt::LeftButton);
     sql::setStatementObserver({});
     EXPECT_EQ(rulingsWrites, 2);
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("Wyrok z dnia 5 maja"));
@@ -641,7 +641,7 @@ TEST_F(Details, RulingsEditedWithOkAreRewrittenByEveryApply)
     // change, writes nothing and says so; the window keeps its text.
     exec(QStringLiteral("update Szczegoly set Orzeczenia = NULL where Lp_Sprawy = ") + lp);
     Messages::expect();
-    QTest::mouseClick(control<QPushButton>(r, u"BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(r, u"applyButton"), Qt::LeftButton);
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania orzeczenia w bazie.\n"
                                                     "Sprawa została zmieniona przez innego użytkownika."));
@@ -655,7 +655,7 @@ TEST_F(Details, EditedTextsOfACaseWithoutADetailsRowAreKept)
     TSzczegoly &s = open(lp);
     editDocument(control<QPushButton>(s, u"btnOrzeczenia"), QStringLiteral("Postanowienie"), true);
     editDocument(control<QPushButton>(s, u"btnNotatki"), QStringLiteral("Uwaga na termin"), true);
-    QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
     EXPECT_TRUE(Messages::seen().empty());
     EXPECT_EQ(count(QStringLiteral("Szczegoly")), 1);
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("Postanowienie"));
@@ -831,7 +831,7 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
                                addHearing(lp, QStringLiteral("2006-12-01"));
-                               QTest::mouseClick(control<QPushButton>(*s, u"BitBtn1"), Qt::LeftButton);
+                               QTest::mouseClick(control<QPushButton>(*s, u"applyButton"), Qt::LeftButton);
                                EXPECT_EQ(control<VelmoGrid>(*s, u"dbgTerminy")->model()->rowCount(), 1);
                                addHearing(lp, QStringLiteral("2006-12-08"));
                                control<QLineEdit>(*s, u"eAdres")->setText(QStringLiteral("niezapisany"));
