@@ -164,9 +164,9 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
                     {miSprawyADM, "miSprawyADM"}, {miSprawyInne, "miSprawyInne"}, {miEksportBazy, "miEksportBazy"},
                     {miImportBazy, "miImportBazy"}, {miKopie, "miKopie"}, {miInformacje, "miInformacje"}, {miZakoncz, "miZakoncz"},
                     {MenuPomoc, "MenuPomoc"}, {miPodrecznik, "miPodrecznik"},
-                    {ToolButtons[0], "ToolButton1"}, {ToolButtons[1], "ToolButton2"}, {ToolButtons[2], "ToolButton3"},
-                    {ToolButtons[3], "ToolButton4"}, {ToolButtons[4], "ToolButton5"}, {ToolButtons[5], "ToolButton6"},
-                    {ToolButtons[6], "ToolButton7"}, {statusBar(), "StatusBar"}, {panels_[0], "StatusPanel1"},
+                    {ToolButtons[0], "quitButton"}, {ToolButtons[1], "printButton"}, {ToolButtons[2], "newCaseButton"},
+                    {ToolButtons[3], "detailsButton"}, {ToolButtons[4], "searchButton"}, {ToolButtons[5], "filterButton"},
+                    {ToolButtons[6], "backButton"}, {statusBar(), "StatusBar"}, {panels_[0], "StatusPanel1"},
                     {panels_[1], "StatusPanel2"}, {panels_[2], "StatusPanel3"}});
     FormCreate();
 }

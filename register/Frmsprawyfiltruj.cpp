@@ -142,7 +142,7 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner, CaseList *list) : QDialog(owner),
 
     // The bottom panel.
     auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("buttonsPanel"));
     auto *buttons = new QHBoxLayout(panel);
     buttons->setContentsMargins(0, 6, 0, 8);
     okButton_ = new QPushButton(QStringLiteral("OK"), panel);

@@ -64,24 +64,24 @@ TSprawyWyszukaj::TSprawyWyszukaj(QWidget *owner, CaseList *list) : QDialog(owner
     layout->addWidget(fields, 1);
 
     auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    panel->setObjectName(QStringLiteral("buttonsPanel"));
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto *buttons = new QHBoxLayout(panel);
     buttons->setContentsMargins(6, 4, 6, 4);
-    BitBtn1 = new QPushButton(QStringLiteral("OK"), panel);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setDefault(true);
-    BitBtn1->setAutoDefault(false);
-    BitBtn1->installEventFilter(this);
+    okButton_ = new QPushButton(QStringLiteral("OK"), panel);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    okButton_->setDefault(true);
+    okButton_->setAutoDefault(false);
+    okButton_->installEventFilter(this);
     buttons->addStretch(1);
-    buttons->addWidget(BitBtn1);
+    buttons->addWidget(okButton_);
     buttons->addStretch(1);
     layout->addWidget(panel);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { okButtonClick(); });
 
     setTabOrder(eZO, eSygnatura);
     setTabOrder(eSygnatura, eAdres);
-    setTabOrder(eAdres, BitBtn1);
+    setTabOrder(eAdres, okButton_);
 
     resize(306, 139);
     setMinimumWidth(306);
@@ -163,7 +163,7 @@ void TSprawyWyszukaj::FindCase()
         q->first();
 }
 
-void TSprawyWyszukaj::BitBtn1Click()
+void TSprawyWyszukaj::okButtonClick()
 {
     close();
 }

@@ -36,12 +36,12 @@ private:
     QLineEdit *eZO = nullptr;
     QLineEdit *eSygnatura = nullptr;
     QLineEdit *eAdres = nullptr;
-    QPushButton *BitBtn1 = nullptr;   // "OK"
+    QPushButton *okButton_ = nullptr;   // "OK"
 
     // The window sees every key before its boxes do.
     void FormKeyUp(QKeyEvent *event);
     bool FormKeyPress(QKeyEvent *event);
-    void BitBtn1Click();
+    void okButtonClick();
     void FormClose();
     void FormDestroy();
 

@@ -95,13 +95,13 @@ ReportPreview::ReportPreview(const Kind &kind, report::Report *report, report::P
                            btnOstatnia, btnDrukuj})
         bar->addWidget(b);
 
-    QRPreview1 = new report::PreviewArea(this);
-    QRPreview1->setObjectName(QStringLiteral("QRPreview1"));
-    QRPreview1->setStore(store_);
-    QRPreview1->installEventFilter(this);
-    setCentralWidget(QRPreview1);
-    connect(QRPreview1, &report::PreviewArea::wheelUp, this, [this] { PreviousPage(); });
-    connect(QRPreview1, &report::PreviewArea::wheelDown, this, [this] { NextPage(); });
+    previewArea_ = new report::PreviewArea(this);
+    previewArea_->setObjectName(QStringLiteral("previewArea"));
+    previewArea_->setStore(store_);
+    previewArea_->installEventFilter(this);
+    setCentralWidget(previewArea_);
+    connect(previewArea_, &report::PreviewArea::wheelUp, this, [this] { PreviousPage(); });
+    connect(previewArea_, &report::PreviewArea::wheelDown, this, [this] { NextPage(); });
 
     QStatusBar *status = statusBar();
     status->setObjectName(QStringLiteral("StatusBar"));
@@ -185,7 +185,7 @@ void ReportPreview::Progress(int percent)
 void ReportPreview::FirstPage()
 {
     CurrentPage = 1;
-    QRPreview1->setPageNumber(1);
+    previewArea_->setPageNumber(1);
     showPage();
 }
 
@@ -194,7 +194,7 @@ void ReportPreview::PreviousPage()
     if (CurrentPage < 2)
         return;
     --CurrentPage;
-    QRPreview1->setPageNumber(QRPreview1->pageNumber() - 1);
+    previewArea_->setPageNumber(previewArea_->pageNumber() - 1);
     showPage();
 }
 
@@ -203,25 +203,25 @@ void ReportPreview::NextPage()
     if (CurrentPage >= PagesAvailable)
         return;
     ++CurrentPage;
-    QRPreview1->setPageNumber(QRPreview1->pageNumber() + 1);
+    previewArea_->setPageNumber(previewArea_->pageNumber() + 1);
     showPage();
 }
 
 void ReportPreview::LastPage()
 {
     CurrentPage = PagesAvailable;
-    QRPreview1->setPageNumber(PagesAvailable);
+    previewArea_->setPageNumber(PagesAvailable);
     showPage();
 }
 
 void ReportPreview::ZoomIn()
 {
-    QRPreview1->setZoom(QRPreview1->zoom() + 15);
+    previewArea_->setZoom(previewArea_->zoom() + 15);
 }
 
 void ReportPreview::ZoomOut()
 {
-    QRPreview1->setZoom(QRPreview1->zoom() - 15);
+    previewArea_->setZoom(previewArea_->zoom() - 15);
 }
 
 void ReportPreview::Print()
@@ -253,7 +253,7 @@ void ReportPreview::Print()
     if (kind_.repaintWholeWindow)
         repaint();
     else
-        QRPreview1->repaint();
+        previewArea_->repaint();
     const int copies = printer.supportsMultipleCopies() ? 1 : printer.copyCount();
     QProgressDialog progress(QStringLiteral("Drukowanie..."), QStringLiteral("Anuluj"), 0, (to - from + 1) * copies,
                              this);

@@ -74,7 +74,7 @@ protected:
     virtual void ClearReference() = 0;
 
 private:
-    report::PreviewArea *QRPreview1 = nullptr;
+    report::PreviewArea *previewArea_ = nullptr;
     QToolButton *btnZamknij = nullptr;
     QToolButton *btnPowieksz = nullptr;
     QToolButton *btnPomniejsz = nullptr;

@@ -448,7 +448,7 @@ TEST_F(Filter, WhereTextTable)
         EXPECT_EQ(checks(), QStringLiteral("---"));
         EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: filtrowane"));
         EXPECT_TRUE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
-        EXPECT_TRUE(control<QToolButton>(*main, u"ToolButton7")->isEnabled());
+        EXPECT_TRUE(control<QToolButton>(*main, u"backButton")->isEnabled());
         EXPECT_TRUE(control<QAction>(*main, u"miWroc")->isEnabled());
         // The case current before stays current when the filter lists it.
         if (c.shown.contains(QStringLiteral("2/06"))) {
@@ -730,12 +730,12 @@ TEST_F(Filter, WrocReturnsToTheSavedViewWithTheSameCase)
     insertFilterCases();
     control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
     EXPECT_FALSE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
-    EXPECT_FALSE(control<QToolButton>(*main, u"ToolButton7")->isEnabled());
+    EXPECT_FALSE(control<QToolButton>(*main, u"backButton")->isEnabled());
     apply([](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eRejon")->setText(QStringLiteral("5")); });
     // The filter lists 2/06 and 15/06 (both ADM); make 15/06 current.
     ASSERT_TRUE(list().locate(QStringLiteral("ZO"), QStringLiteral("15/06")));
     statements.clear();
-    QTest::mouseClick(control<QToolButton>(*main, u"ToolButton7"), Qt::LeftButton);   // "Wróć"
+    QTest::mouseClick(control<QToolButton>(*main, u"backButton"), Qt::LeftButton);   // "Wróć"
     testsupport::pump();
     EXPECT_FALSE(main->List().FilterActive());
     EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL"));

@@ -94,7 +94,12 @@ protected:
     VelmoGrid *grid() { return control<VelmoGrid>(*main, u"Grid"); }
     QAction *action(QStringView name) { return control<QAction>(*main, name); }
     // The tool bar's buttons, left to right from 0.
-    QToolButton *toolButton(int b) { return control<QToolButton>(*main, QStringLiteral("ToolButton%1").arg(b + 1)); }
+    QToolButton *toolButton(int b)
+    {
+        static const char16_t *const names[] = {u"quitButton",   u"printButton",  u"newCaseButton", u"detailsButton",
+                                                u"searchButton", u"filterButton", u"backButton"};
+        return control<QToolButton>(*main, names[b]);
+    }
 
     // The ZO column of the grid, top to bottom.
     QStringList shownZO() { return testsupport::modelColumn(grid()->model()); }
@@ -950,9 +955,9 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
     EXPECT_FALSE(action(u"miWroc")->isEnabled());
     action(u"ActionKoniecFiltrowania")->setEnabled(true);
     EXPECT_TRUE(action(u"miWroc")->isEnabled());
-    EXPECT_TRUE(control<QToolButton>(*main, u"ToolButton7")->isEnabled());
+    EXPECT_TRUE(control<QToolButton>(*main, u"backButton")->isEnabled());
     action(u"ActionKoniecFiltrowania")->setEnabled(false);
-    EXPECT_FALSE(control<QToolButton>(*main, u"ToolButton7")->isEnabled());
+    EXPECT_FALSE(control<QToolButton>(*main, u"backButton")->isEnabled());
 
     // The order of the items in their menus.
     // The items a person sees ("Zmień hasło..." shows only on a server).

@@ -112,9 +112,9 @@ TEST_F(Search, WindowAsOpened)
     EXPECT_EQ(control<QLineEdit>(*w, u"eZO")->font().pixelSize(), 13);
     EXPECT_EQ(control<QLineEdit>(*w, u"eZO")->nextInFocusChain(), control<QLineEdit>(*w, u"eSygnatura"));
     EXPECT_EQ(control<QLineEdit>(*w, u"eSygnatura")->nextInFocusChain(), control<QLineEdit>(*w, u"eAdres"));
-    EXPECT_EQ(control<QPushButton>(*w, u"BitBtn1")->text(), QStringLiteral("OK"));
-    EXPECT_TRUE(control<QPushButton>(*w, u"BitBtn1")->isDefault());
-    for (const char *name : {"eZO", "eSygnatura", "eAdres", "BitBtn1"})
+    EXPECT_EQ(control<QPushButton>(*w, u"okButton")->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(control<QPushButton>(*w, u"okButton")->isDefault());
+    for (const char *name : {"eZO", "eSygnatura", "eAdres", "okButton"})
         EXPECT_NE(w->findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
 
     // The signature and address boxes follow the window's width.
@@ -264,7 +264,7 @@ TEST_F(Search, ClosingTable)
     main->LoadCaseList();
     const std::pair<const char *, std::function<void(TSprawyWyszukaj *)>> ways[] = {
         {"Escape", [](TSprawyWyszukaj *w) { QTest::keyClick(control<QLineEdit>(*w, u"eAdres"), Qt::Key_Escape); }},
-        {"OK", [](TSprawyWyszukaj *w) { QTest::mouseClick(control<QPushButton>(*w, u"BitBtn1"), Qt::LeftButton); }},
+        {"OK", [](TSprawyWyszukaj *w) { QTest::mouseClick(control<QPushButton>(*w, u"okButton"), Qt::LeftButton); }},
         {"Enter", [](TSprawyWyszukaj *w) { QTest::keyClick(control<QLineEdit>(*w, u"eSygnatura"), Qt::Key_Return); }},
         {"close box", [](TSprawyWyszukaj *w) { w->close(); }},
     };

@@ -445,7 +445,7 @@ TEST_F(Calendar, MainWindowOpensOneCalendar)
     EXPECT_EQ(control<QToolBar>(main, u"ToolBar")->widgetForAction(bar[bar.size() - 2]),
               control<QToolButton>(main, u"btnWokanda"));
     EXPECT_EQ(control<QToolBar>(main, u"ToolBar")->widgetForAction(bar[bar.size() - 3]),
-              control<QToolButton>(main, u"ToolButton7"));
+              control<QToolButton>(main, u"backButton"));
     EXPECT_EQ(control<QToolButton>(main, u"btnKonflikt")->size(), QSize(75, 22));
 
     control<QToolButton>(main, u"btnWokanda")->click();

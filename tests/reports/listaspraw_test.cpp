@@ -502,7 +502,7 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
         TRaport1 *shown = Raport1;
         control<QAction>(*main, u"ActionRaport1ListaSpraw")->trigger();
         EXPECT_EQ(Raport1, shown);
-        QTest::keyClick(control<report::PreviewArea>(*ListaSpraw, u"QRPreview1"), Qt::Key_Escape);
+        QTest::keyClick(control<report::PreviewArea>(*ListaSpraw, u"previewArea"), Qt::Key_Escape);
     });
     control<QAction>(*main, u"ActionRaport1ListaSpraw")->trigger();
     EXPECT_TRUE(seen);
@@ -601,7 +601,7 @@ TEST_F(Preview, PageCommandsOnOneAndThreePages)
     control<QToolButton>(*w, u"btnNastepna")->click();
     control<QToolButton>(*w, u"btnPoprzednia")->click();
     EXPECT_EQ(w->CurrentPage, 1);
-    EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->pageNumber(), 1);
+    EXPECT_EQ(control<report::PreviewArea>(*w, u"previewArea")->pageNumber(), 1);
     delete w;
     EXPECT_EQ(ListaSpraw, nullptr);
 
@@ -619,7 +619,7 @@ TEST_F(Preview, PageCommandsOnOneAndThreePages)
     for (const Step &s : steps) {
         control<QToolButton>(*w, s.button)->click();
         EXPECT_EQ(w->StatusPanelText(1), QString::fromLatin1(s.status));
-        EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->pageNumber(), s.shown);
+        EXPECT_EQ(control<report::PreviewArea>(*w, u"previewArea")->pageNumber(), s.shown);
     }
     // A press that changes nothing leaves even the status text alone.
     control<QToolButton>(*w, u"btnPoprzednia")->click();
@@ -637,7 +637,7 @@ TEST_F(Preview, PageCommandsOnOneAndThreePages)
     // The wheel turns pages over the preview area.
     QWheelEvent up(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                    Qt::NoScrollPhase, false);
-    QApplication::sendEvent(control<report::PreviewArea>(*w, u"QRPreview1")->viewport(), &up);
+    QApplication::sendEvent(control<report::PreviewArea>(*w, u"previewArea")->viewport(), &up);
     EXPECT_EQ(w->StatusPanelText(1), QStringLiteral("Strona: 2 z 3"));
 }
 
@@ -653,8 +653,8 @@ TEST_F(Preview, PagesOutOfMemoryAreShownAndTheirFileGoesWhenThePreviewCloses)
     ASSERT_TRUE(QFile::exists(file));
     // Every page the preview shows is read back whole.
     auto shownPage = [&] {
-        QImage image(control<report::PreviewArea>(*w, u"QRPreview1")->viewport()->size(), QImage::Format_RGB32);
-        control<report::PreviewArea>(*w, u"QRPreview1")->viewport()->render(&image);
+        QImage image(control<report::PreviewArea>(*w, u"previewArea")->viewport()->size(), QImage::Format_RGB32);
+        control<report::PreviewArea>(*w, u"previewArea")->viewport()->render(&image);
         return image;
     };
     control<QToolButton>(*w, u"btnOstatnia")->click();
@@ -701,26 +701,26 @@ TEST_F(Preview, ZoomStepsByFifteenWithinTwoToTwoThousand)
     TqrSzczegolyPodglad *w = open<TqrSzczegolyPodglad>(1);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("qrSzczegolyPodglad"));
     EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->zoom(), 100);
+    EXPECT_EQ(control<report::PreviewArea>(*w, u"previewArea")->zoom(), 100);
     const int expected[] = {85, 70, 55, 40, 25, 10, 10};
     for (int z : expected) {
         control<QToolButton>(*w, u"btnPomniejsz")->click();
-        EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->zoom(), z);
+        EXPECT_EQ(control<report::PreviewArea>(*w, u"previewArea")->zoom(), z);
     }
     for (int i = 0; i < 132; ++i)
         control<QToolButton>(*w, u"btnPowieksz")->click();
-    EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->zoom(), 1990);
+    EXPECT_EQ(control<report::PreviewArea>(*w, u"previewArea")->zoom(), 1990);
     control<QToolButton>(*w, u"btnPowieksz")->click();
-    EXPECT_EQ(control<report::PreviewArea>(*w, u"QRPreview1")->zoom(), 1990);
+    EXPECT_EQ(control<report::PreviewArea>(*w, u"previewArea")->zoom(), 1990);
 }
 
 TEST_F(Preview, EscapeClosesWithTheFocusInThePreviewArea)
 {
     QPointer<TListaSpraw> w = open<TListaSpraw>(2);
     w->activateWindow();
-    QTest::mouseClick(control<report::PreviewArea>(*w, u"QRPreview1")->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
-    EXPECT_TRUE(control<report::PreviewArea>(*w, u"QRPreview1")->hasFocus() || !QApplication::focusWidget());
-    QTest::keyClick(control<report::PreviewArea>(*w, u"QRPreview1"), Qt::Key_Escape);
+    QTest::mouseClick(control<report::PreviewArea>(*w, u"previewArea")->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_TRUE(control<report::PreviewArea>(*w, u"previewArea")->hasFocus() || !QApplication::focusWidget());
+    QTest::keyClick(control<report::PreviewArea>(*w, u"previewArea"), Qt::Key_Escape);
     EXPECT_EQ(ListaSpraw, nullptr);
     testsupport::pump(20);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

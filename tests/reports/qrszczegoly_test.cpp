@@ -800,7 +800,7 @@ TEST_F(DetailsReport, PrintCommandShowsThePreviewAndWaitsUntilItCloses)
         TqrSzczegoly *shown = qrSzczegoly;
         TqrSzczegoly::PrintCase(owner.get(), lp);
         EXPECT_EQ(qrSzczegoly, shown);
-        QTest::keyClick(control<report::PreviewArea>(*qrSzczegolyPodglad, u"QRPreview1"), Qt::Key_Escape);
+        QTest::keyClick(control<report::PreviewArea>(*qrSzczegolyPodglad, u"previewArea"), Qt::Key_Escape);
     });
     TqrSzczegoly::PrintCase(owner.get(), lp);
     EXPECT_TRUE(seen);
