@@ -155,7 +155,7 @@ void BM_ExportCsv(benchmark::State &state)
     TMain *main = fixture().main.get();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sprawy.csv"));
-    const VelmoGrid *grid = bench::Control<VelmoGrid>(*main, u"Grid");
+    const VelmoGrid *grid = bench::Control<VelmoGrid>(*main, u"casesGrid");
     for (auto _ : state)
         fs::writeFile(path, GridCsv(*grid));
     state.counters["rows"] = grid->gridModel()->rowCount();

@@ -84,12 +84,12 @@ void BM_TitleClickResort(benchmark::State &state)
 {
     TMain *main = fixture().main.get();
     int column = 0;
-    const VelmoGrid *grid = bench::Control<VelmoGrid>(*main, u"Grid");
+    const VelmoGrid *grid = bench::Control<VelmoGrid>(*main, u"casesGrid");
     for (int c = 0; c < grid->columnCount(); ++c)
         if (grid->column(c).field == QStringLiteral("Powod"))
             column = c;
     for (auto _ : state)
-        main->GridTitleClick(column);   // ascending and descending in turn
+        main->casesGridTitleClick(column);   // ascending and descending in turn
     state.counters["rows"] = DM->Sprawy->recordCount();
 }
 

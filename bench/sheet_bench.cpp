@@ -44,7 +44,7 @@ void openRegister()
 
 int exportList(const QString &path)
 {
-    const VelmoGrid *grid = bench::Control<VelmoGrid>(*mainWindow, u"Grid");
+    const VelmoGrid *grid = bench::Control<VelmoGrid>(*mainWindow, u"casesGrid");
     const GridTable table(*grid);
     fs::writeFile(path, [&](const QString &temporary) { sheet::writeXlsx(temporary, table, QStringLiteral("Sprawy")); });
     return table.rowCount();

@@ -56,7 +56,7 @@ TOsoba::TOsoba(QWidget *owner, bool firma, const QString &lp, const QString &kin
          {{QStringLiteral("Nazwa"), QStringLiteral("Nazwa"), 268, Qt::AlignCenter},
           {QStringLiteral("Nazwisko"), QStringLiteral("Nazwisko"), firma ? 134 : 268, Qt::AlignCenter},
           {QStringLiteral("Imie"), QStringLiteral("Imię"), firma ? 134 : 268, Qt::AlignCenter}});
-    Grid->setColumnHidden(0, !firma);
+    rowsGrid_->setColumnHidden(0, !firma);
 }
 
 bool TOsoba::IsPowod() const
@@ -93,19 +93,19 @@ QString TOsoba::DisplayText() const
 
 void TOsoba::cbFirmaClick()
 {
-    const bool hidden = Grid->isColumnHidden(0);
+    const bool hidden = rowsGrid_->isColumnHidden(0);
     if (!Firma() && !hidden) {
-        const int half = Grid->columnWidth(0) / 2;
-        Grid->setColumnWidth(1, Grid->columnWidth(1) + half);
-        Grid->setColumnWidth(2, Grid->columnWidth(2) + half);
-        Grid->setColumnHidden(0, true);
+        const int half = rowsGrid_->columnWidth(0) / 2;
+        rowsGrid_->setColumnWidth(1, rowsGrid_->columnWidth(1) + half);
+        rowsGrid_->setColumnWidth(2, rowsGrid_->columnWidth(2) + half);
+        rowsGrid_->setColumnHidden(0, true);
     } else if (Firma() && hidden) {
-        Grid->setColumnHidden(0, false);
-        const int half1 = Grid->columnWidth(1) / 2;
-        const int half2 = Grid->columnWidth(2) / 2;
-        Grid->setColumnWidth(1, Grid->columnWidth(1) - half1);
-        Grid->setColumnWidth(2, Grid->columnWidth(2) - half2);
-        Grid->setColumnWidth(0, half1 + half2);
+        rowsGrid_->setColumnHidden(0, false);
+        const int half1 = rowsGrid_->columnWidth(1) / 2;
+        const int half2 = rowsGrid_->columnWidth(2) / 2;
+        rowsGrid_->setColumnWidth(1, rowsGrid_->columnWidth(1) - half1);
+        rowsGrid_->setColumnWidth(2, rowsGrid_->columnWidth(2) - half2);
+        rowsGrid_->setColumnWidth(0, half1 + half2);
     }
 }
 

@@ -84,21 +84,21 @@ void TListWindow::Build(const QString &prefix)
         }
     }
 
-    Grid = new VelmoGrid(this);
-    QFont gridFont = Grid->font();
+    rowsGrid_ = new VelmoGrid(this);
+    QFont gridFont = rowsGrid_->font();
     gridFont.setPointSize(12);
-    Grid->setFont(gridFont);
+    rowsGrid_->setFont(gridFont);
     QFont titles = gridFont;
     titles.setPointSize(11);
     titles.setBold(true);
-    Grid->setTitleFont(titles);
-    Grid->setDefaultDrawing(false);
-    Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { DrawCell(e); };
-    Grid->setCellText([this](int row, int column, const QString &value) { return CellText(row, column, value); });
-    Grid->onMouseWheel = [this](VelmoWheelEvent &e) { VelmoGridWheel(Grid, e); };
-    connect(Grid, &VelmoGrid::dblClick, ActionEdytuj, &QAction::trigger);
+    rowsGrid_->setTitleFont(titles);
+    rowsGrid_->setDefaultDrawing(false);
+    rowsGrid_->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { DrawCell(e); };
+    rowsGrid_->setCellText([this](int row, int column, const QString &value) { return CellText(row, column, value); });
+    rowsGrid_->onMouseWheel = [this](VelmoWheelEvent &e) { VelmoGridWheel(rowsGrid_, e); };
+    connect(rowsGrid_, &VelmoGrid::dblClick, ActionEdytuj, &QAction::trigger);
     // A column dragged elsewhere goes back at once: the order never changes.
-    QHeaderView *header = Grid->horizontalHeader();
+    QHeaderView *header = rowsGrid_->horizontalHeader();
     header->setSectionsMovable(true);
     connect(header, &QHeaderView::sectionMoved, this, [this, header](int, int from, int to) {
         if (snapping_)
@@ -125,13 +125,13 @@ void TListWindow::Build(const QString &prefix)
     layout->setMenuBar(menuBar_);
     layout->addWidget(toolBar_);
     layout->addLayout(top_);
-    layout->addWidget(Grid, 1);
+    layout->addWidget(rowsGrid_, 1);
     layout->addWidget(navigator_, 0, Qt::AlignLeft);
     layout->addWidget(statusBar_);
 
     SetObjectNames({{menuBar_, "menuBar"}, {Akcja, "Akcja"}, {toolBar_, "toolBar"}, {closeButton_, "closeButton"},
                     {addButton_, "addButton"}, {editButton_, "editButton"}, {deleteButton_, "deleteButton"},
-                    {Grid, "Grid"}, {navigator_, "navigator"}, {statusBar_, "statusBar"}, {captionPanel_, "captionPanel"},
+                    {rowsGrid_, "rowsGrid"}, {navigator_, "navigator"}, {statusBar_, "statusBar"}, {captionPanel_, "captionPanel"},
                     {countPanel_, "countPanel"}});
 }
 
@@ -146,11 +146,11 @@ void TListWindow::Init(sql::Query *list, sql::DataSource *source, sql::Transacti
     List->setSql(select);
     if (!CaseLp.isEmpty())
         List->setParam(QStringLiteral("Lp_sprawy"), CaseLp);
-    Grid->setDataSource(source);
+    rowsGrid_->setDataSource(source);
     navigator_->setDataSource(source);
-    Grid->clearColumns();
+    rowsGrid_->clearColumns();
     for (const VelmoColumn &c : columns)
-        Grid->addColumn(c);
+        rowsGrid_->addColumn(c);
     setWindowTitle(Caption());
     captionPanel_->setText(Caption());
     RefreshList();
@@ -193,7 +193,7 @@ void TListWindow::RefreshList()
             break;
         }
     }
-    Grid->viewport()->update();
+    rowsGrid_->viewport()->update();
     countPanel_->setText(QStringLiteral("Pozycji: ") + QString::number(List->recordCount()));
     AfterRefresh();
 }
@@ -209,7 +209,7 @@ void TListWindow::FormActivate()
 {
     setWindowTitle(Caption());
     captionPanel_->setText(Caption());
-    Grid->setFocus();
+    rowsGrid_->setFocus();
 }
 
 QStringList TListWindow::DeleteLines() const
@@ -286,7 +286,7 @@ int TListWindow::RunDialog(TRowDialog::Mode mode)
     KeyToShow = result == QDialog::Accepted ? dialog->Key : CurrentKey();
     RefreshList();
     DialogClosed(*dialog, result);
-    Grid->setFocus();
+    rowsGrid_->setFocus();
     return result;
 }
 
@@ -334,7 +334,7 @@ void TListWindow::UsunExecute()
     KeyToShow = key;
     RefreshList();
     Deleted(position, failure.has_value());
-    Grid->setFocus();
+    rowsGrid_->setFocus();
 }
 
 QList<QVariant> TListWindow::CurrentValues(QStringList &columns) const

@@ -67,7 +67,7 @@ protected:
     QVBoxLayout *TopLayout() const { return top_; }
 
     // The controls each window sizes or fills itself.
-    VelmoGrid *Grid = nullptr;
+    VelmoGrid *rowsGrid_ = nullptr;
     QStatusBar *statusBar_ = nullptr;
     QLabel *captionPanel_ = nullptr;             // the window's caption
     QLabel *countPanel_ = nullptr;             // "Pozycji: " and the row count

@@ -43,8 +43,8 @@ TKonflikt::TKonflikt(QWidget *owner) : QDialog(owner), parties_(std::make_unique
     top->addWidget(eSzukaj, 1);
     layout->addLayout(top);
 
-    Grid = MakeCaseListGrid(this, [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
-    layout->addWidget(Grid, 1);
+    casesGrid_ = MakeCaseListGrid(this, [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
+    layout->addWidget(casesGrid_, 1);
 
     auto *bottom = new QHBoxLayout;
     lbLiczba = new QLabel(this);
@@ -74,8 +74,8 @@ TKonflikt::TKonflikt(QWidget *owner) : QDialog(owner), parties_(std::make_unique
     resize(1000, 520);
     if (QScreen *screen = owner ? owner->screen() : nullptr)
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
-    setTabOrder(eSzukaj, Grid);
-    setTabOrder(Grid, btnDrukuj);
+    setTabOrder(eSzukaj, casesGrid_);
+    setTabOrder(casesGrid_, btnDrukuj);
     setTabOrder(btnDrukuj, btnArkusz);
     setTabOrder(btnArkusz, btnZamknij);
     eSzukaj->setFocus();
@@ -85,7 +85,7 @@ TKonflikt::TKonflikt(QWidget *owner) : QDialog(owner), parties_(std::make_unique
 TKonflikt::~TKonflikt()
 {
     // The grid lets go of the rows before they go.
-    Grid->setDataSource(nullptr);
+    casesGrid_->setDataSource(nullptr);
 }
 
 void TKonflikt::SetupColumns()
@@ -103,11 +103,11 @@ void TKonflikt::SetupColumns()
         {"Druga_strona", "Druga strona", 210}, {"Rodzaj_sprawy", "Rodzaj sprawy", 130},
         {"Data_komornika", "Komornik", 110},
     };
-    Grid->clearColumns();
+    casesGrid_->clearColumns();
     for (const Column &c : columns)
-        Grid->addColumn({QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width, Qt::AlignCenter});
-    Grid->setCellText([this](int row, int column, const QString &) {
-        return parties_->Text(Grid->gridModel()->sourceRow(row), cases::ConflictRegister::Column(column));
+        casesGrid_->addColumn({QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width, Qt::AlignCenter});
+    casesGrid_->setCellText([this](int row, int column, const QString &) {
+        return parties_->Text(casesGrid_->gridModel()->sourceRow(row), cases::ConflictRegister::Column(column));
     });
 }
 
@@ -117,9 +117,9 @@ void TKonflikt::LoadParties()
 {
     ui::BusyCursor busy;
     const CaseSide current = CurrentCaseSide();
-    Grid->setDataSource(nullptr);
+    casesGrid_->setDataSource(nullptr);
     parties_->Load();
-    Grid->setDataSource(source_.get());
+    casesGrid_->setDataSource(source_.get());
     SearchKeeping(current);
 }
 
@@ -131,7 +131,7 @@ void TKonflikt::Search()
 TKonflikt::CaseSide TKonflikt::CurrentCaseSide() const
 {
     const sql::Query *q = parties_->query();
-    if (!q->isOpen() || q->currentRow() < 0 || Grid->gridModel()->currentRow() < 0)
+    if (!q->isOpen() || q->currentRow() < 0 || casesGrid_->gridModel()->currentRow() < 0)
         return {};
     return {parties_->CaseLp(q->currentRow()), parties_->SideOf(q->currentRow())};
 }
@@ -142,7 +142,7 @@ void TKonflikt::SearchKeeping(const CaseSide &current)
     // is found by its case and side.
     found_ = parties_->Search(eSzukaj->text());
     sql::Query *q = parties_->query();
-    VelmoGridModel *model = Grid->gridModel();
+    VelmoGridModel *model = casesGrid_->gridModel();
     model->setRowFilter(found_);
     // The current row stays when it is still listed; else the first one.
     int chosen = found_.empty() ? -1 : found_.front();
@@ -164,7 +164,7 @@ void TKonflikt::SearchKeeping(const CaseSide &current)
 QString TKonflikt::CurrentCaseLp() const
 {
     const sql::Query *q = parties_->query();
-    if (!q->isOpen() || Grid->gridModel()->currentRow() < 0)
+    if (!q->isOpen() || casesGrid_->gridModel()->currentRow() < 0)
         return {};
     return parties_->CaseLp(q->currentRow());
 }
@@ -186,7 +186,7 @@ void TKonflikt::eSzukajChange()
 
 // ---------------------------------------------------------------- the grid
 
-void TKonflikt::GridDrawColumnCell(VelmoDrawCellEvent &e)
+void TKonflikt::casesGridDrawColumnCell(VelmoDrawCellEvent &e)
 {
     DrawCaseListCell(e);
 }
@@ -205,9 +205,9 @@ bool TKonflikt::eventFilter(QObject *watched, QEvent *event)
         // From the box the arrows and page keys move through the list.
         if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up || key->key() == Qt::Key_PageDown
             || key->key() == Qt::Key_PageUp) {
-            Grid->setFocus();
+            casesGrid_->setFocus();
             QKeyEvent copy(key->type(), key->key(), key->modifiers());
-            QCoreApplication::sendEvent(Grid, &copy);
+            QCoreApplication::sendEvent(casesGrid_, &copy);
             return true;
         }
     }
@@ -223,7 +223,7 @@ void TKonflikt::OpenCaseDetails()
         OpenDetails(lp);
     // The case's parties may have changed.
     LoadParties();
-    Grid->setFocus();
+    casesGrid_->setFocus();
 }
 
 // ---------------------------------------------------------------- printing
@@ -237,7 +237,7 @@ void TKonflikt::btnDrukujClick()
         QList<QStringList> rows;
         for (int row : found_) {
             QStringList cells;
-            for (int c = 0; c < Grid->columnCount(); ++c)
+            for (int c = 0; c < casesGrid_->columnCount(); ++c)
                 cells << parties_->Text(row, cases::ConflictRegister::Column(c));
             rows << cells;
         }
@@ -247,6 +247,6 @@ void TKonflikt::btnDrukujClick()
 
 void TKonflikt::btnArkuszClick()
 {
-    ExportSheet(this, GridTable(*Grid),
+    ExportSheet(this, GridTable(*casesGrid_),
                 {QStringLiteral("Eksport do arkusza"), QStringLiteral("konflikt.xlsx"), QStringLiteral("Konflikt")});
 }

@@ -50,7 +50,7 @@ public:
 
     // Events of the controls.
     void eSzukajChange();
-    void GridDrawColumnCell(VelmoDrawCellEvent &event);
+    void casesGridDrawColumnCell(VelmoDrawCellEvent &event);
     void btnDrukujClick();
     // The list as it is shown, to a spreadsheet workbook (ExportSheet).
     void btnArkuszClick();
@@ -69,7 +69,7 @@ protected:
 private:
     QLabel *lbSzukaj = nullptr;
     QLineEdit *eSzukaj = nullptr;
-    VelmoGrid *Grid = nullptr;
+    VelmoGrid *casesGrid_ = nullptr;
     QLabel *lbLiczba = nullptr;
     QPushButton *btnDrukuj = nullptr;
     QPushButton *btnArkusz = nullptr;

@@ -122,12 +122,12 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     auto *layout = new QVBoxLayout(centre);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    Grid = new VelmoGrid(centre);
-    Grid->setObjectName(QStringLiteral("Grid"));
+    casesGrid_ = new VelmoGrid(centre);
+    casesGrid_->setObjectName(QStringLiteral("casesGrid"));
     Navigator = new VelmoNavigator(centre);
     Navigator->setObjectName(QStringLiteral("Navigator"));
     Navigator->setFixedHeight(25);
-    layout->addWidget(Grid, 1);
+    layout->addWidget(casesGrid_, 1);
     layout->addWidget(Navigator);
     setCentralWidget(centre);
 
@@ -135,19 +135,19 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
 
     QFont cells(QStringLiteral("MS Sans Serif"));
     cells.setPixelSize(16);
-    Grid->setFont(cells);
+    casesGrid_->setFont(cells);
     QFont titles(QStringLiteral("MS Sans Serif"));
     titles.setPixelSize(15);
     titles.setBold(true);
-    Grid->setTitleFont(titles);
-    Grid->setIndicator(true);
-    Grid->setDefaultDrawing(false);
-    Grid->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); };
-    Grid->onMouseWheel = [this](VelmoWheelEvent &e) { GridMouseWheel(e); };
-    connect(Grid, &VelmoGrid::titleClick, this, [this](int column) { ui::guarded([&] { GridTitleClick(column); }); });
-    connect(Grid, &VelmoGrid::mouseDown, this, [this] { GridMouseDown(); });
-    connect(Grid, &VelmoGrid::cellClick, this, [this] { GridCellClick(); });
-    connect(Grid, &VelmoGrid::dblClick, this, [this] { ui::guarded([&] { GridDblClick(); }); });
+    casesGrid_->setTitleFont(titles);
+    casesGrid_->setIndicator(true);
+    casesGrid_->setDefaultDrawing(false);
+    casesGrid_->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); };
+    casesGrid_->onMouseWheel = [this](VelmoWheelEvent &e) { casesGridMouseWheel(e); };
+    connect(casesGrid_, &VelmoGrid::titleClick, this, [this](int column) { ui::guarded([&] { casesGridTitleClick(column); }); });
+    connect(casesGrid_, &VelmoGrid::mouseDown, this, [this] { casesGridMouseDown(); });
+    connect(casesGrid_, &VelmoGrid::cellClick, this, [this] { casesGridCellClick(); });
+    connect(casesGrid_, &VelmoGrid::dblClick, this, [this] { ui::guarded([&] { casesGridDblClick(); }); });
 
     // 737 x 546, centred on the desktop.
     resize(737, 546);
@@ -471,9 +471,9 @@ void TMain::SetupColumns()
         {"Sygnatura2", QStringLiteral("Sygnatura 2"), 100},
         {"Sygnatura3", QStringLiteral("Sygnatura 3"), 100},
     };
-    Grid->clearColumns();
+    casesGrid_->clearColumns();
     for (const Column &c : columns)
-        Grid->addColumn({QString::fromLatin1(c.field), c.title, c.width, Qt::AlignCenter});
+        casesGrid_->addColumn({QString::fromLatin1(c.field), c.title, c.width, Qt::AlignCenter});
 }
 
 bool TMain::event(QEvent *e)
@@ -508,7 +508,7 @@ void TMain::FormActivate()
         }
     }
     ui::setDefaultCursor();
-    Grid->setFocus();
+    casesGrid_->setFocus();
 }
 
 // ---------------------------------------------------------------- the list
@@ -520,15 +520,15 @@ void TMain::LoadCaseList()
 
 void TMain::notifyLoading()
 {
-    if (Grid->dataSource() != DM->dsSprawy) {
-        Grid->setDataSource(DM->dsSprawy);
+    if (casesGrid_->dataSource() != DM->dsSprawy) {
+        casesGrid_->setDataSource(DM->dsSprawy);
         Navigator->setDataSource(DM->dsSprawy);
     }
 }
 
 void TMain::notifyFetched()
 {
-    Grid->repaint();
+    casesGrid_->repaint();
 }
 
 void TMain::notifyLoaded(int rows)
@@ -562,7 +562,7 @@ void TMain::notifyViewChanged()
 
 void TMain::notifyFilterApplied()
 {
-    Grid->setFocus();
+    casesGrid_->setFocus();
 }
 
 void TMain::notifyDetailsRequested(const QString &lp)
@@ -604,11 +604,11 @@ void TMain::ActionWyswietlanieInneExecute()
     list_.ShowView(CaseList::View::Inne);
 }
 
-void TMain::GridTitleClick(int column)
+void TMain::casesGridTitleClick(int column)
 {
-    if (column < 0 || column >= Grid->columnCount())
+    if (column < 0 || column >= casesGrid_->columnCount())
         return;
-    list_.SortBy(Grid->column(column).field);
+    list_.SortBy(casesGrid_->column(column).field);
 }
 
 // ---------------------------------------------------------------- grid events
@@ -618,27 +618,27 @@ QPoint TMain::CellTextOrigin(const QRect &cell, int textWidth, int textHeight)
     return VelmoCentredTextOrigin(cell, textWidth, textHeight);
 }
 
-void TMain::GridDrawColumnCell(VelmoDrawCellEvent &e)
+void TMain::casesGridDrawColumnCell(VelmoDrawCellEvent &e)
 {
     VelmoDrawCentredCell(e, e.text);
 }
 
-void TMain::GridMouseWheel(VelmoWheelEvent &e)
+void TMain::casesGridMouseWheel(VelmoWheelEvent &e)
 {
-    VelmoGridWheel(Grid, e);
+    VelmoGridWheel(casesGrid_, e);
 }
 
-void TMain::GridMouseDown()
+void TMain::casesGridMouseDown()
 {
     CellClicked = false;
 }
 
-void TMain::GridCellClick()
+void TMain::casesGridCellClick()
 {
     CellClicked = true;
 }
 
-void TMain::GridDblClick()
+void TMain::casesGridDblClick()
 {
     if (CellClicked)
         ActionSzczegoly->trigger();
@@ -666,7 +666,7 @@ void TMain::ActionNowaExecute()
         Nowa, [this] { return new TNowa(this); }, {}, [this](TNowa &w) { list_.SetCurrentLp(w.NewCaseLp); });
     if (result == QDialog::Accepted) {
         LoadCaseList();
-        Grid->setFocus();
+        casesGrid_->setFocus();
     }
 }
 
@@ -699,7 +699,7 @@ int TMain::OpenCaseDetails(const QString &lp)
             session.reset();
             ui::warning(QStringLiteral("Wybrana sprawa nie istnieje już w bazie danych."), this);
             LoadCaseList();
-            Grid->setFocus();
+            casesGrid_->setFocus();
             ui::setDefaultCursor();
             return result;
         }
@@ -718,7 +718,7 @@ int TMain::OpenCaseDetails(const QString &lp)
         session->Commit();
     session.reset();
     LoadCaseList();
-    Grid->setFocus();
+    casesGrid_->setFocus();
     ui::setDefaultCursor();
     return result;
 }
@@ -780,7 +780,7 @@ void TMain::ActionKonfliktExecute()
         w->OpenDetails = [this](const QString &lp) { OpenCaseDetails(lp); };
         return w;
     });
-    Grid->setFocus();
+    casesGrid_->setFocus();
 }
 
 void TMain::ActionWyszukajExecute()
@@ -817,7 +817,7 @@ void TMain::ActionFiltrujExecute()
 void TMain::ActionKoniecFiltrowaniaExecute()
 {
     list_.EndFilter();
-    Grid->setFocus();
+    casesGrid_->setFocus();
 }
 
 void TMain::EndSearchAndFilter()
@@ -905,13 +905,13 @@ void TMain::ActionImportBazyExecute()
         ui::warning(QStringLiteral("Import bazy nie jest możliwy, gdy program pracuje na wspólnej bazie biura na "
                                    "serwerze.\nBazę biura odtwarza z kopii zapasowej administrator serwera."),
                     this);
-        Grid->setFocus();
+        casesGrid_->setFocus();
         return;
     }
     const std::optional<QString> chosen = chooseDatabaseFile(false);
     if (!chosen) {
         ui::setDefaultCursor();
-        Grid->setFocus();
+        casesGrid_->setFocus();
         return;
     }
     ui::setDefaultCursor();
@@ -950,7 +950,7 @@ void TMain::ImportFile(const QString &chosen)
     hooks.reloadRegister = [this] {
         ui::setBusyCursor();
         LoadCaseList();
-        Grid->setFocus();
+        casesGrid_->setFocus();
         ui::setDefaultCursor();
     };
     hooks.step = ImportStepHook;
@@ -962,7 +962,7 @@ void TMain::ImportFile(const QString &chosen)
         ui::showMessage({QStringLiteral("Baza została zaimportowana"), QStringLiteral("Informacja"),
                          ui::Icon::Information, ui::Ok, this});
         ui::setDefaultCursor();
-        Grid->setFocus();
+        casesGrid_->setFocus();
         return;
     case cases::ImportResult::Failed: {
         // A file the engine cannot read at all gets a second line saying why.
@@ -1004,16 +1004,16 @@ void TMain::ActionEksportCSVExecute()
     {
         ui::BusyCursor busy;
         ExportProgress progress(this);
-        bytes = GridCsv(*Grid, progress.function());
+        bytes = GridCsv(*casesGrid_, progress.function());
     }
     if (ui::writeChosenFile(*path, bytes, this))
-        ui::information(QStringLiteral("Zapisano pozycji: ") + QString::number(Grid->gridModel()->rowCount()), this);
+        ui::information(QStringLiteral("Zapisano pozycji: ") + QString::number(casesGrid_->gridModel()->rowCount()), this);
 }
 
 void TMain::ActionEksportXLSXExecute()
 {
     ShowListForExport();
-    ExportSheet(this, GridTable(*Grid),
+    ExportSheet(this, GridTable(*casesGrid_),
                 {QStringLiteral("Eksport listy do arkusza"), QStringLiteral("sprawy.xlsx"), QStringLiteral("Sprawy")});
 }
 

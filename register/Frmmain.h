@@ -100,12 +100,12 @@ public:
     void FormCreate();
     void FormActivate();
     void SetupColumns();
-    void GridDrawColumnCell(VelmoDrawCellEvent &event);
-    void GridMouseWheel(VelmoWheelEvent &event);
-    void GridTitleClick(int column);
-    void GridMouseDown();
-    void GridCellClick();
-    void GridDblClick();
+    void casesGridDrawColumnCell(VelmoDrawCellEvent &event);
+    void casesGridMouseWheel(VelmoWheelEvent &event);
+    void casesGridTitleClick(int column);
+    void casesGridMouseDown();
+    void casesGridCellClick();
+    void casesGridDblClick();
 
     // Commands (each runs through its action below).
     void ActionRaport1ListaSprawExecute();
@@ -149,7 +149,7 @@ protected:
 
 private:
     // The grid of cases and its navigator.
-    VelmoGrid *Grid = nullptr;
+    VelmoGrid *casesGrid_ = nullptr;
     VelmoNavigator *Navigator = nullptr;
     QToolBar *ToolBar = nullptr;
 

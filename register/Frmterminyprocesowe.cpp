@@ -109,12 +109,12 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     lbBrakTabeli->hide();
     layout->addWidget(lbBrakTabeli);
 
-    Grid = MakeCaseListGrid(centre, [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
-    Grid->setRowNote([this](int row) { return RowIsOverdue(row) ? kOverdue : QString(); });
-    layout->addWidget(Grid, 1);
+    casesGrid_ = MakeCaseListGrid(centre, [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
+    casesGrid_->setRowNote([this](int row) { return RowIsOverdue(row) ? kOverdue : QString(); });
+    layout->addWidget(casesGrid_, 1);
     setCentralWidget(centre);
     source_ = std::make_unique<sql::DataSource>(deadlines_.query());
-    Grid->setDataSource(source_.get());
+    casesGrid_->setDataSource(source_.get());
     SetupColumns();
 
     const std::vector<QLabel *> panels = AddStatusPanels(statusBar(), {200, 320});
@@ -176,7 +176,7 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     resize(1090, 600);
     if (QScreen *screen = owner ? owner->screen() : nullptr)
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
-    setTabOrder(Grid, dtOd);
+    setTabOrder(casesGrid_, dtOd);
     setTabOrder(dtOd, dtDo);
     setTabOrder(dtDo, btnDwaTygodnie);
     setTabOrder(btnDwaTygodnie, cbPoTerminie);
@@ -184,13 +184,13 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     setTabOrder(btnWykonano, btnDrukuj);
     setTabOrder(btnDrukuj, btnArkusz);
     UpdateControls();
-    Grid->setFocus();
+    casesGrid_->setFocus();
 }
 
 TTerminyProcesowe::~TTerminyProcesowe()
 {
     // The grid lets go of the rows before they go.
-    Grid->setDataSource(nullptr);
+    casesGrid_->setDataSource(nullptr);
 }
 
 void TTerminyProcesowe::SetupColumns()
@@ -205,9 +205,9 @@ void TTerminyProcesowe::SetupColumns()
         {"Powod", "Powód", 180},        {"Pozwany", "Pozwany", 180},   {"Sygnatura", "Sygnatura", 110},
         {"Uwagi", "Uwagi", 200},
     };
-    Grid->clearColumns();
+    casesGrid_->clearColumns();
     for (const Column &c : columns)
-        Grid->addColumn({QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width, Qt::AlignCenter});
+        casesGrid_->addColumn({QString::fromLatin1(c.field), QString::fromUtf8(c.title), c.width, Qt::AlignCenter});
 }
 
 // ---------------------------------------------------------------- the list
@@ -260,7 +260,7 @@ void TTerminyProcesowe::LoadTerminy()
     if (deadlines_.Present() && !key.isEmpty() && !q->locate(QStringLiteral("Lp"), key, sql::Locate::Exact)
         && place > 0)
         q->moveTo(std::min(place, deadlines_.Count() - 1));
-    Grid->viewport()->update();
+    casesGrid_->viewport()->update();
 
     if (!deadlines_.Present()) {
         lbBrakTabeli->setText(cases::DeadlinesMissingText());
@@ -330,7 +330,7 @@ void TTerminyProcesowe::btnDwaTygodnieClick()
 
 // ---------------------------------------------------------------- the grid
 
-void TTerminyProcesowe::GridDrawColumnCell(VelmoDrawCellEvent &e)
+void TTerminyProcesowe::casesGridDrawColumnCell(VelmoDrawCellEvent &e)
 {
     if (RowIsOverdue(e.row) && !(e.state & VelmoCellState::Selected))
         e.painter->setPen(QColor(0xc0, 0, 0));
@@ -346,7 +346,7 @@ void TTerminyProcesowe::OpenCaseDetails()
     if (list_)
         list_->RequestDetails(lp);
     LoadTerminy();
-    Grid->setFocus();
+    casesGrid_->setFocus();
 }
 
 // ---------------------------------------------------------------- commands
@@ -373,12 +373,12 @@ void TTerminyProcesowe::WykonanoExecute()
     if (failure)
         ui::error(*failure, this);
     LoadTerminy();
-    Grid->setFocus();
+    casesGrid_->setFocus();
 }
 
 void TTerminyProcesowe::ArkuszExecute()
 {
-    ExportSheet(this, GridTable(*Grid),
+    ExportSheet(this, GridTable(*casesGrid_),
                 {QStringLiteral("Eksport do arkusza"), QStringLiteral("terminy.xlsx"), QStringLiteral("Terminy")});
 }
 
@@ -392,8 +392,8 @@ void TTerminyProcesowe::DrukujExecute()
         QList<QStringList> rows;
         for (int row = 0; row < deadlines_.Count(); ++row) {
             QStringList cells;
-            for (int c = 0; c < Grid->columnCount(); ++c)
-                cells << deadlines_.Text(row, Grid->column(c).field.toLatin1().constData());
+            for (int c = 0; c < casesGrid_->columnCount(); ++c)
+                cells << deadlines_.Text(row, casesGrid_->column(c).field.toLatin1().constData());
             if (deadlines_.IsOverdue(row, today))
                 cells[0] += QLatin1Char(' ') + kOverdue;
             rows << cells;

@@ -68,7 +68,7 @@ public:
     void DrukujExecute();
     // "Eksport do arkusza...": the list as a spreadsheet workbook, as shown.
     void ArkuszExecute();
-    void GridDrawColumnCell(VelmoDrawCellEvent &event);
+    void casesGridDrawColumnCell(VelmoDrawCellEvent &event);
 
     // Opens the case-details window on the case of the current row, as the
     // register's details command does, then reloads the list.
@@ -86,7 +86,7 @@ private:
     QPushButton *btnWykonano = nullptr;
     QPushButton *btnDrukuj = nullptr;
     QPushButton *btnArkusz = nullptr;
-    VelmoGrid *Grid = nullptr;
+    VelmoGrid *casesGrid_ = nullptr;
     QAction *ActionWykonano = nullptr;
     QAction *ActionDrukuj = nullptr;
     QAction *ActionArkusz = nullptr;

@@ -145,8 +145,8 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
     second->addWidget(btnArkusz);
     layout->addLayout(second);
 
-    Grid = MakeCaseListGrid(centre, [this](VelmoDrawCellEvent &e) { GridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
-    layout->addWidget(Grid, 1);
+    casesGrid_ = MakeCaseListGrid(centre, [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
+    layout->addWidget(casesGrid_, 1);
     setCentralWidget(centre);
     SetupColumns();
 
@@ -177,7 +177,7 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
     if (QScreen *screen = owner ? owner->screen() : nullptr)
         setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), screen->availableGeometry()));
     UpdateControls();
-    Grid->setFocus();
+    casesGrid_->setFocus();
 }
 
 TWokanda::~TWokanda()
@@ -201,15 +201,15 @@ void TWokanda::SetupColumns()
     };
     // In the list of cases without a hearing ahead the date is their last one.
     const QString dateTitle = NoFutureHearing() ? QStringLiteral("Ostatni termin") : QStringLiteral("Data");
-    if (Grid->columnCount() > 0 && Grid->column(0).title == dateTitle)
+    if (casesGrid_->columnCount() > 0 && casesGrid_->column(0).title == dateTitle)
         return;
     std::vector<int> widths;
-    for (int c = 0; c < Grid->columnCount(); ++c)
-        widths.push_back(Grid->columnWidth(c));
-    Grid->clearColumns();
+    for (int c = 0; c < casesGrid_->columnCount(); ++c)
+        widths.push_back(casesGrid_->columnWidth(c));
+    casesGrid_->clearColumns();
     for (size_t i = 0; i < std::size(columns); ++i) {
         const Column &c = columns[i];
-        Grid->addColumn({QString::fromLatin1(c.field), i == 0 ? dateTitle : QString::fromUtf8(c.title),
+        casesGrid_->addColumn({QString::fromLatin1(c.field), i == 0 ? dateTitle : QString::fromUtf8(c.title),
                          i < widths.size() ? std::max(widths[i], i == 0 ? 110 : 0) : c.width, Qt::AlignCenter});
     }
 }
@@ -259,8 +259,8 @@ void TWokanda::LoadWokanda()
     const int keyColumn = fieldOf(keyField);
     const QString key = keyColumn >= 0 && q->currentRow() >= 0 ? q->text(q->currentRow(), keyColumn) : QString();
 
-    if (Grid->dataSource() != DM->dsWokanda)
-        Grid->setDataSource(DM->dsWokanda);
+    if (casesGrid_->dataSource() != DM->dsWokanda)
+        casesGrid_->setDataSource(DM->dsWokanda);
     DM->CloseQuery(q);
     q->setTransaction(DM->Transaction1);
     const QDate today = ui::today();
@@ -280,7 +280,7 @@ void TWokanda::LoadWokanda()
     q->fetchAll();
     if (!key.isEmpty())
         q->locate(QString::fromLatin1(keyField), key, sql::Locate::Exact);
-    Grid->viewport()->update();
+    casesGrid_->viewport()->update();
 
     const int n = q->recordCount();
     if (noFuture) {
@@ -383,12 +383,12 @@ void TWokanda::cbBezTerminuClick()
 {
     UpdateControls();
     LoadWokanda();
-    Grid->setFocus();
+    casesGrid_->setFocus();
 }
 
 // ---------------------------------------------------------------- the grid
 
-void TWokanda::GridDrawColumnCell(VelmoDrawCellEvent &e)
+void TWokanda::casesGridDrawColumnCell(VelmoDrawCellEvent &e)
 {
     QPainter *p = e.painter;
     if (RowIsToday(e.row)) {
@@ -412,7 +412,7 @@ void TWokanda::OpenCaseDetails()
     if (list_)
         list_->RequestDetails(lp);
     LoadWokanda();
-    Grid->setFocus();
+    casesGrid_->setFocus();
 }
 
 // ---------------------------------------------------------------- commands
@@ -436,8 +436,8 @@ void TWokanda::btnDrukujClick()
         // close run with the normal cursor.
         ui::BusyCursor busy;
         QStringList titles;
-        for (int c = 0; c < Grid->columnCount(); ++c)
-            titles << Grid->column(c).title;
+        for (int c = 0; c < casesGrid_->columnCount(); ++c)
+            titles << casesGrid_->column(c).title;
         const QString count = NoFutureHearing() ? QStringLiteral("Spraw:") : QStringLiteral("Terminów:");
         RaportWokanda = new TRaportWokanda(*q, titles, StatusPanelText(1), count, this);
     }
@@ -544,6 +544,6 @@ void TWokanda::btnEksportClick()
 
 void TWokanda::btnArkuszClick()
 {
-    ExportSheet(this, GridTable(*Grid),
+    ExportSheet(this, GridTable(*casesGrid_),
                 {QStringLiteral("Eksport do arkusza"), QStringLiteral("wokanda.xlsx"), QStringLiteral("Wokanda")});
 }

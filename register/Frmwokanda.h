@@ -76,7 +76,7 @@ public:
     void btnEksportClick();
     // Either list as it is shown, to a spreadsheet workbook (ExportSheet).
     void btnArkuszClick();
-    void GridDrawColumnCell(VelmoDrawCellEvent &event);
+    void casesGridDrawColumnCell(VelmoDrawCellEvent &event);
 
     // Opens the case-details window on the case of the current row, as the
     // register's details command does, then reloads the list.
@@ -93,7 +93,7 @@ private:
     QPushButton *btnDrukuj = nullptr;
     QPushButton *btnEksport = nullptr;
     QPushButton *btnArkusz = nullptr;
-    VelmoGrid *Grid = nullptr;
+    VelmoGrid *casesGrid_ = nullptr;
 
     void SetupColumns();
     void UpdateControls();

@@ -41,7 +41,7 @@ VelmoGrid *MakeCaseListGrid(QWidget *parent, std::function<void(VelmoDrawCellEve
                             std::function<void()> openCase)
 {
     auto *grid = new VelmoGrid(parent);
-    grid->setObjectName(QStringLiteral("Grid"));
+    grid->setObjectName(QStringLiteral("casesGrid"));
     grid->setIndicator(false);
     QFont cells = grid->font();
     cells.setPointSize(10);

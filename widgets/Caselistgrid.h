@@ -15,7 +15,7 @@ class QStatusBar;
 // under bold titles, no record indicator, every cell drawn by the window,
 // the wheel moving the current record, and Enter or a double click on a
 // cell (never on a title) opening the current case. The grid is named
-// "Grid".
+// "casesGrid".
 VelmoGrid *MakeCaseListGrid(QWidget *parent, std::function<void(VelmoDrawCellEvent &)> drawCell,
                             std::function<void()> openCase);
 

@@ -61,7 +61,7 @@ void ok(TRowDialog &d)
 QStringList listColumn(const TListWindow &w, int column)
 {
     QStringList out;
-    const auto *model = control<VelmoGrid>(w, u"Grid")->model();
+    const auto *model = control<VelmoGrid>(w, u"rowsGrid")->model();
     for (int r = 0; r < model->rowCount(); ++r)
         out << model->index(r, column).data().toString();
     return out;

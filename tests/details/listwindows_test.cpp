@@ -51,7 +51,7 @@ public:
 QString notes(const TListWindow &w)
 {
     QStringList out;
-    const auto *q = control<VelmoGrid>(w, u"Grid")->query();
+    const auto *q = control<VelmoGrid>(w, u"rowsGrid")->query();
     for (int r = 0; r < q->recordCount(); ++r)
         out << q->text(r, q->fieldIndex(QStringLiteral("Notka")));
     return out.join(QLatin1Char(','));
@@ -263,9 +263,9 @@ TEST_F(Lists, SumPanelAndNegativeRows)
 
             // The negative row (current) is gray; made not current, silver.
             auto pixel = [&](int row) {
-                control<VelmoGrid>(w, u"Grid")->viewport()->repaint();
-                const QRect cell = control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(row, 0));
-                return control<VelmoGrid>(w, u"Grid")->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.center().y());
+                control<VelmoGrid>(w, u"rowsGrid")->viewport()->repaint();
+                const QRect cell = control<VelmoGrid>(w, u"rowsGrid")->visualRect(control<VelmoGrid>(w, u"rowsGrid")->model()->index(row, 0));
+                return control<VelmoGrid>(w, u"rowsGrid")->viewport()->grab().toImage().pixelColor(cell.left() + 2, cell.center().y());
             };
             EXPECT_EQ(w.CurrentRow(), 1);
             EXPECT_EQ(pixel(1), QColor(128, 128, 128));
@@ -291,9 +291,9 @@ TEST_F(Lists, AmountCellsSayWhatTheyShow)
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TKwoty>([&] { s.btnKosztClick(); }, [&](TKwoty &w) {
             const QStringList shown{QString(), QStringLiteral("409.00"), QStringLiteral("12.50")};   // by date, NULL first
-            EXPECT_EQ(testsupport::drawnColumn(control<VelmoGrid>(w, u"Grid"), 1), shown);
-            EXPECT_EQ(testsupport::heardColumn(control<VelmoGrid>(w, u"Grid"), 1), shown);
-            EXPECT_EQ(testsupport::heardColumn(control<VelmoGrid>(w, u"Grid"), 2), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
+            EXPECT_EQ(testsupport::drawnColumn(control<VelmoGrid>(w, u"rowsGrid"), 1), shown);
+            EXPECT_EQ(testsupport::heardColumn(control<VelmoGrid>(w, u"rowsGrid"), 1), shown);
+            EXPECT_EQ(testsupport::heardColumn(control<VelmoGrid>(w, u"rowsGrid"), 2), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("b")}));
         });
     });
 }
@@ -330,8 +330,8 @@ TEST_F(Lists, FirmaSwitchMovesTheColumnWidths)
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [&](TOsoba &w) {
             auto widths = [&] {
-                return QList<int>{control<VelmoGrid>(w, u"Grid")->isColumnHidden(0) ? -1 : control<VelmoGrid>(w, u"Grid")->columnWidth(0), control<VelmoGrid>(w, u"Grid")->columnWidth(1),
-                                  control<VelmoGrid>(w, u"Grid")->columnWidth(2)};
+                return QList<int>{control<VelmoGrid>(w, u"rowsGrid")->isColumnHidden(0) ? -1 : control<VelmoGrid>(w, u"rowsGrid")->columnWidth(0), control<VelmoGrid>(w, u"rowsGrid")->columnWidth(1),
+                                  control<VelmoGrid>(w, u"rowsGrid")->columnWidth(2)};
             };
             EXPECT_EQ(widths(), QList<int>({-1, 268, 268}));
             QTest::mouseClick(control<QCheckBox>(w, u"cbFirma"), Qt::LeftButton);
@@ -629,7 +629,7 @@ TEST_F(Lists, ScreenNamesShortcutsAndSnapBack)
                 menu << (a->isSeparator() ? QStringLiteral("-") : a->text().section(QLatin1Char('\t'), 0, 0));
             EXPECT_EQ(menu, QStringList({QStringLiteral("&Dodaj pozycję"), QStringLiteral("&Edytuj pozycję"), QStringLiteral("&Usuń pozycję"), QStringLiteral("-"), QStringLiteral("&Zamknij okno")}));
             EXPECT_EQ(control<QToolButton>(w, u"deleteButton")->text(), QStringLiteral("Usuń"));
-            QHeaderView *h = control<VelmoGrid>(w, u"Grid")->horizontalHeader();
+            QHeaderView *h = control<VelmoGrid>(w, u"rowsGrid")->horizontalHeader();
             h->moveSection(1, 0);
             EXPECT_EQ(h->visualIndex(0), 0);
             EXPECT_EQ(h->visualIndex(1), 1);
@@ -673,7 +673,7 @@ TEST_F(Lists, KeysMoveTheRowAsSoonAsASubWindowOpens)
     auto keys = [](TListWindow &w, const std::function<QString(TRowDialog &)> &shown, const QString &second) {
         for (int i = 0; i < 200 && QApplication::activeWindow() != &w; ++i)
             testsupport::pump(10);
-        testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(w, u"Grid"));
+        testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(w, u"rowsGrid"));
         testsupport::withModal([] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier); },
                                [&](QWidget *m) {
                                    auto *d = qobject_cast<TRowDialog *>(m);
@@ -689,12 +689,12 @@ TEST_F(Lists, KeysMoveTheRowAsSoonAsASubWindowOpens)
     inDetails(lp, [&](TSzczegoly &s) {
         inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [&](TOsoba &w) {
             SCOPED_TRACE("plaintiffs, person mode");
-            EXPECT_TRUE(control<VelmoGrid>(w, u"Grid")->isColumnHidden(0));
+            EXPECT_TRUE(control<VelmoGrid>(w, u"rowsGrid")->isColumnHidden(0));
             keys(w, surname, QStringLiteral("Nazwisko2"));
         });
         inWindow<TOsoba>([&] { s.btnPozwanyClick(); }, [&](TOsoba &w) {
             SCOPED_TRACE("defendants, company mode");
-            EXPECT_FALSE(control<VelmoGrid>(w, u"Grid")->isColumnHidden(0));
+            EXPECT_FALSE(control<VelmoGrid>(w, u"rowsGrid")->isColumnHidden(0));
             keys(w, company, QStringLiteral("Firma2"));
         });
         inWindow<TDaty>([&] { s.btnTerminyClick(); }, [&](TDaty &w) {

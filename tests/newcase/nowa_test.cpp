@@ -1214,11 +1214,11 @@ TEST_F(NowaTest, MainWindowReloadsWithTheNewCaseCurrent)
     main->LoadCaseList();
     control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
     int adres = -1;
-    for (int c = 0; c < control<VelmoGrid>(*main, u"Grid")->columnCount(); ++c)
-        if (control<VelmoGrid>(*main, u"Grid")->column(c).field.compare(QStringLiteral("Adres"), Qt::CaseInsensitive) == 0)
+    for (int c = 0; c < control<VelmoGrid>(*main, u"casesGrid")->columnCount(); ++c)
+        if (control<VelmoGrid>(*main, u"casesGrid")->column(c).field.compare(QStringLiteral("Adres"), Qt::CaseInsensitive) == 0)
             adres = c;
     ASSERT_GE(adres, 0);
-    main->GridTitleClick(adres);
+    main->casesGridTitleClick(adres);
     const QString where = main->List().WhereText();
     const QString order = main->List().OrderText();
     ASSERT_TRUE(where.contains(QStringLiteral("IS NOT NULL")));

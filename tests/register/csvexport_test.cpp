@@ -130,7 +130,7 @@ TEST_F(CsvExport, FollowsTheViewTheFilterTheOrderAndTheShownColumns)
                            u"ul. \"Długa\"; 5\nlok. 2|Łódź|Eksmisja|I C 2/06||"_s,
                            u"3/06|12|Adamczyk Piotr|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||"_s}));
     // "Powód" clicked: ascending by plaintiff, within the ADM view.
-    main->GridTitleClick(2);
+    main->casesGridTitleClick(2);
     QStringList zo;
     for (const QString &row : exportAndRead().mid(1))
         zo << row.section(QLatin1Char('|'), 0, 0);
@@ -144,7 +144,7 @@ TEST_F(CsvExport, FollowsTheViewTheFilterTheOrderAndTheShownColumns)
     EXPECT_EQ(zo, (QStringList{u"3/06"_s, u"1/06"_s}));   // still by plaintiff: Adamczyk, Zając
 
     // A column the user hid is not written.
-    control<VelmoGrid>(*main, u"Grid")->setColumnHidden(4, true);
+    control<VelmoGrid>(*main, u"casesGrid")->setColumnHidden(4, true);
     const QStringList rows = exportAndRead();
     EXPECT_EQ(rows.first(), QStringLiteral("ZO|Rejon|Powód|Pozwany|Miejscowość|Rodzaj sprawy|Sygnatura 1|Sygnatura 2|Sygnatura 3"));
     EXPECT_EQ(rows.at(1), QStringLiteral("3/06|12|Adamczyk Piotr|Nowak Anna|Gdańsk|Eksmisja|||"));

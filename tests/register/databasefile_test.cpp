@@ -132,7 +132,7 @@ protected:
         DbTest::TearDown();
     }
 
-    QStringList shownZO() { return testsupport::modelColumn(control<VelmoGrid>(*main, u"Grid")->model()); }
+    QStringList shownZO() { return testsupport::modelColumn(control<VelmoGrid>(*main, u"casesGrid")->model()); }
     QString currentZO()
     {
         return DM->Sprawy->currentRow() < 0 ? QString() : DM->Sprawy->fieldText(QStringLiteral("ZO"));

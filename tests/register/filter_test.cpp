@@ -824,7 +824,7 @@ TEST_F(Filter, ArrowKeysMoveThroughTheFilteredCases)
     for (int i = 0; i < 200 && QApplication::activeWindow() != main.get(); ++i)
         testsupport::pump(10);
     ASSERT_TRUE(main->List().FilterActive());
-    testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(*main, u"Grid"));
+    testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(*main, u"casesGrid"));
 }
 
 // The filter by surname lists exactly the cases of the condition it replaces
@@ -877,9 +877,9 @@ TEST_F(Filter, SurnameJoinListsTheRowsOfTheLookUpCondition)
                                                   "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like '%1%') )")
                                        .arg(surname);
             // The order lines of every title click, ascending and descending.
-            for (int c = 0; c < control<VelmoGrid>(*main, u"Grid")->columnCount(); ++c) {
+            for (int c = 0; c < control<VelmoGrid>(*main, u"casesGrid")->columnCount(); ++c) {
                 for (int click = 0; click < 2; ++click) {
-                    main->GridTitleClick(c);
+                    main->casesGridTitleClick(c);
                     SCOPED_TRACE(main->List().OrderText().toStdString());
                     const int keyColumn = int(fields.indexOf(main->List().SortField().toUpper()));
                     ASSERT_GE(keyColumn, 0);

@@ -91,7 +91,7 @@ protected:
 
     sql::Query &list() { return *DM->Sprawy; }
     // The main window's controls, by their names.
-    VelmoGrid *grid() { return control<VelmoGrid>(*main, u"Grid"); }
+    VelmoGrid *grid() { return control<VelmoGrid>(*main, u"casesGrid"); }
     QAction *action(QStringView name) { return control<QAction>(*main, name); }
     // The tool bar's buttons, left to right from 0.
     QToolButton *toolButton(int b)
@@ -335,10 +335,10 @@ TEST_F(Register, FirstClickOnCaseNumberAfterStartSortsDescending)
     insertSortCases();
     main->LoadCaseList();
     const int zo = columnOf(QStringLiteral("ZO"));
-    main->GridTitleClick(zo);
+    main->casesGridTitleClick(zo);
     EXPECT_EQ(statements.last(), statement(QString(), QStringLiteral("order by ZOLp desc")));
     EXPECT_EQ(shownZO(), (QStringList{u"1/06"_s, u"7/05"_s, u"2/05"_s, u"1/99"_s}));
-    main->GridTitleClick(zo);
+    main->casesGridTitleClick(zo);
     EXPECT_EQ(statements.last(), statement(QString(), QStringLiteral("order by ZOLp asc")));
     EXPECT_EQ(shownZO(), (QStringList{u"1/99"_s, u"2/05"_s, u"7/05"_s, u"1/06"_s}));
 }
@@ -351,9 +351,9 @@ TEST_F(Register, TitleMatchesItsFieldWithoutRegardToCase)
     grid()->clearColumns();
     grid()->addColumn({QStringLiteral("REJON"), QStringLiteral("Rejon"), 50, Qt::AlignCenter});
     grid()->addColumn({QStringLiteral("rodzaj_sprawy"), QStringLiteral("Rodzaj sprawy"), 50, Qt::AlignCenter});
-    main->GridTitleClick(0);
+    main->casesGridTitleClick(0);
     EXPECT_EQ(main->List().OrderText(), QStringLiteral("order by Rejon"));
-    main->GridTitleClick(1);
+    main->casesGridTitleClick(1);
     EXPECT_EQ(main->List().OrderText(), QStringLiteral(" order by Rodzaj_Sprawy"));
     EXPECT_EQ(main->List().SortField(), QStringLiteral("Rodzaj_Sprawy"));
 }
@@ -412,13 +412,13 @@ TEST_F(Register, ViewsAndSortOrderAreIndependent)
     insertViewCases();
     main->LoadCaseList();
     const int zo = columnOf(QStringLiteral("ZO"));
-    main->GridTitleClick(zo);   // descending
+    main->casesGridTitleClick(zo);   // descending
     action(u"ActionWyswietlanieInne")->trigger();
     EXPECT_EQ(statements.last(), statement(QStringLiteral("WHERE Rejon IS NULL"), QStringLiteral("order by ZOLp desc")));
     EXPECT_EQ(shownZO(), (QStringList{u"5/06"_s, u"4/06"_s, u"2/06"_s}));
     EXPECT_EQ(main->List().SortField(), QStringLiteral("ZOLp"));
     EXPECT_FALSE(main->List().SortAscending());
-    main->GridTitleClick(zo);   // ascending, still the other cases only
+    main->casesGridTitleClick(zo);   // ascending, still the other cases only
     EXPECT_EQ(statements.last(), statement(QStringLiteral("WHERE Rejon IS NULL"), QStringLiteral("order by ZOLp asc")));
     EXPECT_EQ(shownZO(), (QStringList{u"2/06"_s, u"4/06"_s, u"5/06"_s}));
     EXPECT_EQ(checks(), QStringLiteral("--x"));
@@ -433,7 +433,7 @@ TEST_F(Register, CountAfterEveryKindOfReload)
         {"LoadCaseList", [&] { main->LoadCaseList(); }},
         {"view ADM", [&] { action(u"ActionWyswietlanieADM")->trigger(); }},
         {"view all", [&] { action(u"ActionWyswietlanieWszystkie")->trigger(); }},
-        {"title click", [&] { main->GridTitleClick(columnOf(QStringLiteral("Powod"))); }},
+        {"title click", [&] { main->casesGridTitleClick(columnOf(QStringLiteral("Powod"))); }},
         {"new case", [&] {
              testsupport::withModal([&] { action(u"ActionNowa")->trigger(); },
                                     [](QWidget *w) { static_cast<QDialog *>(w)->QDialog::done(QDialog::Accepted); });
@@ -467,7 +467,7 @@ TEST_F(Register, EmptyRegisterTakesAnEmptyCurrentCase)
     EXPECT_EQ(main->CurrentRowLp(), QString());
     action(u"ActionWyswietlanieADM")->trigger();
     EXPECT_EQ(main->List().CurrentLp(), QString());
-    main->GridTitleClick(columnOf(QStringLiteral("Adres")));
+    main->casesGridTitleClick(columnOf(QStringLiteral("Adres")));
     EXPECT_EQ(main->List().CurrentLp(), QString());
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 0"));
     EXPECT_EQ(grid()->selectedRow(), -1);
@@ -529,7 +529,7 @@ TEST_F(Register, CellDrawingFillsTheCellAndMakesOnlyTheSelectedRowBold)
         e.columnDef = &grid()->column(2);
         e.text = QStringLiteral("Kowalski");
         e.state = c.state;
-        main->GridDrawColumnCell(e);
+        main->casesGridDrawColumnCell(e);
         EXPECT_EQ(p.font().bold(), c.bold);
         EXPECT_EQ(p.font().pointSize(), 10);
         p.end();
@@ -562,7 +562,7 @@ TEST_F(Register, LongTextIsCutAtTheRightMargin)
     e.painter = &p;
     e.rect = QRect(0, 0, 60, 20);
     e.text = QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWW");
-    main->GridDrawColumnCell(e);
+    main->casesGridDrawColumnCell(e);
     p.end();
     for (int x = 0; x < 100; ++x)
         for (int y = 0; y < 30; ++y)

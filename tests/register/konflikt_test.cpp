@@ -113,7 +113,7 @@ protected:
     QStringList shown(const QList<int> &columns = {0, 1, 2})
     {
         QStringList out;
-        QAbstractItemModel *m = control<VelmoGrid>(*Konflikt, u"Grid")->model();
+        QAbstractItemModel *m = control<VelmoGrid>(*Konflikt, u"casesGrid")->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList cells;
             for (int c : columns)
@@ -154,11 +154,11 @@ TEST_P(Conflict, WindowControlsAndCaption)
     TKonflikt &w = open();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Sprawdzenie konfliktu interesów"));
     EXPECT_EQ(w.objectName(), QStringLiteral("Konflikt"));
-    for (const char *name : {"lbSzukaj", "eSzukaj", "Grid", "lbLiczba", "btnDrukuj", "btnArkusz", "btnZamknij"})
+    for (const char *name : {"lbSzukaj", "eSzukaj", "casesGrid", "lbLiczba", "btnDrukuj", "btnArkusz", "btnZamknij"})
         EXPECT_NE(w.findChild<QWidget *>(QString::fromLatin1(name)), nullptr) << name;
     QStringList titles;
-    for (int c = 0; c < control<VelmoGrid>(w, u"Grid")->columnCount(); ++c)
-        titles << control<VelmoGrid>(w, u"Grid")->column(c).title;
+    for (int c = 0; c < control<VelmoGrid>(w, u"casesGrid")->columnCount(); ++c)
+        titles << control<VelmoGrid>(w, u"casesGrid")->column(c).title;
     EXPECT_EQ(titles, (QStringList{u"Strona"_s, u"ZO"_s, u"Osoba lub firma"_s, u"Sygnatury"_s, u"Druga strona"_s,
                                    u"Rodzaj sprawy"_s, u"Komornik"_s}));
     EXPECT_EQ(control<QLineEdit>(w, u"eSzukaj")->maxLength(), cases::ConflictRegister::TypedLimit);
@@ -174,7 +174,7 @@ TEST_P(Conflict, ListFollowsTyping)
     addParties();
     TKonflikt &w = open();
     w.show();
-    QAbstractItemModelTester tester(control<VelmoGrid>(w, u"Grid")->model(),
+    QAbstractItemModelTester tester(control<VelmoGrid>(w, u"casesGrid")->model(),
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
     const struct {
         const char *typed;
@@ -221,21 +221,21 @@ TEST_P(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
     // Down from the box moves to the next row.
     QTest::keyClick(control<QLineEdit>(w, u"eSzukaj"), Qt::Key_Down);
     EXPECT_EQ(w.CurrentCaseLp(), lpB);
-    EXPECT_TRUE(control<VelmoGrid>(w, u"Grid")->hasFocus());
-    QTest::keyClick(control<VelmoGrid>(w, u"Grid"), Qt::Key_Up);
+    EXPECT_TRUE(control<VelmoGrid>(w, u"casesGrid")->hasFocus());
+    QTest::keyClick(control<VelmoGrid>(w, u"casesGrid"), Qt::Key_Up);
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
-    QTest::keyClick(control<VelmoGrid>(w, u"Grid"), Qt::Key_End);
+    QTest::keyClick(control<VelmoGrid>(w, u"casesGrid"), Qt::Key_End);
     EXPECT_EQ(w.CurrentCaseLp(), lpB);
     // The wheel moves through the listed rows only.
     VelmoWheelEvent wheel;
     wheel.delta = 120;
-    control<VelmoGrid>(w, u"Grid")->onMouseWheel(wheel);
+    control<VelmoGrid>(w, u"casesGrid")->onMouseWheel(wheel);
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
 
     // Enter opens the details of the current case, the way the register does;
     // a party changed there is listed as it is now.
     bool opened = false;
-    testsupport::withModal([&] { QTest::keyClick(control<VelmoGrid>(w, u"Grid"), Qt::Key_Return); },
+    testsupport::withModal([&] { QTest::keyClick(control<VelmoGrid>(w, u"casesGrid"), Qt::Key_Return); },
                            [&](QWidget *window) {
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
@@ -268,9 +268,9 @@ TEST_P(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
     w.OpenDetails = [&main](const QString &lp) { main.OpenCaseDetails(lp); };
     w.show();
     type(QStringLiteral("nowak"));
-    QWidget *cells = control<VelmoGrid>(w, u"Grid")->viewport();
+    QWidget *cells = control<VelmoGrid>(w, u"casesGrid")->viewport();
     const QPoint second =
-        control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
+        control<VelmoGrid>(w, u"casesGrid")->visualRect(control<VelmoGrid>(w, u"casesGrid")->model()->index(1, 2)).center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     bool opened = false;
     testsupport::withModal([&] { QTest::mouseDClick(cells, Qt::LeftButton, {}, second); },
@@ -283,7 +283,7 @@ TEST_P(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
                            });
     EXPECT_TRUE(opened);
     // On a title: nothing opens.
-    QWidget *titles = control<VelmoGrid>(w, u"Grid")->horizontalHeader()->viewport();
+    QWidget *titles = control<VelmoGrid>(w, u"casesGrid")->horizontalHeader()->viewport();
     QTest::mouseClick(titles, Qt::LeftButton, {}, QPoint(20, 5));
     QTest::mouseDClick(titles, Qt::LeftButton, {}, QPoint(20, 5));
     testsupport::pump(50);

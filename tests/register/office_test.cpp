@@ -50,8 +50,8 @@ protected:
     }
     int columnOf(const QString &field)
     {
-        for (int c = 0; c < control<VelmoGrid>(*main, u"Grid")->columnCount(); ++c)
-            if (control<VelmoGrid>(*main, u"Grid")->column(c).field == field)
+        for (int c = 0; c < control<VelmoGrid>(*main, u"casesGrid")->columnCount(); ++c)
+            if (control<VelmoGrid>(*main, u"casesGrid")->column(c).field == field)
                 return c;
         return -1;
     }
@@ -96,7 +96,7 @@ TEST_F(OfficeRegister, AnotherDesksNewCaseAppearsAtTheNextReload)
     const Reload reloads[] = {
         {"activation", [] {}, [&] { activate(); }},
         {"view change", [] {}, [&] { control<QAction>(*main, u"ActionWyswietlanieADM")->trigger(); }},
-        {"sort", [] {}, [&] { main->GridTitleClick(columnOf(QStringLiteral("Powod"))); }},
+        {"sort", [] {}, [&] { main->casesGridTitleClick(columnOf(QStringLiteral("Powod"))); }},
         {"Wróć", filterRegion3, [&] { control<QAction>(*main, u"ActionKoniecFiltrowania")->trigger(); }},
     };
     main->LoadCaseList();

@@ -181,7 +181,7 @@ TEST_F(Search, FindCaseTable)
         typeInto(control<QLineEdit>(*w, u"eSygnatura"), QString::fromUtf8(c.sygnatura));
         typeInto(control<QLineEdit>(*w, u"eAdres"), QString::fromUtf8(c.adres));
         EXPECT_EQ(currentZO(), QString::fromUtf8(c.expected));
-        EXPECT_EQ(control<VelmoGrid>(*main, u"Grid")->selectedRow(), list().currentRow());
+        EXPECT_EQ(control<VelmoGrid>(*main, u"casesGrid")->selectedRow(), list().currentRow());
     }
     w->close();
     testsupport::pump();
@@ -191,7 +191,7 @@ TEST_F(Search, FollowsThePresentSortOrder)
 {
     insertSearchCases();
     main->LoadCaseList();
-    main->GridTitleClick(0);   // ZO descending
+    main->casesGridTitleClick(0);   // ZO descending
     TSprawyWyszukaj *w = open();
     // Descending: 120/06, 31/06, 12/06, 3/06, 12/05.
     typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("12"));
@@ -328,5 +328,5 @@ TEST_F(Search, ArrowKeysMoveOnFromTheFoundCase)
     for (int i = 0; i < 200 && QApplication::activeWindow() != main.get(); ++i)
         testsupport::pump(10);
     EXPECT_EQ(SprawyWyszukaj, nullptr);
-    testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(*main, u"Grid"));
+    testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(*main, u"casesGrid"));
 }

@@ -84,7 +84,7 @@ protected:
         }
         return *TerminyProcesowe;
     }
-    VelmoGrid *grid() { return control<VelmoGrid>(*TerminyProcesowe, u"Grid"); }
+    VelmoGrid *grid() { return control<VelmoGrid>(*TerminyProcesowe, u"casesGrid"); }
     // The rows of the grid, each as its shown columns joined by "|".
     QStringList shown(const QList<int> &columns = {0, 2, 1})
     {
@@ -517,7 +517,7 @@ TEST_F(DeadlinesMissing, TheWindowSaysWhyItIsEmpty)
     EXPECT_EQ(control<QLabel>(w, u"lbBrakTabeli")->text(), cases::DeadlinesMissingText());
     EXPECT_EQ(w.StatusPanelText(0), u"Terminów: 0"_s);
     EXPECT_EQ(w.StatusPanelText(1), u"Brak tabeli terminów procesowych"_s);
-    EXPECT_EQ(control<VelmoGrid>(w, u"Grid")->model()->rowCount(), 0);
+    EXPECT_EQ(control<VelmoGrid>(w, u"casesGrid")->model()->rowCount(), 0);
     EXPECT_FALSE(control<QPushButton>(w, u"btnWykonano")->isEnabled());
     EXPECT_FALSE(control<QPushButton>(w, u"btnDrukuj")->isEnabled());
     // A change of the range reads nothing and fails nothing.

@@ -93,7 +93,7 @@ protected:
     QStringList shown(const QList<int> &columns = {0, 2})
     {
         QStringList out;
-        QAbstractItemModel *m = control<VelmoGrid>(*Wokanda, u"Grid")->model();
+        QAbstractItemModel *m = control<VelmoGrid>(*Wokanda, u"casesGrid")->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList cells;
             for (int c : columns)
@@ -141,14 +141,14 @@ TEST_F(Calendar, OpensOnTheNextTwoWeeks)
     EXPECT_EQ(control<QDateEdit>(w, u"dtDo")->date(), kToday.addDays(13));
     EXPECT_FALSE(control<QCheckBox>(w, u"cbBezTerminu")->isChecked());
     QStringList titles;
-    for (int c = 0; c < control<VelmoGrid>(w, u"Grid")->columnCount(); ++c)
-        titles << control<VelmoGrid>(w, u"Grid")->column(c).title;
+    for (int c = 0; c < control<VelmoGrid>(w, u"casesGrid")->columnCount(); ++c)
+        titles << control<VelmoGrid>(w, u"casesGrid")->column(c).title;
     EXPECT_EQ(titles, (QStringList{u"Data"_s, u"Dzień"_s, u"ZO"_s, u"Sygnatura"_s, u"Powód"_s, u"Pozwany"_s, u"Adres"_s,
                                    u"Uwagi"_s}));
     EXPECT_EQ(panel(0), QStringLiteral("Terminów: 0"));
     EXPECT_EQ(panel(1), QStringLiteral("Od 2026-03-11 do 2026-03-24"));
-    EXPECT_EQ(control<VelmoGrid>(w, u"Grid")->model()->rowCount(), 0);
-    QAbstractItemModelTester tester(control<VelmoGrid>(w, u"Grid")->model(),
+    EXPECT_EQ(control<VelmoGrid>(w, u"casesGrid")->model()->rowCount(), 0);
+    QAbstractItemModelTester tester(control<VelmoGrid>(w, u"casesGrid")->model(),
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
 }
 
@@ -263,7 +263,7 @@ TEST_F(Calendar, CasesWithoutAHearingAhead)
     TWokanda &w = open();
     control<QCheckBox>(w, u"cbBezTerminu")->click();
     EXPECT_TRUE(w.NoFutureHearing());
-    EXPECT_EQ(control<VelmoGrid>(w, u"Grid")->column(0).title, QStringLiteral("Ostatni termin"));
+    EXPECT_EQ(control<VelmoGrid>(w, u"casesGrid")->column(0).title, QStringLiteral("Ostatni termin"));
     // No hearing at all first, then the oldest last hearing.
     EXPECT_EQ(shown({0, 1, 2, 7}), (QStringList{u"||4/26|"_s, u"2025-06-02|poniedziałek|6/26|"_s,
                                                 u"2026-02-20|piątek|2/26|odroczona"_s}));
@@ -275,7 +275,7 @@ TEST_F(Calendar, CasesWithoutAHearingAhead)
 
     // Back to the hearings of the range.
     control<QCheckBox>(w, u"cbBezTerminu")->click();
-    EXPECT_EQ(control<VelmoGrid>(w, u"Grid")->column(0).title, QStringLiteral("Data"));
+    EXPECT_EQ(control<VelmoGrid>(w, u"casesGrid")->column(0).title, QStringLiteral("Data"));
     EXPECT_EQ(shown(), (QStringList{u"2026-03-11|5/26"_s, u"2026-03-12|1/26"_s}));
     EXPECT_TRUE(control<QPushButton>(w, u"btnEksport")->isEnabled());
 }
@@ -306,21 +306,21 @@ TEST_F(Calendar, DoubleClickOrEnterOpensTheCaseOfTheRowAndKeepsTheList)
     TWokanda &w = open();
     w.show();
     const QStringList before = shown();
-    QWidget *cells = control<VelmoGrid>(w, u"Grid")->viewport();
+    QWidget *cells = control<VelmoGrid>(w, u"casesGrid")->viewport();
     const QPoint second =
-        control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
+        control<VelmoGrid>(w, u"casesGrid")->visualRect(control<VelmoGrid>(w, u"casesGrid")->model()->index(1, 2)).center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     QTest::mouseDClick(cells, Qt::LeftButton, {}, second);
     EXPECT_EQ(w.CurrentCaseLp(), b);
     EXPECT_EQ(DM->qWokanda->currentRow(), 1);
     EXPECT_EQ(shown(), before);
     DM->qWokanda->moveTo(2);
-    QTest::keyClick(control<VelmoGrid>(w, u"Grid"), Qt::Key_Return);
+    QTest::keyClick(control<VelmoGrid>(w, u"casesGrid"), Qt::Key_Return);
     EXPECT_EQ(w.CurrentCaseLp(), a);
     EXPECT_EQ(DM->qWokanda->currentRow(), 2);
     EXPECT_EQ(shown(), before);
     // A double click on a title opens nothing and moves nothing.
-    QHeaderView *titles = control<VelmoGrid>(w, u"Grid")->horizontalHeader();
+    QHeaderView *titles = control<VelmoGrid>(w, u"casesGrid")->horizontalHeader();
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
     QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
     EXPECT_EQ(DM->qWokanda->currentRow(), 2);
@@ -337,9 +337,9 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
     TWokanda &w = open(&main.List());
     w.show();
     const QStringList before = shown({0, 1, 2, 3, 4, 5, 6, 7});
-    QWidget *cells = control<VelmoGrid>(w, u"Grid")->viewport();
+    QWidget *cells = control<VelmoGrid>(w, u"casesGrid")->viewport();
     const QPoint second =
-        control<VelmoGrid>(w, u"Grid")->visualRect(control<VelmoGrid>(w, u"Grid")->model()->index(1, 2)).center();
+        control<VelmoGrid>(w, u"casesGrid")->visualRect(control<VelmoGrid>(w, u"casesGrid")->model()->index(1, 2)).center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     bool opened = false;
     testsupport::withModal([&] { QTest::mouseDClick(cells, Qt::LeftButton, {}, second); },
@@ -377,7 +377,7 @@ TEST_F(Calendar, ArrowKeysMoveTheHearingAsSoonAsTheCalendarOpens)
     ASSERT_NE(Wokanda, nullptr);
     for (int i = 0; i < 200 && QApplication::activeWindow() != Wokanda; ++i)
         testsupport::pump(10);
-    testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(*Wokanda, u"Grid"));
+    testsupport::expectKeysMoveTheRecord(control<VelmoGrid>(*Wokanda, u"casesGrid"));
     delete Wokanda;
     Main = nullptr;
 }
@@ -416,7 +416,7 @@ TEST_F(Calendar, CalendarIsActiveAgainAfterTheDetailsWindowCloses)
                                        << (QApplication::activeWindow()
                                                ? QApplication::activeWindow()->objectName().toStdString()
                                                : std::string("none"));
-        EXPECT_EQ(QApplication::focusWidget(), control<VelmoGrid>(*Wokanda, u"Grid"));
+        EXPECT_EQ(QApplication::focusWidget(), control<VelmoGrid>(*Wokanda, u"casesGrid"));
     }
     delete Wokanda;
     Main = nullptr;
@@ -644,7 +644,7 @@ TEST_F(Calendar, LongestValuesPrintWholeTheCaseNumberAndSignatureOnOneLine)
                      r.sygnatura1, r.powod, r.pozwany, r.adres, QString::fromUtf8(c.uwagi)};
     }
     TWokanda &w = open();
-    ASSERT_EQ(control<VelmoGrid>(w, u"Grid")->model()->rowCount(), 2);
+    ASSERT_EQ(control<VelmoGrid>(w, u"casesGrid")->model()->rowCount(), 2);
     bool seen = false;
     whenPreviewReady([&] {
         seen = true;

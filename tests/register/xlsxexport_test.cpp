@@ -117,7 +117,7 @@ TEST_F(XlsxExport, ListAsOnScreenWithTypedCells)
     EXPECT_TRUE(listed);
 
     // An amount and a date column shown besides the register's own.
-    VelmoGrid *grid = control<VelmoGrid>(*main, u"Grid");
+    VelmoGrid *grid = control<VelmoGrid>(*main, u"casesGrid");
     grid->addColumn({u"Wartosc_sprawy"_s, u"Wartość sprawy"_s});
     grid->addColumn({u"Data_komornika"_s, u"Komornik"_s});
 
@@ -200,14 +200,14 @@ TEST_F(XlsxExport, FollowsTheViewTheFilterTheOrderAndTheShownColumns)
     EXPECT_EQ(zo(), (QStringList{u"1/01"_s, u"2/01"_s, u"3/01"_s}));
     control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
     EXPECT_EQ(zo(), (QStringList{u"1/01"_s, u"3/01"_s}));
-    main->GridTitleClick(2);   // by plaintiff: "=SUMA..." before "Adamczyk"
+    main->casesGridTitleClick(2);   // by plaintiff: "=SUMA..." before "Adamczyk"
     EXPECT_EQ(zo(), (QStringList{u"1/01"_s, u"3/01"_s}));
-    main->GridTitleClick(2);   // and back
+    main->casesGridTitleClick(2);   // and back
     EXPECT_EQ(zo(), (QStringList{u"3/01"_s, u"1/01"_s}));
     main->List().ApplyFilter(u"WHERE Rejon = 12"_s, TFilterCriteria());
     EXPECT_EQ(zo(), QStringList{u"3/01"_s});
 
-    control<VelmoGrid>(*main, u"Grid")->setColumnHidden(4, true);
+    control<VelmoGrid>(*main, u"casesGrid")->setColumnHidden(4, true);
     const SheetRead r = testsupport::readXlsx(exportList());
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(values(r).first(), (kHeader.mid(0, 4) + kHeader.mid(5)).join(u'|'));
