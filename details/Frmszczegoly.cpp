@@ -397,7 +397,7 @@ void TSzczegoly::btnTerminyProcesoweClick()
     OpenDeadlinesWindow();
 }
 
-void TSzczegoly::BtnPowodClick()
+void TSzczegoly::btnPowodClick()
 {
     OpenPersonsWindow(Side::Powod);
 }

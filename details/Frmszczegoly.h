@@ -95,7 +95,7 @@ public:
     void HistoriaZmianClick();
 
     // "Więcej" of each box (and the double click on its edit or list).
-    void BtnPowodClick() override;
+    void btnPowodClick() override;
     void btnPozwanyClick() override;
     void btnTerminyClick() override;
     void btnHistoriaClick() override;

@@ -173,7 +173,7 @@ bool editEntries(QWidget *owner, QVector<Entry> &entries, DialogBounds &bounds)
 
 } // namespace
 
-void TNowa::BtnPowodClick()
+void TNowa::btnPowodClick()
 {
     editParties<TPowodDodaj>(this, PowodEntries, PowodFirma, ePowod, PowodBounds);
 }
@@ -310,7 +310,7 @@ bool TNowa::RefuseUnencodable()
     amounts(KosztyEntries, QStringLiteral("Koszt prowadzenia sprawy"), btnKoszt);
     amounts(WynagrodzenieEntries, QStringLiteral("Wynagrodzenie radcy prawnego"), btnWynagrodzenie);
     for (const PartyEntry &e : PowodEntries)
-        sources.push_back({e.Nazwa + e.Nazwisko + e.Imie, QStringLiteral("Powód"), BtnPowod});
+        sources.push_back({e.Nazwa + e.Nazwisko + e.Imie, QStringLiteral("Powód"), btnPowod});
     for (const PartyEntry &e : PozwanyEntries)
         sources.push_back({e.Nazwa + e.Nazwisko + e.Imie, QStringLiteral("Pozwany"), btnPozwany});
 
@@ -363,7 +363,7 @@ bool TNowa::SaveNewCase()
     case cases::NewCaseStep::Historia: focus = btnHistoria; break;
     case cases::NewCaseStep::Koszty: focus = btnKoszt; break;
     case cases::NewCaseStep::Wynagrodzenie: focus = btnWynagrodzenie; break;
-    case cases::NewCaseStep::Powody: focus = BtnPowod; break;
+    case cases::NewCaseStep::Powody: focus = btnPowod; break;
     case cases::NewCaseStep::Pozwani: focus = btnPozwany; break;
     case cases::NewCaseStep::Szczegoly: focus = btnOrzeczenia; break;
     }

@@ -65,7 +65,7 @@ public:
     void SaveInTransaction();
 
     // "Zmień" of each box (and the double-click on its edit or grid).
-    void BtnPowodClick() override;
+    void btnPowodClick() override;
     void btnPozwanyClick() override;
     void btnTerminyClick() override;
     void btnHistoriaClick() override;

@@ -100,7 +100,7 @@ void CaseWindow::BuildControls(const QString &changeCaption)
         Splitter->addWidget(box);
         return box;
     };
-    gbPowod = partyBox(QStringLiteral("Powód"), ePowod, BtnPowod);
+    gbPowod = partyBox(QStringLiteral("Powód"), ePowod, btnPowod);
     gbPozwany = partyBox(QStringLiteral("Pozwany"), ePozwany, btnPozwany);
     Splitter->setSizes({374, 374});
     root->addWidget(Splitter);
@@ -211,7 +211,7 @@ void CaseWindow::BuildControls(const QString &changeCaption)
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
     // The buttons beside the boxes.
-    OnClick(BtnPowod, [this] { BtnPowodClick(); });
+    OnClick(btnPowod, [this] { btnPowodClick(); });
     OnClick(btnPozwany, [this] { btnPozwanyClick(); });
     OnClick(btnTerminy, [this] { btnTerminyClick(); });
     OnClick(btnHistoria, [this] { btnHistoriaClick(); });
@@ -273,18 +273,18 @@ void CaseWindow::SetNamesAndOrder(const QString &windowName, const QList<QWidget
 {
     // Keyboard order: the parties, the case fields, the boxes, then the
     // buttons of the bottom bar.
-    QList<QWidget *> order = {BtnPowod,    btnPozwany,  eZO,         cbRodzaj,  eWartosc,         eAdres,
+    QList<QWidget *> order = {btnPowod,    btnPozwany,  eZO,         cbRodzaj,  eWartosc,         eAdres,
                               eRejon,      cbMiejscowosc, cbKomornik, dtDataKomornika, eSygnatura1, eSygnatura2,
                               eSygnatura3, btnTerminy,  btnHistoria, btnKoszt,  btnWynagrodzenie, btnOrzeczenia,
                               btnNotatki};
     order << extraButtons << okButton_ << cancelButton_;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
-    BtnPowod->setFocus();
+    btnPowod->setFocus();
 
     setObjectName(windowName);
     SetObjectNames({{Splitter, "Splitter"}, {gbPowod, "gbPowod"}, {gbPozwany, "gbPozwany"}, {ePowod, "ePowod"},
-                    {BtnPowod, "BtnPowod"}, {ePozwany, "ePozwany"}, {btnPozwany, "btnPozwany"}, {eZO, "eZO"},
+                    {btnPowod, "btnPowod"}, {ePozwany, "ePozwany"}, {btnPozwany, "btnPozwany"}, {eZO, "eZO"},
                     {cbRodzaj, "cbRodzaj"}, {eWartosc, "eWartosc"}, {eAdres, "eAdres"}, {eRejon, "eRejon"},
                     {cbMiejscowosc, "cbMiejscowosc"}, {cbKomornik, "cbKomornik"},
                     {dtDataKomornika, "dtDataKomornika"}, {eSygnatura1, "eSygnatura1"},
@@ -350,7 +350,7 @@ bool CaseWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonDblClick) {
         if (watched == ePowod) {
-            ui::guarded([this] { BtnPowodClick(); });
+            ui::guarded([this] { btnPowodClick(); });
             return true;
         }
         if (watched == ePozwany) {
@@ -369,7 +369,7 @@ void CaseWindow::cbKomornikClick()
 QWidget *CaseWindow::FieldControl(cases::CaseField field) const
 {
     switch (field) {
-    case cases::CaseField::Powod: return BtnPowod;
+    case cases::CaseField::Powod: return btnPowod;
     case cases::CaseField::Pozwany: return btnPozwany;
     case cases::CaseField::ZO: return eZO;
     case cases::CaseField::Rodzaj: return cbRodzaj;
@@ -401,7 +401,7 @@ bool CaseWindow::RunCaseCheck(const cases::CaseFields &fields, const cases::Case
 std::vector<CaseWindow::TextSource> CaseWindow::CaseFieldTexts() const
 {
     return {
-        {ePowod->text(), QStringLiteral("Powód"), BtnPowod},
+        {ePowod->text(), QStringLiteral("Powód"), btnPowod},
         {ePozwany->text(), QStringLiteral("Pozwany"), btnPozwany},
         {eZO->text(), QStringLiteral("ZO"), eZO},
         {cbRodzaj->currentText(), QStringLiteral("Rodzaj sprawy"), cbRodzaj},

@@ -56,7 +56,7 @@ public:
 
     // --- The buttons beside the boxes (and the double click on a party edit
     // or a list); each window opens its own sub-windows. ---------------------
-    virtual void BtnPowodClick() = 0;
+    virtual void btnPowodClick() = 0;
     virtual void btnPozwanyClick() = 0;
     virtual void btnTerminyClick() = 0;
     virtual void btnHistoriaClick() = 0;
@@ -87,7 +87,7 @@ protected:
     QGroupBox *gbPowod = nullptr;
     QGroupBox *gbPozwany = nullptr;
     QLineEdit *ePowod = nullptr;
-    QPushButton *BtnPowod = nullptr;
+    QPushButton *btnPowod = nullptr;
     QLineEdit *ePozwany = nullptr;
     QPushButton *btnPozwany = nullptr;
 

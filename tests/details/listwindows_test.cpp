@@ -328,7 +328,7 @@ TEST_F(Lists, FirmaSwitchMovesTheColumnWidths)
 {
     const QString lp = insertCase({});
     inDetails(lp, [&](TSzczegoly &s) {
-        inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [&](TOsoba &w) {
+        inWindow<TOsoba>([&] { s.btnPowodClick(); }, [&](TOsoba &w) {
             auto widths = [&] {
                 return QList<int>{control<VelmoGrid>(w, u"rowsGrid")->isColumnHidden(0) ? -1 : control<VelmoGrid>(w, u"rowsGrid")->columnWidth(0), control<VelmoGrid>(w, u"rowsGrid")->columnWidth(1),
                                   control<VelmoGrid>(w, u"rowsGrid")->columnWidth(2)};
@@ -356,7 +356,7 @@ TEST_F(Lists, PartiesKeepTheDisplayTextInStep)
                             "values (gen_id(G_Powods, 1), %1, '', '%2', '')")
                  .arg(lp, QString::fromLatin1(n)));
     inDetails(lp, [&](TSzczegoly &s) {
-        inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [&](TOsoba &w) {
+        inWindow<TOsoba>([&] { s.btnPowodClick(); }, [&](TOsoba &w) {
             EXPECT_EQ(w.windowTitle(), QStringLiteral("Powod"));
             EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("A, B, C"));
             EXPECT_EQ(w.RowCount(), 3);
@@ -434,7 +434,7 @@ TEST_F(Lists, BracketDropsOrKeepsTheSubWindowsWork)
             inWindow<TKwoty>([&] { s.btnKosztClick(); }, [](TKwoty &w) {
                 addRow(w, QStringLiteral("2006-12-01"), QStringLiteral("wpis"), QStringLiteral("-50"));
             });
-            inWindow<TOsoba>([&] { s.BtnPowodClick(); },
+            inWindow<TOsoba>([&] { s.btnPowodClick(); },
                              [](TOsoba &w) { addParty(w, {}, QStringLiteral("Nowy"), QStringLiteral("Piotr")); });
             EXPECT_EQ(control<QLineEdit>(s, u"ePowod")->text(), QStringLiteral("Kowalski Jan, Nowy Piotr"));
             EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->rowCount(), 1);
@@ -519,7 +519,7 @@ TEST_F(Lists, LockedRowFailsAndTheOtherPendingWorkStays)
             EXPECT_EQ(control<QLabel>(w, u"sumPanel")->text(), QStringLiteral("Suma: 12.00"));
         });
         // The persons window: the display text returns to the initial one.
-        inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [](TOsoba &w) {
+        inWindow<TOsoba>([&] { s.btnPowodClick(); }, [](TOsoba &w) {
             addParty(w, {}, QStringLiteral("Nowy"), QStringLiteral("Piotr"));
             EXPECT_EQ(control<QLineEdit>(w, u"eWyswietlanie")->text(), QStringLiteral("Kowalski Jan, Nowy Piotr"));
             Messages::reset();
@@ -608,7 +608,7 @@ TEST_F(Lists, AkcjaMenusShowAndSayTheirShortcuts)
         }
     };
     inDetails(lp, [&](TSzczegoly &s) {
-        inWindow<TOsoba>([&] { s.BtnPowodClick(); }, check);
+        inWindow<TOsoba>([&] { s.btnPowodClick(); }, check);
         inWindow<TDaty>([&] { s.btnTerminyClick(); }, check);
         inWindow<TKwoty>([&] { s.btnKosztClick(); }, check);
     });
@@ -687,7 +687,7 @@ TEST_F(Lists, KeysMoveTheRowAsSoonAsASubWindowOpens)
     auto company = [](TRowDialog &d) { return control<QLineEdit>(d, u"eFirma")->text(); };
     auto note = [](TRowDialog &d) { return control<QLineEdit>(d, u"eNotka")->text(); };
     inDetails(lp, [&](TSzczegoly &s) {
-        inWindow<TOsoba>([&] { s.BtnPowodClick(); }, [&](TOsoba &w) {
+        inWindow<TOsoba>([&] { s.btnPowodClick(); }, [&](TOsoba &w) {
             SCOPED_TRACE("plaintiffs, person mode");
             EXPECT_TRUE(control<VelmoGrid>(w, u"rowsGrid")->isColumnHidden(0));
             keys(w, surname, QStringLiteral("Nazwisko2"));

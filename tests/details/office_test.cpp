@@ -34,7 +34,7 @@ const Window windows[] = {
     {"file history", [](TSzczegoly &s) { s.btnHistoriaClick(); }, "Historia_akt", "12", "Notka = 'zwrot'", "Notka"},
     {"costs", [](TSzczegoly &s) { s.btnKosztClick(); }, "Koszty", "13", "Kwota = 99", "Kwota"},
     {"fees", [](TSzczegoly &s) { s.btnWynagrodzenieClick(); }, "Wynagrodzenie", "14", "Kwota = 1", "Kwota"},
-    {"plaintiffs", [](TSzczegoly &s) { s.BtnPowodClick(); }, "Powods", "15", "Imie = 'Józef'", "Imie"},
+    {"plaintiffs", [](TSzczegoly &s) { s.btnPowodClick(); }, "Powods", "15", "Imie = 'Józef'", "Imie"},
     {"defendants", [](TSzczegoly &s) { s.btnPozwanyClick(); }, "Pozwani", "16", "Imie = 'Ewa'", "Imie"},
     // Two desks marking one deadline met, or one changing it while the
     // other removes it.

@@ -167,7 +167,7 @@ TEST_F(Details, ScreenCaptionsNamesAndLimits)
     EXPECT_EQ(s.windowTitle(), QStringLiteral("Szczegóły"));
     EXPECT_EQ(s.size(), QSize(760, 555));
     EXPECT_EQ(s.minimumSize(), s.maximumSize());
-    for (const char *name : {"BtnPowod", "btnPozwany", "btnTerminy", "btnHistoria", "btnKoszt", "btnWynagrodzenie",
+    for (const char *name : {"btnPowod", "btnPozwany", "btnTerminy", "btnHistoria", "btnKoszt", "btnWynagrodzenie",
                              "btnOrzeczenia", "btnNotatki"}) {
         auto *b = s.findChild<QPushButton *>(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;

@@ -524,7 +524,7 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
         QVector<PartyEntry> expected;
     };
     const Side sides[] = {
-        {"company plaintiffs", [](TNowa &n) { return control<QPushButton>(n, u"BtnPowod"); }, [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
+        {"company plaintiffs", [](TNowa &n) { return control<QPushButton>(n, u"btnPowod"); }, [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
          [](TNowa &n) -> auto & { return n.PowodEntries; }, [](TNowa &n) -> bool & { return n.PowodFirma; },
          [](TNowa &n) -> DialogBounds & { return n.PowodBounds; }, true,
          {{QStringLiteral("Spółdzielnia Mieszkaniowa"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
@@ -586,7 +586,7 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
 TEST_F(HandoverTest, ACaseTypedThroughEveryDialogIsStoredRowByRow)
 {
     TNowa &n = open();
-    testsupport::withModal([&] { click(control<QPushButton>(n, u"BtnPowod")); },
+    testsupport::withModal([&] { click(control<QPushButton>(n, u"btnPowod")); },
                            [&](QWidget *window) {
                                auto *d = activate<TPowodDodaj>(window);
                                ASSERT_NE(d, nullptr);

@@ -142,7 +142,7 @@ TEST_F(NowaTest, WindowHasItsCaptionSizeAndTitleBar)
         EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
     EXPECT_EQ(control<QCheckBox>(n, u"cbKomornik")->text(), QStringLiteral("Oddano do komornika:"));
 
-    for (QPushButton *b : {control<QPushButton>(n, u"BtnPowod"), control<QPushButton>(n, u"btnPozwany"), control<QPushButton>(n, u"btnTerminy"), control<QPushButton>(n, u"btnKoszt"), control<QPushButton>(n, u"btnWynagrodzenie"), control<QPushButton>(n, u"btnOrzeczenia"),
+    for (QPushButton *b : {control<QPushButton>(n, u"btnPowod"), control<QPushButton>(n, u"btnPozwany"), control<QPushButton>(n, u"btnTerminy"), control<QPushButton>(n, u"btnKoszt"), control<QPushButton>(n, u"btnWynagrodzenie"), control<QPushButton>(n, u"btnOrzeczenia"),
                            control<QPushButton>(n, u"btnNotatki"), control<QPushButton>(n, u"btnHistoria")})
         EXPECT_EQ(b->text(), QStringLiteral("Zmień"));
     EXPECT_EQ(control<QPushButton>(n, u"okButton")->text(), QStringLiteral("OK"));
@@ -282,7 +282,7 @@ struct Refusal {
 };
 
 const Refusal kStep[] = {
-    {"Powod nie został określony", "Uwaga", ui::Icon::Warning, "BtnPowod"},
+    {"Powod nie został określony", "Uwaga", ui::Icon::Warning, "btnPowod"},
     {"Pozwany nie został określony", "Uwaga", ui::Icon::Warning, "btnPozwany"},
     {"Pole \"ZO\" nie może być puste", "Uwaga", ui::Icon::Warning, "eZO"},
     {"Podany numer ZO jest nieprawidłowy", "Uwaga", ui::Icon::Warning, "eZO"},
@@ -764,7 +764,7 @@ TEST_F(NowaTest, FailedInsertRollsBackEverything)
          "Dodanie wpisu nr 2 do wynagrodzenia nie powiodło się.", "btnWynagrodzenie"},
         {"Powods", "NEW.Nazwisko = 'zly'", [&](TNowa &n) { n.PowodEntries = {okParty, badParty}; },
          [&](TNowa &n) { n.PowodEntries[1] = okParty; }, "Dodanie wpisu nr 1 do Powód nie powiodło się.",
-         "BtnPowod"},
+         "btnPowod"},
         {"Pozwani", "NEW.Nazwisko = 'zly'", [&](TNowa &n) { n.PozwanyEntries = {badParty}; },
          [&](TNowa &n) { n.PozwanyEntries[0] = okParty; }, "Dodanie wpisu nr 0 do Pozwany nie powiodło się.",
          "btnPozwany"},
@@ -1068,7 +1068,7 @@ TEST_F(NowaTest, PartyDialogsHandOverAndTakeBack)
         std::function<DialogBounds &(TNowa &)> bounds;
     };
     const Side sides[] = {
-        {"plaintiffs", [](TNowa &n) { n.BtnPowodClick(); }, [](TNowa &n) -> auto & { return n.PowodEntries; },
+        {"plaintiffs", [](TNowa &n) { n.btnPowodClick(); }, [](TNowa &n) -> auto & { return n.PowodEntries; },
          [](TNowa &n) -> bool & { return n.PowodFirma; }, [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
          [](TNowa &n) -> DialogBounds & { return n.PowodBounds; }},
         {"defendants", [](TNowa &n) { n.btnPozwanyClick(); }, [](TNowa &n) -> auto & { return n.PozwanyEntries; },
