@@ -9,7 +9,7 @@
 
 TDaty *Daty = nullptr;
 
-TDaty::TDaty(QWidget *owner, const QString &lp, const QString &kind) : TListWindow(owner, QStringLiteral("Daty"), lp, kind)
+TDaty::TDaty(QWidget *owner, const QString &lp, ListKind kind) : TListWindow(owner, QStringLiteral("Daty"), lp, kind)
 {
     setObjectName(QStringLiteral("Daty"));
     resize(542, 379);
@@ -20,7 +20,7 @@ TDaty::TDaty(QWidget *owner, const QString &lp, const QString &kind) : TListWind
     statusBar_->setFont(bar);
     captionPanel_->setFixedWidth(150);
     countPanel_->setMinimumWidth(50);
-    Init(DM->qDaty, DM->dsDaty, Kind.toUpper() == QLatin1String("HISTORIA") ? DM->tHistoria : DM->tTerminy,
+    Init(DM->qDaty, DM->dsDaty, Kind == ListKind::Historia ? DM->tHistoria : DM->tTerminy,
          {QStringLiteral("Select Lp, Data, Notka from ") + Table(), QStringLiteral("Where Lp_sprawy = :Lp_sprawy"),
           QStringLiteral("Order by Data")},
          {{QStringLiteral("Data"), QStringLiteral("Data"), 170, Qt::AlignCenter},
@@ -29,7 +29,7 @@ TDaty::TDaty(QWidget *owner, const QString &lp, const QString &kind) : TListWind
 
 bool TDaty::IsHistoria() const
 {
-    return Kind.toUpper() == QLatin1String("HISTORIA");
+    return Kind == ListKind::Historia;
 }
 
 QString TDaty::Table() const

@@ -6,6 +6,6 @@
 class TDatyDodaj : public TDatedRowDialog {
     Q_OBJECT
 public:
-    TDatyDodaj(QWidget *owner, const QString &lp, const QString &kind);
+    TDatyDodaj(QWidget *owner, const QString &lp, ListKind kind);
     QString CaseLp;   // the case the new row belongs to
 };

@@ -1,6 +1,6 @@
 #include "Frmdatyedytuj.h"
 
-TDatyEdytuj::TDatyEdytuj(QWidget *owner, const QString &kind) : TDatedRowDialog(owner, Mode::Edit, kind, false)
+TDatyEdytuj::TDatyEdytuj(QWidget *owner, ListKind kind) : TDatedRowDialog(owner, Mode::Edit, kind, false)
 {
     setObjectName(QStringLiteral("DatyEdytuj"));
 }

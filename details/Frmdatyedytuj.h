@@ -6,5 +6,5 @@
 class TDatyEdytuj : public TDatedRowDialog {
     Q_OBJECT
 public:
-    TDatyEdytuj(QWidget *owner, const QString &kind);
+    TDatyEdytuj(QWidget *owner, ListKind kind);
 };

@@ -14,7 +14,7 @@
 
 TKwoty *Kwoty = nullptr;
 
-TKwoty::TKwoty(QWidget *owner, const QString &lp, const QString &kind)
+TKwoty::TKwoty(QWidget *owner, const QString &lp, ListKind kind)
     : TListWindow(owner, QStringLiteral("Kwoty"), lp, kind)
 {
     setObjectName(QStringLiteral("Kwoty"));
@@ -34,7 +34,7 @@ TKwoty::TKwoty(QWidget *owner, const QString &lp, const QString &kind)
     sumPanel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     sumPanel_->setMinimumWidth(50);
     statusBar_->addWidget(sumPanel_, 1);
-    const bool koszty = Kind.toUpper() == QLatin1String("KOSZTY");
+    const bool koszty = Kind == ListKind::Koszty;
     Init(DM->qKwoty, DM->dsKwoty, koszty ? DM->tKoszty : DM->tWynagrodzenie,
          {QStringLiteral("Select Lp, Kwota, Data, Notka from ") + Table(),
           QStringLiteral("Where Lp_sprawy = :Lp_sprawy"), QStringLiteral("Order by Data")},
@@ -45,7 +45,7 @@ TKwoty::TKwoty(QWidget *owner, const QString &lp, const QString &kind)
 
 bool TKwoty::IsKoszty() const
 {
-    return Kind.toUpper() == QLatin1String("KOSZTY");
+    return Kind == ListKind::Koszty;
 }
 
 QString TKwoty::Table() const

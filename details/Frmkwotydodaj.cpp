@@ -1,6 +1,6 @@
 #include "Frmkwotydodaj.h"
 
-TKwotyDodaj::TKwotyDodaj(QWidget *owner, const QString &lp, const QString &kind) : TDatedRowDialog(owner, Mode::Add, kind, true)
+TKwotyDodaj::TKwotyDodaj(QWidget *owner, const QString &lp, ListKind kind) : TDatedRowDialog(owner, Mode::Add, kind, true)
 {
     setObjectName(QStringLiteral("KwotyDodaj"));
     CaseLp = lp;

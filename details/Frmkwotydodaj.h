@@ -6,6 +6,6 @@
 class TKwotyDodaj : public TDatedRowDialog {
     Q_OBJECT
 public:
-    TKwotyDodaj(QWidget *owner, const QString &lp, const QString &kind);
+    TKwotyDodaj(QWidget *owner, const QString &lp, ListKind kind);
     QString CaseLp;   // the case the new row belongs to
 };

@@ -1,6 +1,6 @@
 #include "Frmkwotyedytuj.h"
 
-TKwotyEdytuj::TKwotyEdytuj(QWidget *owner, const QString &kind) : TDatedRowDialog(owner, Mode::Edit, kind, true)
+TKwotyEdytuj::TKwotyEdytuj(QWidget *owner, ListKind kind) : TDatedRowDialog(owner, Mode::Edit, kind, true)
 {
     setObjectName(QStringLiteral("KwotyEdytuj"));
 }

@@ -6,5 +6,5 @@
 class TKwotyEdytuj : public TDatedRowDialog {
     Q_OBJECT
 public:
-    TKwotyEdytuj(QWidget *owner, const QString &kind);
+    TKwotyEdytuj(QWidget *owner, ListKind kind);
 };

@@ -17,7 +17,7 @@
 
 TOsoba *Osoba = nullptr;
 
-TOsoba::TOsoba(QWidget *owner, bool firma, const QString &lp, const QString &kind)
+TOsoba::TOsoba(QWidget *owner, bool firma, const QString &lp, ListKind kind)
     : TListWindow(owner, QStringLiteral("Osoba"), lp, kind)
 {
     setObjectName(QStringLiteral("Osoba"));
@@ -61,7 +61,7 @@ TOsoba::TOsoba(QWidget *owner, bool firma, const QString &lp, const QString &kin
 
 bool TOsoba::IsPowod() const
 {
-    return Kind.toUpper() == QLatin1String("POWOD");
+    return Kind == ListKind::Powod;
 }
 
 QString TOsoba::Table() const

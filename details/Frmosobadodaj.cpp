@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-TOsobaDodaj::TOsobaDodaj(QWidget *owner, const QString &kind, bool firma) : TOsobaRowDialog(owner, Mode::Add, kind, firma)
+TOsobaDodaj::TOsobaDodaj(QWidget *owner, ListKind kind, bool firma) : TOsobaRowDialog(owner, Mode::Add, kind, firma)
 {
     setObjectName(QStringLiteral("OsobaDodaj"));
     // In person mode a new party has no company name.

@@ -6,5 +6,5 @@
 class TOsobaDodaj : public TOsobaRowDialog {
     Q_OBJECT
 public:
-    TOsobaDodaj(QWidget *owner, const QString &kind, bool firma);
+    TOsobaDodaj(QWidget *owner, ListKind kind, bool firma);
 };

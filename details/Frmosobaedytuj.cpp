@@ -1,6 +1,6 @@
 #include "Frmosobaedytuj.h"
 
-TOsobaEdytuj::TOsobaEdytuj(QWidget *owner, const QString &kind, bool firma) : TOsobaRowDialog(owner, Mode::Edit, kind, firma)
+TOsobaEdytuj::TOsobaEdytuj(QWidget *owner, ListKind kind, bool firma) : TOsobaRowDialog(owner, Mode::Edit, kind, firma)
 {
     setObjectName(QStringLiteral("OsobaEdytuj"));
 }

@@ -6,5 +6,5 @@
 class TOsobaEdytuj : public TOsobaRowDialog {
     Q_OBJECT
 public:
-    TOsobaEdytuj(QWidget *owner, const QString &kind, bool firma);
+    TOsobaEdytuj(QWidget *owner, ListKind kind, bool firma);
 };

@@ -10,7 +10,7 @@
 TRodzajeTerminow *RodzajeTerminow = nullptr;
 
 TRodzajeTerminow::TRodzajeTerminow(QWidget *owner)
-    : TListWindow(owner, QStringLiteral("RodzajeTerminow"), QString(), QStringLiteral("RODZAJETERMINOW"))
+    : TListWindow(owner, QStringLiteral("RodzajeTerminow"), QString(), ListKind::RodzajeTerminow)
 {
     setObjectName(QStringLiteral("RodzajeTerminow"));
     resize(520, 360);

@@ -342,7 +342,7 @@ void TSzczegoly::OpenPersonsWindow(Side side)
     bool &firma = side == Side::Powod ? PowodFirma : PozwanyFirma;
     const QString &initial = side == Side::Powod ? InitialPowod : InitialPozwany;
     DialogBounds &bounds = side == Side::Powod ? PowodBounds : PozwanyBounds;
-    const QString kind = side == Side::Powod ? QStringLiteral("POWOD") : QStringLiteral("POZWANY");
+    const ListKind kind = side == Side::Powod ? ListKind::Powod : ListKind::Pozwany;
     // Whatever its result, the window hands back the display text and the
     // company flag.
     RunSubWindow<TOsoba>(
@@ -362,7 +362,7 @@ void TSzczegoly::OpenPersonsWindow(Side side)
 void TSzczegoly::OpenDatedWindow(DatedKind kind)
 {
     DialogBounds &bounds = kind == DatedKind::Terminy ? TerminyBounds : HistoriaBounds;
-    const QString name = kind == DatedKind::Terminy ? QStringLiteral("TERMINY") : QStringLiteral("HISTORIA");
+    const ListKind name = kind == DatedKind::Terminy ? ListKind::Terminy : ListKind::Historia;
     RunSubWindow<TDaty>(Daty, bounds, [&] { return new TDaty(this, Lp, name); });
     if (kind == DatedKind::Terminy)
         ReloadTerminy();
@@ -373,7 +373,7 @@ void TSzczegoly::OpenDatedWindow(DatedKind kind)
 void TSzczegoly::OpenAmountsWindow(AmountKind kind)
 {
     DialogBounds &bounds = kind == AmountKind::Koszty ? KosztBounds : WynagrodzenieBounds;
-    const QString name = kind == AmountKind::Koszty ? QStringLiteral("KOSZTY") : QStringLiteral("WYNAGRODZENIE");
+    const ListKind name = kind == AmountKind::Koszty ? ListKind::Koszty : ListKind::Wynagrodzenie;
     RunSubWindow<TKwoty>(Kwoty, bounds, [&] { return new TKwoty(this, Lp, name); });
     if (kind == AmountKind::Koszty)
         ReloadKoszty();

@@ -20,7 +20,7 @@ enum Column { ColUplywa, ColCzynnosc, ColDlugosc, ColOdDnia, ColWykonano, ColUwa
 } // namespace
 
 TTerminySprawy::TTerminySprawy(QWidget *owner, const QString &lp)
-    : TListWindow(owner, QStringLiteral("TerminyProcesowe"), lp, QStringLiteral("TERMINYPROCESOWE"))
+    : TListWindow(owner, QStringLiteral("TerminyProcesowe"), lp, ListKind::TerminyProcesowe)
 {
     setObjectName(QStringLiteral("TerminyProcesowe"));
     resize(820, 379);

@@ -26,7 +26,7 @@
 #include <algorithm>
 #include <memory>
 
-TListWindow::TListWindow(QWidget *owner, const QString &prefix, const QString &lp, const QString &kind)
+TListWindow::TListWindow(QWidget *owner, const QString &prefix, const QString &lp, ListKind kind)
     : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
       Kind(kind), CaseLp(lp)
 {

@@ -36,7 +36,7 @@ class Transaction;
 class TListWindow : public QDialog {
     Q_OBJECT
 public:
-    const QString Kind;          // as given; compared in upper case
+    const ListKind Kind;
     const QString CaseLp;        // the case key; empty for rows of no case (a dictionary)
     QString KeyToShow = QStringLiteral("0");   // Lp made current by the next reload
 
@@ -58,7 +58,7 @@ public:
 
 protected:
     // prefix: "Daty", "Kwoty", "Osoba"; the window is built by Init.
-    TListWindow(QWidget *owner, const QString &prefix, const QString &lp, const QString &kind);
+    TListWindow(QWidget *owner, const QString &prefix, const QString &lp, ListKind kind);
     // Binds the list query to the area transaction with its statement and
     // the case key, sets the columns and loads the rows.
     void Init(sql::Query *list, sql::DataSource *source, sql::Transaction *area, const QStringList &select,

@@ -66,7 +66,7 @@ void TRowDialog::okButtonClick()
 
 // ---------------------------------------------------------------------------
 
-TDatedRowDialog::TDatedRowDialog(QWidget *owner, Mode mode, const QString &kind, bool amounts)
+TDatedRowDialog::TDatedRowDialog(QWidget *owner, Mode mode, ListKind kind, bool amounts)
     : TRowDialog(owner, mode), Kind(kind)
 {
     const QSize size(292, amounts ? 200 : 177);
@@ -104,12 +104,11 @@ TDatedRowDialog::TDatedRowDialog(QWidget *owner, Mode mode, const QString &kind,
 
 QString TDatedRowDialog::Caption() const
 {
-    const QString upper = Kind.toUpper();
     QString name;
     if (eKwota)
-        name = upper == QLatin1String("KOSZTY") ? QStringLiteral("Koszt prowadzenia") : QStringLiteral("Wynagrodzenie radcy");
+        name = Kind == ListKind::Koszty ? QStringLiteral("Koszt prowadzenia") : QStringLiteral("Wynagrodzenie radcy");
     else
-        name = upper == QLatin1String("HISTORIA") ? QStringLiteral("Historia akt") : QStringLiteral("Terminy rozpraw");
+        name = Kind == ListKind::Historia ? QStringLiteral("Historia akt") : QStringLiteral("Terminy rozpraw");
     return name + (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
 }
 
@@ -179,7 +178,7 @@ bool TDatedRowDialog::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------------------
 
-TOsobaRowDialog::TOsobaRowDialog(QWidget *owner, Mode mode, const QString &kind, bool firma)
+TOsobaRowDialog::TOsobaRowDialog(QWidget *owner, Mode mode, ListKind kind, bool firma)
     : TRowDialog(owner, mode), Kind(kind), Firma(firma)
 {
     dataBox_ = new QGroupBox(QStringLiteral("Dane"), this);
@@ -216,7 +215,7 @@ TOsobaRowDialog::TOsobaRowDialog(QWidget *owner, Mode mode, const QString &kind,
 
 QString TOsobaRowDialog::Caption() const
 {
-    return (Kind.toUpper() == QLatin1String("POWOD") ? QStringLiteral("Powód") : QStringLiteral("Pozwany"))
+    return (Kind == ListKind::Powod ? QStringLiteral("Powód") : QStringLiteral("Pozwany"))
            + (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
 }
 

@@ -18,6 +18,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// What a list window of the details shows, and so which rows its dialogs
+// write: the case's hearing dates or file history, its costs or fees, its
+// plaintiffs or defendants, its procedural deadlines, or the dictionary of
+// the deadlines' kinds (no case).
+enum class ListKind { Terminy, Historia, Koszty, Wynagrodzenie, Powod, Pozwany, TerminyProcesowe, RodzajeTerminow };
+
 // The add and edit dialogs of one row of a case's dependent records, opened
 // from the list windows of the details window. The two of a pair are one
 // class in two modes; "OK" checks the input and hands the row to the list
@@ -60,7 +66,7 @@ protected:
 class TDatedRowDialog : public TRowDialog {
     Q_OBJECT
 public:
-    const QString Kind;
+    const ListKind Kind;   // Terminy, Historia, Koszty or Wynagrodzenie
 
     // Fills the dialog from a row: its date, amount (completed to two
     // decimals) and note.
@@ -73,7 +79,7 @@ public:
     bool CheckAmount();
 
 protected:
-    TDatedRowDialog(QWidget *owner, Mode mode, const QString &kind, bool amounts);
+    TDatedRowDialog(QWidget *owner, Mode mode, ListKind kind, bool amounts);
     bool CheckInput() override;
     QString Caption() const override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -88,7 +94,7 @@ private:
 class TOsobaRowDialog : public TRowDialog {
     Q_OBJECT
 public:
-    const QString Kind;
+    const ListKind Kind;   // Powod or Pozwany
     const bool Firma;
 
     // Fills the dialog from a row: the company name, surname and first name.
@@ -99,7 +105,7 @@ public:
     QString Piece() const;
 
 protected:
-    TOsobaRowDialog(QWidget *owner, Mode mode, const QString &kind, bool firma);
+    TOsobaRowDialog(QWidget *owner, Mode mode, ListKind kind, bool firma);
     bool CheckInput() override;
     QString Caption() const override;
 

@@ -161,19 +161,20 @@ TEST_F(Lists, FlowsOfEveryKindThroughTheDetailsWindow)
     EXPECT_EQ(Kwoty, nullptr);
 }
 
-TEST_F(Lists, LowerCaseKindsWorkLikeUpperCase)
+// A window made directly for a kind shows its caption and writes its table.
+TEST_F(Lists, WindowsMadeForAKindWriteItsTable)
 {
     const QString lp = insertCase({});
     inDetails(lp, [&](TSzczegoly &s) {
-        TDaty d(&s, lp, QStringLiteral("historia"));
+        TDaty d(&s, lp, ListKind::Historia);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Historia akt"));
         addRow(d, QStringLiteral("2006-12-01"), QStringLiteral("akta"));
         EXPECT_EQ(d.RowCount(), 1);
-        TKwoty k(&s, lp, QStringLiteral("koszty"));
+        TKwoty k(&s, lp, ListKind::Koszty);
         EXPECT_EQ(k.windowTitle(), QStringLiteral("Koszt prowadzenia sprawy"));
         addRow(k, QStringLiteral("2006-12-01"), QStringLiteral("opłata"), QStringLiteral("30"));
         EXPECT_EQ(k.RowCount(), 1);
-        TOsoba o(&s, false, lp, QStringLiteral("pozwany"));
+        TOsoba o(&s, false, lp, ListKind::Pozwany);
         EXPECT_EQ(o.windowTitle(), QStringLiteral("Pozwany"));
         addParty(o, {}, QStringLiteral("Nowak"), QStringLiteral("Anna"));
         EXPECT_EQ(o.RowCount(), 1);
@@ -202,7 +203,7 @@ TEST_F(Lists, CheckAmountTable)
         {QStringLiteral("1000000000"), "range", {}},
     };
     for (const Case &c : cases) {
-        TKwotyDodaj d(nullptr, QStringLiteral("1"), QStringLiteral("KOSZTY"));
+        TKwotyDodaj d(nullptr, QStringLiteral("1"), ListKind::Koszty);
         control<QLineEdit>(d, u"eKwota")->setText(c.typed);
         Messages::reset();
         if (c.message)
@@ -225,7 +226,7 @@ TEST_F(Lists, CheckAmountTable)
 
 TEST_F(Lists, AmountKeyFilterTurnsACommaIntoAPointAndRefusesLetters)
 {
-    TKwotyDodaj d(nullptr, QStringLiteral("1"), QStringLiteral("WYNAGRODZENIE"));
+    TKwotyDodaj d(nullptr, QStringLiteral("1"), ListKind::Wynagrodzenie);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Wynagrodzenie radcy: Dodaj pozycję"));
     EXPECT_EQ(d.size(), QSize(292, 200));
     d.show();
@@ -551,7 +552,7 @@ TEST_F(Lists, FailedKeyKeepsTheDialogOpenAndChangesNothing)
 {
     const QString lp = insertCase({});
     inDetails(lp, [&](TSzczegoly &s) {
-        BrokenKeyOsoba w(&s, false, lp, QStringLiteral("POWOD"));
+        BrokenKeyOsoba w(&s, false, lp, ListKind::Powod);
         w.SetDisplayText(QStringLiteral("Kowalski Jan"), QStringLiteral("Kowalski Jan"));
         inDialog(action(w, u"Dodaj"), [](TRowDialog &dialog) {
             auto &d = static_cast<TOsobaRowDialog &>(dialog);
