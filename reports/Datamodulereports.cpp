@@ -29,8 +29,3 @@ TDMRep::~TDMRep()
     transaction_.reset();
 }
 
-void TDMRep::Close(sql::Query *query)
-{
-    query->close();
-    query->unprepare();
-}

@@ -23,9 +23,6 @@ public:
     // The connection the queries read on.
     sql::Connection &Connection() const { return *connection_; }
 
-    // Closes the query and releases its prepared statement.
-    static void Close(sql::Query *query);
-
     sql::Transaction *tSzczegoly;
 
     sql::Query *Sprawy;

@@ -17,7 +17,7 @@ TRaport1::TRaport1(QObject *owner) : report::Report(owner), Sprawy(DMRep->Sprawy
     // The register's statement as it stands (view, filter, order, and any
     // values bound to it), in the report data module's own transaction.
     sql::Query *q = DMRep->Sprawy;
-    TDMRep::Close(q);
+    DM->CloseQuery(q);
     q->setTransaction(DMRep->tSzczegoly);
     q->copyStatement(*DM->Sprawy);
     q->prepare();

@@ -5,6 +5,7 @@
 #include "platform/sql/sql.h"
 #include "reports/Datamodulereports.h"
 #include "reports/Frmqrszczegolypodglad.h"
+#include "store/Datamodule.h"
 
 #include <QEvent>
 
@@ -114,8 +115,8 @@ void TqrSzczegoly::FormCreate()
          "Lp_Sprawy"},
     };
     for (const Statement &s : statements)
-        TDMRep::Close(s.query);
-    TDMRep::Close(DMRep->TerminyProcesowe);
+        DM->CloseQuery(s.query);
+    DM->CloseQuery(DMRep->TerminyProcesowe);
     DeadlinesListed = cases::DeadlinesPresent(DMRep->Connection());
     std::vector<Statement> opened(std::begin(statements), std::end(statements));
     if (DeadlinesListed)
