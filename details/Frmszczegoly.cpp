@@ -111,7 +111,7 @@ void TSzczegoly::BuildControls()
     auto *historyKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_H), this);
     OnClick(applyButton_, [this] { applyButtonClick(); });
     OnClick(printButton_, [this] { printButtonClick(); });
-    OnClick(historyButton_, [this] { HistoriaZmianClick(); });
+    OnClick(historyButton_, [this] { historyButtonClick(); });
     connect(historyKey, &QShortcut::activated, historyButton_, &QPushButton::click);
     OnClick(okButton_, [this] { okButtonClick(); });
 
@@ -580,7 +580,7 @@ void TSzczegoly::printButtonClick()
     TqrSzczegoly::PrintCase(this, Lp);
 }
 
-void TSzczegoly::HistoriaZmianClick()
+void TSzczegoly::historyButtonClick()
 {
     // What the register holds: changes not yet applied are not in it.
     ChangeHistoryWindow::ShowCase(this, Lp, RowAsRead.ZO);

@@ -92,7 +92,7 @@ public:
     void printButtonClick();   // "Drukuj...": the printed details of the case
     void okButtonClick();   // "OK": apply and close
     // "Historia zmian...": the case's record of changes, as the register holds it.
-    void HistoriaZmianClick();
+    void historyButtonClick();
 
     // "Więcej" of each box (and the double click on its edit or list).
     void btnPowodClick() override;

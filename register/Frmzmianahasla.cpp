@@ -43,13 +43,13 @@ TZmianaHasla::TZmianaHasla(const QString &databaseName, const QString &user, QWi
     cancelButton_ = buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     layout->addWidget(buttons);
-    connect(okButton_, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { okButtonClick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setMinimumWidth(380);
     oldEdit_->setFocus();
 }
 
-void TZmianaHasla::okClick()
+void TZmianaHasla::okButtonClick()
 {
     auto refuse = [this](const QString &text, QLineEdit *focus) {
         ui::warning(text, this);

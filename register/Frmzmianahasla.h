@@ -19,7 +19,7 @@ public:
 
     static constexpr int MinimumLength = 8;
 
-    void okClick();
+    void okButtonClick();
 
 private:
     QString databaseName_;

@@ -369,7 +369,7 @@ TEST_F(People, ChangingOnesOwnPassword)
         control<QLineEdit>(w, u"oldEdit")->setText(c.old);
         control<QLineEdit>(w, u"newEdit")->setText(c.fresh);
         control<QLineEdit>(w, u"repeatEdit")->setText(c.repeat);
-        w.okClick();
+        w.okButtonClick();
         ASSERT_EQ(testsupport::Messages::seen().size(), 1u);
         EXPECT_EQ(testsupport::Messages::last().text, c.message);
         EXPECT_EQ(w.result() == QDialog::Accepted, c.changed);
