@@ -19,6 +19,7 @@
 #include "widgets/Gridexport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -169,6 +170,8 @@ void BM_PartyWordsIndex(benchmark::State &state)
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("WokandorDB.gdb"));
     int parties = 0;
+    double keys = 0;
+    qint64 largestGap = 0;   // the longest wait for a report of progress, ms
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);
@@ -191,12 +194,32 @@ void BM_PartyWordsIndex(benchmark::State &state)
             }
         }
         state.ResumeTiming();
-        parties = cases::PreparePartyWords(c, TDM::TransactionParams());
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        parties = cases::PreparePartyWords(c, TDM::TransactionParams(), [&](int) {
+            const qint64 now = clock.elapsed();
+            largestGap = std::max(largestGap, now - last);
+            last = now;
+        });
+        largestGap = std::max(largestGap, clock.elapsed() - last);
         state.PauseTiming();
+        {
+            sql::Transaction t(&c);
+            t.setParams(TDM::TransactionParams());
+            sql::Query q(&c, &t);
+            q.setSql({QStringLiteral("SELECT COUNT(*) FROM Slowa_stron")});
+            q.open();
+            keys = q.text(0, 0).toDouble();
+            q.close();
+            t.commit();
+        }
         c.close();
         state.ResumeTiming();
     }
     state.counters["parties"] = parties;
+    state.counters["keys"] = keys;
+    state.counters["largest_progress_gap_ms"] = double(largestGap);
 }
 
 BENCHMARK(BM_ConflictSearch)->Name("conflict_search_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -205,7 +228,7 @@ BENCHMARK_CAPTURE(BM_ConflictSearchRead, kowalsk, "Kowalsk")->Name("conflict_sea
 BENCHMARK_CAPTURE(BM_ConflictSearchRead, k, "K")->Name("conflict_search_read_one_letter_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConflictLoadWithoutIndex)->Name("conflict_load_without_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConflictNewCase)->Name("conflict_new_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PartyWordsIndex)->Name("party_words_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PartyWordsIndex)->Name("party_words_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportCsv)->Name("export_csv_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace
