@@ -164,7 +164,10 @@ void BM_ExportCsv(benchmark::State &state)
 
 // The word index of every party of the register made at once, as the
 // first start of this program on an older program's file makes it.
-void BM_PartyWordsIndex(benchmark::State &state)
+// With `olderKeys` the file has an index of the previous key rules (the
+// first start of this program on a register of the one before): its keys
+// are deleted first.
+void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
 {
     fixture();
     QTemporaryDir dir;
@@ -184,9 +187,16 @@ void BM_PartyWordsIndex(benchmark::State &state)
             sql::Transaction t(&c);
             t.setParams(TDM::TransactionParams());
             sql::Query q(&c, &t);
+            if (olderKeys) {
+                q.setSql({QStringLiteral("SET GENERATOR G_Slowa_stron_wersja TO 2")});
+                q.execute();
+                t.commit();
+            }
             for (const char *drop : {"DROP TRIGGER TR_Powods_slowa", "DROP TRIGGER TR_Pozwani_slowa", "DROP TABLE Slowa_stron",
                                      "DROP TABLE Strony_zmienione", "DROP GENERATOR G_Strony_zmienione",
                                      "DROP GENERATOR G_Slowa_stron_wersja"}) {
+                if (olderKeys)
+                    break;
                 q.setSql({QString::fromLatin1(drop)});
                 q.execute();
                 q.unprepare();
@@ -228,7 +238,8 @@ BENCHMARK_CAPTURE(BM_ConflictSearchRead, kowalsk, "Kowalsk")->Name("conflict_sea
 BENCHMARK_CAPTURE(BM_ConflictSearchRead, k, "K")->Name("conflict_search_read_one_letter_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConflictLoadWithoutIndex)->Name("conflict_load_without_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConflictNewCase)->Name("conflict_new_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PartyWordsIndex)->Name("party_words_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_PartyWordsIndex, none, false)->Name("party_words_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_PartyWordsIndex, older, true)->Name("party_words_index_older_keys_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportCsv)->Name("export_csv_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace

@@ -867,6 +867,27 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
     store::CreateMissingObjects(connection, params, kIndexTables);
     // From here until the keys are whole no client uses the index.
     setVersion(connection, params, 0);
+    // Keys of earlier rules go with their table (deleted a row at a time,
+    // their indexes kept up to date, they would take several times as long
+    // as the whole making); when another client still holds the table, they
+    // are deleted below.
+    try {
+        sql::Transaction t(&connection);
+        t.setParams(params);
+        t.setUpkeep(true);
+        sql::Query q(&connection, &t);
+        q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'")});
+        q.open();
+        const bool present = q.text(0, 0) == QLatin1String("1");
+        q.close();
+        q.unprepare();
+        if (present) {
+            run(q, QStringLiteral("DROP TABLE Slowa_stron"));
+            t.commit();
+            store::CreateMissingObjects(connection, params, std::span<const store::SchemaObject>(kIndexTables, 1));
+        }
+    } catch (const sql::Error &) {
+    }
     // The triggers and the keys of every party together: from the moment
     // the triggers are there, every party has its keys or a note. No other
     // client writes a party meanwhile (it would have neither): the two tables
