@@ -396,7 +396,7 @@ void ConflictRegister::readIndexed(const std::vector<KeyRange> &ranges)
         if (!lines.isEmpty())
             lines << QStringLiteral("union all");
         lines << partiesOfSide(side.table, side.otherSide, side.order, keyed)
-              << QStringLiteral("where W.Strona + 0 = %1 and (%2)").arg(side.order).arg(within.join(QStringLiteral(" or ")));
+              << QStringLiteral("where W.Strona = %1 and (%2)").arg(side.order).arg(within.join(QStringLiteral(" or ")));
         lines << QStringLiteral("union all") << partiesOfSide(side.table, side.otherSide, side.order, noted)
               << QStringLiteral("where M.Strona = %1").arg(side.order);
     }
@@ -640,7 +640,9 @@ const store::SchemaObject kIndexTables[] = {
     {"RDB$GENERATORS", "RDB$GENERATOR_NAME", "G_SLOWA_STRON_WERSJA", "CREATE GENERATOR G_Slowa_stron_wersja"},
 };
 const store::SchemaObject kIndexIndexes[] = {
-    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_SLOWO", "CREATE INDEX IX_Slowa_stron_Slowo ON Slowa_stron (Slowo)"},
+    // By side and key: a search of one side reads none of the other's keys.
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA_SLOWO",
+     "CREATE INDEX IX_Slowa_stron_Strona_slowo ON Slowa_stron (Strona, Slowo)"},
     {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA",
      "CREATE INDEX IX_Slowa_stron_Strona ON Slowa_stron (Strona, Lp_strony)"},
 };
@@ -1145,7 +1147,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
                 keyTexts << QString::number(key);
             SetStatement(&parties, &snapshot,
                          {columns, QStringLiteral("from Slowa_stron W join %1 P on P.Lp = W.Lp_strony").arg(table),
-                          QStringLiteral("where W.Strona + 0 = %1 and W.Slowo in (%2)")
+                          QStringLiteral("where W.Strona = %1 and W.Slowo in (%2)")
                               .arg(pass.table.side)
                               .arg(keyTexts.join(QLatin1Char(','))),
                           QStringLiteral("union"), columns,
