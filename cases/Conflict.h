@@ -158,8 +158,8 @@ private:
 
 // The new-case check must not read every party of the register: the file
 // keeps, for every plaintiff and defendant, the keys of its names
-// (PartyKeys, and NamePrefixKeys for the conflict window) in the table
-// Slowa_stron, indexed by key. Triggers on Powods
+// (PartyKeys, the conflict window's NamePrefixKeys among them) in the table
+// Slowa_stron, indexed by side and key. Triggers on Powods
 // and Pozwani write a note into Strony_zmienione for every party inserted,
 // changed or deleted, by this program or any other client, so a party whose
 // keys are not (yet) right always has a note; the check reads the parties
