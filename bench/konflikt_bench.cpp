@@ -19,6 +19,7 @@
 #include "widgets/Gridexport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -163,12 +164,17 @@ void BM_ExportCsv(benchmark::State &state)
 
 // The word index of every party of the register made at once, as the
 // first start of this program on an older program's file makes it.
-void BM_PartyWordsIndex(benchmark::State &state)
+// With `olderKeys` the file has an index of the previous key rules (the
+// first start of this program on a register of the one before): its keys
+// are deleted first.
+void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
 {
     fixture();
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("WokandorDB.gdb"));
     int parties = 0;
+    double keys = 0;
+    qint64 largestGap = 0;   // the longest wait for a report of progress, ms
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);
@@ -181,9 +187,16 @@ void BM_PartyWordsIndex(benchmark::State &state)
             sql::Transaction t(&c);
             t.setParams(TDM::TransactionParams());
             sql::Query q(&c, &t);
+            if (olderKeys) {
+                q.setSql({QStringLiteral("SET GENERATOR G_Slowa_stron_wersja TO 2")});
+                q.execute();
+                t.commit();
+            }
             for (const char *drop : {"DROP TRIGGER TR_Powods_slowa", "DROP TRIGGER TR_Pozwani_slowa", "DROP TABLE Slowa_stron",
                                      "DROP TABLE Strony_zmienione", "DROP GENERATOR G_Strony_zmienione",
                                      "DROP GENERATOR G_Slowa_stron_wersja"}) {
+                if (olderKeys)
+                    break;
                 q.setSql({QString::fromLatin1(drop)});
                 q.execute();
                 q.unprepare();
@@ -191,12 +204,32 @@ void BM_PartyWordsIndex(benchmark::State &state)
             }
         }
         state.ResumeTiming();
-        parties = cases::PreparePartyWords(c, TDM::TransactionParams());
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        parties = cases::PreparePartyWords(c, TDM::TransactionParams(), [&](int) {
+            const qint64 now = clock.elapsed();
+            largestGap = std::max(largestGap, now - last);
+            last = now;
+        });
+        largestGap = std::max(largestGap, clock.elapsed() - last);
         state.PauseTiming();
+        {
+            sql::Transaction t(&c);
+            t.setParams(TDM::TransactionParams());
+            sql::Query q(&c, &t);
+            q.setSql({QStringLiteral("SELECT COUNT(*) FROM Slowa_stron")});
+            q.open();
+            keys = q.text(0, 0).toDouble();
+            q.close();
+            t.commit();
+        }
         c.close();
         state.ResumeTiming();
     }
     state.counters["parties"] = parties;
+    state.counters["keys"] = keys;
+    state.counters["largest_progress_gap_ms"] = double(largestGap);
 }
 
 BENCHMARK(BM_ConflictSearch)->Name("conflict_search_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -205,7 +238,8 @@ BENCHMARK_CAPTURE(BM_ConflictSearchRead, kowalsk, "Kowalsk")->Name("conflict_sea
 BENCHMARK_CAPTURE(BM_ConflictSearchRead, k, "K")->Name("conflict_search_read_one_letter_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConflictLoadWithoutIndex)->Name("conflict_load_without_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ConflictNewCase)->Name("conflict_new_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_PartyWordsIndex)->Name("party_words_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_PartyWordsIndex, none, false)->Name("party_words_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_PartyWordsIndex, older, true)->Name("party_words_index_older_keys_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ExportCsv)->Name("export_csv_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
 } // namespace

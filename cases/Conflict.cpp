@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <set>
@@ -393,7 +396,7 @@ void ConflictRegister::readIndexed(const std::vector<KeyRange> &ranges)
         if (!lines.isEmpty())
             lines << QStringLiteral("union all");
         lines << partiesOfSide(side.table, side.otherSide, side.order, keyed)
-              << QStringLiteral("where W.Strona + 0 = %1 and (%2)").arg(side.order).arg(within.join(QStringLiteral(" or ")));
+              << QStringLiteral("where W.Strona = %1 and (%2)").arg(side.order).arg(within.join(QStringLiteral(" or ")));
         lines << QStringLiteral("union all") << partiesOfSide(side.table, side.otherSide, side.order, noted)
               << QStringLiteral("where M.Strona = %1").arg(side.order);
     }
@@ -637,7 +640,9 @@ const store::SchemaObject kIndexTables[] = {
     {"RDB$GENERATORS", "RDB$GENERATOR_NAME", "G_SLOWA_STRON_WERSJA", "CREATE GENERATOR G_Slowa_stron_wersja"},
 };
 const store::SchemaObject kIndexIndexes[] = {
-    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_SLOWO", "CREATE INDEX IX_Slowa_stron_Slowo ON Slowa_stron (Slowo)"},
+    // By side and key: a search of one side reads none of the other's keys.
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA_SLOWO",
+     "CREATE INDEX IX_Slowa_stron_Strona_slowo ON Slowa_stron (Strona, Slowo)"},
     {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA",
      "CREATE INDEX IX_Slowa_stron_Strona ON Slowa_stron (Strona, Lp_strony)"},
 };
@@ -646,7 +651,12 @@ const store::SchemaObject kIndexIndexes[] = {
 // G_Slowa_stron_wersja (not transactional: a change is seen by every client
 // at once). 0 while the index is being made; a lower version is made anew,
 // a higher one (a later program's) is left as it is and not used.
-constexpr int kKeysVersion = 2;
+constexpr int kKeysVersion = 3;
+
+// How often the making of the whole index reports its progress, and how
+// many parties pass between two updates of the figure.
+constexpr int kProgressMs = 100;
+constexpr int kProgressParties = 256;
 
 QString triggerStatement(const PartyTable &t)
 {
@@ -711,12 +721,18 @@ public:
         dropNote_.setSql({QStringLiteral("DELETE FROM Strony_zmienione WHERE Lp = :Lp")});
         for (int side = 0; side < 2; ++side) {
             batches_[side] = std::make_unique<sql::Query>(&connection, &transaction);
-            QStringList lines{QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Slowo)")};
-            for (int i = 0; i < kBatch; ++i)
-                lines << QStringLiteral("%1SELECT %2, CAST(:L%3 AS INTEGER), CAST(:K%3 AS BIGINT) FROM RDB$DATABASE")
-                             .arg(i == 0 ? QString() : QStringLiteral("UNION ALL "))
-                             .arg(side + 1)
-                             .arg(i);
+            // A block of inserts: the engine runs them without a row to
+            // select each from. (": L" is the block's own variable; ":L"
+            // would be taken for a parameter of the statement.)
+            QStringList params, inserts;
+            for (int i = 0; i < kBatch; ++i) {
+                params << QStringLiteral("L%1 INTEGER = :L%1, K%1 BIGINT = :K%1").arg(i);
+                inserts << QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Slowo) VALUES (%1, : L%2, : K%2);")
+                               .arg(side + 1)
+                               .arg(i);
+            }
+            QStringList lines{QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN")};
+            lines << inserts << QStringLiteral("END");
             batches_[side]->setSql(lines);
         }
     }
@@ -821,6 +837,116 @@ int takeNotes(sql::Connection &connection, const QStringList &params)
     return taken;
 }
 
+// The index's indexes, each made by the engine in one step (about half a
+// second each on a register of 100,000 cases): both at once, on connections
+// of their own. Throws the first database error.
+void makeIndexes(sql::Connection &connection, const QStringList &params)
+{
+    std::vector<std::future<void>> made;
+    for (const store::SchemaObject &index : kIndexIndexes) {
+        made.push_back(std::async(std::launch::async, [&connection, &params, &index] {
+            sql::Connection own;
+            own.setDatabaseName(connection.databaseName());
+            own.setParams(connection.params());
+            own.open();
+            store::CreateMissingObjects(own, params, std::span<const store::SchemaObject>(&index, 1));
+            own.close();
+        }));
+    }
+    for (std::future<void> &m : made)
+        m.wait();
+    for (std::future<void> &m : made)
+        m.get();
+}
+
+// Gives the file the index for every party: its tables, then in one
+// transaction the triggers and the keys of every party, then its indexes;
+// sets `percent` as it goes (up to 90 when the keys are written). Returns
+// how many parties got their keys.
+int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::atomic<int> &percent)
+{
+    // The tables first: data definition is committed before it is used.
+    store::CreateMissingObjects(connection, params, kIndexTables);
+    // From here until the keys are whole no client uses the index.
+    setVersion(connection, params, 0);
+    // Keys of earlier rules go with their table (deleted a row at a time,
+    // their indexes kept up to date, they would take several times as long
+    // as the whole making); when another client still holds the table, they
+    // are deleted below.
+    try {
+        sql::Transaction t(&connection);
+        t.setParams(params);
+        t.setUpkeep(true);
+        sql::Query q(&connection, &t);
+        q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'")});
+        q.open();
+        const bool present = q.text(0, 0) == QLatin1String("1");
+        q.close();
+        q.unprepare();
+        if (present) {
+            run(q, QStringLiteral("DROP TABLE Slowa_stron"));
+            t.commit();
+            store::CreateMissingObjects(connection, params, std::span<const store::SchemaObject>(kIndexTables, 1));
+        }
+    } catch (const sql::Error &) {
+    }
+    // The triggers and the keys of every party together: from the moment
+    // the triggers are there, every party has its keys or a note. No other
+    // client writes a party meanwhile (it would have neither): the two tables
+    // are reserved, and a client that has written one and not ended makes
+    // this wait for a later start.
+    sql::Transaction t(&connection);
+    QStringList reserved = params;
+    for (const PartyTable &table : kPartyTables)
+        reserved << QStringLiteral("protected_read ") + QLatin1String(table.table);
+    t.setParams(reserved);
+    t.setUpkeep(true);
+    sql::Query q(&connection, &t);
+    for (const PartyTable &table : kPartyTables) {
+        q.setSql({QStringLiteral("SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '%1'")
+                      .arg(QLatin1String(table.trigger))});
+        q.open();
+        const QString inactive = q.recordCount() > 0 ? q.text(0, 0) : QString();
+        q.close();
+        q.unprepare();
+        if (inactive.isNull())
+            run(q, triggerStatement(table));
+        else if (inactive != QLatin1String("0"))
+            run(q, QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(table.trigger)));
+    }
+    run(q, QStringLiteral("DELETE FROM Slowa_stron"));
+    run(q, QStringLiteral("DELETE FROM Strony_zmienione"));
+    // How far it has gone: the keys of the parties up to 90 per cent, then
+    // the two indexes.
+    q.setSql({QStringLiteral("SELECT (SELECT COUNT(*) FROM Powods) + (SELECT COUNT(*) FROM Pozwani) FROM RDB$DATABASE")});
+    q.open();
+    const qint64 total = std::max<qint64>(1, q.text(0, 0).toLongLong());
+    q.close();
+    q.unprepare();
+    KeyWriter writer(connection, t);
+    int taken = 0;
+    for (const PartyTable &table : kPartyTables) {
+        sql::Query parties(&connection, &t);
+        parties.setSql({QStringLiteral("SELECT Lp, Nazwa, Nazwisko, Imie FROM %1").arg(QLatin1String(table.table))});
+        parties.open();
+        // Read a row at a time: the register may hold millions of parties.
+        for (bool row = parties.recordCount() > 0; row; row = parties.fetchInPlace()) {
+            writer.addKeys(table.side, parties.text(0, 0), PartyEntry{parties.text(0, 1), parties.text(0, 2), parties.text(0, 3)});
+            ++taken;
+            if (taken % kProgressParties == 0)
+                percent = int(std::min<qint64>(taken, total) * 90 / total);
+        }
+        parties.close();
+    }
+    writer.flush();
+    t.commit();
+    percent = 90;
+    // Ready only now: an end before this makes it anew at the next start.
+    setVersion(connection, params, kKeysVersion);
+    makeIndexes(connection, params);
+    return taken;
+}
+
 } // namespace
 
 qint64 WordKey(QStringView text)
@@ -836,18 +962,28 @@ qint64 WordKey(QStringView text)
 
 namespace {
 
-// The keys of a party's words: held (the index's side) or sought (the check's).
+// The keys of a party's words: held (the index's side) or sought (the
+// check's). A surname word, and the name of a company of one word, is found
+// by its prefix key (the key the conflict window's box reads too): one key
+// serves both.
 std::vector<qint64> keysOf(const Words &w, bool sought)
 {
     std::vector<qint64> keys;
     auto add = [&keys](QStringView kind, const QString &text) {
         keys.push_back(WordKey(kind.toString() + QLatin1Char(' ') + text));
     };
-    if (!w.company.isEmpty())
+    auto prefix = [&keys](const QString &word) { keys.push_back(qint64(packPrefix(word, nullptr))); };
+    if (w.company.size() > 1)
         add(u"f", w.company.join(QLatin1Char(' ')));
+    if (!sought) {
+        for (const QString &word : w.company)
+            prefix(word);
+    } else if (w.company.size() == 1) {
+        prefix(w.company.front());
+    }
     for (const QString &surname : w.surname) {
         if (!sought || w.first.isEmpty())
-            add(u"n", surname);
+            prefix(surname);
         if (sought ? !w.first.isEmpty() : w.first.isEmpty())
             add(u"b", surname);
         for (const QString &first : w.first)
@@ -869,14 +1005,10 @@ std::vector<qint64> prefixKeysOf(const Words &w)
     return keys;
 }
 
-// Every key the index holds for a party, its words made once.
+// Every key the index holds for a party.
 std::vector<qint64> indexKeys(const PartyEntry &party)
 {
-    const Words w = wordsOf(party);
-    std::vector<qint64> keys = keysOf(w, false);
-    const std::vector<qint64> prefixes = prefixKeysOf(w);
-    keys.insert(keys.end(), prefixes.begin(), prefixes.end());
-    return keys;
+    return keysOf(wordsOf(party), false);
 }
 
 } // namespace
@@ -938,74 +1070,27 @@ int PreparePartyWords(sql::Connection &connection, const QStringList &params, co
     }
     if (version > kKeysVersion)
         return 0;   // a later program's keys: the check reads without them
-    // The tables first: data definition is committed before it is used.
-    store::CreateMissingObjects(connection, params, kIndexTables);
-    // From here until the keys are whole no client uses the index.
-    setVersion(connection, params, 0);
-    // The triggers and the keys of every party together: from the moment
-    // the triggers are there, every party has its keys or a note. No other
-    // client writes a party meanwhile (it would have neither): the two tables
-    // are reserved, and a client that has written one and not ended makes
-    // this wait for a later start.
-    sql::Transaction t(&connection);
-    QStringList reserved = params;
-    for (const PartyTable &table : kPartyTables)
-        reserved << QStringLiteral("protected_read ") + QLatin1String(table.table);
-    t.setParams(reserved);
-    t.setUpkeep(true);
-    sql::Query q(&connection, &t);
-    for (const PartyTable &table : kPartyTables) {
-        q.setSql({QStringLiteral("SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '%1'")
-                      .arg(QLatin1String(table.trigger))});
-        q.open();
-        const QString inactive = q.recordCount() > 0 ? q.text(0, 0) : QString();
-        q.close();
-        q.unprepare();
-        if (inactive.isNull())
-            run(q, triggerStatement(table));
-        else if (inactive != QLatin1String("0"))
-            run(q, QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(table.trigger)));
-    }
-    run(q, QStringLiteral("DELETE FROM Slowa_stron"));
-    run(q, QStringLiteral("DELETE FROM Strony_zmienione"));
-    // How far it has gone: the keys of the parties up to 90 per cent, then
-    // the two indexes; told each time the figure grows.
-    int told = -1;
-    auto tell = [&progress, &told](int percent) {
-        if (progress && percent > told) {
-            told = percent;
-            progress(percent);
-        }
+    // The work goes on in a thread of its own, on a connection of its own,
+    // while this one tells how far it has gone: the engine's long steps (the
+    // commit of the keys, the indexes) leave no gap in the reports.
+    std::atomic<int> percent{0};
+    auto tell = [&progress](int p) {
+        if (progress)
+            progress(p);
     };
     tell(0);
-    q.setSql({QStringLiteral("SELECT (SELECT COUNT(*) FROM Powods) + (SELECT COUNT(*) FROM Pozwani) FROM RDB$DATABASE")});
-    q.open();
-    const qint64 total = std::max<qint64>(1, q.text(0, 0).toLongLong());
-    q.close();
-    q.unprepare();
-    KeyWriter writer(connection, t);
-    int taken = 0;
-    for (const PartyTable &table : kPartyTables) {
-        sql::Query parties(&connection, &t);
-        parties.setSql({QStringLiteral("SELECT Lp, Nazwa, Nazwisko, Imie FROM %1").arg(QLatin1String(table.table))});
-        parties.open();
-        // Read a row at a time: the register may hold millions of parties.
-        for (bool row = parties.recordCount() > 0; row; row = parties.fetchInPlace()) {
-            writer.addKeys(table.side, parties.text(0, 0), PartyEntry{parties.text(0, 1), parties.text(0, 2), parties.text(0, 3)});
-            ++taken;
-            if (taken % 256 == 0)
-                tell(int(std::min<qint64>(taken, total) * 90 / total));
-        }
-        parties.close();
-    }
-    writer.flush();
-    t.commit();
-    tell(90);
-    // Ready only now: an end before this makes it anew at the next start.
-    setVersion(connection, params, kKeysVersion);
-    store::CreateMissingObjects(connection, params, std::span<const store::SchemaObject>(kIndexIndexes, 1));
-    tell(95);
-    store::CreateMissingObjects(connection, params, std::span<const store::SchemaObject>(kIndexIndexes + 1, 1));
+    std::future<int> work = std::async(std::launch::async, [&connection, &params, &percent] {
+        sql::Connection own;
+        own.setDatabaseName(connection.databaseName());
+        own.setParams(connection.params());
+        own.open();
+        const int taken = makeWholeIndex(own, params, percent);
+        own.close();
+        return taken;
+    });
+    while (work.wait_for(std::chrono::milliseconds(kProgressMs)) != std::future_status::ready)
+        tell(percent);
+    const int taken = work.get();
     tell(100);
     return taken;
 }
@@ -1062,7 +1147,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
                 keyTexts << QString::number(key);
             SetStatement(&parties, &snapshot,
                          {columns, QStringLiteral("from Slowa_stron W join %1 P on P.Lp = W.Lp_strony").arg(table),
-                          QStringLiteral("where W.Strona + 0 = %1 and W.Slowo in (%2)")
+                          QStringLiteral("where W.Strona = %1 and W.Slowo in (%2)")
                               .arg(pass.table.side)
                               .arg(keyTexts.join(QLatin1Char(','))),
                           QStringLiteral("union"), columns,

@@ -158,8 +158,8 @@ private:
 
 // The new-case check must not read every party of the register: the file
 // keeps, for every plaintiff and defendant, the keys of its names
-// (PartyKeys, and NamePrefixKeys for the conflict window) in the table
-// Slowa_stron, indexed by key. Triggers on Powods
+// (PartyKeys, the conflict window's NamePrefixKeys among them) in the table
+// Slowa_stron, indexed by side and key. Triggers on Powods
 // and Pozwani write a note into Strony_zmienione for every party inserted,
 // changed or deleted, by this program or any other client, so a party whose
 // keys are not (yet) right always has a note; the check reads the parties
@@ -173,16 +173,19 @@ private:
 qint64 WordKey(QStringView text);
 
 // The keys the index holds for a party (sorted, each once), of its folded
-// words (NameWords): "n" and each surname word; "i", a surname word and a
-// first-name word for each pair, or "b" and each surname word when it has no
-// first name; "f" and its company name's words without the legal form, all
-// of them in one key. Keys of texts like "n kowalski", "i kowalski jan".
+// words (NameWords): the prefix key (NamePrefixKeys) of each word of its
+// surname and company name; "i", a surname word and a first-name word for
+// each pair, or "b" and each surname word when it has no first name; "f" and
+// its company name's words without the legal form, all of them in one key,
+// when that name has more than one word. Keys of texts like
+// "i kowalski jan".
 std::vector<qint64> PartyKeys(const PartyEntry &party);
 
-// The keys the check seeks for a new case's party: of its company name
-// ("f"), and of each surname word: "n" when it has no first name, otherwise
-// "b" and "i" with each first-name word. Of two parties that are the same
-// party by SameParty, the keys one seeks meet the keys the other has.
+// The keys the check seeks for a new case's party: of its company name ("f",
+// or the prefix key of its only word), and of each surname word: its prefix
+// key when it has no first name, otherwise "b" and "i" with each first-name
+// word. Of two parties that are the same party by SameParty, the keys one
+// seeks meet the keys the other has.
 std::vector<qint64> PartyKeysSought(const PartyEntry &party);
 
 // The conflict window's box is answered by prefix keys: one for each word
@@ -207,7 +210,11 @@ KeyRange PrefixKeyRange(QStringView word);
 // with more notes, and never misses a party.
 // While it makes the index for the whole register (a long task at the first
 // start on an older program's file) it tells `progress` how far it has gone,
-// in per cent, each time the figure grows, from 0 up to 100 at the end.
+// in per cent, from 0 up to 100 at the end, the figure never going down:
+// after every 256 parties read, and every tenth of a second while the
+// engine makes the index's indexes (on connections of its own, one step of
+// about half a second each on 100,000 cases), so that a window showing it
+// can be repainted meanwhile.
 int PreparePartyWords(sql::Connection &connection, const QStringList &transactionParams,
                       const std::function<void(int percent)> &progress = {});
 

@@ -267,10 +267,15 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
 
     // 5. The owner's first start makes the roles; a person gets one.
     {
-        QTimer::singleShot(1500, [] {
-            if (Main)
+        // Closed once its window is there (the first start makes the index
+        // of the parties' names on connections of its own first).
+        QTimer closer;
+        closer.setInterval(500);
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (Main && Main->isVisible())
                 Main->close();
         });
+        closer.start();
         EXPECT_EQ(app::Run(*qApp, QString()), 0);
     }
     auto [personRc, personOut] = run(QStringLiteral("fbsvcmgr"),

@@ -544,9 +544,9 @@ TEST_F(Startup, TheStartKeepsThePartiesWordIndex)
             EXPECT_EQ(said, QStringList());   // nothing to wait for
         }
         EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("0")}});
-        // "n nowak", "i nowak jan", the prefix key of "nowak" and, from the
-        // second start, "f kowalski" and the prefix key of "kowalski"
-        EXPECT_EQ(count("Slowa_stron"), QList<QStringList>{{QString::number(start == 0 ? 3 : 5)}});
+        // The prefix key of "nowak", "i nowak jan" and, from the second
+        // start, the prefix key of "kowalski"
+        EXPECT_EQ(count("Slowa_stron"), QList<QStringList>{{QString::number(start == 0 ? 2 : 3)}});
         if (start == 0) {
             testsupport::fileExecute(path, QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa) VALUES (1, 1, 'Kowalski sp. j.')"));
             EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("1")}});
@@ -577,7 +577,7 @@ TEST_F(Startup, AStartThatCannotMakeThePartiesWordIndexGoesOn)
               QList<QStringList>{{QStringLiteral("0")}});
     EXPECT_EQ(runBriefly(path), 0);
     EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE")),
-              QList<QStringList>{{QStringLiteral("2")}});
+              QList<QStringList>{{QStringLiteral("3")}});
 }
 
 // The installed program's first start: an empty register is made where the

@@ -10,9 +10,13 @@
 #include "support/dbfixture.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <set>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -241,14 +245,21 @@ TEST(ConflictRule, WordKeysAreFixed)
     EXPECT_EQ(cases::WordKey(u"nowak"), -9076085321940740111LL);
     EXPECT_EQ(cases::WordKey(u"n kowal"), -2016726956288096467LL);
     const PartyEntry party = company("Budimex S.A.", "Kowalska-Nowak", "Anna");
-    // "f budimex", "n kowalska", "n nowak", "i kowalska anna", "i nowak anna"
-    EXPECT_EQ(cases::PartyKeys(party), (std::vector<qint64>{-6715131200696095303LL, -5268623682517318821LL,
-                                                            -1055280534376928049LL, 1089189249655574440LL,
-                                                            6065632880337039148LL}));
-    // "f budimex", "b kowalska", "b nowak", "i kowalska anna", "i nowak anna"
-    EXPECT_EQ(cases::PartyKeysSought(party), (std::vector<qint64>{-8581987076153330381LL, -6715131200696095303LL,
-                                                                  -6210177025848648448LL, -5268623682517318821LL,
-                                                                  1089189249655574440LL}));
+    // "i kowalska anna", "i nowak anna", the prefix keys of "budimex",
+    // "kowalska" and "nowak"
+    EXPECT_EQ(cases::PartyKeys(party), (std::vector<qint64>{-5268623682517318821LL, 1089189249655574440LL,
+                                                            8295411941917589504LL, 8455935690928336896LL,
+                                                            8509978884890951680LL}));
+    // "b kowalska", "b nowak", "i kowalska anna", "i nowak anna", the prefix
+    // key of "budimex"
+    EXPECT_EQ(cases::PartyKeysSought(party), (std::vector<qint64>{-8581987076153330381LL, -6210177025848648448LL,
+                                                                  -5268623682517318821LL, 1089189249655574440LL,
+                                                                  8295411941917589504LL}));
+    // A company of more words: "f" and its words, beside their prefix keys.
+    const std::vector<qint64> bank = cases::PartyKeys(company("Bank Polski S.A."));
+    EXPECT_EQ(bank.size(), 3U);
+    EXPECT_TRUE(std::binary_search(bank.begin(), bank.end(), cases::WordKey(u"f bank polski")));
+    EXPECT_TRUE(std::binary_search(bank.begin(), bank.end(), cases::PrefixKeyRange(u"polski").from));
     // A first name alone is nobody.
     EXPECT_EQ(cases::PartyKeys(person("", "Anna")), std::vector<qint64>());
     EXPECT_EQ(cases::PartyKeysSought(person("", "Anna")), std::vector<qint64>());
@@ -578,7 +589,8 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
     } cases_[] = {
         {"being made", "SET GENERATOR G_Slowa_stron_wersja TO 0", true},
         {"of an earlier program's key rules", "SET GENERATOR G_Slowa_stron_wersja TO 1", true},
-        {"a later program's", "SET GENERATOR G_Slowa_stron_wersja TO 3", false},
+        {"of the previous key rules", "SET GENERATOR G_Slowa_stron_wersja TO 2", true},
+        {"a later program's", "SET GENERATOR G_Slowa_stron_wersja TO 4", false},
         {"a trigger switched off", "ALTER TRIGGER TR_Pozwani_slowa INACTIVE", true},
     };
     for (const auto &c : cases_) {
@@ -600,8 +612,9 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
     }
 }
 
-// Making the index for a whole register tells how far it has gone: figures
-// that grow, from 0 to 100; bringing a made index up to date tells nothing.
+// Making the index for a whole register tells how far it has gone, on the
+// calling thread: figures that never go down, from 0 to 100; bringing a
+// made index up to date tells nothing.
 TEST_F(ConflictData, MakingTheIndexTellsHowFarItHasGone)
 {
     QStringList inserts;
@@ -609,16 +622,76 @@ TEST_F(ConflictData, MakingTheIndexTellsHowFarItHasGone)
         inserts << u"INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (GEN_ID(G_Powods, 1), 1, 'Nowak%1', 'Jan')"_s.arg(i);
     exec(inserts);
     std::vector<int> told;
-    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), [&told](int p) { told.push_back(p); }), 1000);
-    ASSERT_GE(told.size(), 5U);
+    bool elsewhere = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    auto record = [&](int p) {
+        told.push_back(p);
+        elsewhere = elsewhere || std::this_thread::get_id() != caller;
+    };
+    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), record), 1000);
+    ASSERT_GE(told.size(), 2U);
     EXPECT_EQ(told.front(), 0);
     EXPECT_EQ(told.back(), 100);
-    EXPECT_TRUE(std::adjacent_find(told.begin(), told.end(), std::greater_equal<int>()) == told.end());
-    // Every party's keys written, the batches' and the rest's alike.
-    EXPECT_EQ(count(u"Slowa_stron"_s), 3000);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_FALSE(elsewhere);
+    // Every party's keys written, the batches' and the rest's alike: the
+    // prefix key of its surname and "i", its surname and first name.
+    EXPECT_EQ(count(u"Slowa_stron"_s), 2000);
     told.clear();
-    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), [&told](int p) { told.push_back(p); }), 0);
+    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), record), 0);
     EXPECT_EQ(told, std::vector<int>());
+}
+
+// While the engine is in a long step of the making, the reports go on: here
+// the step is a wait for another connection that is writing a party; the
+// reports come meanwhile, and the third of them lets the writer end.
+TEST_F(ConflictData, TheReportsGoOnWhileTheEngineWorks)
+{
+    addCase(u"1/06"_s, {u"|Lis|Ewa"_s}, {});
+    std::unique_ptr<sql::Connection> other = testsupport::openFile(DM->Baza->databaseName());
+    sql::Transaction writing(other.get());
+    writing.setParams(TDM::TransactionParams());
+    sql::Query q(other.get(), &writing);
+    q.setSql({u"INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko) VALUES (GEN_ID(G_Pozwani, 1), 1, 'Nowak')"_s});
+    q.execute();
+    // A making that reports nothing while it waits would wait for ever: the
+    // writer ends by itself after half a minute, and the test fails.
+    std::mutex m;
+    std::condition_variable ended;
+    bool released = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!ended.wait_for(lock, std::chrono::seconds(30), [&] { return released; })) {
+            released = true;
+            writing.commit();
+        }
+    });
+    int whileWaiting = 0;
+    bool byWatchdog = false;
+    const QStringList waiting = {u"read_committed"_s, u"rec_version"_s, u"wait"_s};
+    const int taken = cases::PreparePartyWords(*DM->Baza, waiting, [&](int p) {
+        std::lock_guard<std::mutex> lock(m);
+        if (released)
+            return;
+        EXPECT_EQ(p, 0);
+        if (++whileWaiting == 3) {
+            released = true;
+            writing.commit();
+            ended.notify_all();
+        }
+    });
+    {
+        std::lock_guard<std::mutex> lock(m);
+        byWatchdog = whileWaiting < 3;
+        released = true;
+        ended.notify_all();
+    }
+    watchdog.join();
+    EXPECT_FALSE(byWatchdog);
+    EXPECT_EQ(whileWaiting, 3);
+    // The party written meanwhile is in the index.
+    EXPECT_EQ(taken, 2);
+    EXPECT_EQ(cases::FindSideConflicts({person("Nowak")}, {}).size(), 1U);
 }
 
 TEST(ConflictRule, WarningText)
