@@ -205,6 +205,10 @@ int PrepareOfficeRegister(const QString &databaseName, Terminal &terminal)
         // The administrator's role, and the right to give each of the three
         // roles to others and to take it back.
         run(c, {QStringLiteral("GRANT %1 TO USER %2 WITH ADMIN OPTION").arg(store::OfficeRoles().join(QStringLiteral(", ")), user)});
+        // The engine lets a person make users from a session on the register
+        // only in the engine's administrator role there (RDB$ADMIN, which the
+        // program itself never asks for: its sessions keep WOKANDOR_ADMIN).
+        run(c, {QStringLiteral("GRANT RDB$ADMIN TO USER %1").arg(user)});
         c.close();
     } catch (const sql::Error &e) {
         terminal.complain(QStringLiteral("Nie można utworzyć pierwszego administratora %1. ").arg(first)

@@ -25,8 +25,10 @@ enum PreparationExit {
 // changes, the three roles and their grants), and makes the first
 // administrator a user of the server (asking their password twice; a user
 // who is there keeps their password), with the role WOKANDOR_ADMIN in the
-// register and the engine's administrator role in the server's security
-// database, which lets them manage the office's people. The connection is
+// register (and the right to give the three roles), and the engine's
+// administrator role in the server's security database and in the register
+// (RDB$ADMIN), which together let them make the office's people users of the
+// server. The connection is
 // encrypted and logs in with SRP only, as the program's. Says what it did,
 // or what went wrong and where, in Polish; returns a PreparationExit.
 int PrepareOfficeRegister(const QString &databaseName, Terminal &terminal);
