@@ -141,6 +141,10 @@ int PrepareOfficeRegister(const QString &databaseName, Terminal &terminal)
             return kServerRefused;
         }
         const QString schema = RegisterSchema();
+        if (schema.isEmpty()) {
+            terminal.complain(QStringLiteral("Program nie ma schematu bazy; nic nie utworzono."));
+            return kServerRefused;
+        }
         terminal.say(QStringLiteral("Tworzenie bazy %1 na serwerze %2...").arg(address.path, server));
         try {
             c.createOnServer(schema);

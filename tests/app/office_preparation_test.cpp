@@ -19,6 +19,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -285,6 +288,32 @@ TEST_F(OfficePreparation, SaysWhatTheServerRefused)
         TDM dm(nullptr, as(first, passwords[0]));
         EXPECT_FALSE(dm.Baza->connected());
         EXPECT_EQ(dm.OpenCheck.fault, store::DatabaseFault::LoginRefused);
+    }
+}
+
+// A server that will not encrypt, or offers only the legacy login, is
+// refused by the preparation too, naming the server; the attempt is bounded.
+TEST_F(OfficePreparation, RefusesAServerWithoutEncryptionOrSrp)
+{
+    for (const testsupport::ServerSettings &settings :
+         {testsupport::ServerSettings{QStringLiteral("Disabled"), QStringLiteral("Srp256, Srp")},
+          testsupport::ServerSettings{QStringLiteral("Enabled"), QStringLiteral("Legacy_Auth")}}) {
+        SCOPED_TRACE((settings.wireCrypt + QLatin1Char(' ') + settings.authServer).toStdString());
+        auto plain = std::make_unique<FirebirdServer>(QString(), settings);
+        ScriptedTerminal terminal({QString(), plain->sysdbaPassword(), first, kFirstPassword, kFirstPassword});
+        auto result = std::async(std::launch::async, [&] {
+            return app::PrepareOfficeRegister(plain->databaseName(QStringLiteral("biuro.fdb")), terminal);
+        });
+        if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            plain.reset();  // the killed server ends the client's wait
+            result.wait();
+            FAIL() << "the preparation waited for the server for over 20 s";
+        }
+        EXPECT_EQ(result.get(), app::kServerRefused);
+        EXPECT_TRUE(terminal.complaints.value(0).startsWith(
+            QStringLiteral("Serwer %1 nie szyfruje połączenia").arg(plain->server())))
+            << terminal.complaints.value(0).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(plain->databasePath(QStringLiteral("biuro.fdb"))));
     }
 }
 
