@@ -1,5 +1,8 @@
 #include "CommandLine.h"
 
+#include "app/Officeregister.h"
+#include "app/Terminal.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -51,6 +54,16 @@ QString helpText(const QString &program)
                           "\n"
                           "  -h, --help     wypisuje tę pomoc i kończy działanie\n"
                           "      --version  wypisuje wersję programu i kończy działanie\n"
+                          "      --przygotuj-baze-biura SERWER/PORT:ŚCIEŻKA\n"
+                          "                 przygotowuje rejestr biura na serwerze Firebird: tworzy\n"
+                          "                 bazę (albo uzupełnia istniejącą), role WOKANDOR_ODCZYT,\n"
+                          "                 WOKANDOR_PRACA i WOKANDOR_ADMIN z uprawnieniami, historię\n"
+                          "                 zmian i pierwszego administratora rejestru; pyta o login\n"
+                          "                 i hasło administratora serwera (domyślnie SYSDBA) oraz\n"
+                          "                 o login i hasło pierwszego administratora. Kod wyjścia:\n"
+                          "                 0 gotowe, 1 serwer odmówił lub nie odpowiada, 2 błędne\n"
+                          "                 dane (nic nie wysłano do serwera albo nie utworzono\n"
+                          "                 użytkownika)\n"
                           "\n"
                           "Przyjmuje też standardowe opcje biblioteki Qt, na przykład\n"
                           "-platform offscreen, -display :0, -style Fusion.\n")
@@ -58,9 +71,9 @@ QString helpText(const QString &program)
 }
 
 struct CommandLine {
-    enum Action { Start, Help, Version, UnknownOption, UnexpectedArgument };
+    enum Action { Start, Help, Version, PrepareOffice, MissingValue, UnknownOption, UnexpectedArgument };
     Action action = Start;
-    QString argument;  // the refused one
+    QString argument;  // the refused one, or the database to prepare
 };
 
 CommandLine readCommandLine(const QStringList &arguments)
@@ -71,6 +84,13 @@ CommandLine readCommandLine(const QStringList &arguments)
             return {CommandLine::Help, {}};
         if (a == QLatin1String("--version"))
             return {CommandLine::Version, {}};
+        if (a == QLatin1String("--przygotuj-baze-biura")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].startsWith(QLatin1Char('-')))
+                return {CommandLine::MissingValue, a};
+            return {CommandLine::PrepareOffice, arguments[i + 1]};
+        }
+        if (a.startsWith(QLatin1String("--przygotuj-baze-biura=")))
+            return {CommandLine::PrepareOffice, a.mid(a.indexOf(QLatin1Char('=')) + 1)};
         if (!a.startsWith(QLatin1Char('-')) || a == QLatin1String("-"))
             return {CommandLine::UnexpectedArgument, a};
         const QString name = optionName(a);
@@ -107,6 +127,15 @@ std::optional<int> AnswerCommandLine(int argc, char **argv)
     case CommandLine::Version:
         write(stdout, QStringLiteral("Wokandor " WOKANDOR_VERSION "\n"));
         return 0;
+    case CommandLine::PrepareOffice: {
+        StandardTerminal terminal;
+        return PrepareOfficeRegister(line.argument, terminal);
+    }
+    case CommandLine::MissingValue:
+        write(stderr, QStringLiteral("%1: opcja %2 wymaga bazy danych na serwerze, na przykład\n"
+                                     "%1 %2 localhost/3050:/var/lib/firebird/3.0/data/wokandor.fdb\n")
+                          .arg(program, line.argument));
+        return 2;
     case CommandLine::UnknownOption:
     case CommandLine::UnexpectedArgument:
         break;

@@ -1,6 +1,6 @@
 #include "Login.h"
 
-#include "app/Frmlogowanie.h"
+#include "widgets/Frmlogowanie.h"
 #include "platform/ui/messages.h"
 #include "store/Datamodule.h"
 #include "store/Places.h"

@@ -4,11 +4,9 @@
 #include "app/Frmsplash.h"
 #include "app/Login.h"
 #include "app/Signals.h"
-#include "cases/Changehistory.h"
-#include "cases/Conflict.h"
-#include "cases/Deadlines.h"
 #include "cases/Morning.h"
 #include "cases/Safetycopies.h"
+#include "cases/Upkeep.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
 #include "platform/report/pagefile.h"
@@ -16,7 +14,6 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
 #include "store/Datamodule.h"
-#include "store/Officerights.h"
 #include "widgets/Openfailure.h"
 
 #include <QApplication>
@@ -219,43 +216,19 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
                 merged = cases::MergeLeftoverFreeze(*DM);
                 Main->ShowStatusNote(merged.text, merged.warning, merged.details);
                 // The register's own objects that a file made before them
-                // lacks: the parties' word index of the new-case check
-                // (brought up to date with the parties changed since; made
-                // for a whole register, a file of an older program, it takes
-                // a while, and the splash says so and how far it is), the
-                // procedural deadlines' tables and the record of changes.
-                // Made by the file's owner or an administrator only. A
-                // register that cannot take one (read-only, or a user
-                // without the right to change its structure) opens without
-                // it: the new-case check then reads more parties, and the
-                // windows of deadlines and of the record say why they are
-                // empty.
-                for (const auto &prepare : std::initializer_list<std::function<void()>>{
-                         [] {
-                             cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), [](int percent) {
-                                 if (Splash)
-                                     Splash->ShowProgress(QStringLiteral("Przygotowanie indeksu nazw stron..."),
-                                                          percent);
-                             });
-                         },
-                         [] { cases::PrepareDeadlines(*DM->Baza); },
-                         [] { cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams()); }}) {
-                    try {
-                        ui::BusyCursor busy;
-                        prepare();
-                    } catch (const sql::Error &) {
-                    }
-                }
-                // The start of the owner or an administrator makes the three
-                // roles where missing and grants them every table and
-                // generator, those the upkeep added included.
-                if (DM->OnServer()) {
-                    try {
-                        store::GrantOfficeRights(*DM->Baza);
-                    } catch (const sql::Error &) {
-                        // The roles keep the rights they had.
-                    }
-                }
+                // lacks (the parties' word index, the deadlines, the record
+                // of changes) and, on a server, the roles' grants; made by
+                // the file's owner or an administrator only. Making the word
+                // index for a whole register (a file of an older program)
+                // takes a while: the splash says so and how far it is. A
+                // register that cannot take a part opens without it: the
+                // new-case check then reads more parties, and the windows of
+                // deadlines and of the record say why they are empty.
+                ui::BusyCursor busy;
+                cases::KeepUpRegister(*DM->Baza, DM->OnServer(), [](int percent) {
+                    if (Splash)
+                        Splash->ShowProgress(QStringLiteral("Przygotowanie indeksu nazw stron..."), percent);
+                });
             }
             // Who works, and what they may do.
             if (DM->OnServer())

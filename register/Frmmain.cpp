@@ -13,6 +13,7 @@
 #include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
 #include "platform/sql/filecopy.h"
+#include "platform/sql/server.h"
 #include "register/Frmkopie.h"
 #include "register/Frmkonflikt.h"
 #include "register/Frmsprawyfiltruj.h"
@@ -26,6 +27,7 @@
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
 #include "widgets/Changehistorywindow.h"
+#include "widgets/Frmlogowanie.h"
 #include "widgets/Gridexport.h"
 #include "widgets/Menus.h"
 #include "widgets/Statuspanel.h"
@@ -40,6 +42,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -880,14 +883,42 @@ void TMain::ActionEksportBazyExecute()
     // the link points; the link stays.
     const QFileInfo info(*target);
     const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : *target;
+    // The server's backup service logs in anew: a person who logged in at
+    // the start (no password kept) types theirs once more, used for this
+    // copy alone.
+    QStringList serverLogin;
+    if (DM->OnServer() && sql::paramValue(DM->Baza->params(), QStringLiteral("password")).isEmpty()) {
+        TLogowanie window(DM->Choice.serverText(), DM->Choice.user, this);
+        window.KeepUser(QStringLiteral("Eksport bazy: podaj swoje hasło."));
+        if (ExecModal(window) != QDialog::Accepted)
+            return;
+        serverLogin = DM->Baza->params();
+        serverLogin.removeIf([](const QString &line) {
+            return line.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0;
+        });
+        serverLogin << QStringLiteral("password=") + window.TakePassword();
+    }
+    // The password goes with the copy.
+    const auto forget = qScopeGuard([&serverLogin] {
+        for (QString &line : serverLogin)
+            line.fill(QLatin1Char(' '));
+        serverLogin.clear();
+    });
     try {
         ui::BusyCursor busy;
-        sql::exportDatabase(*DM->Baza, path);
+        sql::exportDatabase(*DM->Baza, path, sql::Placing::Replace, {}, serverLogin);
     } catch (const sql::StillFrozen &e) {
         ui::setDefaultCursor();
         const cases::StartupNote frozen = cases::StillFrozenNote(e.message());
         ShowStatusNote(frozen.text, frozen.warning, frozen.details);
         ui::error(QStringLiteral("Baza nie została poprawnie wyeksportowana"), this);
+        return;
+    } catch (const sql::Error &e) {
+        ui::setDefaultCursor();
+        ui::error(e.kind() == sql::ErrorKind::LoginRefused
+                      ? QStringLiteral("Baza nie została wyeksportowana: nieprawidłowe hasło.")
+                      : QStringLiteral("Baza nie została poprawnie wyeksportowana"),
+                  this);
         return;
     } catch (const std::exception &) {
         ui::setDefaultCursor();

@@ -86,8 +86,8 @@ DatabaseCheck describeServerFailure(const QString &name, const sql::Error &error
     const QString details = error.message();
     if (sql::isInsecureServer(error))
         return fault(DatabaseFault::Insecure,
-                     QStringLiteral("Serwer baz danych nie szyfruje połączenia; program nie łączy się z nim bez "
-                                    "szyfrowania"),
+                     QStringLiteral("Serwer baz danych nie szyfruje połączenia albo nie przyjmuje logowania SRP; program "
+                                    "łączy się z serwerem tylko szyfrowanym połączeniem i logowaniem SRP"),
                      name, details, error.kind());
     switch (error.kind()) {
     case sql::ErrorKind::Unreachable:

@@ -70,6 +70,30 @@ Access FindAccess(sql::Connection &connection)
     return access;
 }
 
+bool IsValidLogin(const QString &login)
+{
+    if (login.isEmpty() || login.size() > 31)
+        return false;
+    for (const QChar c : login) {
+        const char16_t u = c.unicode();
+        const bool allowed = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
+                             || u == u'_' || u == u'.';
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
+QString ServerUserName(const QString &login)
+{
+    return login.contains(QLatin1Char('.')) ? login : login.toUpper();
+}
+
+QString UserIdentifier(const QString &login)
+{
+    return QLatin1Char('"') + ServerUserName(login) + QLatin1Char('"');
+}
+
 QString SqlLiteral(const QString &text)
 {
     return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');

@@ -42,6 +42,17 @@ Access FindAccess(sql::Connection &connection);
 void ChangeOwnPassword(const QString &databaseName, const QString &user, const QString &oldPassword,
                        const QString &newPassword);
 
+// Whether `login` may name a person of the office on the server: 1 to 31
+// letters A-Z, a-z, digits, "_" and "." (no quotes, spaces, other letters
+// or SQL), checked before any statement that names it is made.
+bool IsValidLogin(const QString &login);
+// The server's name of the user a valid login logs in as: the engine reads
+// a login of letters, digits and "_" in capitals, and one with any other
+// character (a ".") as it is typed.
+QString ServerUserName(const QString &login);
+// That name in double quotes, for a statement.
+QString UserIdentifier(const QString &login);
+
 // A text as an SQL string literal: in single quotes, each quote doubled.
 QString SqlLiteral(const QString &text);
 

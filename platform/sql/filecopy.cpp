@@ -257,7 +257,7 @@ void clearBackupMark(const QString &path)
 namespace {
 
 qint64 exportFromServer(Connection &connection, const DatabaseAddress &address, const QString &target, Placing placing,
-                        const CopyCheck &check)
+                        const CopyCheck &check, const QStringList &serverLogin)
 {
     const fs::TemporaryFile backupFile(target, kCopyKind);
     const QString &backup = backupFile.path();
@@ -266,7 +266,7 @@ qint64 exportFromServer(Connection &connection, const DatabaseAddress &address, 
     const QString temporary = fs::createTemporaryBeside(target);
     fs::removeFile(temporary);
     try {
-        backupFromServer(address.server, address.path, connection.params(), backup);
+        backupFromServer(address.server, address.path, serverLogin.isEmpty() ? connection.params() : serverLogin, backup);
         restoreLocally(backup, temporary);
         fs::flushFile(temporary);
         fs::removeFile(backup);
@@ -289,13 +289,14 @@ qint64 exportFromServer(Connection &connection, const DatabaseAddress &address, 
 
 } // namespace
 
-qint64 exportDatabase(Connection &connection, const QString &target, Placing placing, const CopyCheck &check)
+qint64 exportDatabase(Connection &connection, const QString &target, Placing placing, const CopyCheck &check,
+                      const QStringList &serverLogin)
 {
     // Copies into this folder that ended with their program go first.
     fs::removeStaleTemporaries(QFileInfo(target).absolutePath(), kCopyKind);
     const DatabaseAddress address = splitDatabaseName(connection.databaseName());
     if (address.remote())
-        return exportFromServer(connection, address, target, placing, check);
+        return exportFromServer(connection, address, target, placing, check, serverLogin);
     fs::TemporaryFile temporary(target, kCopyKind);
     qint64 size = 0;
     beginFreeze(connection);

@@ -5,6 +5,7 @@
 #include "sql.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -56,10 +57,14 @@ public:
 // frozen file had). With `placing` KeepExisting a file at `target` is never
 // replaced: when one is there by the time the copy is done (another
 // process's), the copy is dropped and -1 returned.
+//
+// `serverLogin`, when given, are the parameter lines (user, password) the
+// server's backup service is asked with in place of the connection's own:
+// a connection made after a login keeps no password.
 enum class Placing { Replace, KeepExisting };
 using CopyCheck = std::function<void(const QString &copy, qint64 size)>;
 qint64 exportDatabase(Connection &connection, const QString &target, Placing placing = Placing::Replace,
-                      const CopyCheck &check = {});
+                      const CopyCheck &check = {}, const QStringList &serverLogin = {});
 
 // Ends a freeze that a program left when it ended during a copy: the file
 // still in backup mode, every change since written to the side file

@@ -160,6 +160,9 @@ bool isInsecureServer(const Error &error)
     case isc_miss_wirecrypt:
     case isc_wirecrypt_key:
     case isc_wirecrypt_plugin:
+    // The server offers none of the client's login methods (SRP): the
+    // client says no more than that the login went wrong on the server.
+    case isc_login_error:
         return true;
     default:
         return false;

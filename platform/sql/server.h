@@ -14,7 +14,8 @@ namespace sql {
 class Error;
 
 // Whether the failure is the refusal of a server that will not encrypt the
-// connection (every connection to a server requires it).
+// connection, or that offers no SRP login (the legacy one only): every
+// connection to a server requires both.
 bool isInsecureServer(const Error &error);
 
 // The value of a parameter line ("user_name=SYSDBA" gives "SYSDBA" for

@@ -248,10 +248,8 @@ Connection::~Connection()
         q->connection_ = nullptr;
 }
 
-void Connection::open()
+std::string Connection::parameterBlock(bool creating) const
 {
-    if (connected())
-        return;
     std::string dpb;
     dpb += char(isc_dpb_version1);
     auto add = [&dpb](char tag, const QByteArray &value) {
@@ -297,7 +295,22 @@ void Connection::open()
         config += QByteArray("WireCrypt = Required\nAuthClient = Srp256, Srp\n");
     if (!config.isEmpty())
         add(char(isc_dpb_config), config);
+    if (creating) {
+        // A register's database: pages of 8 KiB, its texts in WIN1250.
+        const quint32 pageSize = 8192;
+        dpb += char(isc_dpb_page_size);
+        dpb += char(4);
+        dpb.append(reinterpret_cast<const char *>(&pageSize), 4);
+        add(char(isc_dpb_set_db_charset), QByteArrayLiteral("WIN1250"));
+    }
+    return dpb;
+}
 
+void Connection::open()
+{
+    if (connected())
+        return;
+    std::string dpb = parameterBlock(false);
     const QByteArray name = QFileInfo(databaseName_).isRelative() && !databaseName_.contains(QLatin1Char(':'))
                                 ? QFileInfo(databaseName_).absoluteFilePath().toUtf8()
                                 : databaseName_.toUtf8();
@@ -405,6 +418,37 @@ void Connection::createDatabase(const QString &path, const QString &script, bool
         c.setParams(params + QStringList{QStringLiteral("force_write=1")});
         c.open();
         c.close();
+    }
+}
+
+void Connection::createOnServer(const QString &script)
+{
+    if (connected())
+        throw Error(QStringLiteral("Połączenie jest już otwarte"));
+    if (!splitDatabaseName(databaseName_).remote())
+        throw Error(QStringLiteral("%1 nie jest nazwą bazy danych na serwerze").arg(databaseName_));
+    std::string dpb = parameterBlock(true);
+    const QByteArray name = databaseName_.toUtf8();
+    ISC_STATUS_ARRAY status;
+    isc_db_handle h = 0;
+    isc_create_database(status, short(name.size()), name.constData(), &h, short(dpb.size()), dpb.data(), 0);
+    check(status);
+    handle_ = h;
+    try {
+        Transaction t(this);
+        Query q(this, &t);
+        for (const QString &stmt : splitScript(script)) {
+            q.setSql({stmt});
+            q.execute();
+            // Data definition must be committed before later statements use it.
+            t.commit();
+        }
+    } catch (const Error &) {
+        ISC_STATUS_ARRAY dropStatus;
+        isc_db_handle dh = handle_;
+        isc_drop_database(dropStatus, &dh);
+        handle_ = 0;
+        throw;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace sql {
@@ -91,6 +92,15 @@ public:
                                const QString &user = QStringLiteral("SYSDBA"),
                                const QString &password = QStringLiteral("masterkey"));
 
+    // Creates the database this connection names on its server (a name
+    // with a server part), with the connection's parameter lines (the
+    // server's user who creates it becomes its owner) and the same demands
+    // on the connection as open(): encrypted, SRP only. Pages of 8 KiB,
+    // WIN1250. Then runs the statements of `script` and leaves the
+    // connection open. A script that fails drops the database again; a
+    // database that exists is refused by the server.
+    void createOnServer(const QString &script);
+
     unsigned int *handle() { return &handle_; }
 
     // How many commits on this connection carried changed rows (a statement
@@ -105,6 +115,8 @@ private:
     friend class Transaction;
     friend class Query;
     void dropFile();
+    // The parameter block of open() and createOnServer().
+    std::string parameterBlock(bool creating) const;
     int databaseInfo(char item);
     QString databaseName_;
     QStringList params_;

@@ -42,6 +42,16 @@ TEST_F(CommandLine, AnswersWithoutDisplayOrDatabase)
         "\n"
         "  -h, --help     wypisuje tę pomoc i kończy działanie\n"
         "      --version  wypisuje wersję programu i kończy działanie\n"
+        "      --przygotuj-baze-biura SERWER/PORT:ŚCIEŻKA\n"
+        "                 przygotowuje rejestr biura na serwerze Firebird: tworzy\n"
+        "                 bazę (albo uzupełnia istniejącą), role WOKANDOR_ODCZYT,\n"
+        "                 WOKANDOR_PRACA i WOKANDOR_ADMIN z uprawnieniami, historię\n"
+        "                 zmian i pierwszego administratora rejestru; pyta o login\n"
+        "                 i hasło administratora serwera (domyślnie SYSDBA) oraz\n"
+        "                 o login i hasło pierwszego administratora. Kod wyjścia:\n"
+        "                 0 gotowe, 1 serwer odmówił lub nie odpowiada, 2 błędne\n"
+        "                 dane (nic nie wysłano do serwera albo nie utworzono\n"
+        "                 użytkownika)\n"
         "\n"
         "Przyjmuje też standardowe opcje biblioteki Qt, na przykład\n"
         "-platform offscreen, -display :0, -style Fusion.\n");
@@ -66,6 +76,13 @@ TEST_F(CommandLine, AnswersWithoutDisplayOrDatabase)
          refused(unknown, QStringLiteral("--wersja"))},
         {"a file name", {QStringLiteral("sprawy.gdb")}, 2, {},
          refused(QStringLiteral("nieoczekiwany argument"), QStringLiteral("sprawy.gdb"))},
+        {"the office's preparation without its database", {QStringLiteral("--przygotuj-baze-biura")}, 2, {},
+         QStringLiteral("wokandor: opcja --przygotuj-baze-biura wymaga bazy danych na serwerze, na przykład\n"
+                        "wokandor --przygotuj-baze-biura localhost/3050:/var/lib/firebird/3.0/data/wokandor.fdb\n")},
+        {"the office's preparation with a file", {QStringLiteral("--przygotuj-baze-biura"), QStringLiteral("sprawy.gdb")},
+         2, {},
+         QStringLiteral("„sprawy.gdb” nie jest bazą danych na serwerze. Podaj ją jako SERWER/PORT:ŚCIEŻKA, na przykład "
+                        "localhost/3050:/var/lib/firebird/3.0/data/wokandor.fdb.\n")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

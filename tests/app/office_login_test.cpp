@@ -3,7 +3,7 @@
 // server, changing one's own password. Against the tests' own server, whose
 // users and rights are real.
 
-#include "app/Frmlogowanie.h"
+#include "widgets/Frmlogowanie.h"
 #include "app/Startup.h"
 #include "details/Listwindow.h"
 #include "register/Frmmain.h"

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <utility>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -186,121 +188,127 @@ TEST_F(OfficeStartup, SettingsInTheUsersConfigurationFolderOpenTheServersDatabas
     EXPECT_EQ(dm.DatabaseText(), QStringLiteral("Baza: %1 na serwerze 127.0.0.1, port %2").arg(good).arg(server().port()));
 }
 
-// The README's steps for an office's server, as an administrator types them
-// (the server and its folder those of the tests): a user for the program,
-// the register's database created by that user from db/schema.sql. The
-// program's data module then works on it as that user: it opens it, stores a
-// case with keys from the generators and rows of other tables, changes the
-// case, and exports the register.
+// The README's steps for the server, taken from its text and typed as they
+// stand (the server, its folders and the passwords those of the tests' own
+// server, the program the one built): the register prepared by the program's
+// command with the answers the README shows, its short name, a desk of the
+// first administrator, a person added in isql-fb by that administrator, and
+// that person's desk.
 TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
 {
+    QFile readme(QStringLiteral(WOKANDOR_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype from = text.indexOf(QStringLiteral("## Working in an office"));
+    const qsizetype to = text.indexOf(QStringLiteral("### The record of changes"), from);
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    // The section's indented blocks, each without its indentation.
+    std::vector<QStringList> blocks;
+    {
+        QStringList current;
+        bool blank = true;
+        int indent = 0;
+        for (const QString &line : text.mid(from, to - from).split(QLatin1Char('\n'))) {
+            int spaces = 0;
+            while (spaces < line.size() && line[spaces] == QLatin1Char(' '))
+                ++spaces;
+            if (!current.isEmpty() && (line.trimmed().isEmpty() || spaces >= indent)) {
+                if (line.trimmed().isEmpty())
+                    blocks.push_back(std::exchange(current, {}));
+                else
+                    current << line.mid(indent);
+            } else if (blank && (spaces == 4 || spaces == 7) && !line.trimmed().startsWith(QLatin1Char('-'))) {
+                indent = spaces;
+                current << line.mid(indent);
+            }
+            blank = line.trimmed().isEmpty();
+        }
+        if (!current.isEmpty())
+            blocks.push_back(current);
+    }
+    auto block = [&](const QString &start) {
+        for (const QStringList &b : blocks)
+            if (b.first().startsWith(start))
+                return b;
+        ADD_FAILURE() << "no block of the README starts with " << start.toStdString();
+        return QStringList();
+    };
+    const QString folder = this->server().databaseFolder();
     const QString server = this->server().server();
-    const QString database = this->server().databasePath(QStringLiteral("readme-%1.fdb").arg(file));
-    auto run = [](const QString &program, const QStringList &arguments, const QByteArray &input) {
+    auto typed = [&](QString command) {
+        return command.replace(QStringLiteral("wokandor --"), QStringLiteral(WOKANDOR_BINARY_DIR "/Wokandor --"))
+            .replace(QStringLiteral("localhost:"), server + QLatin1Char(':'))
+            .replace(QStringLiteral("/var/lib/firebird/3.0/data/"), folder + QLatin1Char('/'))
+            .replace(QStringLiteral("/etc/firebird/3.0/"), folder + QStringLiteral("/../etc/"));
+    };
+    auto run = [](const QString &command, const QByteArray &input) {
         QProcess p;
         p.setWorkingDirectory(QStringLiteral(WOKANDOR_SOURCE_DIR));
-        p.start(program, arguments);
+        p.start(QStringLiteral("/bin/bash"), {QStringLiteral("-e"), QStringLiteral("-c"), command});
         p.write(input);
         p.closeWriteChannel();
-        p.waitForFinished(60000);
+        if (!p.waitForFinished(120000))
+            p.kill();
         return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError()));
     };
-    // 2. A user for the program.
-    auto [userRc, userOut] = run(QStringLiteral("fbsvcmgr"),
-                                 {server + QStringLiteral(":service_mgr"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                  QStringLiteral("-password"), this->server().sysdbaPassword(),
-                                  QStringLiteral("action_add_user"), QStringLiteral("sec_username"), QStringLiteral("biuro"),
-                                  QStringLiteral("sec_password"), QStringLiteral("office password")},
-                                 {});
-    ASSERT_EQ(userRc, 0) << userOut.toStdString();
-    auto [grantRc, grantOut] = run(QStringLiteral("isql-fb"),
-                                   {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
-                                    this->server().sysdbaPassword(), QStringLiteral("-q")},
-                                   QStringLiteral("CREATE DATABASE '%1:%2';\n"
-                                                  "GRANT CREATE DATABASE TO USER biuro;\n"
-                                                  "DROP DATABASE;\n")
-                                       .arg(server, this->server().databasePath(QStringLiteral("uprawnienia.fdb")))
-                                       .toUtf8());
-    ASSERT_EQ(grantRc, 0) << grantOut.toStdString();
-    EXPECT_TRUE(grantOut.trimmed().isEmpty()) << grantOut.toStdString();
-    // 3. The register's database, created by that user from the schema.
-    auto [dbRc, dbOut] = run(QStringLiteral("isql-fb"),
-                             {QStringLiteral("-user"), QStringLiteral("biuro"), QStringLiteral("-password"),
-                              QStringLiteral("office password"), QStringLiteral("-q")},
-                             QStringLiteral("CREATE DATABASE '%1:%2'\n"
-                                            "  PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1250;\n"
-                                            "INPUT 'db/schema.sql';\n"
-                                            "COMMIT;\n")
-                                 .arg(server, database)
-                                 .toUtf8());
-    ASSERT_EQ(dbRc, 0) << dbOut.toStdString();
-    EXPECT_TRUE(dbOut.trimmed().isEmpty()) << dbOut.toStdString();
 
-    // On the desk: Wokandor.ini with that user.
-    writeIni(QStringLiteral("[Baza]\nSerwer=%1\nPlik=%2\nUzytkownik=biuro\nHaslo=office password\n")
-                 .arg(server, database)
-                 .toUtf8());
+    // 2. The register, prepared with the answers the README shows.
+    const QStringList prepare = block(QStringLiteral("wokandor --przygotuj-baze-biura "));
+    const QStringList dialogue = block(QStringLiteral("Administrator serwera"));
+    ASSERT_EQ(prepare.size(), 1);
+    ASSERT_EQ(dialogue.size(), 5);
+    const QString database = prepare[0].section(QLatin1Char(':'), 1);
+    const QString first = dialogue[2].section(QStringLiteral(": "), 1).trimmed();
+    const QString firstPassword = QStringLiteral("hasło Anny");
+    QFile::remove(typed(database));
+    const QByteArray answers = (QStringLiteral("\n") + this->server().sysdbaPassword() + QStringLiteral("\n") + first
+                                + QStringLiteral("\n") + firstPassword + QStringLiteral("\n") + firstPassword + QStringLiteral("\n"))
+                                   .toUtf8();
+    const auto [prepareRc, prepareOut] = run(typed(prepare[0]), answers);
+    ASSERT_EQ(prepareRc, 0) << prepareOut.toStdString();
+    for (const QString &question : dialogue) {
+        const qsizetype answer = question.indexOf(QStringLiteral(": "));
+        EXPECT_TRUE(prepareOut.contains(answer < 0 ? question : question.left(answer + 1)))
+            << question.toStdString() << "\n" << prepareOut.toStdString();
+    }
+    EXPECT_FALSE(prepareOut.contains(firstPassword));
+    const auto [aliasRc, aliasOut] = run(typed(block(QStringLiteral("echo 'wokandor = ")).join(QLatin1Char('\n'))), {});
+    ASSERT_EQ(aliasRc, 0) << aliasOut.toStdString();
+
+    // The first administrator's desk, by the short name.
+    const QStringList ini = block(QStringLiteral("[Baza]"));
+    auto deskOf = [&](const QString &user, const QString &password) {
+        writeIni((ini.join(QLatin1Char('\n')).replace(QStringLiteral("serwer-biura"), server)
+                  + QStringLiteral("\nUzytkownik=%1\nHaslo=%2\n").arg(user, password))
+                     .toUtf8());
+        return std::make_unique<TDM>(nullptr, QString());
+    };
     {
-        TDM dm(nullptr, QString());
-        DM = &dm;
-        ASSERT_TRUE(dm.Baza->connected()) << dm.OpenCheck.reason.toStdString() << dm.OpenCheck.details.toStdString();
-        EXPECT_TRUE(dm.OnServer());
-        // A case with its keys from the generators, its rows and its details.
-        sql::Transaction &t = *dm.tDodajSprawe;
-        sql::Query q(dm.Baza, &t);
+        const auto dm = deskOf(first, firstPassword);
+        ASSERT_TRUE(dm->Baza->connected()) << dm->OpenCheck.reason.toStdString() << dm->OpenCheck.details.toStdString();
+        EXPECT_EQ(dm->Access.text(), first + QStringLiteral(" \u00B7 admin"));
+    }
+
+    // 5. A person added by the first administrator in isql-fb.
+    const QStringList people = block(QStringLiteral("isql-fb -user ") + first);
+    const auto [peopleRc, peopleOut] = run(typed(people.join(QLatin1Char('\n'))), {});
+    ASSERT_EQ(peopleRc, 0) << peopleOut.toStdString();
+    EXPECT_TRUE(peopleOut.trimmed().isEmpty()) << peopleOut.toStdString();
+    {
+        const auto dm = deskOf(QStringLiteral("jkowal"), QStringLiteral("hasło Jana"));
+        ASSERT_TRUE(dm->Baza->connected()) << dm->OpenCheck.reason.toStdString() << dm->OpenCheck.details.toStdString();
+        EXPECT_EQ(dm->Access.text(), QStringLiteral("jkowal \u00B7 praca"));
+        // A case with its keys from the generators, recorded in the person's name.
+        sql::Transaction &t = *dm->tDodajSprawe;
+        sql::Query q(dm->Baza, &t);
         q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (GEN_ID(G_SPRAWY, 1), '1/07', 2070001)")});
         q.execute();
-        q.setSql({QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (GEN_ID(G_Powods, 1), 1, 'Łęcki')")});
-        q.execute();
-        q.setSql({QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy, Notatki) VALUES (1, 'zażółć')")});
-        q.execute();
-        q.setSql({QStringLiteral("UPDATE Sprawy SET Adres = 'ul. Długa 1' WHERE Lp = 1")});
-        q.execute();
         t.commit();
-        QTemporaryDir out;
-        sql::exportDatabase(*dm.Baza, out.filePath(QStringLiteral("kopia.gdb")));
-        EXPECT_EQ(testsupport::fileRows(out.filePath(QStringLiteral("kopia.gdb")),
-                                        QStringLiteral("SELECT ZO, Adres FROM Sprawy")),
-                  (QList<QStringList>{{QStringLiteral("1/07"), QStringLiteral("ul. Długa 1")}}));
-        DM = nullptr;
+        EXPECT_EQ(testsupport::rows(*dm->Baza, QStringLiteral("SELECT DISTINCT TRIM(Kto) FROM Historia_zmian")),
+                  (QList<QStringList>{{QStringLiteral("JKOWAL")}}));
     }
-
-    // 5. The owner's first start makes the roles; a person gets one.
-    {
-        // Closed once its window is there (the first start makes the index
-        // of the parties' names on connections of its own first).
-        QTimer closer;
-        closer.setInterval(500);
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            if (Main && Main->isVisible())
-                Main->close();
-        });
-        closer.start();
-        EXPECT_EQ(app::Run(*qApp, QString()), 0);
-    }
-    auto [personRc, personOut] = run(QStringLiteral("fbsvcmgr"),
-                                     {server + QStringLiteral(":service_mgr"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                      QStringLiteral("-password"), this->server().sysdbaPassword(),
-                                      QStringLiteral("action_add_user"), QStringLiteral("sec_username"), QStringLiteral("anowak"),
-                                      QStringLiteral("sec_password"), QStringLiteral("hasło Anny")},
-                                     {});
-    ASSERT_EQ(personRc, 0) << personOut.toStdString();
-    auto [roleRc, roleOut] = run(QStringLiteral("isql-fb"),
-                                 {QStringLiteral("-user"), QStringLiteral("biuro"), QStringLiteral("-password"),
-                                  QStringLiteral("office password"), QStringLiteral("-q"), server + QLatin1Char(':') + database},
-                                 QByteArrayLiteral("GRANT WOKANDOR_PRACA TO USER anowak;\nCOMMIT;\n"));
-    ASSERT_EQ(roleRc, 0) << roleOut.toStdString();
-    EXPECT_TRUE(roleOut.trimmed().isEmpty()) << roleOut.toStdString();
-    writeIni(QStringLiteral("[Baza]\nSerwer=%1\nPlik=%2\nUzytkownik=anowak\nHaslo=hasło Anny\n")
-                 .arg(server, database)
-                 .toUtf8());
-    {
-        TDM dm(nullptr, QString());
-        ASSERT_TRUE(dm.Baza->connected()) << dm.OpenCheck.reason.toStdString() << dm.OpenCheck.details.toStdString();
-        EXPECT_EQ(dm.Access.text(), QStringLiteral("anowak \u00B7 praca"));
-        EXPECT_TRUE(dm.MayWrite());
-    }
-    QFile::remove(database);
+    QFile::remove(typed(database));
 }
 
 // Without Wokandor.ini the program opens the file beside it, as ever.

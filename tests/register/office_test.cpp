@@ -9,6 +9,7 @@
 #include "store/Datamodule.h"
 
 #include "platform/ui/filedialogs.h"
+#include "platform/sql/server.h"
 
 #include "support/controls.h"
 #include "support/dbfixture.h"
@@ -18,12 +19,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -173,6 +176,60 @@ TEST_F(OfficeRegister, ExportWritesTheOfficesRegisterAsAFileOfThisDesk)
     const QString select = QStringLiteral("SELECT Lp, ZO, Powod FROM Sprawy ORDER BY Lp");
     EXPECT_EQ(testsupport::fileRows(target, select), testsupport::rows(*DM->Baza, select));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("kopia biura.gdb")});
+}
+
+// "Eksport bazy" after a login through the window, which keeps no password:
+// the person is asked for theirs in the login window with their name fixed;
+// a wrong one is told and writes nothing, "Anuluj" does nothing at all, and
+// the password asked is not kept.
+TEST_F(OfficeRegister, ExportAfterALoginAsksForThePassword)
+{
+    otherDeskAddsCase(QStringLiteral("1/06"), QStringLiteral("Żurawski Łukasz"));
+    main->LoadCaseList();
+    DM->ForgetPassword();
+    QTemporaryDir out;
+    const QString target = out.filePath(QStringLiteral("kopia.gdb"));
+    struct Case {
+        const char *what;
+        std::optional<QString> password;  // none: "Anuluj"
+        QStringList messages;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"cancelled", std::nullopt, {}, false},
+        {"a wrong password", QStringLiteral("nie to hasło"), {QStringLiteral("Baza nie została wyeksportowana: nieprawidłowe hasło.")}, false},
+        {"the password", server().sysdbaPassword(), {QStringLiteral("Baza została wyeksportowana")}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::queueFileAnswer(target);
+        Messages::reset();
+        for (qsizetype i = 0; i < c.messages.size(); ++i)
+            Messages::expect();
+        QString offeredUser;
+        bool userFixed = false;
+        EXPECT_TRUE(testsupport::withModal([&] { main->ActionEksportBazyExecute(); }, [&](QWidget *w) {
+            EXPECT_EQ(w->objectName(), QStringLiteral("Logowanie"));
+            offeredUser = control<QLineEdit>(*w, u"userEdit")->text();
+            userFixed = control<QLineEdit>(*w, u"userEdit")->isReadOnly();
+            if (!c.password) {
+                control<QPushButton>(*w, u"cancelButton")->click();
+                return;
+            }
+            control<QLineEdit>(*w, u"passwordEdit")->setText(*c.password);
+            control<QPushButton>(*w, u"okButton")->click();
+        }));
+        EXPECT_EQ(offeredUser, testsupport::FirebirdServer::sysdbaUser());
+        EXPECT_TRUE(userFixed);
+        QStringList seen;
+        for (const auto &m : Messages::seen())
+            seen << m.text;
+        EXPECT_EQ(seen, c.messages);
+        EXPECT_EQ(QFileInfo::exists(target), c.written);
+        EXPECT_TRUE(sql::paramValue(DM->Baza->params(), QStringLiteral("password")).isEmpty());
+    }
+    EXPECT_EQ(testsupport::fileRows(target, QStringLiteral("SELECT ZO, Powod FROM Sprawy")),
+              (QList<QStringList>{{QStringLiteral("1/06"), QStringLiteral("Żurawski Łukasz")}}));
 }
 
 // "Import bazy" in an office is refused before anything is chosen or changed.

@@ -318,11 +318,12 @@ bool FirebirdServer::launch()
         } catch (const sql::Error &e) {
             // Nothing listens yet; anything else is not this server, unless
             // the server is one the program must refuse (no encryption, the
-            // legacy login only): then its refusal is its answer.
+            // legacy login only): then its refusal is its answer (which
+            // refusal, the tests of such servers check).
             if (e.kind() != sql::ErrorKind::Unreachable) {
                 const bool refusing = settings_.wireCrypt == QLatin1String("Disabled")
                                       || !settings_.authServer.contains(QLatin1String("Srp"));
-                if (refusing && (sql::isInsecureServer(e) || e.kind() == sql::ErrorKind::LoginRefused))
+                if (refusing)
                     return true;
                 kill();
                 return false;

@@ -16,6 +16,7 @@ TLogowanie::TLogowanie(const QString &serverText, const QString &user, QWidget *
     auto *layout = new QVBoxLayout(this);
     auto *where = new QLabel(QStringLiteral("Rejestr spraw na serwerze %1").arg(serverText), this);
     where->setObjectName(QStringLiteral("serverLabel"));
+    where_ = where;
     layout->addWidget(where);
 
     auto *form = new QFormLayout;
@@ -60,6 +61,13 @@ QString TLogowanie::TakePassword()
     const QString password = passwordEdit_->text();
     passwordEdit_->clear();
     return password;
+}
+
+void TLogowanie::KeepUser(const QString &purpose)
+{
+    userEdit_->setReadOnly(true);
+    where_->setText(purpose + QLatin1Char('\n') + where_->text());
+    passwordEdit_->setFocus();
 }
 
 void TLogowanie::updateOk()
