@@ -39,9 +39,33 @@ QString exceptionText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+namespace {
+
+std::function<void()> &connectionEnded()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+} // namespace
+
+void setConnectionEndedHandler(std::function<void()> handler)
+{
+    connectionEnded() = std::move(handler);
+}
+
 void showException(const std::exception &error)
 {
-    showException(exceptionText(error));
+    auto *e = dynamic_cast<const sql::Error *>(&error);
+    if (!e || e->kind() != sql::ErrorKind::ConnectionEnded)
+        return showException(exceptionText(error));
+    setDefaultCursor();
+    showMessage({QStringLiteral("Serwer zakończył połączenie z bazą danych (na przykład konto zostało wyłączone przez "
+                                "administratora)."),
+                 applicationTitle(), Icon::Error, Ok, nullptr,
+                 QStringLiteral("Niezapisane zmiany nie zostały zapisane. Program zostanie zamknięty."), e->message()});
+    if (connectionEnded())
+        connectionEnded()();
 }
 
 } // namespace ui
