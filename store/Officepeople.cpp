@@ -247,8 +247,8 @@ void OfficePeople::SetActive(const QString &login, bool active)
     // An inactive person's connections end too: their next action is refused.
     sql::Transaction t(&connection_);
     sql::Query q(&connection_, &t);
-    q.setSql({QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$USER = :Who AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")});
-    q.setParam(QStringLiteral("Who"), serverName);
+    q.setSql({QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$USER = ") + SqlLiteral(serverName)
+              + QStringLiteral(" AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")});
     q.execute();
     t.commit();
 }

@@ -47,11 +47,15 @@ std::function<void()> &connectionEnded()
     return handler;
 }
 
+// Said once: what the program still tries while it ends fails the same way.
+bool connectionEndedSaid = false;
+
 } // namespace
 
 void setConnectionEndedHandler(std::function<void()> handler)
 {
     connectionEnded() = std::move(handler);
+    connectionEndedSaid = false;
 }
 
 void showException(const std::exception &error)
@@ -59,6 +63,9 @@ void showException(const std::exception &error)
     auto *e = dynamic_cast<const sql::Error *>(&error);
     if (!e || e->kind() != sql::ErrorKind::ConnectionEnded)
         return showException(exceptionText(error));
+    if (connectionEndedSaid)
+        return;
+    connectionEndedSaid = true;
     setDefaultCursor();
     showMessage({QStringLiteral("Serwer zakończył połączenie z bazą danych (na przykład konto zostało wyłączone przez "
                                 "administratora)."),

@@ -17,7 +17,8 @@ QString exceptionText(const std::exception &error);
 
 // A database error that ended the program's connection (the server closed
 // it: the person's account made inactive, the database shut down) is said
-// as such, and then this runs (the program sets it to end itself cleanly).
+// as such, once, and then this runs (the program sets it to end itself
+// cleanly).
 void setConnectionEndedHandler(std::function<void()> handler);
 
 // A message box with the error's text.

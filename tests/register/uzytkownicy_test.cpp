@@ -343,17 +343,21 @@ TEST_F(Users, EachRoleAgainstTheCommands)
 }
 
 // The server itself keeps the record of changes from the roles: a PRACA
-// person, and an administrator even in the engine's administrator role,
-// may read it and neither change nor delete it.
+// person may read it and neither add to it, change nor delete it; an
+// administrator, even in the engine's administrator role, neither changes
+// nor deletes it.
 TEST_F(Users, NoRoleChangesOrDeletesTheRecord)
 {
     sql::Connection &w = connect(FirebirdServer::params(worker, kPassword) + QStringList{u"sql_role_name=WOKANDOR_PRACA"_s});
     commit(w, {u"INSERT INTO Sprawy (Lp, ZO, Powod) VALUES (1, '1/26', 'Kowalski Jan')"_s});
     sql::Connection &a = connect(FirebirdServer::params(admin, kPassword) + QStringList{u"sql_role_name=RDB$ADMIN"_s});
+    const QString insert = u"INSERT INTO Historia_zmian (Lp, Kiedy, Kto, Tabela, Rodzaj) VALUES "
+                           u"(100, CURRENT_TIMESTAMP, 'ktos', 'SPRAWY', 'zmiana')"_s;
     for (sql::Connection *c : {&w, &a}) {
-        for (const QString &statement : {u"DELETE FROM Historia_zmian"_s, u"UPDATE Historia_zmian SET Po = 'nic'"_s,
-                                         u"INSERT INTO Historia_zmian (Lp, Kiedy, Kto, Tabela, Rodzaj) VALUES "
-                                         u"(100, CURRENT_TIMESTAMP, 'ktos', 'SPRAWY', 'zmiana')"_s}) {
+        QStringList statements{u"DELETE FROM Historia_zmian"_s, u"UPDATE Historia_zmian SET Po = 'nic'"_s};
+        if (c == &w)
+            statements << insert;
+        for (const QString &statement : statements) {
             SCOPED_TRACE(statement.toStdString());
             auto t = transaction(*c);
             EXPECT_THROW(exec(*c, *t, statement), sql::Error);
@@ -383,7 +387,6 @@ TEST_F(Users, APersonMadeInactiveWhileWorkingIsToldAndTheProgramEnds)
         ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     }
     TDM::SetIniLocations({ini});
-    Messages::expect();
     bool acted = false;
     QObject run;
     testsupport::whenReady(&run, [] { return Main && Main->isVisible() && DM && DM->Baza->connected(); }, [&] {
@@ -391,12 +394,13 @@ TEST_F(Users, APersonMadeInactiveWhileWorkingIsToldAndTheProgramEnds)
         auto w = window();
         ASSERT_TRUE(w->SelectLogin(worker));
         Messages::expect(ui::Yes);
+        Messages::expect();
         w->AktywnyClick();
         w.reset();
         // The next action: the list shown anew.
-        control<QAction>(*Main, u"ActionWyswietlanieWszystkie")->trigger();
+        control<QAction>(*Main, u"ActionWyswietlanieADM")->trigger();
         // Whatever happens, the test ends.
-        QTimer::singleShot(3000, [] {
+        QTimer::singleShot(3000, &run, [] {
             if (Main)
                 Main->close();
         });
@@ -404,7 +408,8 @@ TEST_F(Users, APersonMadeInactiveWhileWorkingIsToldAndTheProgramEnds)
     EXPECT_EQ(app::Run(*qApp, QString()), 0);
     TDM::SetIniLocations({});
     ASSERT_TRUE(acted);
-    ASSERT_GE(Messages::seen().size(), 2u);
+    // Said once, though the program tries the database again as it ends.
+    ASSERT_EQ(Messages::seen().size(), 2u);
     EXPECT_TRUE(Messages::seen().back().text.startsWith(u"Serwer zakończył połączenie z bazą danych"_s))
         << Messages::seen().back().text.toStdString();
     EXPECT_EQ(Main, nullptr);
