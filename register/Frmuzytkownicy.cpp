@@ -98,17 +98,23 @@ TUzytkownicy::TUzytkownicy(std::unique_ptr<sql::Connection> administration, QWid
     roleButton_ = button(this, QStringLiteral("Ustaw &rolę"), "roleButton");
     roleRow->addWidget(roleBox_, 1);
     roleRow->addWidget(roleButton_);
-    form->addRow(QStringLiteral("Rol&a:"), roleRow);
+    // A row whose field is a layout gets its label, with the key that
+    // reaches the field, here.
+    auto label = [this](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    form->addRow(label(QStringLiteral("Rol&a:"), roleBox_), roleRow);
     passwordEdit_ = passwordEdit(this, "passwordEdit");
     repeatEdit_ = passwordEdit(this, "repeatEdit");
     passwordButton_ = button(this, QStringLiteral("Ustaw &hasło"), "passwordButton");
     auto *passwordRow = new QHBoxLayout;
     passwordRow->addWidget(passwordEdit_, 1);
-    passwordRow->addWidget(new QLabel(QStringLiteral("&powtórz:"), this));
-    static_cast<QLabel *>(passwordRow->itemAt(1)->widget())->setBuddy(repeatEdit_);
+    passwordRow->addWidget(label(QStringLiteral("&powtórz:"), repeatEdit_));
     passwordRow->addWidget(repeatEdit_, 1);
     passwordRow->addWidget(passwordButton_);
-    form->addRow(QStringLiteral("&Nowe hasło:"), passwordRow);
+    form->addRow(label(QStringLiteral("&Nowe hasło:"), passwordEdit_), passwordRow);
     layout->addLayout(form);
 
     auto *buttons = new QHBoxLayout;
