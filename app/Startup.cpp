@@ -267,7 +267,12 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
                                      QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, Main});
                 });
             }
+            // A connection the server ended (the person's account made
+            // inactive while they work) ends the program once that is said:
+            // every event loop, a modal window's too, returns.
+            ui::setConnectionEndedHandler([] { QCoreApplication::exit(0); });
             application.exec();
+            ui::setConnectionEndedHandler({});
             // A run that changed the register leaves the day's copy as it
             // ends when the day has none (the copy at the start failed, or
             // the run went past midnight).

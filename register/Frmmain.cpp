@@ -24,6 +24,7 @@
 #include "platform/ui/filedialogs.h"
 #include "platform/ui/messages.h"
 #include "register/Frmterminyprocesowe.h"
+#include "register/Frmuzytkownicy.h"
 #include "register/Frmwokanda.h"
 #include "reports/Frmlistaspraw.h"
 #include "widgets/Changehistorywindow.h"
@@ -49,6 +50,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include "register/Frmuzytkownicy.h"
 #include "register/Frmzmianahasla.h"
 #include <QStyle>
 #include <QToolBar>
@@ -109,6 +111,8 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionEksportXLSX = makeAction("ActionEksportXLSX", {}, &TMain::ActionEksportXLSXExecute);
     ActionRodzajeTerminow = makeAction("ActionRodzajeTerminow", {}, &TMain::ActionRodzajeTerminowExecute);
     ActionZmienHaslo = makeAction("ActionZmienHaslo", {}, &TMain::ActionZmienHasloExecute);
+    ActionUzytkownicy = makeAction("ActionUzytkownicy", {}, &TMain::ActionUzytkownicyExecute);
+    ActionUzytkownicy->setEnabled(false);
     ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
     // F1 shows all cases; the handbook takes the key beside it.
@@ -251,6 +255,10 @@ void TMain::buildMenu()
     miZmienHaslo = makeMenuItem(MenuBaza, QStringLiteral("Zmień &hasło..."), ActionZmienHaslo);
     miZmienHaslo->setObjectName(QStringLiteral("miZmienHaslo"));
     miZmienHaslo->setVisible(false);
+    // The people of the register, for its administrators; on a server only.
+    miUzytkownicy = makeMenuItem(MenuBaza, QStringLiteral("&Użytkownicy..."), ActionUzytkownicy);
+    miUzytkownicy->setObjectName(QStringLiteral("miUzytkownicy"));
+    miUzytkownicy->setVisible(false);
     for (QMenu *menu : {MenuSprawy, MenuBaza})
         menu->setToolTipsVisible(true);
 
@@ -373,6 +381,14 @@ void TMain::ShowAccess(const QString &text, const QString &writeRefusal)
 {
     access_->setNote(text);
     miZmienHaslo->setVisible(!text.isEmpty());
+    miUzytkownicy->setVisible(!text.isEmpty());
+    const bool manages = DM && DM->OnServer() && DM->Access.rights == store::Rights::Admin;
+    ActionUzytkownicy->setEnabled(manages);
+    const QString peopleTip =
+        manages ? QString()
+                : QStringLiteral("Niedostępne: zarządzanie użytkownikami wymaga roli %1.").arg(store::kRoleAdmin);
+    for (QAction *a : {ActionUzytkownicy, miUzytkownicy})
+        a->setToolTip(peopleTip);
     if (writeRefusal.isEmpty())
         return;
     ActionNowa->setEnabled(false);
@@ -380,6 +396,13 @@ void TMain::ShowAccess(const QString &text, const QString &writeRefusal)
     for (QAction *a : {ActionNowa, miNowaSprawa, ActionImportBazy, miImportBazy})
         a->setToolTip(writeRefusal);
     ToolButtons[2]->setToolTip(writeRefusal);
+}
+
+void TMain::ActionUzytkownicyExecute()
+{
+    if (!DM || !DM->OnServer() || DM->Access.rights != store::Rights::Admin)
+        return;
+    TUzytkownicy::Show(this, DM->DatabasePath, DM->Choice.user);
 }
 
 QString TMain::AccessText() const

@@ -133,6 +133,10 @@ public:
     void ActionEksportXLSXExecute();
     void ActionRodzajeTerminowExecute();   // "Rodzaje terminów...": the dictionary of kinds of deadlines
     void ActionZmienHasloExecute();
+    // "Użytkownicy...": the people of an office's register and their roles,
+    // for an administrator (WOKANDOR_ADMIN) on a server; hidden on this
+    // machine's file, disabled with the reason for the other roles.
+    void ActionUzytkownicyExecute();
     void ActionInformacjeExecute();
     void ActionZakonczExecute();
     // "Pomoc" / "Podręcznik": the handbook's first page in the system's
@@ -173,6 +177,7 @@ private:
     QAction *ActionEksportXLSX = nullptr;
     QAction *ActionRodzajeTerminow = nullptr;
     QAction *ActionZmienHaslo = nullptr;
+    QAction *ActionUzytkownicy = nullptr;
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
     QAction *ActionPodrecznik = nullptr;
@@ -203,6 +208,7 @@ private:
     QAction *miEksportXLSX = nullptr;
     QAction *miRodzajeTerminow = nullptr;
     QAction *miZmienHaslo = nullptr;
+    QAction *miUzytkownicy = nullptr;
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
     QAction *miPodrecznik = nullptr;

@@ -283,10 +283,16 @@ void TTerminyProcesowe::LoadTerminy()
 void TTerminyProcesowe::UpdateControls()
 {
     const bool rows = deadlines_.Count() > 0;
-    ActionWykonano->setEnabled(rows);
+    // A person who may only read sees the deadlines; marking them met is
+    // not theirs.
+    const bool writes = !DM || DM->MayWrite();
+    ActionWykonano->setEnabled(rows && writes);
     ActionDrukuj->setEnabled(deadlines_.Present());
     ActionOtworz->setEnabled(rows);
-    btnWykonano->setEnabled(rows);
+    btnWykonano->setEnabled(rows && writes);
+    if (!writes)
+        for (QObject *o : std::initializer_list<QObject *>{btnWykonano, ActionWykonano})
+            o->setProperty("toolTip", DM->WriteRefusal());
     btnDrukuj->setEnabled(deadlines_.Present());
     ActionArkusz->setEnabled(rows);
     btnArkusz->setEnabled(rows);

@@ -4,6 +4,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
 #include "store/Officeaccess.h"
+#include "store/Officepeople.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -58,10 +59,8 @@ void TZmianaHasla::okButtonClick()
     };
     if (oldEdit_->text().isEmpty())
         return refuse(QStringLiteral("Należy podać dotychczasowe hasło."), oldEdit_);
-    if (newEdit_->text().size() < MinimumLength)
-        return refuse(QStringLiteral("Nowe hasło musi mieć co najmniej %1 znaków.").arg(MinimumLength), newEdit_);
-    if (repeatEdit_->text() != newEdit_->text())
-        return refuse(QStringLiteral("Powtórzone hasło różni się od nowego."), repeatEdit_);
+    if (const QString refusal = store::NewPasswordRefusal(newEdit_->text(), repeatEdit_->text()); !refusal.isEmpty())
+        return refuse(refusal, newEdit_->text().size() < MinimumLength ? newEdit_ : repeatEdit_);
     if (newEdit_->text() == oldEdit_->text())
         return refuse(QStringLiteral("Nowe hasło nie różni się od dotychczasowego."), newEdit_);
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Officepeople.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -17,7 +19,7 @@ public:
     // The database and user of the desk's connection.
     TZmianaHasla(const QString &databaseName, const QString &user, QWidget *owner = nullptr);
 
-    static constexpr int MinimumLength = 8;
+    static constexpr int MinimumLength = store::kPasswordMinLength;
 
     void okButtonClick();
 

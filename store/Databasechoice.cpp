@@ -90,11 +90,16 @@ QString DatabaseChoice::serverText() const
 
 QStringList DatabaseChoice::connectionParams() const
 {
-    QStringList params{QStringLiteral("user_name=") + user, QStringLiteral("password=") + password,
+    QStringList params{QStringLiteral("user_name=") + ServerUserName(user), QStringLiteral("password=") + password,
                        QStringLiteral("lc_ctype=WIN1250")};
     if (!role.isEmpty())
         params << QStringLiteral("sql_role_name=") + role;
     return params;
+}
+
+QString ServerUserName(const QString &login)
+{
+    return login.trimmed().toUpper();
 }
 
 QStringList LocalLoginParams()

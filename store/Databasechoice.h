@@ -55,6 +55,11 @@ struct DatabaseChoice {
     QStringList connectionParams() const;
 };
 
+// The name the server keeps for a login typed without quotes: upper case, so
+// that a login with a dot or a leading digit ("a.nowak"), which the client
+// library would send as typed, is the same person however it is written.
+QString ServerUserName(const QString &login);
+
 // What a Wokandor.ini says, or why it cannot be used (in Polish, naming the
 // line or the key).
 struct IniReading {

@@ -1,5 +1,7 @@
 #include "Officeaccess.h"
 
+#include "store/Databasechoice.h"
+
 namespace store {
 
 const QStringList &OfficeRoles()
@@ -104,7 +106,7 @@ void ChangeOwnPassword(const QString &databaseName, const QString &user, const Q
 {
     sql::Connection c;
     c.setDatabaseName(databaseName);
-    c.setParams({QStringLiteral("user_name=") + user, QStringLiteral("password=") + oldPassword,
+    c.setParams({QStringLiteral("user_name=") + ServerUserName(user), QStringLiteral("password=") + oldPassword,
                  QStringLiteral("lc_ctype=WIN1250")});
     c.open();
     {

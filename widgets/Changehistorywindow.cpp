@@ -164,12 +164,16 @@ void ChangeHistoryWindow::ShowCase(QWidget *owner, const QString &caseLp, const 
     ExecModal(*window);
 }
 
-void ChangeHistoryWindow::ShowRegister(QWidget *owner)
+void ChangeHistoryWindow::ShowRegister(QWidget *owner, const QString &person)
 {
     std::unique_ptr<ChangeHistoryWindow> window;
     {
         ui::BusyCursor busy;
         window = std::make_unique<ChangeHistoryWindow>(owner);
+        if (!person.isEmpty()) {
+            window->SetFilter(person, window->fromDate_->date(), window->toDate_->date());
+            window->Reload();
+        }
     }
     ExecModal(*window);
 }

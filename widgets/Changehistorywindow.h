@@ -31,8 +31,9 @@ public:
 
     // Shows a case's record modally.
     static void ShowCase(QWidget *owner, const QString &caseLp, const QString &caseNumber);
-    // Shows the register's record modally.
-    static void ShowRegister(QWidget *owner);
+    // Shows the register's record modally: everybody's, or one person's
+    // (their login, as the record names them).
+    static void ShowRegister(QWidget *owner, const QString &person = QString());
 
     // Reads the record anew: the case's, or the register's by the filter.
     void Reload();

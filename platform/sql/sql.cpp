@@ -71,6 +71,9 @@ ErrorKind kindOf(const ISC_STATUS *status)
         return ErrorKind::Unreachable;
     case isc_login:
         return ErrorKind::LoginRefused;
+    case isc_att_shutdown:
+    case isc_shutdown:
+        return ErrorKind::ConnectionEnded;
     case isc_deadlock:
     case isc_lock_conflict:
     case isc_update_conflict:

@@ -30,6 +30,7 @@ enum class ErrorKind {
     Unreachable,     // no database server answered at the address given
     LoginRefused,    // the server did not accept the user name and password
     Conflict,        // a row another transaction holds changed (the transactions do not wait)
+    ConnectionEnded, // the server ended the connection (an administrator, a shut-down database)
 };
 
 // Every failed database call, and every value the layer refuses to send,

@@ -39,9 +39,40 @@ QString exceptionText(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+namespace {
+
+std::function<void()> &connectionEnded()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+// Said once: what the program still tries while it ends fails the same way.
+bool connectionEndedSaid = false;
+
+} // namespace
+
+void setConnectionEndedHandler(std::function<void()> handler)
+{
+    connectionEnded() = std::move(handler);
+    connectionEndedSaid = false;
+}
+
 void showException(const std::exception &error)
 {
-    showException(exceptionText(error));
+    auto *e = dynamic_cast<const sql::Error *>(&error);
+    if (!e || e->kind() != sql::ErrorKind::ConnectionEnded)
+        return showException(exceptionText(error));
+    if (connectionEndedSaid)
+        return;
+    connectionEndedSaid = true;
+    setDefaultCursor();
+    showMessage({QStringLiteral("Serwer zakończył połączenie z bazą danych (na przykład konto zostało wyłączone przez "
+                                "administratora)."),
+                 applicationTitle(), Icon::Error, Ok, nullptr,
+                 QStringLiteral("Niezapisane zmiany nie zostały zapisane. Program zostanie zamknięty."), e->message()});
+    if (connectionEnded())
+        connectionEnded()();
 }
 
 } // namespace ui

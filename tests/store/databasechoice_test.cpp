@@ -78,7 +78,7 @@ TEST(DatabaseChoice, WhatWokandorIniSays)
         EXPECT_EQ(r.choice->password, QString::fromUtf8(c.password));
         EXPECT_EQ(r.choice->needsLogin(), c.onServer && !*c.password);
         EXPECT_EQ(r.choice->connectionParams(),
-                  (QStringList{QStringLiteral("user_name=") + r.choice->user,
+                  (QStringList{QStringLiteral("user_name=") + r.choice->user.toUpper(),
                                QStringLiteral("password=") + r.choice->password, QStringLiteral("lc_ctype=WIN1250")}));
     }
 }
