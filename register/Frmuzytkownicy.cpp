@@ -336,13 +336,13 @@ TNowyUzytkownik::TNowyUzytkownik(store::OfficePeople &people, QWidget *owner) : 
     cancelButton_ = buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     layout->addWidget(buttons);
-    connect(okButton_, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { okButtonClick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setMinimumWidth(400);
     loginEdit_->setFocus();
 }
 
-void TNowyUzytkownik::okClick()
+void TNowyUzytkownik::okButtonClick()
 {
     store::NewPerson p{loginEdit_->text(), firstNameEdit_->text(), lastNameEdit_->text(), passwordEdit_->text(),
                        repeatEdit_->text(), store::Rights(roleBox_->currentData().toInt())};
@@ -392,13 +392,13 @@ TPotwierdzenieHasla::TPotwierdzenieHasla(const QString &databaseName, const QStr
     cancelButton_ = buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     layout->addWidget(buttons);
-    connect(okButton_, &QPushButton::clicked, this, [this] { okClick(); });
+    connect(okButton_, &QPushButton::clicked, this, [this] { okButtonClick(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setMinimumWidth(360);
     passwordEdit_->setFocus();
 }
 
-void TPotwierdzenieHasla::okClick()
+void TPotwierdzenieHasla::okButtonClick()
 {
     auto connection = std::make_unique<sql::Connection>();
     try {

@@ -80,7 +80,7 @@ class TNowyUzytkownik : public QDialog {
     Q_OBJECT
 public:
     TNowyUzytkownik(store::OfficePeople &people, QWidget *owner = nullptr);
-    void okClick();
+    void okButtonClick();
     QString AddedLogin() const { return added_; }
 
 private:
@@ -102,7 +102,7 @@ class TPotwierdzenieHasla : public QDialog {
     Q_OBJECT
 public:
     TPotwierdzenieHasla(const QString &databaseName, const QString &user, QWidget *owner = nullptr);
-    void okClick();
+    void okButtonClick();
     // The connection made by OK (null before).
     std::unique_ptr<sql::Connection> TakeConnection() { return std::move(connection_); }
 

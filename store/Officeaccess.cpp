@@ -86,14 +86,14 @@ bool IsValidLogin(const QString &login)
     return true;
 }
 
-QString ServerUserName(const QString &login)
+QString QuotedName(const QString &serverName)
 {
-    return login.contains(QLatin1Char('.')) ? login : login.toUpper();
+    return QLatin1Char('"') + QString(serverName).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
 QString UserIdentifier(const QString &login)
 {
-    return QLatin1Char('"') + ServerUserName(login) + QLatin1Char('"');
+    return QuotedName(ServerUserName(login));
 }
 
 QString SqlLiteral(const QString &text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sql/sql.h"
+#include "store/Databasechoice.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,11 +47,11 @@ void ChangeOwnPassword(const QString &databaseName, const QString &user, const Q
 // letters A-Z, a-z, digits, "_" and "." (no quotes, spaces, other letters
 // or SQL), checked before any statement that names it is made.
 bool IsValidLogin(const QString &login);
-// The server's name of the user a valid login logs in as: the engine reads
-// a login of letters, digits and "_" in capitals, and one with any other
-// character (a ".") as it is typed.
-QString ServerUserName(const QString &login);
-// That name in double quotes, for a statement.
+// A name the server keeps (a user's, a role's) in double quotes, each quote
+// doubled, for a statement: one name whatever it holds (a dot, a leading
+// digit, the case of its letters).
+QString QuotedName(const QString &serverName);
+// The server's name of a valid login (store::ServerUserName) so quoted.
 QString UserIdentifier(const QString &login);
 
 // A text as an SQL string literal: in single quotes, each quote doubled.

@@ -1,19 +1,10 @@
 #include "Officepeople.h"
 
-#include <QRegularExpression>
+#include "store/Officeaccess.h"
 
 namespace store {
 
 namespace {
-
-// A name of the server's in a statement: in double quotes, so that a login
-// with a dot or a leading digit is one name; upper case, as the server
-// keeps the names people type without quotes. Only for checked logins and
-// names read from the engine's own tables.
-QString quotedUser(const QString &serverName)
-{
-    return QLatin1Char('"') + QString(serverName).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
 
 QString checkedUser(const QString &login)
 {
@@ -37,12 +28,11 @@ bool isTrue(const QString &value)
 
 QString LoginRefusal(const QString &login)
 {
-    static const QRegularExpression valid(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.]{1,31}")));
     if (login.isEmpty())
         return QStringLiteral("Należy podać login.");
     if (login.size() > kLoginMaxLength)
         return QStringLiteral("Login może mieć najwyżej %1 znaki.").arg(kLoginMaxLength);
-    if (!valid.match(login).hasMatch())
+    if (!IsValidLogin(login))
         return QStringLiteral("Login może zawierać tylko litery bez znaków polskich, cyfry, „_” i „.”.");
     if (ServerUserName(login) == QLatin1String("SYSDBA"))
         return QStringLiteral("Login SYSDBA należy do administratora serwera.");
@@ -137,7 +127,7 @@ std::vector<Person> OfficePeople::List()
 
 QStringList OfficePeople::AddStatements(const NewPerson &person)
 {
-    const QString user = quotedUser(checkedUser(person.login));
+    const QString user = QuotedName(checkedUser(person.login));
     checkName(person.firstName.trimmed(), QStringLiteral("Imię"));
     checkName(person.lastName.trimmed(), QStringLiteral("Nazwisko"));
     if (const QString refusal = NewPasswordRefusal(person.password, person.repeat); !refusal.isEmpty())
@@ -192,7 +182,7 @@ void OfficePeople::SetRights(const QString &login, Rights rights)
         throw PeopleRefusal(QStringLiteral("Należy wybrać rolę."));
     if (rights != Rights::Admin)
         checkNotSelf(serverName, QStringLiteral("Nie można odebrać sobie roli administratora."));
-    const QString user = quotedUser(serverName);
+    const QString user = QuotedName(serverName);
     QStringList statements;
     // A role granted by anybody is taken back in the name of who granted it.
     bool wasAdmin = false;
@@ -200,8 +190,8 @@ void OfficePeople::SetRights(const QString &login, Rights rights)
         const bool engineAdmin = role == QLatin1String("RDB$ADMIN");
         wasAdmin = wasAdmin || engineAdmin;
         if ((RightsOfRole(role) != Rights::None && role != RoleOfRights(rights)) || (engineAdmin && rights != Rights::Admin))
-            statements << QStringLiteral("REVOKE ") + quotedUser(role) + QStringLiteral(" FROM USER ") + user
-                              + QStringLiteral(" GRANTED BY ") + quotedUser(grantor);
+            statements << QStringLiteral("REVOKE ") + QuotedName(role) + QStringLiteral(" FROM USER ") + user
+                              + QStringLiteral(" GRANTED BY ") + QuotedName(grantor);
     }
     statements << QStringLiteral("GRANT ") + RoleOfRights(rights) + QStringLiteral(" TO USER ") + user;
     if (rights == Rights::Admin) {
@@ -230,7 +220,7 @@ void OfficePeople::checkNotSelf(const QString &serverName, const QString &refusa
 
 void OfficePeople::SetPassword(const QString &login, const QString &password, const QString &repeat)
 {
-    const QString user = quotedUser(checkedUser(login));
+    const QString user = QuotedName(checkedUser(login));
     if (const QString refusal = NewPasswordRefusal(password, repeat); !refusal.isEmpty())
         throw PeopleRefusal(refusal);
     run({QStringLiteral("ALTER USER ") + user + QStringLiteral(" PASSWORD ") + SqlLiteral(password)});
@@ -241,7 +231,7 @@ void OfficePeople::SetActive(const QString &login, bool active)
     const QString serverName = checkedUser(login);
     if (!active)
         checkNotSelf(serverName, QStringLiteral("Nie można wyłączyć własnego konta."));
-    run({QStringLiteral("ALTER USER ") + quotedUser(serverName) + (active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE"))});
+    run({QStringLiteral("ALTER USER ") + QuotedName(serverName) + (active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE"))});
     if (active)
         return;
     // An inactive person's connections end too: their next action is refused.

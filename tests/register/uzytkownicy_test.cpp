@@ -123,7 +123,7 @@ TEST_F(Users, AddChangeRolePasswordAndInactiveReadBackFromTheServer)
         control<QLineEdit>(add, u"repeatEdit")->setText(password);
         auto *role = control<QComboBox>(add, u"roleBox");
         role->setCurrentIndex(role->findData(int(store::Rights::Work)));
-        add.okClick();
+        add.okButtonClick();
         ASSERT_EQ(add.result(), QDialog::Accepted);
         w->Reload(add.AddedLogin());
     }
@@ -208,7 +208,7 @@ TEST_F(Users, RefusalsKeepTheInput)
     control<QLineEdit>(add, u"passwordEdit")->setText(u"haslo1234"_s);
     control<QLineEdit>(add, u"repeatEdit")->setText(u"haslo1234"_s);
     Messages::expect();
-    add.okClick();
+    add.okButtonClick();
     EXPECT_EQ(Messages::last().text, u"Użytkownik %1 już istnieje."_s.arg(worker));
     EXPECT_NE(add.result(), QDialog::Accepted);
     EXPECT_EQ(control<QLineEdit>(add, u"loginEdit")->text(), worker);
@@ -235,11 +235,11 @@ TEST_F(Users, ThePasswordIsAskedAgain)
         TPotwierdzenieHasla confirm(name, admin);
         control<QLineEdit>(confirm, u"passwordEdit")->setText(u"nie to"_s);
         Messages::expect();
-        confirm.okClick();
+        confirm.okButtonClick();
         EXPECT_EQ(Messages::last().text, u"Nieprawidłowe hasło."_s);
         EXPECT_EQ(confirm.TakeConnection(), nullptr);
         control<QLineEdit>(confirm, u"passwordEdit")->setText(kPassword);
-        confirm.okClick();
+        confirm.okButtonClick();
         EXPECT_EQ(confirm.result(), QDialog::Accepted);
         EXPECT_TRUE(control<QLineEdit>(confirm, u"passwordEdit")->text().isEmpty());
         auto c = confirm.TakeConnection();
@@ -250,7 +250,7 @@ TEST_F(Users, ThePasswordIsAskedAgain)
     TPotwierdzenieHasla confirm(name, admin);
     control<QLineEdit>(confirm, u"passwordEdit")->setText(kPassword);
     Messages::expect();
-    confirm.okClick();
+    confirm.okButtonClick();
     EXPECT_TRUE(Messages::last().text.contains(u"nie ma w tej bazie roli RDB$ADMIN"_s)) << Messages::last().text.toStdString();
     EXPECT_NE(confirm.result(), QDialog::Accepted);
 }
@@ -313,7 +313,7 @@ TEST_F(Users, EachRoleAgainstTheCommands)
             const auto row = cases::ReadCaseRow(u"1"_s);
             ASSERT_TRUE(row.has_value());
             TSzczegoly details(nullptr, u"1"_s, *row);
-            for (const char16_t *n : {u"BitBtn1", u"BitBtn9"}) {
+            for (const char16_t *n : {u"okButton", u"okButton"}) {
                 auto *b = control<QPushButton>(details, n);
                 EXPECT_EQ(b->isEnabled(), c.writes) << QString::fromUtf16(n).toStdString();
                 EXPECT_EQ(b->toolTip().contains(refusal), !c.writes);
