@@ -3,6 +3,7 @@
 #include "platform/ui/errors.h"
 #include "app/Frmsplash.h"
 #include "app/Login.h"
+#include "widgets/Reconnect.h"
 #include "app/Signals.h"
 #include "cases/Changehistory.h"
 #include "cases/Conflict.h"
@@ -165,6 +166,10 @@ int Run(QApplication &application, const QString &databasePath)
                 return 0;
             }
             dm->ForgetPassword();
+            // A reconnection after the server was lost asks again.
+            reconnect::SetPasswordPrompt([] {
+                return DM ? AskPasswordAgain(DM->Choice) : std::optional<QString>();
+            });
             return RunWith(application, [dm] { return dm; });
         }
     }

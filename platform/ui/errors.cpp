@@ -32,15 +32,58 @@ void showException(std::exception_ptr error)
     }
 }
 
+namespace {
+ConnectionLostHandler &lostHandler()
+{
+    static ConnectionLostHandler handler;
+    return handler;
+}
+} // namespace
+
+QString connectionLostText(const sql::ConnectionLost &lost)
+{
+    return QStringLiteral("Utracono połączenie z serwerem baz danych %1, port %2.").arg(lost.host()).arg(lost.port());
+}
+
+void setConnectionLostHandler(ConnectionLostHandler handler)
+{
+    lostHandler() = std::move(handler);
+}
+
+void showConnectionLost(const sql::ConnectionLost &lost, const QString &notDone)
+{
+    setDefaultCursor();
+    if (lostHandler()) {
+        lostHandler()(lost, notDone);
+        return;
+    }
+    showException(notDone.isEmpty() ? connectionLostText(lost) : notDone + QLatin1Char('\n') + connectionLostText(lost));
+}
+
+void showFailure(const QString &sentence, const std::exception &error)
+{
+    if (auto *lost = dynamic_cast<const sql::ConnectionLost *>(&error)) {
+        showConnectionLost(*lost, sentence);
+        return;
+    }
+    showException(sentence + QLatin1Char('\n') + exceptionText(error));
+}
+
 QString exceptionText(const std::exception &error)
 {
     if (auto *e = dynamic_cast<const sql::Error *>(&error))
         return e->message();
+    if (auto *lost = dynamic_cast<const sql::ConnectionLost *>(&error))
+        return connectionLostText(*lost);
     return QString::fromUtf8(error.what());
 }
 
 void showException(const std::exception &error)
 {
+    if (auto *lost = dynamic_cast<const sql::ConnectionLost *>(&error)) {
+        showConnectionLost(*lost);
+        return;
+    }
     showException(exceptionText(error));
 }
 

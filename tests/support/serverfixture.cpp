@@ -7,6 +7,7 @@
 #include "reports/Datamodulereports.h"
 
 #include <QFile>
+#include <QProcess>
 
 namespace testsupport {
 
@@ -27,9 +28,15 @@ void ServerDbTest::TearDown()
     Test::TearDown();
 }
 
+FirebirdServer *&ServerDbTest::serverInUse()
+{
+    static FirebirdServer *server = nullptr;
+    return server;
+}
+
 FirebirdServer &ServerDbTest::server()
 {
-    return FirebirdServer::shared();
+    return serverInUse() ? *serverInUse() : FirebirdServer::shared();
 }
 
 sql::Connection &ServerDbTest::connect(const QStringList &params)
@@ -119,6 +126,56 @@ QString OfficeTest::otherDeskAddsCase(const QString &zo, const QString &powod)
     exec(c, *t, QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy) VALUES (") + lp + QLatin1Char(')'));
     t->commit();
     return lp;
+}
+
+FirebirdServer &FaultyOfficeTest::ownServer()
+{
+    static FirebirdServer server;
+    return server;
+}
+
+void FaultyOfficeTest::SetUp()
+{
+    FirebirdServer &own = ownServer();
+    own.resume();
+    if (!own.running())
+        own.restart();
+    serverInUse() = &own;
+    OfficeTest::SetUp();
+}
+
+void FaultyOfficeTest::TearDown()
+{
+    ownServer().resume();
+    if (!ownServer().running())
+        ownServer().restart();
+    OfficeTest::TearDown();
+    serverInUse() = nullptr;
+}
+
+void FaultyOfficeTest::restartServer()
+{
+    ownServer().killNow();
+    ownServer().restart();
+}
+
+bool FaultyOfficeTest::validatesOnServer(QString *output)
+{
+    if (DM)
+        DM->Baza->close();
+    for (auto &c : connections)
+        c->close();
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                        FirebirdServer::sysdbaUser(), QStringLiteral("-password"),
+                                        server().sysdbaPassword(), name});
+    if (!gfix.waitForFinished(60000)) {
+        gfix.kill();
+        *output = QStringLiteral("gfix did not end within 60 s");
+        return false;
+    }
+    *output = QString::fromLocal8Bit(gfix.readAllStandardOutput() + gfix.readAllStandardError());
+    return gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0 && output->trimmed().isEmpty();
 }
 
 } // namespace testsupport
