@@ -13,6 +13,7 @@
 #include "widgets/Statuspanel.h"
 
 #include "platform/sql/sql.h"
+#include "platform/ui/errors.h"
 
 #include "support/controls.h"
 #include "support/firebirdserver.h"
@@ -114,7 +115,9 @@ TEST_F(Reconnect, EachActionAfterARestartAsksAndTakGoesOn)
         {"F1", [&] { control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger(); }, 4},
         {"F2", [&] { control<QAction>(*main, u"ActionWyswietlanieADM")->trigger(); }, 2},
         {"F3", [&] { control<QAction>(*main, u"ActionWyswietlanieInne")->trigger(); }, 2},
-        {"title click", [&] { main->GridTitleClick(columnOf(QStringLiteral("Powod"))); }, 2},
+        // A click on a title reaches the window through the event loop, whose
+        // handler shows what a command throws; the test calls it directly.
+        {"title click", [&] { ui::guarded([&] { main->GridTitleClick(columnOf(QStringLiteral("Powod"))); }); }, 2},
         {"activation", [&] { activate(); }, 2},
     };
     for (const Action &a : actions) {
@@ -170,11 +173,16 @@ TEST_F(Reconnect, TakKeepsViewOrderFilterAndCurrentCase)
         restartServer();
         Messages::reset();
         Messages::expect(ui::Yes);
+        // Back from another program: the register reads anew.
+        main->ReloadOnActivate = true;
         activate();
         ASSERT_EQ(Messages::seen().size(), 1u);
         EXPECT_EQ(shownLps(), before);
         EXPECT_EQ(main->CurrentRowLp(), current);
         EXPECT_EQ(main->StatusPanelText(1), view);
+        // The box closing gives the window back: no second question.
+        activate();
+        EXPECT_EQ(Messages::seen().size(), 1u);
     }
 }
 
