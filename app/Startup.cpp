@@ -185,6 +185,8 @@ namespace {
 int RunWith(QApplication &application, const std::function<TDM *()> &makeDataModule)
 {
     terminate = false;
+    // Every window's command that finds the server lost takes one route.
+    reconnect::Install();
     // main() has done this before anything started a thread; here for the
     // callers that have not (it is done only once).
     InstallTerminationHandler();

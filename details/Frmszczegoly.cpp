@@ -542,13 +542,15 @@ bool TSzczegoly::WriteCase()
 bool TSzczegoly::ApplyChanges()
 {
     ui::BusyCursor busy;
-    if (!CheckCaseFields())
-        return false;
-    // Text the database cannot hold is refused before anything is written.
-    if (RefuseUnencodable(CaseFieldTexts()))
-        return false;
     sql::Transaction *t = DM->tSzczegoly;
     try {
+        // The checks read the register too (the number's uniqueness): a
+        // server lost there is a save that did not happen as well.
+        if (!CheckCaseFields())
+            return false;
+        // Text the database cannot hold is refused before anything is written.
+        if (RefuseUnencodable(CaseFieldTexts()))
+            return false;
         if (t->active())
             t->commit();
         t->start();

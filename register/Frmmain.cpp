@@ -379,8 +379,7 @@ void TMain::buildStatusBar()
     connection_->hide();
     bar->addPermanentWidget(connection_);
 
-    // The program's route back to a lost server; this window follows it.
-    reconnect::Install();
+    // The program's route back to a lost server: this window follows it.
     connect(&reconnect::notifier(), &reconnect::Notifier::lostChanged, this, &TMain::ShowConnection);
     connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this, &TMain::reloadAfterReconnect);
 }

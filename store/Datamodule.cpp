@@ -277,7 +277,8 @@ bool TDM::Reconnect(const QString &password)
     const bool asked = Choice.password.isEmpty() && !password.isEmpty();
     if (asked)
         Choice.password = password;
-    Baza->setParams(Choice.connectionParams());
+    if (OnServer())
+        Baza->setParams(Choice.connectionParams());
     // A connection that could not be made again stays lost (open() keeps
     // the mark), so that every command still says so.
     const bool ok = Connect();

@@ -471,6 +471,15 @@ void Connection::ping()
     databaseInfo(char(isc_info_ods_version));
 }
 
+void Connection::abortWait()
+{
+    isc_db_handle h = handle_;
+    if (!h)
+        return;
+    ISC_STATUS_ARRAY status;
+    fb_cancel_operation(status, &h, fb_cancel_abort);
+}
+
 int Connection::storedCachePages()
 {
     return databaseInfo(char(isc_info_set_page_buffers));

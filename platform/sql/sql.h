@@ -118,6 +118,10 @@ public:
     int storedCachePages();
     // One round trip to the server: throws ConnectionLost when it is gone.
     void ping();
+    // From another thread: ends the call this connection waits in (a server
+    // that no longer answers) by cutting the connection; the waiting call
+    // then raises ConnectionLost.
+    void abortWait();
 
     // Creates a new database file and runs the statements of a script in it
     // (separated by ";", comments allowed). Refuses to touch an existing file.

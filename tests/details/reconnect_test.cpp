@@ -8,6 +8,7 @@
 
 #include "detailsdriver.h"
 #include "support/controls.h"
+#include "support/firebirdserver.h"
 #include "support/serverfixture.h"
 
 namespace {
@@ -57,7 +58,7 @@ TEST_F(DetailsReconnect, AnApplyAfterARestartKeepsTheInputAndWritesItOnceReconne
         QTest::mouseClick(control<QPushButton>(s, u"BitBtn1"), Qt::LeftButton);
         EXPECT_EQ(Messages::seen().size(), 1u);
         EXPECT_EQ(stored(QStringLiteral("SELECT Adres FROM Sprawy WHERE Lp = ") + lp), QStringLiteral("ul. Moja 1"));
-    }, true);
+    });
     QString output;
     EXPECT_TRUE(validatesOnServer(&output)) << output.toStdString();
 }

@@ -8,7 +8,11 @@
 #include "support/firebirdserver.h"
 #include "support/serverfixture.h"
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -133,6 +137,39 @@ TEST_F(LostConnection, AttachingToNoServerIsNoLostConnection)
     other.setParams(server().sysdbaParams());
     EXPECT_THROW(other.open(), sql::Error);
     EXPECT_FALSE(other.lost());
+}
+
+// A server that stops answering (its process stopped) while a call waits
+// for it: the client library gives the call no time limit of its own; the
+// connection cut from another thread ends the wait at once, as a lost
+// connection. The test never waits more than 20 s for the call.
+TEST_F(LostConnection, AWaitForAStoppedServerEndsWhenTheConnectionIsCut)
+{
+    ownServer().pause();
+    std::promise<QString> outcome;
+    std::future<QString> done = outcome.get_future();
+    std::thread caller([&] {
+        try {
+            c->ping();
+            outcome.set_value(QStringLiteral("answered"));
+        } catch (const sql::ConnectionLost &) {
+            outcome.set_value(QStringLiteral("lost"));
+        } catch (const std::exception &e) {
+            outcome.set_value(QString::fromUtf8(e.what()));
+        }
+    });
+    // Still waiting after 3 s: the client does not give up by itself.
+    EXPECT_EQ(done.wait_for(std::chrono::seconds(3)), std::future_status::timeout);
+    const auto cut = std::chrono::steady_clock::now();
+    c->abortWait();
+    const bool ended = done.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cut);
+    ownServer().resume();
+    caller.join();
+    ASSERT_TRUE(ended) << "the cut did not end the wait";
+    EXPECT_EQ(done.get(), QStringLiteral("lost"));
+    EXPECT_LT(took.count(), 2000);
+    std::printf("[ measured ] wait after the cut: %lld ms\n", static_cast<long long>(took.count()));
 }
 
 } // namespace

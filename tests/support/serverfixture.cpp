@@ -9,6 +9,16 @@
 #include <QFile>
 #include <QProcess>
 
+#include "platform/ui/errors.h"
+#include "widgets/Reconnect.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 namespace testsupport {
 
 void ServerDbTest::SetUp()
@@ -128,6 +138,39 @@ QString OfficeTest::otherDeskAddsCase(const QString &zo, const QString &powod)
     return lp;
 }
 
+class Watchdog {
+public:
+    explicit Watchdog(int seconds)
+        : thread_([this, seconds] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!ended_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                  std::fprintf(stderr, "the test ran longer than its bound of %d s: ended\n", seconds);
+                  std::fflush(stderr);
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+FaultyOfficeTest::FaultyOfficeTest() = default;
+FaultyOfficeTest::~FaultyOfficeTest() = default;
+
 FirebirdServer &FaultyOfficeTest::ownServer()
 {
     static FirebirdServer server;
@@ -136,6 +179,9 @@ FirebirdServer &FaultyOfficeTest::ownServer()
 
 void FaultyOfficeTest::SetUp()
 {
+    watchdog_ = std::make_unique<Watchdog>(180);
+    // The program's route for a lost connection, as its start installs it.
+    reconnect::Install();
     FirebirdServer &own = ownServer();
     own.resume();
     if (!own.running())
@@ -151,6 +197,8 @@ void FaultyOfficeTest::TearDown()
         ownServer().restart();
     OfficeTest::TearDown();
     serverInUse() = nullptr;
+    ui::setConnectionLostHandler({});
+    watchdog_.reset();
 }
 
 void FaultyOfficeTest::restartServer()

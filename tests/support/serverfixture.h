@@ -63,7 +63,12 @@ protected:
 // not the shared one, which a test kills at once (kill -9), starts again on
 // the same port and folder, or stops and continues; each test begins with
 // it running.
+class Watchdog;
 class FaultyOfficeTest : public OfficeTest {
+public:
+    FaultyOfficeTest();
+    ~FaultyOfficeTest() override;
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -74,6 +79,12 @@ protected:
     // data module's connection closed first (validation needs the database
     // to itself); its output in `output`, empty for a sound database.
     bool validatesOnServer(QString *output);
+
+private:
+    // Ends the test program, saying so, when a test runs longer than its
+    // bound (a wait for a server that never answers must not hang the
+    // suite).
+    std::unique_ptr<Watchdog> watchdog_;
 };
 
 } // namespace testsupport
