@@ -66,7 +66,8 @@ void showFailure(const QString &sentence, const std::exception &error)
         showConnectionLost(*lost, sentence);
         return;
     }
-    showException(sentence + QLatin1Char('\n') + exceptionText(error));
+    setDefaultCursor();
+    ui::error(sentence + QLatin1Char('\n') + exceptionText(error));
 }
 
 QString exceptionText(const std::exception &error)
