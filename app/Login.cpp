@@ -52,6 +52,14 @@ void RememberUser(const QString &user)
         f.write(user.toUtf8() + '\n');
 }
 
+std::optional<QString> AskPasswordAgain(const store::DatabaseChoice &choice)
+{
+    TLogowanie window(choice.serverText(), choice.user);
+    if (ExecModal(window) != QDialog::Accepted)
+        return std::nullopt;
+    return window.TakePassword();
+}
+
 TDM *LogIn(store::DatabaseChoice choice)
 {
     QString user = choice.user.isEmpty() ? LastUser() : choice.user;

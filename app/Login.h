@@ -2,6 +2,8 @@
 
 #include "store/Databasechoice.h"
 
+#include <optional>
+
 class TDM;
 
 namespace app {
@@ -16,6 +18,10 @@ TDM *LogIn(store::DatabaseChoice choice);
 
 // The name the login window offers: the last one that logged in on this
 // desk (kept in the user's configuration folder), else the system login.
+// The password of the person logged in, asked again in the login window
+// (to connect again after the server was lost); nothing on "Anuluj".
+std::optional<QString> AskPasswordAgain(const store::DatabaseChoice &choice);
+
 QString LastUser();
 void RememberUser(const QString &user);
 

@@ -3,6 +3,7 @@
 #include "platform/ui/errors.h"
 #include "app/Frmsplash.h"
 #include "app/Login.h"
+#include "widgets/Reconnect.h"
 #include "app/Signals.h"
 #include "cases/Morning.h"
 #include "cases/Safetycopies.h"
@@ -162,6 +163,10 @@ int Run(QApplication &application, const QString &databasePath)
                 return 0;
             }
             dm->ForgetPassword();
+            // A reconnection after the server was lost asks again.
+            reconnect::SetPasswordPrompt([] {
+                return DM ? AskPasswordAgain(DM->Choice) : std::optional<QString>();
+            });
             return RunWith(application, [dm] { return dm; });
         }
     }
@@ -177,6 +182,8 @@ namespace {
 int RunWith(QApplication &application, const std::function<TDM *()> &makeDataModule)
 {
     terminate = false;
+    // Every window's command that finds the server lost takes one route.
+    reconnect::Install();
     // main() has done this before anything started a thread; here for the
     // callers that have not (it is done only once).
     InstallTerminationHandler();
@@ -267,12 +274,7 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
                                      QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, Main});
                 });
             }
-            // A connection the server ended (the person's account made
-            // inactive while they work) ends the program once that is said:
-            // every event loop, a modal window's too, returns.
-            ui::setConnectionEndedHandler([] { QCoreApplication::exit(0); });
             application.exec();
-            ui::setConnectionEndedHandler({});
             // A run that changed the register leaves the day's copy as it
             // ends when the day has none (the copy at the start failed, or
             // the run went past midnight).

@@ -37,6 +37,7 @@
 // Prints "name: value" lines (milliseconds, and the ratio).
 
 #include "store/Datamodule.h"
+#include "widgets/Reconnect.h"
 #include "cases/Changehistory.h"
 #include "cases/Conflict.h"
 #include "newcase/Frmnowa.h"
@@ -147,6 +148,33 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
     std::printf("server_isql_fetch_100k_ms: %.1f\n", s);
     std::printf("server_load_case_list_100k_ms: %.1f\n", o);
     std::printf("server_load_case_list_100k_vs_isql_ratio: %.2f\n", o / s);
+    std::fflush(stdout);
+
+    // The server killed and started again while the desk is idle; the
+    // desk's next call finds the connection lost (not timed); then the
+    // time from "Tak" (what the answer runs) to the register shown again,
+    // its current case kept. The restarted server's own cache is cold; the
+    // file is in the system's memory, as for the loads above.
+    std::vector<double> back;
+    for (int round = 0; round < 3; ++round) {
+        server.killNow();
+        server.restart();
+        try {
+            DM->Baza->ping();
+        } catch (const sql::ConnectionLost &) {
+        }
+        main->List().SetCurrentLp(middle);
+        QElapsedTimer t;
+        t.start();
+        const bool ok = reconnect::Reconnect();
+        QApplication::processEvents();
+        back.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (!ok || main->CurrentRowLp() != middle || DM->Sprawy->recordCount() != rows)
+            std::fprintf(stderr, "server_bench: the reconnection did not bring the same list back\n");
+    }
+    const double r = median(back);
+    std::printf("server_reconnect_ms: %.1f\n", r);
+    std::printf("server_reconnect_vs_load_ratio: %.2f\n", r / o);
     std::fflush(stdout);
     main.reset();
     delete DM;

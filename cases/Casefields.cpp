@@ -127,6 +127,21 @@ bool CaseNumberExists(sql::Query *query, sql::Transaction *transaction, const QS
     return taken;
 }
 
+bool CaseExists(sql::Query *query, const QString &lp)
+{
+    if (lp.isEmpty())
+        return false;
+    query->close();
+    query->unprepare();
+    query->setSql({QStringLiteral("Select count(*) As Ilosc from Sprawy where Lp = :Lp")});
+    query->setParam(QStringLiteral("Lp"), lp);
+    query->open();
+    const bool found = query->fieldText(QStringLiteral("Ilosc")).toLongLong() != 0;
+    query->close();
+    query->unprepare();
+    return found;
+}
+
 QString UnencodableTextMessage(const QString &field, QStringView text, TextUse use)
 {
     const qsizetype at = text::firstUnencodable(text);

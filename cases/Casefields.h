@@ -74,6 +74,10 @@ bool ComputeZOLp(const QString &zo, QString &zolp);
 bool CaseNumberExists(sql::Query *query, sql::Transaction *transaction, const QString &zo,
                       const QString &ownLp = QString());
 
+// Whether the case with this key is in the register, asked through the
+// query in its transaction (the query is closed and unprepared after).
+bool CaseExists(sql::Query *query, const QString &lp);
+
 // Why a text typed into a field cannot go to the database: empty when every
 // character has a Windows-1250 form, otherwise the message naming the field
 // (its caption) and the first character without one. A text to be stored

@@ -1,5 +1,7 @@
 #include "Frmszczegoly.h"
 
+#include "widgets/Reconnect.h"
+
 #include "platform/ui/errors.h"
 #include "store/Datamodule.h"
 #include "store/Detailssession.h"
@@ -66,6 +68,19 @@ TSzczegoly::TSzczegoly(QWidget *owner, const QString &lp, const cases::CaseRecor
     FormCreate(row);
     OrzeczeniaAsRead = OrzeczeniaDoc;
     NotatkiAsRead = NotatkiDoc;
+    // Connected again after the server was lost: the area transactions went
+    // with it, so the lists are read anew; what was typed stays, and is
+    // written on the next apply unless another desk changed the case since
+    // it was read.
+    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this, [this] {
+        ui::guarded([this] {
+            ReloadTerminy();
+            ReloadKoszty();
+            ReloadWynagrodzenie();
+            ReloadHistoria();
+            ReloadTerminyProcesowe();
+        });
+    });
 }
 
 void TSzczegoly::BuildControls()
@@ -527,13 +542,15 @@ bool TSzczegoly::WriteCase()
 bool TSzczegoly::ApplyChanges()
 {
     ui::BusyCursor busy;
-    if (!CheckCaseFields())
-        return false;
-    // Text the database cannot hold is refused before anything is written.
-    if (RefuseUnencodable(CaseFieldTexts()))
-        return false;
     sql::Transaction *t = DM->tSzczegoly;
     try {
+        // The checks read the register too (the number's uniqueness): a
+        // server lost there is a save that did not happen as well.
+        if (!CheckCaseFields())
+            return false;
+        // Text the database cannot hold is refused before anything is written.
+        if (RefuseUnencodable(CaseFieldTexts()))
+            return false;
         if (t->active())
             t->commit();
         t->start();
@@ -558,7 +575,7 @@ bool TSzczegoly::ApplyChanges()
         } catch (const std::exception &) {
             // The first error is the one the user needs to see.
         }
-        ui::error(cases::FailureText(QStringLiteral("Zapisanie danych nie powiodło się."), ui::exceptionText(e)), this);
+        ui::showFailure(QStringLiteral("Zapisanie danych nie powiodło się."), e);
         return false;
     }
 }

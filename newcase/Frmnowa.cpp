@@ -412,10 +412,25 @@ void TNowa::SaveInTransaction()
         t->start();
         DM->CloseQuery(DM->qPobierzLp);
         DM->qPobierzLp->setTransaction(t);
+        // The server was lost while the last save waited for its commit:
+        // the case is in the register when the commit got there, and is
+        // then not saved a second time.
+        if (commitUnknown_) {
+            commitUnknown_ = false;
+            if (cases::CaseExists(DM->qPobierzLp, NewCaseLp)) {
+                DM->CloseQuery(DM->qPobierzLp);
+                t->commit();
+                accept();
+                return;
+            }
+        }
         if (SaveNewCase()) {
+            // From here until the server's answer the case may be saved.
+            commitUnknown_ = DM->OnServer();
             DM->CloseQuery(DM->qDodajSprawe);
             if (t->active())
                 t->commit();
+            commitUnknown_ = false;
             accept();
             return;
         }
@@ -428,7 +443,9 @@ void TNowa::SaveInTransaction()
         } catch (const std::exception &) {
             // The first error is the one the user needs to see.
         }
-        ui::error(cases::FailureText(QStringLiteral("Dodanie do bazy danych nie powiodło się."), ui::exceptionText(e)),
-                  this);
+        // Only a lost server leaves the commit's outcome unknown.
+        if (!dynamic_cast<const sql::ConnectionLost *>(&e))
+            commitUnknown_ = false;
+        ui::showFailure(QStringLiteral("Dodanie do bazy danych nie powiodło się."), e);
     }
 }

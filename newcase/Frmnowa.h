@@ -86,6 +86,9 @@ public:
     static bool ComputeZOLp(const QString &zo, QString &zolp);
 
 private:
+    // The last save lost the server between its inserts and the commit's
+    // answer: whether the case was saved is asked before saving it again.
+    bool commitUnknown_ = false;
     // --- Controls of its own (the rest are the shared layout's) ------------
     SummaryGrid *sgTerminy = nullptr;
     SummaryGrid *sgKoszt = nullptr;

@@ -35,6 +35,7 @@
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
 #include "widgets/Openfailure.h"
+#include "widgets/Reconnect.h"
 
 #include <QAction>
 #include <QApplication>
@@ -118,6 +119,7 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     // F1 shows all cases; the handbook takes the key beside it.
     ActionPodrecznik =
         makeAction("ActionPodrecznik", QKeySequence(Qt::SHIFT | Qt::Key_F1), &TMain::ActionPodrecznikExecute);
+    ActionPolaczPonownie = makeAction("ActionPolaczPonownie", {}, &TMain::ActionPolaczPonownieExecute);
     // "Wróć" is enabled only while a filter is in force.
     ActionKoniecFiltrowania->setEnabled(false);
 
@@ -259,6 +261,10 @@ void TMain::buildMenu()
     miUzytkownicy = makeMenuItem(MenuBaza, QStringLiteral("&Użytkownicy..."), ActionUzytkownicy);
     miUzytkownicy->setObjectName(QStringLiteral("miUzytkownicy"));
     miUzytkownicy->setVisible(false);
+    // Only while the server is lost.
+    miPolaczPonownie = makeMenuItem(MenuBaza, QStringLiteral("&Połącz ponownie"), ActionPolaczPonownie);
+    miPolaczPonownie->setObjectName(QStringLiteral("miPolaczPonownie"));
+    miPolaczPonownie->setVisible(false);
     for (QMenu *menu : {MenuSprawy, MenuBaza})
         menu->setToolTipsVisible(true);
 
@@ -375,6 +381,52 @@ void TMain::buildStatusBar()
     access_->hideWhenEmpty(true);
     access_->hide();
     bar->addPermanentWidget(access_);
+    connection_ = new StatusPanel(font, bar);
+    connection_->setObjectName(QStringLiteral("StatusConnection"));
+    connection_->setFixedHeight(kStatusPanelHeight);
+    connection_->hideWhenEmpty(true);
+    connection_->setWarning(true);
+    connection_->setClickAction([this] { ActionPolaczPonownie->trigger(); });
+    connection_->hide();
+    bar->addPermanentWidget(connection_);
+
+    // The program's route back to a lost server: this window follows it.
+    connect(&reconnect::notifier(), &reconnect::Notifier::lostChanged, this, &TMain::ShowConnection);
+    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this, &TMain::reloadAfterReconnect);
+}
+
+void TMain::ShowConnection(bool lost)
+{
+    connection_->setNote(lost ? QStringLiteral("Brak połączenia z serwerem \u2013 Połącz ponownie") : QString());
+    miPolaczPonownie->setVisible(lost);
+    applyWriteRights();
+}
+
+void TMain::ActionPolaczPonownieExecute()
+{
+    reconnect::Reconnect();
+}
+
+void TMain::reloadAfterReconnect()
+{
+    ui::guarded([this] {
+        if (!CurrentRowLp().isEmpty())
+            list_.SetCurrentLp(CurrentRowLp());
+        LoadCaseList();
+    });
+}
+
+void TMain::applyWriteRights()
+{
+    const QString refusal = DM ? DM->WriteRefusal() : QString();
+    const bool lost = DM && DM->Lost();
+    ActionNowa->setEnabled(refusal.isEmpty());
+    ActionImportBazy->setEnabled(refusal.isEmpty());
+    ActionKopie->setEnabled(!lost);
+    ActionRodzajeTerminow->setEnabled(!lost);
+    for (QAction *a : {ActionNowa, miNowaSprawa, ActionImportBazy, miImportBazy})
+        a->setToolTip(refusal);
+    ToolButtons[2]->setToolTip(refusal);
 }
 
 void TMain::ShowAccess(const QString &text, const QString &writeRefusal)
@@ -391,11 +443,7 @@ void TMain::ShowAccess(const QString &text, const QString &writeRefusal)
         a->setToolTip(peopleTip);
     if (writeRefusal.isEmpty())
         return;
-    ActionNowa->setEnabled(false);
-    ActionImportBazy->setEnabled(false);
-    for (QAction *a : {ActionNowa, miNowaSprawa, ActionImportBazy, miImportBazy})
-        a->setToolTip(writeRefusal);
-    ToolButtons[2]->setToolTip(writeRefusal);
+    applyWriteRights();
 }
 
 void TMain::ActionUzytkownicyExecute()
@@ -516,7 +564,8 @@ void TMain::FormActivate()
     // events through once) neither loads again nor touches the cursor.
     if (list_.Loading())
         return;
-    if (ReloadOnActivate) {
+    // While the server is lost the list stays as last shown.
+    if (ReloadOnActivate && !(DM && DM->Lost())) {
         // After a failed reload the error box gives the window back at once;
         // that activation does not try again (it would fail the same way,
         // box after box). A later activation does.

@@ -94,6 +94,12 @@ public:
     // praca") and "Zmień hasło..."; with a refusal (a person who may only
     // read) every writing command is disabled, the refusal its tool tip.
     void ShowAccess(const QString &text, const QString &writeRefusal);
+    // The connection to the server lost (the status bar's "StatusConnection"
+    // says so and reconnects on a click; writing commands are disabled) or
+    // back.
+    void ShowConnection(bool lost);
+    // "Baza" / "Połącz ponownie": connects to the server again.
+    void ActionPolaczPonownieExecute();
     QString AccessText() const;
 
     // Window and grid events.
@@ -181,6 +187,7 @@ private:
     QAction *ActionInformacje = nullptr;
     QAction *ActionZakoncz = nullptr;
     QAction *ActionPodrecznik = nullptr;
+    QAction *ActionPolaczPonownie = nullptr;
 
     // The menu.
     QMenu *MenuSprawy = nullptr;
@@ -212,6 +219,7 @@ private:
     QAction *miInformacje = nullptr;
     QAction *miZakoncz = nullptr;
     QAction *miPodrecznik = nullptr;
+    QAction *miPolaczPonownie = nullptr;
 
     // The tool bar buttons, left to right.
     std::array<QToolButton *, 7> ToolButtons{};
@@ -252,6 +260,13 @@ private:
     StatusPanel *morningDeadlines_ = nullptr;
     StatusPanel *note_ = nullptr;
     StatusPanel *access_ = nullptr;
+    StatusPanel *connection_ = nullptr;
+    // The writing commands enabled as the person's rights and the
+    // connection allow, with the refusal as their tool tip.
+    void applyWriteRights();
+    // After a reconnection: the list read anew as it was (view, order,
+    // filter, current case).
+    void reloadAfterReconnect();
     QDate morningFrom_, morningTo_;
     void openWokanda(bool onMorningRange);
     // A reload on activation failed: the activation that follows the error

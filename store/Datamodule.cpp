@@ -260,6 +260,8 @@ QString TDM::WriteRefusal() const
 {
     if (MayWrite())
         return QString();
+    if (Lost())
+        return QStringLiteral("Niedostępne: brak połączenia z serwerem baz danych (\u201EBaza\u201D / \u201EPołącz ponownie\u201D).");
     return QStringLiteral("Niedostępne: rola %1 pozwala tylko przeglądać rejestr spraw.").arg(store::kRoleRead);
 }
 
@@ -268,6 +270,21 @@ void TDM::ForgetPassword()
     Choice.password.fill(QLatin1Char(' '));
     Choice.password.clear();
     Baza->setParams(Choice.connectionParams());
+}
+
+bool TDM::Reconnect(const QString &password)
+{
+    const bool asked = Choice.password.isEmpty() && !password.isEmpty();
+    if (asked)
+        Choice.password = password;
+    if (OnServer())
+        Baza->setParams(Choice.connectionParams());
+    // A connection that could not be made again stays lost (open() keeps
+    // the mark), so that every command still says so.
+    const bool ok = Connect();
+    if (asked)
+        ForgetPassword();
+    return ok;
 }
 
 void TDM::Disconnect()

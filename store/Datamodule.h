@@ -52,7 +52,11 @@ public:
     // spraw: <user>."). On this machine's file: everything.
     store::Access Access;
     // Whether the person may write (not on a server: always).
-    bool MayWrite() const { return !OnServer() || Access.mayWrite(); }
+    // Whether the person may write (not on a server: always), and the
+    // connection is there to write through.
+    bool MayWrite() const { return !Lost() && (!OnServer() || Access.mayWrite()); }
+    // The server was lost under the connection and it is not back.
+    bool Lost() const { return Baza->lost(); }
     // Whether the program's upkeep of the file (indexes, tables added at
     // start) is the person's to do: the file's owner, or an administrator.
     bool MayKeepUp() const { return !OnServer() || Access.owner || Access.rights == store::Rights::Admin; }
@@ -67,6 +71,12 @@ public:
     // connection is open. The constructor connects at once.
     bool Connect();
     void Disconnect();
+    // Connects again after the server was lost, with the same login and the
+    // password kept, or `password` where none is kept (which then goes
+    // again). The lost connection's transactions are gone; every query is
+    // prepared anew on its next use. Returns whether the connection is
+    // back; OpenCheck says why not.
+    bool Reconnect(const QString &password = QString());
     // Closes the query if it is open, then unprepares it.
     void CloseQuery(sql::Query *query);
 

@@ -18,6 +18,8 @@ static_assert(sizeof(FB_API_HANDLE) == sizeof(unsigned int), "handles are stored
 
 namespace sql {
 
+void fail(Connection *connection, const std::intptr_t *status);
+
 namespace {
 
 constexpr short kCharsetWin1250 = 51;
@@ -83,25 +85,63 @@ ErrorKind kindOf(const ISC_STATUS *status)
     }
 }
 
-[[noreturn]] void throwStatus(const ISC_STATUS *status)
+QString statusText(const ISC_STATUS *status)
 {
     QStringList lines;
     const ISC_STATUS *p = status;
     char buf[1024];
     while (fb_interpret(buf, sizeof buf, &p) > 0)
         lines << decodeMessage(buf);
-    const long code = status[1];
-    const int sqlCode = int(isc_sqlcode(status));
     QString msg = lines.join(QLatin1Char('\n'));
     if (msg.isEmpty())
-        msg = QStringLiteral("Błąd bazy danych (kod %1)").arg(code);
-    throw Error(msg, code, sqlCode, kindOf(status));
+        msg = QStringLiteral("Błąd bazy danych (kod %1)").arg(status[1]);
+    return msg;
+}
+
+[[noreturn]] void throwStatus(const ISC_STATUS *status)
+{
+    throw Error(statusText(status), long(status[1]), int(isc_sqlcode(status)), kindOf(status));
+}
+
+// Whether a failed call on an open connection tells that the server is
+// gone: the network failed or was cut, or the server or the database was
+// shut down under the connection. Any code of the status counts (the
+// client reports "connection lost" followed by the read or write error).
+bool tellsOfLostServer(const ISC_STATUS *status)
+{
+    auto next = [](const ISC_STATUS *p) { return p + (*p == isc_arg_cstring ? 3 : 2); };
+    for (const ISC_STATUS *p = status; *p != isc_arg_end; p = next(p)) {
+        if (p[0] != isc_arg_gds)
+            continue;
+        switch (p[1]) {
+        case isc_network_error:
+        case isc_net_read_err:
+        case isc_net_write_err:
+        case isc_lost_db_connection:
+        case isc_conn_lost:
+        case isc_shutdown:
+        case isc_att_shutdown:
+        case isc_net_server_shutdown:
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 inline void check(const ISC_STATUS *status)
 {
     if (failed(status))
         throwStatus(status);
+}
+
+// A failed call on `connection`: a lost server is told apart from every
+// other error there.
+inline void check(const ISC_STATUS *status, Connection *connection)
+{
+    if (failed(status))
+        fail(connection, status);
 }
 
 QByteArray encodeOrThrow(const QString &value)
@@ -213,6 +253,33 @@ QStringList splitScript(const QString &script)
 
 } // namespace
 
+void fail(Connection *connection, const std::intptr_t *status)
+{
+    if (connection && connection->handle_ && tellsOfLostServer(status)) {
+        connection->lost_ = true;
+        throw ConnectionLost(connection->databaseName_, statusText(status));
+    }
+    throwStatus(status);
+}
+
+ConnectionLost::ConnectionLost(const QString &databaseName, const QString &detail)
+    : std::runtime_error("connection to the database server lost"), detail_(detail)
+{
+    // "host/port" or "host"; a bracketed IPv6 address keeps its brackets off.
+    QString server = splitDatabaseName(databaseName).server;
+    const qsizetype slash = server.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0 && !server.endsWith(QLatin1Char(']'))) {
+        bool ok = false;
+        const int port = server.mid(slash + 1).toInt(&ok);
+        if (ok)
+            port_ = port;
+        server.truncate(slash);
+    }
+    if (server.startsWith(QLatin1Char('[')) && server.endsWith(QLatin1Char(']')))
+        server = server.mid(1, server.size() - 2);
+    host_ = server;
+}
+
 void checkStatus(const ISC_STATUS *status)
 {
     check(status);
@@ -311,6 +378,9 @@ std::string Connection::parameterBlock(bool creating) const
 
 void Connection::open()
 {
+    const bool wasLost = lost_;
+    if (lost_)
+        forget();
     if (connected())
         return;
     std::string dpb = parameterBlock(false);
@@ -320,12 +390,18 @@ void Connection::open()
     ISC_STATUS_ARRAY status;
     isc_db_handle h = 0;
     isc_attach_database(status, short(name.size()), name.constData(), &h, short(dpb.size()), dpb.data());
+    // A lost connection that cannot be made again is still lost.
+    lost_ = wasLost && failed(status);
     check(status);
     handle_ = h;
 }
 
 void Connection::close()
 {
+    if (lost_) {
+        forget();
+        return;
+    }
     if (!connected())
         return;
     for (Query *q : std::vector<Query *>(queries_))
@@ -335,27 +411,64 @@ void Connection::close()
             try {
                 t->rollback();
             } catch (const Error &) {
+            } catch (const ConnectionLost &) {
             }
         }
+    if (lost_) {
+        forget();
+        return;
+    }
     ISC_STATUS_ARRAY status;
     isc_db_handle h = handle_;
     isc_detach_database(status, &h);
     // A connection the server would not let go stays open: the file is
-    // still in use and nothing may treat it as closed.
+    // still in use and nothing may treat it as closed; one whose server is
+    // gone is let go.
+    if (failed(status) && tellsOfLostServer(status)) {
+        lost_ = true;
+        forget();
+        return;
+    }
     check(status);
     handle_ = 0;
 }
 
-int Connection::databaseInfo(char item)
+void Connection::forget()
 {
+    for (Query *q : queries_)
+        q->forgetHandles();
+    for (Transaction *t : transactions_) {
+        t->handle_ = 0;
+        t->changedRows_ = 0;
+    }
+    if (handle_) {
+        // The client still holds its side of the attachment: it is let go
+        // whatever it says (the server has nothing left of it).
+        ISC_STATUS_ARRAY status;
+        isc_db_handle h = handle_;
+        isc_detach_database(status, &h);
+    }
+    handle_ = 0;
+    lost_ = false;
+}
+
+void Connection::requireOpen() const
+{
+    if (lost_)
+        throw ConnectionLost(databaseName_, QString());
     if (!connected())
         throw Error(QStringLiteral("Brak połączenia z bazą danych"));
+}
+
+int Connection::databaseInfo(char item)
+{
+    requireOpen();
     const char items[] = {item, char(isc_info_end)};
     char result[32] = {};
     ISC_STATUS_ARRAY status;
     isc_db_handle h = handle_;
     isc_database_info(status, &h, short(sizeof items), items, short(sizeof result), result);
-    check(status);
+    check(status, this);
     if (result[0] != item)
         return 0;
     const short length = short(isc_vax_integer(result + 1, 2));
@@ -367,6 +480,20 @@ int Connection::databaseInfo(char item)
 int Connection::cachePages()
 {
     return databaseInfo(char(isc_info_num_buffers));
+}
+
+void Connection::ping()
+{
+    databaseInfo(char(isc_info_ods_version));
+}
+
+void Connection::abortWait()
+{
+    isc_db_handle h = handle_;
+    if (!h)
+        return;
+    ISC_STATUS_ARRAY status;
+    fb_cancel_operation(status, &h, fb_cancel_abort);
 }
 
 int Connection::storedCachePages()
@@ -496,8 +623,9 @@ Transaction::~Transaction()
 
 void Transaction::start()
 {
-    if (!connection_ || !connection_->connected())
+    if (!connection_)
         throw Error(QStringLiteral("Brak połączenia z bazą danych"));
+    connection_->requireOpen();
     if (active())
         throw Error(QStringLiteral("Transakcja jest już aktywna"));
     std::string tpb;
@@ -541,7 +669,7 @@ void Transaction::start()
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = 0;
     isc_start_transaction(status, &h, 1, db, static_cast<unsigned short>(tpb.size()), tpb.data());
-    check(status);
+    check(status, connection_);
     handle_ = h;
 }
 
@@ -555,6 +683,15 @@ void Transaction::end(bool commit)
 {
     if (!active())
         throw Error(QStringLiteral("Transakcja nie jest aktywna"));
+    // With the server gone the transaction is gone too: nothing of it was
+    // committed, so a rollback is done, and a commit is not.
+    if (connection_ && connection_->lost_) {
+        handle_ = 0;
+        changedRows_ = 0;
+        if (commit)
+            connection_->requireOpen();
+        return;
+    }
     // Queries whose cursor belongs to this transaction are closed first.
     if (connection_)
         for (Query *q : std::vector<Query *>(connection_->queries_))
@@ -572,7 +709,7 @@ void Transaction::end(bool commit)
             handle_ = 0;
             changedRows_ = 0;
         }
-        throwStatus(status);
+        fail(connection_, status);
     }
     handle_ = 0;
     if (commit && changedRows_ > 0 && connection_ && !upkeep_)
@@ -622,10 +759,19 @@ void Query::detach()
 
 void Query::requireConnection() const
 {
-    if (!connection_ || !connection_->connected())
+    if (!connection_)
         throw Error(QStringLiteral("Brak połączenia z bazą danych"));
+    connection_->requireOpen();
     if (!transaction_)
         throw Error(QStringLiteral("Zapytanie nie ma przypisanej transakcji"));
+}
+
+void Query::forgetHandles()
+{
+    // The rows fetched stay; the server's cursor and statement are gone.
+    statement_ = 0;
+    cursorOpen_ = false;
+    cursorTransaction_ = nullptr;
 }
 
 void Query::setTransaction(Transaction *t)
@@ -771,19 +917,19 @@ void Query::prepare()
     isc_db_handle *db = connection_->handle();
     StatementHandle statement;
     isc_dsql_allocate_statement(status, db, statement.get());
-    check(status);
+    check(status, connection_);
     isc_stmt_handle *st = statement.get();
 
     auto out = allocDa(20);
     isc_tr_handle *tr = transaction_->handle();
     isc_dsql_prepare(status, tr, st, 0, text.constData(), 3, da(out));
-    check(status);
+    check(status, connection_);
 
     // Statement type.
     char item = isc_info_sql_stmt_type;
     char info[16];
     isc_dsql_sql_info(status, st, 1, &item, sizeof info, info);
-    check(status);
+    check(status, connection_);
     int stmtType = 0;
     if (info[0] == isc_info_sql_stmt_type) {
         const short len = short(isc_vax_integer(info + 1, 2));
@@ -795,7 +941,7 @@ void Query::prepare()
     if (da(out)->sqld > da(out)->sqln) {
         out = allocDa(da(out)->sqld);
         isc_dsql_describe(status, st, 1, da(out));
-        check(status);
+        check(status, connection_);
     }
     const int nOut = da(out)->sqld;
     fields_.clear();
@@ -828,11 +974,11 @@ void Query::prepare()
     auto in = allocDa(int(paramOrder_.size()));
     if (!paramOrder_.empty()) {
         isc_dsql_describe_bind(status, st, 1, da(in));
-        check(status);
+        check(status, connection_);
         if (da(in)->sqld > da(in)->sqln) {
             in = allocDa(da(in)->sqld);
             isc_dsql_describe_bind(status, st, 1, da(in));
-            check(status);
+            check(status, connection_);
         }
         if (da(in)->sqld != short(paramOrder_.size()))
             throw Error(QStringLiteral("Liczba parametrów zapytania nie zgadza się z jego treścią"));
@@ -861,7 +1007,7 @@ void Query::unprepare()
     if (connection_ && connection_->connected()) {
         ISC_STATUS_ARRAY status;
         isc_dsql_free_statement(status, &st, DSQL_drop);
-        check(status);
+        check(status, connection_);
     }
 }
 
@@ -971,14 +1117,14 @@ void Query::bindParams()
             isc_db_handle *db = connection_->handle();
             isc_tr_handle *tr = transaction_->handle();
             isc_create_blob2(status, db, tr, blob.get(), &id, 0, nullptr);
-            check(status);
+            check(status, connection_);
             for (qsizetype pos = 0; pos < bytes.size(); pos += kBlobSegment) {
                 const unsigned short len = static_cast<unsigned short>(std::min<qsizetype>(kBlobSegment, bytes.size() - pos));
                 isc_put_segment(status, blob.get(), len, bytes.constData() + pos);
-                check(status);
+                check(status, connection_);
             }
             blob.close(status);
-            check(status);
+            check(status, connection_);
             std::memcpy(slot, &id, sizeof id);
             v.sqltype = short(SQL_BLOB | 1);
             v.sqllen = sizeof(ISC_QUAD);
@@ -1021,7 +1167,7 @@ void Query::open()
     isc_tr_handle *tr = transaction_->handle();
     isc_stmt_handle st = statement_;
     isc_dsql_execute2(status, tr, &st, 1, inDa_ && da(inDa_)->sqld ? da(inDa_) : nullptr, nullptr);
-    check(status);
+    check(status, connection_);
     cursorOpen_ = true;
     cursorTransaction_ = transaction_;
     openedIn_ = transaction_;
@@ -1092,7 +1238,7 @@ void Query::execute()
     XSQLDA *out = outDa_ && da(outDa_)->sqld ? da(outDa_) : nullptr;
     resetRows();
     isc_dsql_execute2(status, tr, &st, 1, inDa_ && da(inDa_)->sqld ? da(inDa_) : nullptr, out);
-    check(status);
+    check(status, connection_);
     if (out) {
         // The single row of EXECUTE PROCEDURE or RETURNING is readable as the
         // current row until the next execute.
@@ -1132,7 +1278,7 @@ bool Query::fetchRow()
         closeCursor();
         return false;
     }
-    check(status);
+    check(status, connection_);
     packRow(cursorTransaction_);
     return true;
 }
@@ -1164,7 +1310,7 @@ void Query::packRow(Transaction *in)
                 isc_db_handle *db = connection_->handle();
                 isc_tr_handle *tr = in->handle();
                 isc_open_blob2(status, db, tr, handle.get(), &id, 0, nullptr);
-                check(status);
+                check(status, connection_);
                 char seg[kBlobSegment];
                 for (;;) {
                     unsigned short got = 0;
@@ -1175,7 +1321,7 @@ void Query::packRow(Transaction *in)
                     }
                     if (status[1] == isc_segstr_eof)
                         break;
-                    throwStatus(status);
+                    fail(connection_, status);
                 }
                 handle.close(status);
                 data = blob.constData();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,6 +55,29 @@ private:
     ErrorKind kind_;
 };
 
+// The connection to a database server was lost while it was open: the
+// server stopped, was restarted or shut the database down, or the network
+// between them failed. Whatever the connection had not committed is gone
+// with it. Raised by every call on the connection, its transactions and its
+// queries from then on, until the connection is closed (or forgotten) and
+// opened again. Not an sql::Error: a command that handles a database error
+// of its own lets this one pass to the program's reconnect route.
+class ConnectionLost : public std::runtime_error {
+public:
+    // `databaseName` as the connection names it ("host/port:path"); `detail`
+    // is the engine's own text.
+    ConnectionLost(const QString &databaseName, const QString &detail);
+    // The server's host and port (3050 when the name gives none).
+    const QString &host() const { return host_; }
+    int port() const { return port_; }
+    const QString &detail() const { return detail_; }
+
+private:
+    QString host_;
+    int port_ = 3050;
+    QString detail_;
+};
+
 class Transaction;
 class Query;
 
@@ -77,13 +101,29 @@ public:
     void open();
     // Closes the connection. Queries on it are closed and transactions still
     // active are rolled back first: the server refuses to detach otherwise.
+    // A lost connection closes without a word to the server (forget()).
     void close();
-    bool connected() const { return handle_ != 0; }
+    bool connected() const { return handle_ != 0 && !lost_; }
+    // The server was lost while the connection was open (ConnectionLost was
+    // raised); connected() is false until the connection is opened again.
+    bool lost() const { return lost_; }
+    // Lets go of a lost connection: the handles of its transactions and
+    // statements are dropped without asking the server, which no longer
+    // holds them. The rows queries hold stay readable (a list stays on
+    // screen as last shown); their statements are prepared anew on their
+    // next use. open() then connects again.
+    void forget();
 
     // The pages of the cache this process keeps for the file, and the cache
     // size stored in the file's header (0: none).
     int cachePages();
     int storedCachePages();
+    // One round trip to the server: throws ConnectionLost when it is gone.
+    void ping();
+    // From another thread: ends the call this connection waits in (a server
+    // that no longer answers) by cutting the connection; the waiting call
+    // then raises ConnectionLost.
+    void abortWait();
 
     // Creates a new database file and runs the statements of a script in it
     // (separated by ";", comments allowed). Refuses to touch an existing file.
@@ -119,6 +159,13 @@ private:
     // The parameter block of open() and createOnServer().
     std::string parameterBlock(bool creating) const;
     int databaseInfo(char item);
+    // Throws ConnectionLost for a lost connection, sql::Error when closed.
+    void requireOpen() const;
+    // Raises what a failed client call on this connection reports: the
+    // status's own sql::Error, or ConnectionLost when it tells of a lost
+    // server (the connection is then marked lost).
+    friend void fail(Connection *connection, const std::intptr_t *status);
+    bool lost_ = false;
     QString databaseName_;
     QStringList params_;
     int cachePages_ = 0;
@@ -318,6 +365,8 @@ private:
     void closeCursor();
     void resetRows();
     int requireField(const QString &name) const;
+    // The server's handles are gone with a lost connection (Connection::forget).
+    void forgetHandles();
     const char *cell(int row, int column, bool &null, quint32 &size) const;
     void setCurrent(int row);
     void detach();

@@ -32,47 +32,60 @@ void showException(std::exception_ptr error)
     }
 }
 
+namespace {
+ConnectionLostHandler &lostHandler()
+{
+    static ConnectionLostHandler handler;
+    return handler;
+}
+} // namespace
+
+QString connectionLostText(const sql::ConnectionLost &lost)
+{
+    return QStringLiteral("Utracono połączenie z serwerem baz danych %1, port %2.").arg(lost.host()).arg(lost.port());
+}
+
+void setConnectionLostHandler(ConnectionLostHandler handler)
+{
+    lostHandler() = std::move(handler);
+}
+
+void showConnectionLost(const sql::ConnectionLost &lost, const QString &notDone)
+{
+    setDefaultCursor();
+    if (lostHandler()) {
+        lostHandler()(lost, notDone);
+        return;
+    }
+    showException(notDone.isEmpty() ? connectionLostText(lost) : notDone + QLatin1Char('\n') + connectionLostText(lost));
+}
+
+void showFailure(const QString &sentence, const std::exception &error)
+{
+    if (auto *lost = dynamic_cast<const sql::ConnectionLost *>(&error)) {
+        showConnectionLost(*lost, sentence);
+        return;
+    }
+    setDefaultCursor();
+    ui::error(sentence + QLatin1Char('\n') + exceptionText(error));
+}
+
 QString exceptionText(const std::exception &error)
 {
     if (auto *e = dynamic_cast<const sql::Error *>(&error))
         return e->message();
+    if (auto *lost = dynamic_cast<const sql::ConnectionLost *>(&error))
+        return connectionLostText(*lost);
     return QString::fromUtf8(error.what());
-}
-
-namespace {
-
-std::function<void()> &connectionEnded()
-{
-    static std::function<void()> handler;
-    return handler;
-}
-
-// Said once: what the program still tries while it ends fails the same way.
-bool connectionEndedSaid = false;
-
-} // namespace
-
-void setConnectionEndedHandler(std::function<void()> handler)
-{
-    connectionEnded() = std::move(handler);
-    connectionEndedSaid = false;
 }
 
 void showException(const std::exception &error)
 {
-    auto *e = dynamic_cast<const sql::Error *>(&error);
-    if (!e || e->kind() != sql::ErrorKind::ConnectionEnded)
-        return showException(exceptionText(error));
-    if (connectionEndedSaid)
+    if (auto *lost = dynamic_cast<const sql::ConnectionLost *>(&error)) {
+        showConnectionLost(*lost);
         return;
-    connectionEndedSaid = true;
-    setDefaultCursor();
-    showMessage({QStringLiteral("Serwer zakończył połączenie z bazą danych (na przykład konto zostało wyłączone przez "
-                                "administratora)."),
-                 applicationTitle(), Icon::Error, Ok, nullptr,
-                 QStringLiteral("Niezapisane zmiany nie zostały zapisane. Program zostanie zamknięty."), e->message()});
-    if (connectionEnded())
-        connectionEnded()();
+    }
+    showException(exceptionText(error));
 }
 
 } // namespace ui

@@ -5,6 +5,10 @@
 #include <exception>
 #include <functional>
 
+namespace sql {
+class ConnectionLost;
+}
+
 // The standard error display: what a command that failed shows the user.
 namespace ui {
 
@@ -15,17 +19,28 @@ QString applicationTitle();
 // error, the error's description otherwise.
 QString exceptionText(const std::exception &error);
 
-// A database error that ended the program's connection (the server closed
-// it: the person's account made inactive, the database shut down) is said
-// as such, once, and then this runs (the program sets it to end itself
-// cleanly).
-void setConnectionEndedHandler(std::function<void()> handler);
-
 // A message box with the error's text.
 void showException(const std::exception &error);
 void showException(const QString &message);
 // Shows whatever the pointer holds, as the guard below would.
 void showException(std::exception_ptr error);
+
+// A lost connection to the database server as the person reads it:
+// "Utracono połączenie z serwerem baz danych <host>, port <port>."
+QString connectionLostText(const sql::ConnectionLost &lost);
+
+// What a command that finds the connection lost shows: the program's one
+// route (the question whether to connect again, and the reconnection),
+// installed by the windows' layer; `notDone` says what did not happen
+// (empty when nothing was being written). Without a route: the text in an
+// error box.
+using ConnectionLostHandler = std::function<void(const sql::ConnectionLost &lost, const QString &notDone)>;
+void setConnectionLostHandler(ConnectionLostHandler handler);
+void showConnectionLost(const sql::ConnectionLost &lost, const QString &notDone = QString());
+
+// A command that failed: `sentence` says what did not happen, followed by
+// the error's text; a lost connection goes to the route above.
+void showFailure(const QString &sentence, const std::exception &error);
 
 // Runs a command; whatever it throws is shown by the standard error display.
 template <class F>

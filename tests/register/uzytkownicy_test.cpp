@@ -313,12 +313,12 @@ TEST_F(Users, EachRoleAgainstTheCommands)
             const auto row = cases::ReadCaseRow(u"1"_s);
             ASSERT_TRUE(row.has_value());
             TSzczegoly details(nullptr, u"1"_s, *row);
-            for (const char16_t *n : {u"okButton", u"okButton"}) {
+            for (const char16_t *n : {u"okButton", u"applyButton"}) {
                 auto *b = control<QPushButton>(details, n);
                 EXPECT_EQ(b->isEnabled(), c.writes) << QString::fromUtf16(n).toStdString();
                 EXPECT_EQ(b->toolTip().contains(refusal), !c.writes);
             }
-            TDaty list(&details, u"1"_s, u"historia"_s);
+            TDaty list(&details, u"1"_s, ListKind::Historia);
             for (const char16_t *n : {u"ActionDatyDodaj", u"ActionDatyEdytuj", u"ActionDatyUsun"}) {
                 auto *a = control<QAction>(list, n);
                 EXPECT_EQ(a->isEnabled(), c.writes) << QString::fromUtf16(n).toStdString();
@@ -370,9 +370,12 @@ TEST_F(Users, NoRoleChangesOrDeletesTheRecord)
 }
 
 // A person made inactive while working: the administrator's change ends
-// their connection; the next action of their program says so and the
-// program ends cleanly, with exit code 0.
-TEST_F(Users, APersonMadeInactiveWhileWorkingIsToldAndTheProgramEnds)
+// their connection. The engine says "connection shutdown" as it does when
+// the server itself goes down, so the next action of their program finds
+// the connection lost and asks whether to connect again; the server refuses
+// the login, which is said, and the program stays open with the register as
+// last shown (nothing typed is thrown away) until the person closes it.
+TEST_F(Users, APersonMadeInactiveWhileWorkingIsRefusedTheReconnection)
 {
     QTemporaryDir config;
     const QString ini = config.filePath(u"Wokandor.ini"_s);
@@ -388,6 +391,7 @@ TEST_F(Users, APersonMadeInactiveWhileWorkingIsToldAndTheProgramEnds)
     }
     TDM::SetIniLocations({ini});
     bool acted = false;
+    bool openAfterwards = false;
     QObject run;
     testsupport::whenReady(&run, [] { return Main && Main->isVisible() && DM && DM->Baza->connected(); }, [&] {
         acted = true;
@@ -397,22 +401,22 @@ TEST_F(Users, APersonMadeInactiveWhileWorkingIsToldAndTheProgramEnds)
         Messages::expect();
         w->AktywnyClick();
         w.reset();
-        // The next action: the list shown anew.
+        // The next action: the list shown anew. Connect again: yes.
+        Messages::expect(ui::Yes);
+        Messages::expect();
         control<QAction>(*Main, u"ActionWyswietlanieADM")->trigger();
-        // Whatever happens, the test ends.
-        QTimer::singleShot(3000, &run, [] {
-            if (Main)
-                Main->close();
-        });
+        openAfterwards = Main && Main->isVisible();
+        if (Main)
+            Main->close();
     });
     EXPECT_EQ(app::Run(*qApp, QString()), 0);
     TDM::SetIniLocations({});
     ASSERT_TRUE(acted);
-    // Said once, though the program tries the database again as it ends.
-    ASSERT_EQ(Messages::seen().size(), 2u);
-    EXPECT_TRUE(Messages::seen().back().text.startsWith(u"Serwer zakończył połączenie z bazą danych"_s))
-        << Messages::seen().back().text.toStdString();
-    EXPECT_EQ(Main, nullptr);
+    EXPECT_TRUE(openAfterwards);
+    ASSERT_EQ(Messages::seen().size(), 4u);
+    EXPECT_TRUE(Messages::seen()[2].text.startsWith(u"Utracono połączenie z serwerem baz danych"_s))
+        << Messages::seen()[2].text.toStdString();
+    EXPECT_EQ(Messages::seen()[3].text, u"Nie udało się połączyć ponownie."_s);
 }
 
 } // namespace

@@ -292,9 +292,10 @@ void FirebirdServer::runIsql(const QString &script)
     }
 }
 
-bool FirebirdServer::launch()
+bool FirebirdServer::launch(bool samePort)
 {
-    port_ = freePort();
+    if (!samePort || port_ == 0)
+        port_ = freePort();
     writeConfig();
     pid_ = spawn(kUnshare, inNamespace(kServerProgram, {}), environment(), dir_->path() + QStringLiteral("/server.out"),
                  true);
@@ -344,6 +345,30 @@ void FirebirdServer::kill()
     while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
     }
     pid_ = -1;
+}
+
+void FirebirdServer::restart()
+{
+    kill();
+    // The port may stay taken for a moment after the old process.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (launch(true))
+            return;
+        QThread::msleep(200);
+    }
+    fail(QStringLiteral("the server did not start again; its log:\n") + log());
+}
+
+void FirebirdServer::pause()
+{
+    if (pid_ > 0)
+        ::kill(pid_, SIGSTOP);
+}
+
+void FirebirdServer::resume()
+{
+    if (pid_ > 0)
+        ::kill(pid_, SIGCONT);
 }
 
 void FirebirdServer::createUser(const QString &name, const QString &password)

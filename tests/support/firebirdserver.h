@@ -77,11 +77,23 @@ public:
     // The server's log (what it reported about itself and its clients).
     QString log() const;
 
+    // Faults of a server in an office: killed at once (as by a power loss:
+    // nothing it held in memory reaches the disk), started again on the
+    // same port and folder (restart throws std::runtime_error when it does
+    // not come back), and stopped and continued (a server that no longer
+    // answers, its connections still open).
+    void killNow() { kill(); }
+    void restart();
+    void pause();
+    void resume();
+    bool running() const { return pid_ > 0; }
+
 private:
     void prepareFolder();
     void writeConfig();
     void runIsql(const QString &script);
-    bool launch();
+    // Starts the server on a free port, or on the port it had.
+    bool launch(bool samePort = false);
     void kill();
     QStringList environment() const;
     // unshare's arguments that run `program` in the server's namespace.

@@ -7,6 +7,17 @@
 #include "reports/Datamodulereports.h"
 
 #include <QFile>
+#include <QProcess>
+
+#include "platform/ui/errors.h"
+#include "widgets/Reconnect.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 namespace testsupport {
 
@@ -27,9 +38,15 @@ void ServerDbTest::TearDown()
     Test::TearDown();
 }
 
+FirebirdServer *&ServerDbTest::serverInUse()
+{
+    static FirebirdServer *server = nullptr;
+    return server;
+}
+
 FirebirdServer &ServerDbTest::server()
 {
-    return FirebirdServer::shared();
+    return serverInUse() ? *serverInUse() : FirebirdServer::shared();
 }
 
 sql::Connection &ServerDbTest::connect(const QStringList &params)
@@ -119,6 +136,94 @@ QString OfficeTest::otherDeskAddsCase(const QString &zo, const QString &powod)
     exec(c, *t, QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy) VALUES (") + lp + QLatin1Char(')'));
     t->commit();
     return lp;
+}
+
+class Watchdog {
+public:
+    explicit Watchdog(int seconds)
+        : thread_([this, seconds] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!ended_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                  std::fprintf(stderr, "the test ran longer than its bound of %d s: ended\n", seconds);
+                  std::fflush(stderr);
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+FaultyOfficeTest::FaultyOfficeTest() = default;
+FaultyOfficeTest::~FaultyOfficeTest() = default;
+
+FirebirdServer &FaultyOfficeTest::ownServer()
+{
+    static FirebirdServer server;
+    return server;
+}
+
+void FaultyOfficeTest::SetUp()
+{
+    watchdog_ = std::make_unique<Watchdog>(180);
+    // The program's route for a lost connection, as its start installs it.
+    reconnect::Install();
+    FirebirdServer &own = ownServer();
+    own.resume();
+    if (!own.running())
+        own.restart();
+    serverInUse() = &own;
+    OfficeTest::SetUp();
+}
+
+void FaultyOfficeTest::TearDown()
+{
+    ownServer().resume();
+    if (!ownServer().running())
+        ownServer().restart();
+    OfficeTest::TearDown();
+    serverInUse() = nullptr;
+    ui::setConnectionLostHandler({});
+    watchdog_.reset();
+}
+
+void FaultyOfficeTest::restartServer()
+{
+    ownServer().killNow();
+    ownServer().restart();
+}
+
+bool FaultyOfficeTest::validatesOnServer(QString *output)
+{
+    if (DM)
+        DM->Baza->close();
+    for (auto &c : connections)
+        c->close();
+    QProcess gfix;
+    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
+                                        FirebirdServer::sysdbaUser(), QStringLiteral("-password"),
+                                        server().sysdbaPassword(), name});
+    if (!gfix.waitForFinished(60000)) {
+        gfix.kill();
+        *output = QStringLiteral("gfix did not end within 60 s");
+        return false;
+    }
+    *output = QString::fromLocal8Bit(gfix.readAllStandardOutput() + gfix.readAllStandardError());
+    return gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0 && output->trimmed().isEmpty();
 }
 
 } // namespace testsupport

@@ -37,6 +37,10 @@ protected:
     // Runs statements in a transaction of their own on `c` and commits them.
     static void commit(sql::Connection &c, const QStringList &statements);
 
+    // The server the tests of a fixture use in place of the shared one
+    // (null: the shared one).
+    static FirebirdServer *&serverInUse();
+
     QString file;   // the database's file name in the server's folder
     QString name;   // its database name ("127.0.0.1/port:path")
     std::vector<std::unique_ptr<sql::Connection>> connections;
@@ -53,6 +57,34 @@ protected:
     // Inserts and commits a case on a connection of its own (another desk)
     // and returns its key.
     QString otherDeskAddsCase(const QString &zo, const QString &powod = QStringLiteral("Kowalski Jan"));
+};
+
+// Office tests whose server fails under the desk: a server of their own,
+// not the shared one, which a test kills at once (kill -9), starts again on
+// the same port and folder, or stops and continues; each test begins with
+// it running.
+class Watchdog;
+class FaultyOfficeTest : public OfficeTest {
+public:
+    FaultyOfficeTest();
+    ~FaultyOfficeTest() override;
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    static FirebirdServer &ownServer();
+    // Kills the server at once (as a power loss) and starts it again.
+    static void restartServer();
+    // `gfix -v -full` of the test's database through the server, with the
+    // data module's connection closed first (validation needs the database
+    // to itself); its output in `output`, empty for a sound database.
+    bool validatesOnServer(QString *output);
+
+private:
+    // Ends the test program, saying so, when a test runs longer than its
+    // bound (a wait for a server that never answers must not hang the
+    // suite).
+    std::unique_ptr<Watchdog> watchdog_;
 };
 
 } // namespace testsupport

@@ -1,0 +1,331 @@
+// The register on an office's server that is restarted (killed at once and
+// started again) while the desk is idle or saving: the next action says the
+// connection was lost and asks whether to connect again; "Tak" brings the
+// register back as it was, "Nie" leaves it as last shown with the writing
+// commands disabled until a reconnection; a save the server lost is not
+// half stored and is saved exactly once after reconnecting.
+
+#include "newcase/Frmnowa.h"
+#include "register/Frmmain.h"
+#include "register/Frmsprawyfiltruj.h"
+#include "store/Datamodule.h"
+#include "widgets/Reconnect.h"
+#include "widgets/Statuspanel.h"
+
+#include "platform/sql/sql.h"
+#include "platform/ui/errors.h"
+
+#include "support/controls.h"
+#include "support/firebirdserver.h"
+#include "support/serverfixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+using testsupport::FirebirdServer;
+using testsupport::Messages;
+
+class Reconnect : public testsupport::FaultyOfficeTest {
+protected:
+    void SetUp() override
+    {
+        FaultyOfficeTest::SetUp();
+        // Four cases, two of them in a region (the ADM view shows those).
+        const QStringList names = {QStringLiteral("Zieliński Adam"), QStringLiteral("Adamski Piotr"),
+                                   QStringLiteral("Nowicka Ewa"), QStringLiteral("Bąk Olga")};
+        for (int i = 0; i < names.size(); ++i) {
+            lps << otherDeskAddsCase(QStringLiteral("%1/06").arg(i + 1), names[i]);
+            if (i % 2 == 0)
+                commit(connect(), {QStringLiteral("UPDATE Sprawy SET Rejon = 3 WHERE Lp = ") + lps.back()});
+        }
+        main = std::make_unique<TMain>();
+        Main = main.get();
+        main->LoadCaseList();
+    }
+    void TearDown() override
+    {
+        reconnect::SetPasswordPrompt({});
+        sql::setStatementObserver({});
+        main.reset();
+        Main = nullptr;
+        FaultyOfficeTest::TearDown();
+    }
+    void activate()
+    {
+        QEvent e(QEvent::WindowActivate);
+        QApplication::sendEvent(main.get(), &e);
+    }
+    int columnOf(const QString &field)
+    {
+        for (int c = 0; c < control<VelmoGrid>(*main, u"casesGrid")->columnCount(); ++c)
+            if (control<VelmoGrid>(*main, u"casesGrid")->column(c).field == field)
+                return c;
+        return -1;
+    }
+    QStringList shownLps() const
+    {
+        QStringList l;
+        for (int r = 0; r < DM->Sprawy->recordCount(); ++r)
+            l << DM->Sprawy->text(r, DM->Sprawy->fieldIndex(QStringLiteral("Lp")));
+        return l;
+    }
+    QString lostText() const
+    {
+        return QStringLiteral("Utracono połączenie z serwerem baz danych 127.0.0.1, port %1.").arg(server().port());
+    }
+    QString count(const QString &select)
+    {
+        sql::Connection &c = connect();
+        auto t = transaction(c);
+        return value(c, *t, select);
+    }
+    static void fill(TNowa &n, const QString &zo)
+    {
+        n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
+        n.findChild<QLineEdit *>(QStringLiteral("ePowod"))->setText(QStringLiteral("Kowalski Jan"));
+        n.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+        n.findChild<QLineEdit *>(QStringLiteral("ePozwany"))->setText(QStringLiteral("Nowak Anna"));
+        n.findChild<QLineEdit *>(QStringLiteral("eZO"))->setText(zo);
+        n.findChild<QComboBox *>(QStringLiteral("cbRodzaj"))->setEditText(QStringLiteral("Eksmisja"));
+        n.TerminyEntries = {{QStringLiteral("2007-03-02"), QStringLiteral("sala 12")}};
+    }
+    bool writingEnabled() const { return control<QAction>(*main, u"ActionNowa")->isEnabled(); }
+    QStringList lps;
+    std::unique_ptr<TMain> main;
+};
+
+// After a restart while idle, each kind of action that reads the register
+// asks once; "Tak" shows the register again, as the action asked for.
+TEST_F(Reconnect, EachActionAfterARestartAsksAndTakGoesOn)
+{
+    struct Action {
+        const char *name;
+        std::function<void()> run;
+        int rows;
+    };
+    const Action actions[] = {
+        {"F1", [&] { control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger(); }, 4},
+        {"F2", [&] { control<QAction>(*main, u"ActionWyswietlanieADM")->trigger(); }, 2},
+        {"F3", [&] { control<QAction>(*main, u"ActionWyswietlanieInne")->trigger(); }, 2},
+        // A click on a title reaches the window through the event loop, whose
+        // handler shows what a command throws; the test calls it directly.
+        {"title click", [&] { ui::guarded([&] { main->casesGridTitleClick(columnOf(QStringLiteral("Powod"))); }); }, 2},
+        {"activation", [&] { activate(); }, 2},
+    };
+    for (const Action &a : actions) {
+        SCOPED_TRACE(a.name);
+        restartServer();
+        Messages::reset();
+        Messages::expect(ui::Yes);
+        a.run();
+        ASSERT_EQ(Messages::seen().size(), 1u);
+        EXPECT_EQ(Messages::last().text, lostText());
+        EXPECT_EQ(Messages::last().informativeText, QStringLiteral("Połączyć ponownie?"));
+        EXPECT_EQ(Messages::last().buttons, ui::Yes | ui::No);
+        EXPECT_FALSE(DM->Lost());
+        EXPECT_TRUE(writingEnabled());
+        EXPECT_EQ(DM->Sprawy->recordCount(), a.rows);
+        EXPECT_FALSE(control<StatusPanel>(*main, u"StatusConnection")->isVisibleTo(main.get()));
+    }
+}
+
+// "Tak" reads the register again with its view, order, filter and current
+// case as they were.
+TEST_F(Reconnect, TakKeepsViewOrderFilterAndCurrentCase)
+{
+    struct State {
+        const char *name;
+        std::function<void()> set;
+    };
+    const State states[] = {
+        {"view and order",
+         [&] {
+             control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
+             main->casesGridTitleClick(columnOf(QStringLiteral("Powod")));
+         }},
+        {"filter",
+         [&] {
+             control<QAction>(*main, u"ActionFiltruj")->trigger();
+             testsupport::pump();
+             ASSERT_NE(SprawyFiltruj, nullptr);
+             control<QLineEdit>(*SprawyFiltruj, u"eRejon")->setText(QStringLiteral("3"));
+             QTest::mouseClick(control<QPushButton>(*SprawyFiltruj, u"okButton"), Qt::LeftButton);
+             testsupport::pump();
+             ASSERT_TRUE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
+         }},
+    };
+    for (const State &s : states) {
+        SCOPED_TRACE(s.name);
+        s.set();
+        const QStringList before = shownLps();
+        ASSERT_GE(before.size(), 2);
+        DM->Sprawy->moveTo(1);
+        const QString current = main->CurrentRowLp();
+        const QString view = main->StatusPanelText(1);
+        restartServer();
+        Messages::reset();
+        Messages::expect(ui::Yes);
+        // Back from another program: the register reads anew.
+        main->ReloadOnActivate = true;
+        activate();
+        ASSERT_EQ(Messages::seen().size(), 1u);
+        EXPECT_EQ(shownLps(), before);
+        EXPECT_EQ(main->CurrentRowLp(), current);
+        EXPECT_EQ(main->StatusPanelText(1), view);
+        // The box closing gives the window back: no second question.
+        activate();
+        EXPECT_EQ(Messages::seen().size(), 1u);
+    }
+}
+
+// "Nie" leaves the register as last shown and every writing command
+// disabled, saying why; "Baza" / "Połącz ponownie" brings it back.
+TEST_F(Reconnect, NieLeavesTheRegisterAsShownUntilAReconnection)
+{
+    const QStringList before = shownLps();
+    restartServer();
+    Messages::expect(ui::No);
+    control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(shownLps(), before);
+    EXPECT_TRUE(DM->Lost());
+    EXPECT_FALSE(writingEnabled());
+    EXPECT_FALSE(control<QAction>(*main, u"ActionImportBazy")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*main, u"ActionNowa")->toolTip().contains(QStringLiteral("Połącz ponownie")));
+    EXPECT_TRUE(control<QAction>(*main, u"miPolaczPonownie")->isVisible());
+    auto *panel = control<StatusPanel>(*main, u"StatusConnection");
+    EXPECT_TRUE(panel->isVisibleTo(main.get()));
+    EXPECT_FALSE(panel->text().isEmpty());
+    // Activating the window asks nothing more and keeps the list.
+    activate();
+    EXPECT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(shownLps(), before);
+
+    control<QAction>(*main, u"ActionPolaczPonownie")->trigger();
+    EXPECT_EQ(Messages::seen().size(), 1u);
+    EXPECT_FALSE(DM->Lost());
+    EXPECT_TRUE(writingEnabled());
+    EXPECT_FALSE(control<QAction>(*main, u"miPolaczPonownie")->isVisible());
+    EXPECT_FALSE(panel->isVisibleTo(main.get()));
+    // The view asked for before the loss (F2) is the one shown now.
+    EXPECT_EQ(DM->Sprawy->recordCount(), 2);
+}
+
+// Where no password is kept the login window asks again; a password the
+// server now refuses ends cleanly: said so, still lost, the program goes on.
+TEST_F(Reconnect, ARefusedLoginLeavesTheDeskLostAndUsable)
+{
+    DM->ForgetPassword();
+    QString typed = QStringLiteral("niewłaściwe");
+    int asked = 0;
+    reconnect::SetPasswordPrompt([&] {
+        ++asked;
+        return std::optional<QString>(typed);
+    });
+    restartServer();
+    Messages::expect(ui::Yes);
+    Messages::expect(ui::Ok);
+    control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
+    ASSERT_EQ(Messages::seen().size(), 2u);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Nie udało się połączyć ponownie."));
+    EXPECT_TRUE(DM->Lost());
+    EXPECT_FALSE(writingEnabled());
+    EXPECT_EQ(DM->Sprawy->recordCount(), 4);
+
+    typed = server().sysdbaPassword();
+    control<QAction>(*main, u"ActionPolaczPonownie")->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(Messages::seen().size(), 2u);
+    EXPECT_FALSE(DM->Lost());
+    EXPECT_TRUE(writingEnabled());
+    // The password typed went to the connection and no further.
+    EXPECT_TRUE(DM->Choice.password.isEmpty());
+}
+
+// The server killed in the middle of a new case's save, at several
+// statements before the commit: the window stays open with what was typed,
+// the message says the save did not happen, nothing of it is stored; after
+// reconnecting the same "OK" saves it exactly once, and the database is
+// sound.
+TEST_F(Reconnect, ASaveTheServerLostIsStoredOnceAfterReconnecting)
+{
+    const char *points[] = {"INSERT INTO Sprawy", "INSERT INTO Terminy", "INSERT INTO Szczegoly"};
+    int n = 0;
+    for (const char *point : points) {
+        SCOPED_TRACE(point);
+        const QString zo = QStringLiteral("%1/07").arg(++n);
+        static QString killAt;
+        static bool killed;
+        killAt = QString::fromLatin1(point);
+        killed = false;
+        sql::setStatementObserver([](const QString &text) {
+            if (!killed && text.startsWith(killAt)) {
+                killed = true;
+                restartServer();
+            }
+        });
+        TNowa window;
+        fill(window, zo);
+        Messages::reset();
+        Messages::expect(ui::Yes);
+        window.okButtonClick();
+        sql::setStatementObserver({});
+        ASSERT_TRUE(killed);
+        ASSERT_EQ(Messages::seen().size(), 1u);
+        EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Dodanie do bazy danych nie powiodło się.\n")));
+        EXPECT_TRUE(Messages::last().text.endsWith(lostText()));
+        EXPECT_NE(window.result(), QDialog::Accepted);
+        EXPECT_EQ(window.findChild<QLineEdit *>(QStringLiteral("eZO"))->text(), zo);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sprawy WHERE ZO = '%1'").arg(zo)), QStringLiteral("0"));
+
+        window.okButtonClick();
+        EXPECT_EQ(window.result(), QDialog::Accepted);
+        EXPECT_EQ(Messages::seen().size(), 1u);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sprawy WHERE ZO = '%1'").arg(zo)), QStringLiteral("1"));
+        const QString lp = count(QStringLiteral("SELECT Lp FROM Sprawy WHERE ZO = '%1'").arg(zo));
+        EXPECT_EQ(lp, window.NewCaseLp);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Terminy WHERE Lp_Sprawy = ") + lp), QStringLiteral("1"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Szczegoly WHERE Lp_Sprawy = ") + lp), QStringLiteral("1"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Powods WHERE Lp_Sprawy = ") + lp), QStringLiteral("1"));
+    }
+    // No case without its first rows, no rows without their case.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sprawy s WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM Szczegoly d WHERE d.Lp_Sprawy = s.Lp)")),
+              QStringLiteral("0"));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Terminy t WHERE NOT EXISTS "
+                                   "(SELECT 1 FROM Sprawy s WHERE s.Lp = t.Lp_Sprawy)")),
+              QStringLiteral("0"));
+    QString output;
+    EXPECT_TRUE(validatesOnServer(&output)) << output.toStdString();
+}
+
+// The server killed right after a save was committed: the case is there
+// once, and the desk's next action asks to reconnect as after any loss.
+TEST_F(Reconnect, AServerKilledAfterTheCommitKeepsTheCaseOnce)
+{
+    {
+        TNowa window;
+        fill(window, QStringLiteral("9/07"));
+        window.okButtonClick();
+        ASSERT_EQ(window.result(), QDialog::Accepted);
+    }
+    restartServer();
+    Messages::expect(ui::Yes);
+    activate();
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sprawy WHERE ZO = '9/07'")), QStringLiteral("1"));
+    EXPECT_EQ(DM->Sprawy->recordCount(), 5);
+    QString output;
+    EXPECT_TRUE(validatesOnServer(&output)) << output.toStdString();
+}
+
+} // namespace
