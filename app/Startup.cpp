@@ -213,8 +213,24 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
             ui::BusyCursor busy;
             DM = makeDataModule();
         }
+        // A server that did not answer may be back when the person says so
+        // ("Ponów"); the password a login window took is asked again.
+        while (!DM->Baza->connected()) {
+            const bool unreachable = DM->OpenCheck.fault == store::DatabaseFault::Unreachable;
+            if (!ShowOpenFailure(DM->OpenCheck, unreachable))
+                break;
+            QString password;
+            if (DM->Choice.needsLogin()) {
+                const std::optional<QString> typed = AskPasswordAgain(DM->Choice);
+                if (!typed)
+                    break;
+                password = *typed;
+            }
+            ui::BusyCursor busy;
+            DM->Reconnect(password);
+            password.fill(QLatin1Char(' '));
+        }
         if (!DM->Baza->connected()) {
-            ShowOpenFailure(DM->OpenCheck);
             terminate = true;
         } else {
             // A copy that ended with the program left the file frozen: it is

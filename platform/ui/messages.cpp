@@ -3,6 +3,7 @@
 #include "cursor.h"
 
 #include <QLabel>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -58,12 +59,15 @@ Button showMessage(const Message &message)
     if (!message.detailedText.isEmpty())
         box.setDetailedText(message.detailedText);
     struct Pair { Button ours; QMessageBox::StandardButton qt; };
-    const Pair pairs[] = {{Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes}, {No, QMessageBox::No}};
+    const Pair pairs[] = {{Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes}, {No, QMessageBox::No},
+                          {Retry, QMessageBox::Retry}};
     QMessageBox::StandardButtons qtButtons;
     for (const Pair &p : pairs)
         if (message.buttons & p.ours)
             qtButtons |= p.qt;
     box.setStandardButtons(qtButtons ? qtButtons : QMessageBox::StandardButtons(QMessageBox::Ok));
+    if (QAbstractButton *retry = box.button(QMessageBox::Retry))
+        retry->setText(QStringLiteral("&Ponów"));
     for (const Pair &p : pairs)
         if (message.defaultButton == p.ours && (message.buttons & p.ours))
             box.setDefaultButton(p.qt);

@@ -18,6 +18,7 @@ enum Button : unsigned {
     Cancel = 1u << 1,
     Yes = 1u << 2,
     No = 1u << 3,
+    Retry = 1u << 4, // "Ponów"
 };
 using Buttons = unsigned;
 

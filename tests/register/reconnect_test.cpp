@@ -5,6 +5,7 @@
 // commands disabled until a reconnection; a save the server lost is not
 // half stored and is saved exactly once after reconnecting.
 
+#include "app/Startup.h"
 #include "newcase/Frmnowa.h"
 #include "register/Frmmain.h"
 #include "register/Frmsprawyfiltruj.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QFile>
 
 #include <functional>
 
@@ -326,6 +329,48 @@ TEST_F(Reconnect, AServerKilledAfterTheCommitKeepsTheCaseOnce)
     EXPECT_EQ(DM->Sprawy->recordCount(), 5);
     QString output;
     EXPECT_TRUE(validatesOnServer(&output)) << output.toStdString();
+}
+
+// A server that did not answer at start-up and is back while the message
+// is open: "Ponów" tries again, and the register opens.
+class StartWhileTheServerIsDown : public testsupport::FaultyOfficeTest {};
+
+TEST_F(StartWhileTheServerIsDown, PonowConnectsOnceTheServerIsBack)
+{
+    QTemporaryDir config;
+    const QString ini = config.filePath(QStringLiteral("Wokandor.ini"));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("[Baza]\nSerwer=127.0.0.1/%1\nPlik=%2\nUzytkownik=SYSDBA\nHaslo=%3\n")
+                    .arg(server().port())
+                    .arg(server().databasePath(file), server().sysdbaPassword())
+                    .toUtf8());
+        f.close();
+        ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }
+    TDM::SetIniLocations({ini});
+    ownServer().killNow();
+    // Still down at the first "Ponów"; back at the second.
+    Messages::expect(ui::Retry);
+    Messages::expect(ui::Retry, [] { ownServer().restart(); });
+    bool shown = false;
+    QObject run;
+    testsupport::whenReady(&run, [] { return Main && Main->isVisible(); }, [&] {
+        shown = DM && DM->Baza->connected();
+        Main->close();
+    });
+    EXPECT_EQ(app::Run(*qApp, QString()), 0);
+    TDM::SetIniLocations({});
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(Messages::seen().size(), 2u);
+    for (const ui::Message &m : Messages::seen()) {
+        EXPECT_EQ(m.text, QStringLiteral("Błąd otwarcia bazy danych"));
+        EXPECT_TRUE(m.buttons & ui::Retry);
+        EXPECT_EQ(m.defaultButton, ui::Retry);
+        EXPECT_TRUE(m.informativeText.startsWith(QStringLiteral("Serwer baz danych nie odpowiada")))
+            << m.informativeText.toStdString();
+    }
 }
 
 } // namespace

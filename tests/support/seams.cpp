@@ -27,13 +27,21 @@ void PrintTo(const QString &value, std::ostream *out)
 namespace testsupport {
 
 namespace {
-std::deque<ui::Button> expected;
+struct Expected {
+    ui::Button answer;
+    std::function<void()> meanwhile;
+};
+std::deque<Expected> expected;
 std::vector<ui::Message> seenBoxes;
 int unexpectedBoxes = 0;
 int beeps = 0;
 } // namespace
 
-void Messages::expect(ui::Button answer) { expected.push_back(answer); }
+void Messages::expect(ui::Button answer) { expected.push_back({answer, {}}); }
+void Messages::expect(ui::Button answer, std::function<void()> meanwhile)
+{
+    expected.push_back({answer, std::move(meanwhile)});
+}
 const std::vector<ui::Message> &Messages::seen() { return seenBoxes; }
 const ui::Message &Messages::last()
 {
@@ -60,9 +68,11 @@ void SeamsEnvironment::SetUp()
             ADD_FAILURE() << "unexpected message box \"" << m.caption.toStdString() << "\": " << m.text.toStdString();
             return (m.buttons & ui::Cancel) ? ui::Cancel : ((m.buttons & ui::No) ? ui::No : ui::Ok);
         }
-        const ui::Button b = expected.front();
+        const Expected e = expected.front();
         expected.pop_front();
-        return b;
+        if (e.meanwhile)
+            e.meanwhile();
+        return e.answer;
     });
     ui::setBeepHandler([] { ++beeps; });
 }

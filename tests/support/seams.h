@@ -29,6 +29,9 @@ namespace testsupport {
 // fails the test at its clean-up.
 struct Messages {
     static void expect(ui::Button answer = ui::Ok);
+    // As above; `meanwhile` runs while the box is open, before it is answered
+    // (what happens in the world while a person reads it).
+    static void expect(ui::Button answer, std::function<void()> meanwhile);
     static const std::vector<ui::Message> &seen();
     static const ui::Message &last();
     static int unexpected();
