@@ -1,5 +1,6 @@
 #include "Frmuzytkownicy.h"
 
+#include "widgets/Dialogparts.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
@@ -27,15 +28,6 @@ void fillRoles(QComboBox *box)
         p.rights = r;
         box->addItem(p.roleText() + QStringLiteral(" (") + store::RoleOfRights(r) + QLatin1Char(')'), int(r));
     }
-}
-
-QLineEdit *passwordEdit(QWidget *owner, const char *name)
-{
-    auto *e = new QLineEdit(owner);
-    e->setObjectName(QLatin1String(name));
-    e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(255);
-    return e;
 }
 
 QPushButton *button(QWidget *owner, const QString &caption, const char *name)
@@ -106,8 +98,8 @@ TUzytkownicy::TUzytkownicy(std::unique_ptr<sql::Connection> administration, QWid
         return l;
     };
     form->addRow(label(QStringLiteral("Rol&a:"), roleBox_), roleRow);
-    passwordEdit_ = passwordEdit(this, "passwordEdit");
-    repeatEdit_ = passwordEdit(this, "repeatEdit");
+    passwordEdit_ = MakePasswordEdit(this, QStringLiteral("passwordEdit"));
+    repeatEdit_ = MakePasswordEdit(this, QStringLiteral("repeatEdit"));
     passwordButton_ = button(this, QStringLiteral("Ustaw &hasło"), "passwordButton");
     auto *passwordRow = new QHBoxLayout;
     passwordRow->addWidget(passwordEdit_, 1);
@@ -316,8 +308,8 @@ TNowyUzytkownik::TNowyUzytkownik(store::OfficePeople &people, QWidget *owner) : 
                                .arg(store::kLoginMaxLength));
     firstNameEdit_ = edit("firstNameEdit", store::kNameMaxLength);
     lastNameEdit_ = edit("lastNameEdit", store::kNameMaxLength);
-    passwordEdit_ = passwordEdit(this, "passwordEdit");
-    repeatEdit_ = passwordEdit(this, "repeatEdit");
+    passwordEdit_ = MakePasswordEdit(this, QStringLiteral("passwordEdit"));
+    repeatEdit_ = MakePasswordEdit(this, QStringLiteral("repeatEdit"));
     roleBox_ = new QComboBox(this);
     roleBox_->setObjectName(QStringLiteral("roleBox"));
     fillRoles(roleBox_);
@@ -329,15 +321,9 @@ TNowyUzytkownik::TNowyUzytkownik(store::OfficePeople &people, QWidget *owner) : 
     form->addRow(QStringLiteral("&Powtórz hasło:"), repeatEdit_);
     form->addRow(QStringLiteral("&Rola:"), roleBox_);
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(this);
-    okButton_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::ActionRole);
-    okButton_->setObjectName(QStringLiteral("okButton"));
-    okButton_->setDefault(true);
-    cancelButton_ = buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    layout->addWidget(buttons);
-    connect(okButton_, &QPushButton::clicked, this, [this] { okButtonClick(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const OkCancelButtons buttons = AddOkCancelButtons(this, layout, [this] { okButtonClick(); });
+    okButton_ = buttons.ok;
+    cancelButton_ = buttons.cancel;
     setMinimumWidth(400);
     loginEdit_->setFocus();
 }
@@ -382,18 +368,12 @@ TPotwierdzenieHasla::TPotwierdzenieHasla(const QString &databaseName, const QStr
     note->setWordWrap(true);
     layout->addWidget(note);
     auto *form = new QFormLayout;
-    passwordEdit_ = passwordEdit(this, "passwordEdit");
+    passwordEdit_ = MakePasswordEdit(this, QStringLiteral("passwordEdit"));
     form->addRow(QStringLiteral("&Hasło:"), passwordEdit_);
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(this);
-    okButton_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::ActionRole);
-    okButton_->setObjectName(QStringLiteral("okButton"));
-    okButton_->setDefault(true);
-    cancelButton_ = buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    layout->addWidget(buttons);
-    connect(okButton_, &QPushButton::clicked, this, [this] { okButtonClick(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const OkCancelButtons buttons = AddOkCancelButtons(this, layout, [this] { okButtonClick(); });
+    okButton_ = buttons.ok;
+    cancelButton_ = buttons.cancel;
     setMinimumWidth(360);
     passwordEdit_->setFocus();
 }

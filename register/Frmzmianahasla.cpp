@@ -1,5 +1,6 @@
 #include "Frmzmianahasla.h"
 
+#include "widgets/Dialogparts.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
@@ -23,29 +24,16 @@ TZmianaHasla::TZmianaHasla(const QString &databaseName, const QString &user, QWi
     who->setObjectName(QStringLiteral("userLabel"));
     layout->addWidget(who);
     auto *form = new QFormLayout;
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setEchoMode(QLineEdit::Password);
-        e->setMaxLength(255);
-        return e;
-    };
-    oldEdit_ = edit("oldEdit");
-    newEdit_ = edit("newEdit");
-    repeatEdit_ = edit("repeatEdit");
+    oldEdit_ = MakePasswordEdit(this, QStringLiteral("oldEdit"));
+    newEdit_ = MakePasswordEdit(this, QStringLiteral("newEdit"));
+    repeatEdit_ = MakePasswordEdit(this, QStringLiteral("repeatEdit"));
     form->addRow(QStringLiteral("&Dotychczasowe hasło:"), oldEdit_);
     form->addRow(QStringLiteral("&Nowe hasło:"), newEdit_);
     form->addRow(QStringLiteral("&Powtórz nowe hasło:"), repeatEdit_);
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(this);
-    okButton_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::ActionRole);
-    okButton_->setObjectName(QStringLiteral("okButton"));
-    okButton_->setDefault(true);
-    cancelButton_ = buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    layout->addWidget(buttons);
-    connect(okButton_, &QPushButton::clicked, this, [this] { okButtonClick(); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const OkCancelButtons buttons = AddOkCancelButtons(this, layout, [this] { okButtonClick(); });
+    okButton_ = buttons.ok;
+    cancelButton_ = buttons.cancel;
     setMinimumWidth(380);
     oldEdit_->setFocus();
 }

@@ -1,6 +1,7 @@
 #include "Frmlogowanie.h"
 
-#include <QDialogButtonBox>
+#include "widgets/Dialogparts.h"
+
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,23 +24,14 @@ TLogowanie::TLogowanie(const QString &serverText, const QString &user, QWidget *
     userEdit_ = new QLineEdit(user, this);
     userEdit_->setObjectName(QStringLiteral("userEdit"));
     userEdit_->setMaxLength(31);
-    passwordEdit_ = new QLineEdit(this);
-    passwordEdit_->setObjectName(QStringLiteral("passwordEdit"));
-    passwordEdit_->setEchoMode(QLineEdit::Password);
-    passwordEdit_->setMaxLength(255);
+    passwordEdit_ = MakePasswordEdit(this, QStringLiteral("passwordEdit"));
     form->addRow(QStringLiteral("&Użytkownik:"), userEdit_);
     form->addRow(QStringLiteral("&Hasło:"), passwordEdit_);
     layout->addLayout(form);
 
-    auto *buttons = new QDialogButtonBox(this);
-    okButton_ = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    okButton_->setObjectName(QStringLiteral("okButton"));
-    okButton_->setDefault(true);
-    cancelButton_ = buttons->addButton(QStringLiteral("Anuluj"), QDialogButtonBox::RejectRole);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    const OkCancelButtons buttons = AddOkCancelButtons(this, layout, [this] { accept(); });
+    okButton_ = buttons.ok;
+    cancelButton_ = buttons.cancel;
     connect(userEdit_, &QLineEdit::textChanged, this, [this] { updateOk(); });
     updateOk();
 

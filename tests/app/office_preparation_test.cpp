@@ -14,11 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <future>
 #include <memory>
@@ -230,23 +225,10 @@ TEST(ValidLogin, LettersDigitsUnderscoreAndDotUpTo31)
     };
     for (const Case &c : cases)
         EXPECT_EQ(store::IsValidLogin(c.login), c.valid) << c.login.toStdString();
-    // The name the engine gives the login at the door: capitals, or as typed with a dot.
+    // The server's name of a login, in capitals however it is typed (the
+    // desk sends it so: "a.nowak" and "A.Nowak" are one person).
     EXPECT_EQ(store::UserIdentifier(QStringLiteral("a_nowak2")), QStringLiteral("\"A_NOWAK2\""));
-    EXPECT_EQ(store::UserIdentifier(QStringLiteral("a.Nowak")), QStringLiteral("\"a.Nowak\""));
-}
-
-// A port of 127.0.0.1 that nothing listens on.
-int closedPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
+    EXPECT_EQ(store::UserIdentifier(QStringLiteral("a.Nowak")), QStringLiteral("\"A.NOWAK\""));
 }
 
 // What the server refuses, said with the server's name; and the first
@@ -263,7 +245,7 @@ TEST_F(OfficePreparation, SaysWhatTheServerRefused)
             << terminal.complaints.value(0).toStdString();
     }
     {
-        const QString closed = QStringLiteral("127.0.0.1/%1").arg(closedPort());
+        const QString closed = QStringLiteral("127.0.0.1/%1").arg(testsupport::ClosedPort());
         ScriptedTerminal terminal({QString(), pw, first});
         EXPECT_EQ(app::PrepareOfficeRegister(closed + QStringLiteral(":/tmp/x.fdb"), terminal), app::kServerRefused);
         EXPECT_TRUE(terminal.complaints.value(0).startsWith(QStringLiteral("Serwer %1 nie odpowiada.").arg(closed)))

@@ -24,28 +24,9 @@
 
 #include <utility>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace {
 
 using testsupport::FirebirdServer;
-
-// A port of 127.0.0.1 that nothing listens on.
-int closedPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
 
 class OfficeStartup : public testsupport::ServerDbTest {
 protected:
@@ -83,7 +64,7 @@ TEST_F(OfficeStartup, WhatEachSettingOpensOrTells)
     sql::Connection::createDatabase(server().server() + QLatin1Char(':') + foreign,
                                     QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20));"), false,
                                     FirebirdServer::sysdbaUser(), server().sysdbaPassword());
-    const int closed = closedPort();
+    const int closed = testsupport::ClosedPort();
     struct Case {
         const char *name;
         QByteArray ini;

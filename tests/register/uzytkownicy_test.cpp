@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -398,13 +399,13 @@ TEST_F(Users, APersonMadeInactiveWhileWorkingIsRefusedTheReconnection)
         auto w = window();
         ASSERT_TRUE(w->SelectLogin(worker));
         Messages::expect(ui::Yes);
-        Messages::expect();
         w->AktywnyClick();
         w.reset();
         // The next action: the list shown anew. Connect again: yes.
         Messages::expect(ui::Yes);
         Messages::expect();
         control<QAction>(*Main, u"ActionWyswietlanieADM")->trigger();
+        (void)QTest::qWaitFor([] { return Messages::seen().size() >= 3; }, 20000);
         openAfterwards = Main && Main->isVisible();
         if (Main)
             Main->close();
@@ -413,10 +414,10 @@ TEST_F(Users, APersonMadeInactiveWhileWorkingIsRefusedTheReconnection)
     TDM::SetIniLocations({});
     ASSERT_TRUE(acted);
     EXPECT_TRUE(openAfterwards);
-    ASSERT_EQ(Messages::seen().size(), 4u);
-    EXPECT_TRUE(Messages::seen()[2].text.startsWith(u"Utracono połączenie z serwerem baz danych"_s))
-        << Messages::seen()[2].text.toStdString();
-    EXPECT_EQ(Messages::seen()[3].text, u"Nie udało się połączyć ponownie."_s);
+    ASSERT_EQ(Messages::seen().size(), 3u);
+    EXPECT_TRUE(Messages::seen()[1].text.startsWith(u"Utracono połączenie z serwerem baz danych"_s))
+        << Messages::seen()[1].text.toStdString();
+    EXPECT_EQ(Messages::seen()[2].text, u"Nie udało się połączyć ponownie."_s);
 }
 
 } // namespace

@@ -406,4 +406,9 @@ QString FirebirdServer::log() const
     return text;
 }
 
+int ClosedPort()
+{
+    return freePort();
+}
+
 } // namespace testsupport

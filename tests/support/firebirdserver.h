@@ -28,6 +28,9 @@
 
 namespace testsupport {
 
+// A port of 127.0.0.1 that no one listens on at this moment.
+int ClosedPort();
+
 // The server's settings that tests of the connection's safety vary.
 struct ServerSettings {
     QString wireCrypt = QStringLiteral("Enabled");      // Required, Enabled, Disabled
