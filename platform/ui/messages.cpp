@@ -66,8 +66,12 @@ Button showMessage(const Message &message)
         if (message.buttons & p.ours)
             qtButtons |= p.qt;
     box.setStandardButtons(qtButtons ? qtButtons : QMessageBox::StandardButtons(QMessageBox::Ok));
-    if (QAbstractButton *retry = box.button(QMessageBox::Retry))
+    if (QAbstractButton *retry = box.button(QMessageBox::Retry)) {
         retry->setText(QStringLiteral("&Ponów"));
+        // Esc is the other choice (giving up), as in a question's "Nie".
+        if (QAbstractButton *ok = box.button(QMessageBox::Ok))
+            box.setEscapeButton(ok);
+    }
     for (const Pair &p : pairs)
         if (message.defaultButton == p.ours && (message.buttons & p.ours))
             box.setDefaultButton(p.qt);
