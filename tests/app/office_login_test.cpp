@@ -64,14 +64,7 @@ protected:
     }
     store::DatabaseChoice as(const QString &user, const QString &password = kPassword) const
     {
-        store::DatabaseChoice c;
-        c.onServer = true;
-        c.host = QStringLiteral("127.0.0.1");
-        c.port = server().port();
-        c.file = server().databasePath(file);
-        c.user = user;
-        c.password = password;
-        return c;
+        return testsupport::DeskChoice(server(), file, user, password);
     }
     void writeIni(const QString &text, QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
     {

@@ -10,6 +10,7 @@
 
 #include "support/dbfixture.h"
 #include "support/firebirdserver.h"
+#include "support/serverfixture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +56,8 @@ protected:
         static int serial = 0;
         ++serial;
         file = QStringLiteral("biuro-%1.fdb").arg(serial);
-        // Every other test with a dot in the login, which the engine reads as typed.
+        // Every other test with a dot in the login (the desk sends it in capitals, as the
+        // server keeps it).
         first = serial % 2 ? QStringLiteral("kier.%1").arg(serial) : QStringLiteral("kier_%1").arg(serial);
     }
     void TearDown() override
@@ -74,14 +76,7 @@ protected:
     // The first administrator's desk.
     store::DatabaseChoice as(const QString &user, const QString &password) const
     {
-        store::DatabaseChoice c;
-        c.onServer = true;
-        c.host = QStringLiteral("127.0.0.1");
-        c.port = server().port();
-        c.file = server().databasePath(file);
-        c.user = user;
-        c.password = password;
-        return c;
+        return testsupport::DeskChoice(server(), file, user, password);
     }
     QString file, first;
 };

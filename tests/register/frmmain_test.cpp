@@ -108,18 +108,8 @@ protected:
     {
         ASSERT_TRUE(list().locate(QStringLiteral("ZO"), zo));
     }
-    void activate()
-    {
-        QEvent e(QEvent::WindowActivate);
-        QApplication::sendEvent(main.get(), &e);
-    }
-    int columnOf(const QString &field)
-    {
-        for (int c = 0; c < grid()->columnCount(); ++c)
-            if (grid()->column(c).field == field)
-                return c;
-        return -1;
-    }
+    void activate() { testsupport::activateWindow(main.get()); }
+    int columnOf(const QString &field) { return testsupport::columnOf(grid(), field); }
     void clickTitle(int column)
     {
         QHeaderView *h = grid()->horizontalHeader();

@@ -12,6 +12,7 @@
 #include "platform/sql/server.h"
 
 #include "support/controls.h"
+#include "support/gridchecks.h"
 #include "support/dbfixture.h"
 #include "support/firebirdserver.h"
 #include "support/serverfixture.h"
@@ -46,18 +47,8 @@ protected:
         Main = nullptr;
         OfficeTest::TearDown();
     }
-    void activate()
-    {
-        QEvent e(QEvent::WindowActivate);
-        QApplication::sendEvent(main.get(), &e);
-    }
-    int columnOf(const QString &field)
-    {
-        for (int c = 0; c < control<VelmoGrid>(*main, u"casesGrid")->columnCount(); ++c)
-            if (control<VelmoGrid>(*main, u"casesGrid")->column(c).field == field)
-                return c;
-        return -1;
-    }
+    void activate() { testsupport::activateWindow(main.get()); }
+    int columnOf(const QString &field) { return testsupport::columnOf(control<VelmoGrid>(*main, u"casesGrid"), field); }
     // The new-case window filled with a valid case of this number.
     static void fill(TNowa &n, const QString &zo)
     {

@@ -17,6 +17,7 @@
 #include "platform/ui/errors.h"
 
 #include "support/controls.h"
+#include "support/gridchecks.h"
 #include "support/firebirdserver.h"
 #include "support/serverfixture.h"
 
@@ -61,18 +62,8 @@ protected:
         Main = nullptr;
         FaultyOfficeTest::TearDown();
     }
-    void activate()
-    {
-        QEvent e(QEvent::WindowActivate);
-        QApplication::sendEvent(main.get(), &e);
-    }
-    int columnOf(const QString &field)
-    {
-        for (int c = 0; c < control<VelmoGrid>(*main, u"casesGrid")->columnCount(); ++c)
-            if (control<VelmoGrid>(*main, u"casesGrid")->column(c).field == field)
-                return c;
-        return -1;
-    }
+    void activate() { testsupport::activateWindow(main.get()); }
+    int columnOf(const QString &field) { return testsupport::columnOf(control<VelmoGrid>(*main, u"casesGrid"), field); }
     QStringList shownLps() const
     {
         QStringList l;

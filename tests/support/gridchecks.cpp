@@ -85,4 +85,12 @@ QStringList heardTitles(VelmoGrid *grid, Qt::Orientation orientation)
     return heard;
 }
 
+int columnOf(VelmoGrid *grid, const QString &field)
+{
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->column(c).field == field)
+            return c;
+    return -1;
+}
+
 } // namespace testsupport

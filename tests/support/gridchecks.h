@@ -22,5 +22,7 @@ QStringList heardColumn(VelmoGrid *grid, int column);
 // What a screen reader hears of the column titles, left to right, and of
 // the row titles, top to bottom.
 QStringList heardTitles(VelmoGrid *grid, Qt::Orientation orientation = Qt::Horizontal);
+// The index of the column that shows `field`, -1 when none does.
+int columnOf(VelmoGrid *grid, const QString &field);
 
 } // namespace testsupport

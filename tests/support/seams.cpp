@@ -211,4 +211,10 @@ QString toolOutput(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+void activateWindow(QWidget *window)
+{
+    QEvent e(QEvent::WindowActivate);
+    QApplication::sendEvent(window, &e);
+}
+
 } // namespace testsupport

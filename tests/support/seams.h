@@ -68,6 +68,10 @@ bool withModal(const std::function<void()> &command, const std::function<void(QW
 // Runs `action` once, from the event loop, as soon as `ready` holds (checked
 // every 10 ms while `owner` exists): for a command that keeps the user
 // interface running until a window it opened has closed.
+// What a window is told when it becomes the active one (a click on it, a
+// switch back from another program).
+void activateWindow(QWidget *window);
+
 void whenReady(QObject *owner, const std::function<bool()> &ready, const std::function<void()> &action);
 
 // Closes every modal window (and its nested ones) still open.

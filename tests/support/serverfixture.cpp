@@ -21,6 +21,19 @@
 
 namespace testsupport {
 
+store::DatabaseChoice DeskChoice(const FirebirdServer &server, const QString &file, const QString &user,
+                                 const QString &password)
+{
+    store::DatabaseChoice c;
+    c.onServer = true;
+    c.host = QStringLiteral("127.0.0.1");
+    c.port = server.port();
+    c.file = server.databasePath(file);
+    c.user = user;
+    c.password = password;
+    return c;
+}
+
 void ServerDbTest::SetUp()
 {
     Test::SetUp();

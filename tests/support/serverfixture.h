@@ -19,6 +19,10 @@ namespace testsupport {
 
 class FirebirdServer;
 
+// A desk's choice of the database `file` on `server`, logging in as `user`.
+store::DatabaseChoice DeskChoice(const FirebirdServer &server, const QString &file, const QString &user,
+                                 const QString &password);
+
 class ServerDbTest : public Test {
 protected:
     void SetUp() override;
