@@ -11,8 +11,8 @@
 #include "details/Frmosoba.h"
 #include "details/Frmterminysprawy.h"
 #include "cases/Deadlines.h"
-#include "newcase/Frmnotatkidodaj.h"
-#include "newcase/Frmorzeczeniadodaj.h"
+#include "widgets/Frmnotatkidodaj.h"
+#include "widgets/Frmorzeczeniadodaj.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/text/formats.h"
@@ -317,40 +317,6 @@ void TSzczegoly::FillFromRow(const cases::CaseRecord &row)
 // ---------------------------------------------------------------------------
 // Sub-windows
 
-int TSzczegoly::ShowPlaced(QDialog &window, DialogBounds &bounds)
-{
-    if (bounds)
-        window.setGeometry(*bounds);
-    const int result = ExecModal(window);
-    bounds = window.geometry();
-    return result;
-}
-
-namespace {
-
-// A sub-window created under the busy cursor with its global reference set
-// while it exists, shown where it last was, and freed afterwards.
-template <class Window>
-void RunSubWindow(Window *&global, DialogBounds &bounds, const std::function<Window *()> &create,
-                  const std::function<void(Window &)> &closed = {})
-{
-    std::unique_ptr<Window> window;
-    {
-        ui::BusyCursor busy;
-        window.reset(create());
-    }
-    struct Clear {
-        Window *&reference;
-        ~Clear() { reference = nullptr; }
-    } clear{global};
-    global = window.get();
-    TSzczegoly::ShowPlaced(*window, bounds);
-    if (closed)
-        closed(*window);
-}
-
-} // namespace
-
 void TSzczegoly::OpenPersonsWindow(Side side)
 {
     QLineEdit *display = side == Side::Powod ? ePowod : ePozwany;
@@ -360,25 +326,23 @@ void TSzczegoly::OpenPersonsWindow(Side side)
     const ListKind kind = side == Side::Powod ? ListKind::Powod : ListKind::Pozwany;
     // Whatever its result, the window hands back the display text and the
     // company flag.
-    RunSubWindow<TOsoba>(
-        Osoba, bounds,
-        [&] {
-            auto *w = new TOsoba(this, firma, Lp, kind);
-            w->SetDisplayText(display->text(), initial);
-            return w;
-        },
-        [&](TOsoba &w) {
-            display->setText(w.DisplayText());
-            display->setCursorPosition(0);
-            firma = w.Firma();
-        });
+    RunModal<TOsoba>({.create = [&] { return new TOsoba(this, firma, Lp, kind); },
+                      .prepare = [&](TOsoba &w) { w.SetDisplayText(display->text(), initial); },
+                      .closed =
+                          [&](TOsoba &w, int) {
+                              display->setText(w.DisplayText());
+                              display->setCursorPosition(0);
+                              firma = w.Firma();
+                          },
+                      .reference = &Osoba,
+                      .bounds = &bounds});
 }
 
 void TSzczegoly::OpenDatedWindow(DatedKind kind)
 {
     DialogBounds &bounds = kind == DatedKind::Terminy ? TerminyBounds : HistoriaBounds;
     const ListKind name = kind == DatedKind::Terminy ? ListKind::Terminy : ListKind::Historia;
-    RunSubWindow<TDaty>(Daty, bounds, [&] { return new TDaty(this, Lp, name); });
+    RunModal<TDaty>({.create = [&] { return new TDaty(this, Lp, name); }, .reference = &Daty, .bounds = &bounds});
     if (kind == DatedKind::Terminy)
         ReloadTerminy();
     else
@@ -389,7 +353,7 @@ void TSzczegoly::OpenAmountsWindow(AmountKind kind)
 {
     DialogBounds &bounds = kind == AmountKind::Koszty ? KosztBounds : WynagrodzenieBounds;
     const ListKind name = kind == AmountKind::Koszty ? ListKind::Koszty : ListKind::Wynagrodzenie;
-    RunSubWindow<TKwoty>(Kwoty, bounds, [&] { return new TKwoty(this, Lp, name); });
+    RunModal<TKwoty>({.create = [&] { return new TKwoty(this, Lp, name); }, .reference = &Kwoty, .bounds = &bounds});
     if (kind == AmountKind::Koszty)
         ReloadKoszty();
     else
@@ -402,8 +366,9 @@ void TSzczegoly::OpenDeadlinesWindow()
         ui::showMessage({cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
         return;
     }
-    RunSubWindow<TTerminySprawy>(TerminySprawy, TerminyProcesoweBounds,
-                                 [&] { return new TTerminySprawy(this, Lp); });
+    RunModal<TTerminySprawy>({.create = [&] { return new TTerminySprawy(this, Lp); },
+                              .reference = &TerminySprawy,
+                              .bounds = &TerminyProcesoweBounds});
     ReloadTerminyProcesowe();
 }
 

@@ -108,10 +108,6 @@ public:
     // Releases the queries and the documents; runs at every closing.
     void FormClose();
 
-    // Shows a sub-window modally where it was when it last closed, and
-    // afterwards remembers where it is, whatever its result.
-    static int ShowPlaced(QDialog &window, DialogBounds &bounds);
-
     // The sub-windows of the persons, dated entries and amounts; each is the
     // one place where its window is opened.
     enum class Side { Powod, Pozwany };

@@ -271,23 +271,21 @@ TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
 
 int TListWindow::RunDialog(TRowDialog::Mode mode)
 {
-    std::unique_ptr<TRowDialog> dialog;
-    {
-        ui::BusyCursor busy;
-        dialog.reset(CreateDialog(mode));
+    const auto fill = [this, mode](TRowDialog &dialog) {
         if (mode == TRowDialog::Mode::Edit) {
-            dialog->Key = CurrentKey();
+            dialog.Key = CurrentKey();
             editedAsRead_ = CurrentValues(editedColumns_);
-            FillDialog(*dialog);
+            FillDialog(dialog);
         }
-        dialog->Store = [this](TRowDialog &d) { return StoreRow(d); };
-    }
-    const int result = ExecModal(*dialog);
-    KeyToShow = result == QDialog::Accepted ? dialog->Key : CurrentKey();
-    RefreshList();
-    DialogClosed(*dialog, result);
-    rowsGrid_->setFocus();
-    return result;
+        dialog.Store = [this](TRowDialog &d) { return StoreRow(d); };
+    };
+    const auto closed = [this](TRowDialog &dialog, int result) {
+        KeyToShow = result == QDialog::Accepted ? dialog.Key : CurrentKey();
+        RefreshList();
+        DialogClosed(dialog, result);
+        rowsGrid_->setFocus();
+    };
+    return RunModal<TRowDialog>({.create = [this, mode] { return CreateDialog(mode); }, .prepare = fill, .closed = closed});
 }
 
 void TListWindow::DodajExecute()

@@ -8,8 +8,8 @@
 #include "cases/Statements.h"
 #include "newcase/Frmhistoriadodaj.h"
 #include "newcase/Frmkosztdodaj.h"
-#include "newcase/Frmnotatkidodaj.h"
-#include "newcase/Frmorzeczeniadodaj.h"
+#include "widgets/Frmnotatkidodaj.h"
+#include "widgets/Frmorzeczeniadodaj.h"
 #include "newcase/Frmpowoddodaj.h"
 #include "newcase/Frmpozwanydodaj.h"
 #include "newcase/Frmterminydodaj.h"
@@ -119,56 +119,51 @@ void TNowa::FormCreate()
 
 namespace {
 
-// Creates a dialog under the busy cursor; the cursor is back to normal
-// before the dialog is shown, also when preparing it failed.
-template <class Dialog, class Prepare>
-std::unique_ptr<Dialog> prepareDialog(QWidget *owner, Prepare &&prepare)
-{
-    ui::BusyCursor busy;
-    auto dialog = std::make_unique<Dialog>(owner);
-    prepare(*dialog);
-    return dialog;
-}
-
 // The plaintiff and defendant dialogs: "Firma", the rows, the display text
 // and the bounds go in; on OK the rows, the display text, "Firma" and the
 // bounds come back.
 template <class Dialog>
 bool editParties(QWidget *owner, QVector<PartyEntry> &entries, bool &firma, QLineEdit *display, DialogBounds &bounds)
 {
-    auto dialog = prepareDialog<Dialog>(owner, [&](Dialog &d) {
+    const auto fill = [&](Dialog &d) {
         if (entries.isEmpty())
             return;
         d.setFirma(firma);
         d.setEntries(entries);
         d.setDisplayText(display->text());
         d.setBounds(bounds);
-    });
-    if (ExecModal(*dialog) != QDialog::Accepted)
-        return false;
-    entries = dialog->Entries();
-    display->setText(dialog->DisplayText());
-    display->setCursorPosition(0);   // show the display text from its start
-    firma = dialog->Firma();
-    bounds = dialog->Bounds();
-    return true;
+    };
+    const auto takeBack = [&](Dialog &d, int result) {
+        if (result != QDialog::Accepted)
+            return;
+        entries = d.Entries();
+        display->setText(d.DisplayText());
+        display->setCursorPosition(0);   // show the display text from its start
+        firma = d.Firma();
+        bounds = d.Bounds();
+    };
+    return RunModal<Dialog>({.create = [owner] { return new Dialog(owner); }, .prepare = fill, .closed = takeBack})
+        == QDialog::Accepted;
 }
 
 // The dated and amount dialogs: the rows and the bounds go in and come back.
 template <class Dialog, class Entry>
 bool editEntries(QWidget *owner, QVector<Entry> &entries, DialogBounds &bounds)
 {
-    auto dialog = prepareDialog<Dialog>(owner, [&](Dialog &d) {
+    const auto fill = [&](Dialog &d) {
         if (entries.isEmpty())
             return;
         d.setEntries(entries);
         d.setBounds(bounds);
-    });
-    if (ExecModal(*dialog) != QDialog::Accepted)
-        return false;
-    entries = dialog->Entries();
-    bounds = dialog->Bounds();
-    return true;
+    };
+    const auto takeBack = [&](Dialog &d, int result) {
+        if (result != QDialog::Accepted)
+            return;
+        entries = d.Entries();
+        bounds = d.Bounds();
+    };
+    return RunModal<Dialog>({.create = [owner] { return new Dialog(owner); }, .prepare = fill, .closed = takeBack})
+        == QDialog::Accepted;
 }
 
 } // namespace

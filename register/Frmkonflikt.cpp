@@ -3,6 +3,7 @@
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/errors.h"
+#include "register/Caselist.h"
 #include "reports/Frmraportkonflikt.h"
 #include "widgets/Caselistgrid.h"
 #include "widgets/Gridexport.h"
@@ -19,7 +20,7 @@
 
 TKonflikt *Konflikt = nullptr;
 
-TKonflikt::TKonflikt(QWidget *owner) : QDialog(owner), parties_(std::make_unique<cases::ConflictRegister>())
+TKonflikt::TKonflikt(QWidget *owner, CaseList *list) : QDialog(owner), list_(list), parties_(std::make_unique<cases::ConflictRegister>())
 {
     setObjectName(QStringLiteral("Konflikt"));
     setWindowTitle(QStringLiteral("Sprawdzenie konfliktu interesów"));
@@ -219,8 +220,8 @@ void TKonflikt::OpenCaseDetails()
     const QString lp = CurrentCaseLp();
     if (lp.isEmpty())
         return;
-    if (OpenDetails)
-        OpenDetails(lp);
+    if (list_)
+        list_->RequestDetails(lp);
     // The case's parties may have changed.
     LoadParties();
     casesGrid_->setFocus();

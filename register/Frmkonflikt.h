@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class CaseList;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,7 +29,9 @@ extern TKonflikt *Konflikt;
 class TKonflikt : public QDialog {
     Q_OBJECT
 public:
-    explicit TKonflikt(QWidget *owner = nullptr);
+    // `list`: the register's list, through which a case of the list is
+    // opened (the same route as the calendar's); none: nothing opens.
+    explicit TKonflikt(QWidget *owner = nullptr, CaseList *list = nullptr);
     ~TKonflikt() override;
 
     // Forgets what was read of the register's parties and lists what the box
@@ -55,18 +58,17 @@ public:
     // The list as it is shown, to a spreadsheet workbook (ExportSheet).
     void btnArkuszClick();
 
-    // Opens the case-details window on the case of the current row through
-    // OpenDetails, then reads the parties anew.
+    // Opens the case-details window on the case of the current row (the
+    // register's list asks for it), then reads the parties anew.
     void OpenCaseDetails();
-
-    // How a case's details are opened: the main window hands over its own
-    // routine (the one its double click runs).
-    std::function<void(const QString &lp)> OpenDetails;
+    // The register's list the window opens cases through, if any.
+    const CaseList *List() const { return list_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    CaseList *list_ = nullptr;
     QLabel *lbSzukaj = nullptr;
     QLineEdit *eSzukaj = nullptr;
     VelmoGrid *casesGrid_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "about/Frminformacje.h"
 #include "platform/ui/errors.h"
+#include "cases/Export.h"
 #include "cases/Import.h"
 #include "cases/Safetycopies.h"
 #include "store/Datamodule.h"
@@ -175,8 +176,8 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
                     {MenuPomoc, "MenuPomoc"}, {miPodrecznik, "miPodrecznik"},
                     {ToolButtons[0], "quitButton"}, {ToolButtons[1], "printButton"}, {ToolButtons[2], "newCaseButton"},
                     {ToolButtons[3], "detailsButton"}, {ToolButtons[4], "searchButton"}, {ToolButtons[5], "filterButton"},
-                    {ToolButtons[6], "backButton"}, {statusBar(), "StatusBar"}, {panels_[0], "StatusPanel1"},
-                    {panels_[1], "StatusPanel2"}, {panels_[2], "StatusPanel3"}});
+                    {ToolButtons[6], "backButton"}, {statusBar(), "StatusBar"}, {panels_[0], "programPanel"},
+                    {panels_[1], "viewPanel"}, {panels_[2], "countPanel"}});
     FormCreate();
 }
 
@@ -737,8 +738,9 @@ void TMain::ActionRaport1ListaSprawExecute()
 void TMain::ActionNowaExecute()
 {
     list_.SetCurrentLp(list_.CurrentRowLp());
-    const int result = RunModal<TNowa>(
-        Nowa, [this] { return new TNowa(this); }, {}, [this](TNowa &w) { list_.SetCurrentLp(w.NewCaseLp); });
+    const int result = RunModal<TNowa>({.create = [this] { return new TNowa(this); },
+                                        .closed = [this](TNowa &w, int) { list_.SetCurrentLp(w.NewCaseLp); },
+                                        .reference = &Nowa});
     if (result == QDialog::Accepted) {
         LoadCaseList();
         casesGrid_->setFocus();
@@ -779,9 +781,9 @@ int TMain::OpenCaseDetails(const QString &lp)
             return result;
         }
         delete Szczegoly;   // every opening builds a fresh window
-        result = RunModal<TSzczegoly>(
-            Szczegoly, [this, &lp, &row] { return new TSzczegoly(this, lp, *row); },
-            [&row](TSzczegoly &w) { w.FillFromRow(*row); });
+        result = RunModal<TSzczegoly>({.create = [this, &lp, &row] { return new TSzczegoly(this, lp, *row); },
+                                       .prepare = [&row](TSzczegoly &w) { w.FillFromRow(*row); },
+                                       .reference = &Szczegoly});
     } catch (const std::exception &e) {
         ui::setDefaultCursor();
         ui::error(ui::exceptionText(e), this);
@@ -847,14 +849,9 @@ void TMain::ActionTerminyExecute()
 
 void TMain::ActionKonfliktExecute()
 {
-    RunModal<TKonflikt>(Konflikt, [this] {
-        auto *w = new TKonflikt(this);
-        // The register's own details routine: the eight area transactions
-        // committed and started, the window modal, committed on OK and
-        // rolled back otherwise, the register reloaded on the case.
-        w->OpenDetails = [this](const QString &lp) { OpenCaseDetails(lp); };
-        return w;
-    });
+    // A case opened from the list takes the register's one details route,
+    // as from the calendar.
+    RunModal<TKonflikt>({.create = [this] { return new TKonflikt(this, &list_); }, .reference = &Konflikt});
     casesGrid_->setFocus();
 }
 
@@ -943,61 +940,45 @@ void TMain::ActionEksportBazyExecute()
     const std::optional<QString> target = chooseDatabaseFile(true);
     if (!target)
         return;
-    // Not the register itself: its file, or on a server on this very
-    // machine the server's file.
-    const QString database = DM->OnServer() ? (QDir::isAbsolutePath(DM->Choice.file) ? DM->Choice.file : QString())
-                                            : DM->DatabasePath;
-    if (fs::sameFile(*target, database) || fs::sameFile(*target, QCoreApplication::applicationFilePath())) {
+    if (cases::ExportTargetRefused(*DM, *target)) {
         ui::error(QStringLiteral("Nie można zamienić pliku"), this);
         return;
     }
-    // An existing target reached through a symbolic link is replaced where
-    // the link points; the link stays.
-    const QFileInfo info(*target);
-    const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : *target;
     // The server's backup service logs in anew: a person who logged in at
     // the start (no password kept) types theirs once more, used for this
     // copy alone.
-    QStringList serverLogin;
-    if (DM->OnServer() && sql::paramValue(DM->Baza->params(), QStringLiteral("password")).isEmpty()) {
+    QString password;
+    if (cases::ExportNeedsPassword(*DM)) {
         TLogowanie window(DM->Choice.serverText(), DM->Choice.user, this);
         window.KeepUser(QStringLiteral("Eksport bazy: podaj swoje hasło."));
         if (ExecModal(window) != QDialog::Accepted)
             return;
-        serverLogin = DM->Baza->params();
-        serverLogin.removeIf([](const QString &line) {
-            return line.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0;
-        });
-        serverLogin << QStringLiteral("password=") + window.TakePassword();
+        password = window.TakePassword();
     }
-    // The password goes with the copy.
-    const auto forget = qScopeGuard([&serverLogin] {
-        for (QString &line : serverLogin)
-            line.fill(QLatin1Char(' '));
-        serverLogin.clear();
-    });
-    try {
+    cases::ExportOutcome outcome;
+    {
         ui::BusyCursor busy;
-        sql::exportDatabase(*DM->Baza, path, sql::Placing::Replace, {}, serverLogin);
-    } catch (const sql::StillFrozen &e) {
-        ui::setDefaultCursor();
-        const cases::StartupNote frozen = cases::StillFrozenNote(e.message());
-        ShowStatusNote(frozen.text, frozen.warning, frozen.details);
-        ui::error(QStringLiteral("Baza nie została poprawnie wyeksportowana"), this);
-        return;
-    } catch (const sql::Error &e) {
-        ui::setDefaultCursor();
-        ui::error(e.kind() == sql::ErrorKind::LoginRefused
-                      ? QStringLiteral("Baza nie została wyeksportowana: nieprawidłowe hasło.")
-                      : QStringLiteral("Baza nie została poprawnie wyeksportowana"),
-                  this);
-        return;
-    } catch (const std::exception &) {
-        ui::setDefaultCursor();
-        ui::error(QStringLiteral("Baza nie została poprawnie wyeksportowana"), this);
-        return;
+        outcome = cases::ExportDatabase(*DM, *target, password);
     }
-    ui::information(QStringLiteral("Baza została wyeksportowana"), this);
+    switch (outcome.result) {
+    case cases::ExportResult::Exported:
+        ui::information(QStringLiteral("Baza została wyeksportowana"), this);
+        return;
+    case cases::ExportResult::RefusedTarget:
+        ui::error(QStringLiteral("Nie można zamienić pliku"), this);
+        return;
+    case cases::ExportResult::LoginRefused:
+        ui::error(QStringLiteral("Baza nie została wyeksportowana: nieprawidłowe hasło."), this);
+        return;
+    case cases::ExportResult::StillFrozen: {
+        const cases::StartupNote frozen = cases::StillFrozenNote(outcome.details);
+        ShowStatusNote(frozen.text, frozen.warning, frozen.details);
+        break;
+    }
+    case cases::ExportResult::Failed:
+        break;
+    }
+    ui::error(QStringLiteral("Baza nie została poprawnie wyeksportowana"), this);
 }
 
 void TMain::ActionImportBazyExecute()
@@ -1032,8 +1013,9 @@ void TMain::ActionImportBazyExecute()
 void TMain::ActionKopieExecute()
 {
     QString chosen;
-    RunModal<TKopie>(Kopie, [this] { return new TKopie(this, SafetyCopyWarning); }, {},
-                     [&chosen](TKopie &w) { chosen = w.ChosenCopy; });
+    RunModal<TKopie>({.create = [this] { return new TKopie(this, SafetyCopyWarning); },
+                      .closed = [&chosen](TKopie &w, int) { chosen = w.ChosenCopy; },
+                      .reference = &Kopie});
     if (!chosen.isEmpty())
         ImportFile(chosen);
 }
@@ -1129,13 +1111,14 @@ void TMain::ActionRodzajeTerminowExecute()
         ui::showMessage({cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
         return;
     }
-    RunModal<TRodzajeTerminow>(RodzajeTerminow, [this] { return new TRodzajeTerminow(this); });
+    RunModal<TRodzajeTerminow>({.create = [this] { return new TRodzajeTerminow(this); }, .reference = &RodzajeTerminow});
 }
 
 void TMain::ActionInformacjeExecute()
 {
-    RunModal<TInformacje>(Informacje, [this] { return new TInformacje(this); },
-                          [](TInformacje &w) { w.setWindowFlag(Qt::WindowStaysOnTopHint, true); });
+    RunModal<TInformacje>({.create = [this] { return new TInformacje(this); },
+                           .prepare = [](TInformacje &w) { w.setWindowFlag(Qt::WindowStaysOnTopHint, true); },
+                           .reference = &Informacje});
 }
 
 void TMain::ActionZakonczExecute()

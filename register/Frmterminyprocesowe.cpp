@@ -117,7 +117,7 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     casesGrid_->setDataSource(source_.get());
     SetupColumns();
 
-    const std::vector<QLabel *> panels = AddStatusPanels(statusBar(), {200, 320});
+    const std::vector<QLabel *> panels = AddStatusPanels(statusBar(), {{QStringLiteral("countPanel"), 200}, {QStringLiteral("rangePanel"), 320}});
     std::copy(panels.begin(), panels.end(), panels_.begin());
 
     // The commands, in the menu with their keys.
@@ -214,12 +214,12 @@ void TTerminyProcesowe::SetupColumns()
 
 QDate TTerminyProcesowe::DateFrom() const
 {
-    return std::min(dtOd->date(), dtDo->date());
+    return DateRangeFields{dtOd, dtDo}.first();
 }
 
 QDate TTerminyProcesowe::DateTo() const
 {
-    return std::max(dtOd->date(), dtDo->date());
+    return DateRangeFields{dtOd, dtDo}.last();
 }
 
 bool TTerminyProcesowe::WithOverdue() const
@@ -229,11 +229,7 @@ bool TTerminyProcesowe::WithOverdue() const
 
 void TTerminyProcesowe::SetRange(const QDate &from, const QDate &to)
 {
-    {
-        QSignalBlocker a(dtOd), b(dtDo);
-        dtOd->setDate(std::min(from, to));
-        dtDo->setDate(std::max(from, to));
-    }
+    DateRangeFields{dtOd, dtDo}.set(from, to);
     LoadTerminy();
 }
 

@@ -151,7 +151,7 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
     SetupColumns();
 
     // The count and the range.
-    const std::vector<QLabel *> panels = AddStatusPanels(statusBar(), {140, 320});
+    const std::vector<QLabel *> panels = AddStatusPanels(statusBar(), {{QStringLiteral("countPanel"), 140}, {QStringLiteral("rangePanel"), 320}});
     std::copy(panels.begin(), panels.end(), panels_.begin());
 
     // Today and the next 13 days.
@@ -218,12 +218,12 @@ void TWokanda::SetupColumns()
 
 QDate TWokanda::DateFrom() const
 {
-    return std::min(dtOd->date(), dtDo->date());
+    return DateRangeFields{dtOd, dtDo}.first();
 }
 
 QDate TWokanda::DateTo() const
 {
-    return std::max(dtOd->date(), dtDo->date());
+    return DateRangeFields{dtOd, dtDo}.last();
 }
 
 bool TWokanda::NoFutureHearing() const
@@ -233,11 +233,7 @@ bool TWokanda::NoFutureHearing() const
 
 void TWokanda::SetRange(const QDate &from, const QDate &to)
 {
-    {
-        QSignalBlocker a(dtOd), b(dtDo);
-        dtOd->setDate(std::min(from, to));
-        dtDo->setDate(std::max(from, to));
-    }
+    DateRangeFields{dtOd, dtDo}.set(from, to);
     LoadWokanda();
 }
 

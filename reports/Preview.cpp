@@ -107,7 +107,7 @@ ReportPreview::ReportPreview(const Kind &kind, report::Report *report, report::P
     status->setObjectName(QStringLiteral("StatusBar"));
     for (int i = 0; i < 2; ++i) {
         auto *panel = new QLabel(status);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setObjectName(i == 0 ? QStringLiteral("zoomPanel") : QStringLiteral("pagePanel"));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setMinimumWidth(50);
         if (i == 0)

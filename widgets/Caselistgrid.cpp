@@ -74,19 +74,20 @@ void DrawCaseListCell(VelmoDrawCellEvent &e)
     p->drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, e.text);
 }
 
-std::vector<QLabel *> AddStatusPanels(QStatusBar *bar, std::initializer_list<int> widths)
+std::vector<QLabel *> AddStatusPanels(QStatusBar *bar, std::initializer_list<std::pair<QString, int>> named)
 {
     std::vector<QLabel *> panels;
     bar->setObjectName(QStringLiteral("StatusBar"));
     bar->setSizeGripEnabled(true);
     int i = 0;
-    for (int width : widths) {
+    for (const auto &[name, width] : named) {
         auto *panel = new QLabel(bar);
-        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(++i));
+        panel->setObjectName(name);
+        ++i;
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setContentsMargins(2, 0, 2, 0);
         panel->setMinimumWidth(width);
-        bar->addWidget(panel, i == int(widths.size()) ? 1 : 0);
+        bar->addWidget(panel, i == int(named.size()) ? 1 : 0);
         panels.push_back(panel);
     }
     return panels;

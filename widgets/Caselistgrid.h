@@ -2,8 +2,11 @@
 
 #include "widgets/Velmogrid.h"
 
+#include <QString>
+
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QDateEdit;
@@ -24,6 +27,6 @@ VelmoGrid *MakeCaseListGrid(QWidget *parent, std::function<void(VelmoDrawCellEve
 // to the cell narrowed by 3 pixels on each side.
 void DrawCaseListCell(VelmoDrawCellEvent &event);
 
-// Sunken panels of the given minimal widths across a window's status bar,
-// named "StatusPanel1", "StatusPanel2", ...; the last one takes the rest.
-std::vector<QLabel *> AddStatusPanels(QStatusBar *bar, std::initializer_list<int> widths);
+// Sunken panels across a window's status bar, each with its object name
+// and minimal width; the last one takes the rest.
+std::vector<QLabel *> AddStatusPanels(QStatusBar *bar, std::initializer_list<std::pair<QString, int>> panels);

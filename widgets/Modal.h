@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 // Shows a window modally, with the default cursor while it is open, and
 // returns its result. When it closes, the window it was opened from (the
@@ -28,38 +31,60 @@ inline int ExecModal(QDialog &window)
     return result;
 }
 
-// The lifetime of a modal window that has one global reference: created
-// (when none exists) under the busy cursor, prepared, shown modally
-// (ExecModal), and afterwards destroyed with its reference cleared, also
-// when creating, preparing or showing it failed.
-//
-//   const int result = RunModal(Nowa, [this] { return new TNowa(this); }, {},
-//                               [this](TNowa &w) { CurrentLp = w.NewCaseLp; });
-//
-// `closed` runs after the window has closed, whatever its result, while the
-// window still exists. Returns the modal result.
+// How a modal window is run (RunModal). Only `create` is needed.
 template <class Window>
-int RunModal(Window *&global, const std::function<Window *()> &create,
-             const std::function<void(Window &)> &prepare = {}, const std::function<void(Window &)> &closed = {})
+struct Modal {
+    // Makes the window; runs under the busy cursor.
+    std::function<Window *()> create = {};
+    // Fills the window before it is shown; under the busy cursor too.
+    std::function<void(Window &)> prepare = {};
+    // Runs after the window closed, whatever its result, while it exists.
+    std::function<void(Window &, int result)> closed = {};
+    // The window's global reference: a window it already names is shown
+    // instead of a new one; it names the window while it exists and is
+    // cleared when the window goes.
+    Window **reference = nullptr;
+    // Where the window is shown when known; where it was is kept here
+    // afterwards.
+    std::optional<QRect> *bounds = nullptr;
+};
+
+// The one lifetime of a modal window: created and prepared under the busy
+// cursor, shown modally (ExecModal) where it last was, and destroyed
+// afterwards with its global reference cleared, also when creating,
+// preparing or showing it failed. Returns the modal result.
+//
+//   const int result = RunModal<TNowa>({
+//       .create = [this] { return new TNowa(this); },
+//       .closed = [this](TNowa &w, int) { CurrentLp = w.NewCaseLp; },
+//       .reference = &Nowa});
+template <class Window>
+int RunModal(const Modal<Window> &how)
 {
-    struct Release {
-        Window *&window;
-        ~Release()
+    struct ClearReference {
+        Window **reference;
+        ~ClearReference()
         {
-            delete window;
-            window = nullptr;
+            if (reference)
+                *reference = nullptr;
         }
-    } release{global};
+    } clear{how.reference};
+    std::unique_ptr<Window> window;
     {
         ui::BusyCursor busy;
-        if (!global)
-            global = create();
-        global->setWindowState(Qt::WindowNoState);
-        if (prepare)
-            prepare(*global);
+        window.reset(how.reference && *how.reference ? *how.reference : how.create());
+        if (how.reference)
+            *how.reference = window.get();
+        window->setWindowState(Qt::WindowNoState);
+        if (how.prepare)
+            how.prepare(*window);
     }
-    const int result = ExecModal(*global);
-    if (closed)
-        closed(*global);
+    if (how.bounds && *how.bounds)
+        window->setGeometry(**how.bounds);
+    const int result = ExecModal(*window);
+    if (how.bounds)
+        *how.bounds = window->geometry();
+    if (how.closed)
+        how.closed(*window, result);
     return result;
 }

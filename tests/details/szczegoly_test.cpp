@@ -5,7 +5,7 @@
 #include "details/Frmszczegoly.h"
 
 #include "store/Datamodule.h"
-#include "newcase/Richtexteditor.h"
+#include "widgets/Richtexteditor.h"
 #include "platform/rtf/rtf.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
@@ -770,8 +770,8 @@ TEST_F(Details, SubWindowReopensWhereItWasAndClosingReleasesTheQueries)
     TSzczegoly &s = open(insertCase({}));
     DialogBounds bounds;
     QRect moved;
-    QDialog sub(&s);
-    testsupport::withModal([&] { TSzczegoly::ShowPlaced(sub, bounds); },
+    const Modal<QDialog> sub{.create = [&s] { return new QDialog(&s); }, .bounds = &bounds};
+    testsupport::withModal([&] { RunModal(sub); },
                            [&](QWidget *window) {
                                window->setGeometry(window->geometry().translated(13, 9));
                                moved = window->geometry();
@@ -779,7 +779,7 @@ TEST_F(Details, SubWindowReopensWhereItWasAndClosingReleasesTheQueries)
                            });
     ASSERT_TRUE(bounds.has_value());
     EXPECT_EQ(*bounds, moved);
-    testsupport::withModal([&] { TSzczegoly::ShowPlaced(sub, bounds); },
+    testsupport::withModal([&] { RunModal(sub); },
                            [&](QWidget *window) {
                                EXPECT_EQ(window->geometry(), moved);
                                static_cast<QDialog *>(window)->accept();

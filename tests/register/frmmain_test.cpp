@@ -1077,9 +1077,9 @@ TEST_F(Register, StatusBarShowsItsThreePanelsAndNothingBelowThem)
         shown << w;
         panelsBottom = std::max(panelsBottom, w->geometry().bottom());
     }
-    EXPECT_EQ(shown, (QList<QWidget *>{main->findChild<QLabel *>(QStringLiteral("StatusPanel1")),
-                                       main->findChild<QLabel *>(QStringLiteral("StatusPanel2")),
-                                       main->findChild<QLabel *>(QStringLiteral("StatusPanel3"))}));
+    EXPECT_EQ(shown, (QList<QWidget *>{main->findChild<QLabel *>(QStringLiteral("programPanel")),
+                                       main->findChild<QLabel *>(QStringLiteral("viewPanel")),
+                                       main->findChild<QLabel *>(QStringLiteral("countPanel"))}));
     // Every row of the bar below the panels is the bar's plain background,
     // from the left edge to the size grip, in the styles that frame a
     // status bar's items and in those that do not.
@@ -1146,12 +1146,12 @@ TEST_F(Register, EveryStatusTextStaysInsideItsPanel)
         Show show;
         bool whole;   // read whole at the first size; otherwise it may be cut
     } rows[] = {
-        {"StatusPanel1", {u"Wokandor"_s}, panelText(0), true},
-        {"StatusPanel2",
+        {"programPanel", {u"Wokandor"_s}, panelText(0), true},
+        {"viewPanel",
          {u"Wyświetlanie: wszystkie sprawy"_s, u"Wyświetlanie: sprawy ADM"_s, u"Wyświetlanie: sprawy inne"_s,
           u"Wyświetlanie: filtrowane"_s},
          panelText(1), true},
-        {"StatusPanel3", {u"Pozycji: 0"_s, u"Pozycji: 100000"_s, u"Pozycji: 2147483647"_s}, panelText(2), true},
+        {"countPanel", {u"Pozycji: 0"_s, u"Pozycji: 100000"_s, u"Pozycji: 2147483647"_s}, panelText(2), true},
         {"StatusWokanda", mornings,
          [](TMain &m, const QString &text) { m.ShowMorningHearings(text, QDate(2026, 12, 14), QDate(2026, 12, 15)); },
          false},

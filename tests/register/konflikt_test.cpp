@@ -98,12 +98,13 @@ protected:
         ASSERT_EQ(QApplication::activeWindow(), w);
     }
 
-    TKonflikt &open()
+    // `list`: the register's list the window opens cases through.
+    TKonflikt &open(CaseList *list = nullptr)
     {
         if (!Konflikt) {
             if (GetParam())
                 cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
-            Konflikt = new TKonflikt;
+            Konflikt = new TKonflikt(nullptr, list);
             EXPECT_EQ(Konflikt->Parties().Indexed(), GetParam());
         }
         return *Konflikt;
@@ -213,8 +214,7 @@ TEST_P(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
     addParties();
     TMain main;
     Main = &main;
-    TKonflikt &w = open();
-    w.OpenDetails = [&main](const QString &lp) { main.OpenCaseDetails(lp); };
+    TKonflikt &w = open(&main.List());
     activate(&w);
     type(QStringLiteral("nowak"));
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
@@ -264,8 +264,7 @@ TEST_P(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
     addParties();
     TMain main;
     Main = &main;
-    TKonflikt &w = open();
-    w.OpenDetails = [&main](const QString &lp) { main.OpenCaseDetails(lp); };
+    TKonflikt &w = open(&main.List());
     w.show();
     type(QStringLiteral("nowak"));
     QWidget *cells = control<VelmoGrid>(w, u"casesGrid")->viewport();
@@ -317,7 +316,7 @@ TEST_P(Conflict, MenuItemAndToolButtonOpenTheWindowModally)
         testsupport::withModal(run, [&](QWidget *window) {
             EXPECT_EQ(Konflikt->Parties().Indexed(), GetParam());
             opened = window == Konflikt && Konflikt->isModal();
-            EXPECT_TRUE(bool(Konflikt->OpenDetails));   // the register's own routine
+            EXPECT_EQ(Konflikt->List(), &main.List());   // the register's own route to a case
             QTest::keyClicks(control<QLineEdit>(*Konflikt, u"eSzukaj"), QStringLiteral("nowak"));
             EXPECT_EQ(Konflikt->RowCount(), 2);
             QTest::mouseClick(control<QPushButton>(*Konflikt, u"btnZamknij"), Qt::LeftButton);

@@ -624,7 +624,7 @@ TEST_F(Preview, PageCommandsOnOneAndThreePages)
     // A press that changes nothing leaves even the status text alone.
     control<QToolButton>(*w, u"btnPoprzednia")->click();
     EXPECT_EQ(w->CurrentPage, 1);
-    QLabel *panel = w->statusBar()->findChild<QLabel *>(QStringLiteral("StatusPanel1"));
+    QLabel *panel = w->statusBar()->findChild<QLabel *>(QStringLiteral("pagePanel"));
     ASSERT_NE(panel, nullptr);
     panel->setText(QStringLiteral("x"));
     control<QToolButton>(*w, u"btnPoprzednia")->click();

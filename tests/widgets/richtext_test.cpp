@@ -1,5 +1,5 @@
-#include "newcase/Frmnotatkidodaj.h"
-#include "newcase/Frmorzeczeniadodaj.h"
+#include "widgets/Frmnotatkidodaj.h"
+#include "widgets/Frmorzeczeniadodaj.h"
 #include "platform/rtf/rtf.h"
 
 #include "support/controls.h"

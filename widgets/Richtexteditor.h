@@ -76,21 +76,21 @@ private:
 template <class Editor>
 bool EditDocument(QWidget *owner, QByteArray &document, bool load, DialogBounds &bounds)
 {
-    std::unique_ptr<Editor> editor;
-    {
-        ui::BusyCursor busy;
-        editor = std::make_unique<Editor>(owner);
-        if (load) {
-            editor->LoadFromRtf(document);
-            if (bounds)
-                editor->SetBounds(*bounds);
-        }
-    }
-    if (ExecModal(*editor) != QDialog::Accepted)
-        return false;
-    document = editor->SaveToRtf();
-    bounds = editor->Bounds();
-    return true;
+    const auto fill = [&](Editor &editor) {
+        if (!load)
+            return;
+        editor.LoadFromRtf(document);
+        if (bounds)
+            editor.SetBounds(*bounds);
+    };
+    const auto takeBack = [&](Editor &editor, int result) {
+        if (result != QDialog::Accepted)
+            return;
+        document = editor.SaveToRtf();
+        bounds = editor.Bounds();
+    };
+    return RunModal<Editor>({.create = [owner] { return new Editor(owner); }, .prepare = fill, .closed = takeBack})
+        == QDialog::Accepted;
 }
 
 // A read-only pane shows a document as the editor formatted it, from its start.

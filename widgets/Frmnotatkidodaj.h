@@ -1,6 +1,6 @@
 #pragma once
 
-#include "newcase/Richtexteditor.h"
+#include "widgets/Richtexteditor.h"
 #include "platform/core/globalref.h"
 
 class TNotatkiDodaj;

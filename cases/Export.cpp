@@ -1,0 +1,73 @@
+#include "Export.h"
+
+#include "platform/fs/files.h"
+#include "platform/sql/filecopy.h"
+#include "platform/sql/server.h"
+#include "platform/sql/sql.h"
+#include "store/Datamodule.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace cases {
+
+namespace {
+
+bool isPasswordLine(const QString &line)
+{
+    return line.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("password"), Qt::CaseInsensitive)
+        == 0;
+}
+
+} // namespace
+
+bool ExportTargetRefused(const TDM &dm, const QString &target)
+{
+    const QString database = dm.OnServer() ? (QDir::isAbsolutePath(dm.Choice.file) ? dm.Choice.file : QString())
+                                           : dm.DatabasePath;
+    return fs::sameFile(target, database) || fs::sameFile(target, QCoreApplication::applicationFilePath());
+}
+
+bool ExportNeedsPassword(const TDM &dm)
+{
+    return dm.OnServer() && sql::paramValue(dm.Baza->params(), QStringLiteral("password")).isEmpty();
+}
+
+ExportOutcome ExportDatabase(TDM &dm, const QString &target, QString &password)
+{
+    QStringList serverLogin;
+    // The password goes with the copy.
+    const auto forget = qScopeGuard([&serverLogin, &password] {
+        for (QString &line : serverLogin)
+            line.fill(QLatin1Char(' '));
+        serverLogin.clear();
+        password.fill(QLatin1Char(' '));
+        password.clear();
+    });
+    if (ExportTargetRefused(dm, target))
+        return {ExportResult::RefusedTarget, {}};
+    const QFileInfo info(target);
+    const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : target;
+    if (ExportNeedsPassword(dm)) {
+        serverLogin = dm.Baza->params();
+        serverLogin.removeIf(isPasswordLine);
+        serverLogin << QStringLiteral("password=") + password;
+    }
+    try {
+        sql::exportDatabase(*dm.Baza, path, sql::Placing::Replace, {}, serverLogin);
+    } catch (const sql::StillFrozen &e) {
+        return {ExportResult::StillFrozen, e.message()};
+    } catch (const sql::Error &e) {
+        return {e.kind() == sql::ErrorKind::LoginRefused ? ExportResult::LoginRefused : ExportResult::Failed,
+                e.message()};
+    } catch (const sql::ConnectionLost &) {
+        throw;  // the program's one route back to the server
+    } catch (const std::exception &e) {
+        return {ExportResult::Failed, QString::fromLocal8Bit(e.what())};
+    }
+    return {};
+}
+
+} // namespace cases
