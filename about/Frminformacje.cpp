@@ -1,6 +1,6 @@
 #include "Frminformacje.h"
 
-#include "store/Datamodule.h"
+#include "cases/Desk.h"
 #include "widgets/Names.h"
 
 #include <QDesktopServices>
@@ -56,7 +56,7 @@ TInformacje::TInformacje(QWidget *owner) : QDialog(owner)
 
     // Which register this copy of the program works on: on an office's
     // server it is not the file beside the program.
-    lbBaza = new QLabel(DM ? DM->DatabaseText() : QString(), this);
+    lbBaza = new QLabel(cases::DatabaseText(), this);
     lbBaza->setAlignment(Qt::AlignCenter);
     lbBaza->setWordWrap(true);
     lbBaza->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -130,8 +130,8 @@ void BM_DetailsOpen(benchmark::State &state)
     const QString lp = QStringLiteral("1");
     int rows = 0;
     for (auto _ : state) {
-        const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(lp);
-        auto w = std::make_unique<TSzczegoly>(nullptr, lp, *row);
+        const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(session, lp);
+        auto w = std::make_unique<TSzczegoly>(nullptr, session, lp, *row);
         w->FillFromRow(*row);
         w->show();
         w->repaint();

@@ -50,8 +50,9 @@ void BM_WokandaYear(benchmark::State &state)
     w->SetRange(today.addMonths(-6), today.addMonths(6).addDays(-1));
     for (auto _ : state)
         w->LoadWokanda();
-    state.counters["rows"] = DM->qWokanda->recordCount();
-    if (DM->qWokanda->recordCount() == 0)
+    const sql::Query *list = w->findChild<VelmoGrid *>(QStringLiteral("casesGrid"))->query();
+    state.counters["rows"] = list->recordCount();
+    if (list->recordCount() == 0)
         state.SkipWithError("no hearings in the year");
 }
 

@@ -4,6 +4,7 @@
 #include "cases/Statements.h"
 #include "platform/sql/sql.h"
 #include "store/Datamodule.h"
+#include "store/Detailssession.h"
 
 namespace cases {
 
@@ -13,12 +14,13 @@ namespace {
 // Locks the case's row of `table` and compares it with what was read. A row
 // that is gone is left to the write itself (the details row is then
 // inserted, a case row is reported as no longer there).
-std::optional<QString> CheckAsRead(const QString &table, const QString &keyColumn, const QString &lp,
-                                   const QStringList &columns, const QList<QVariant> &asRead, const QString &sentence)
+std::optional<QString> CheckAsRead(const store::DetailsSession &session, const QString &table,
+                                   const QString &keyColumn, const QString &lp, const QStringList &columns,
+                                   const QList<QVariant> &asRead, const QString &sentence)
 {
     RowState state;
     try {
-        state = LockRowAsRead(DM->tSzczegoly, table, keyColumn, lp, columns, asRead);
+        state = LockRowAsRead(session.tSzczegoly(), table, keyColumn, lp, columns, asRead);
     } catch (const sql::Error &e) {
         return FailureText(sentence, e.message());
     }
@@ -27,16 +29,17 @@ std::optional<QString> CheckAsRead(const QString &table, const QString &keyColum
     return FailureText(sentence, RowStateText(state, true));
 }
 
-std::optional<QString> WriteDocument(const QString &lp, const QString &field, const QByteArray &document,
-                                     const QByteArray &asRead, const QString &sentence)
+std::optional<QString> WriteDocument(const store::DetailsSession &session, const QString &lp, const QString &field,
+                                     const QByteArray &document, const QByteArray &asRead, const QString &sentence)
 {
     // The document as the window read it (no row reads as no document), or
     // another desk's edit since then is kept.
     if (std::optional<QString> refusal =
-            CheckAsRead(QStringLiteral("Szczegoly"), QStringLiteral("Lp_Sprawy"), lp, {field}, {asRead}, sentence))
+            CheckAsRead(session, QStringLiteral("Szczegoly"), QStringLiteral("Lp_Sprawy"), lp, {field}, {asRead},
+                        sentence))
         return refusal;
-    sql::Query *q = DM->qSzczegoly;
-    SetStatement(q, DM->tSzczegoly,
+    sql::Query *q = session.qSzczegoly();
+    SetStatement(q, session.tSzczegoly(),
                  {QStringLiteral("Update Szczegoly SET"), field + QStringLiteral(" = :") + field,
                   QStringLiteral("WHERE Lp_Sprawy = :Lp_Sprawy")});
     q->setParamBlob(field, document);
@@ -46,7 +49,7 @@ std::optional<QString> WriteDocument(const QString &lp, const QString &field, co
         return std::nullopt;
     // A case without its details row (one brought in from elsewhere) gets
     // one, so that what the user edited is not lost.
-    SetStatement(q, DM->tSzczegoly,
+    SetStatement(q, session.tSzczegoly(),
                  {QStringLiteral("INSERT INTO Szczegoly"), QStringLiteral("(Lp_Sprawy, ") + field + u')',
                   QStringLiteral("VALUES (:Lp_Sprawy, :") + field + u')'});
     q->setParamBlob(field, document);
@@ -92,10 +95,10 @@ QList<QVariant> CaseRecord::Values() const
             Sygnatura1, Sygnatura2, Sygnatura3, PowodFirma, PozwanyFirma, Data_komornika, Wartosc_Sprawy};
 }
 
-std::optional<CaseRecord> ReadCaseRow(const QString &lp)
+std::optional<CaseRecord> ReadCaseRow(const store::DetailsSession &session, const QString &lp)
 {
-    sql::Query *q = DM->qSzczegoly;
-    SetStatement(q, DM->tSzczegoly,
+    sql::Query *q = session.qSzczegoly();
+    SetStatement(q, session.tSzczegoly(),
                         {QStringLiteral("Select Lp, ZO, Rejon, Powod, Pozwany, Adres, Miejscowosc,"),
                          QStringLiteral("Rodzaj_Sprawy, Sygnatura1, Sygnatura2, Sygnatura3,"),
                          QStringLiteral("PowodFirma, PozwanyFirma, Data_komornika, Wartosc_Sprawy"),
@@ -105,14 +108,14 @@ std::optional<CaseRecord> ReadCaseRow(const QString &lp)
     std::optional<CaseRecord> row;
     if (!q->eof())
         row = CaseRecord::FromQuery(*q);
-    DM->CloseQuery(q);
+    TDM::CloseQuery(q);
     return row;
 }
 
-QByteArray ReadCaseDocument(const QString &lp, const QString &field)
+QByteArray ReadCaseDocument(const store::DetailsSession &session, const QString &lp, const QString &field)
 {
-    sql::Query *q = DM->qSzczegoly;
-    SetStatement(q, DM->tSzczegoly,
+    sql::Query *q = session.qSzczegoly();
+    SetStatement(q, session.tSzczegoly(),
                  {QStringLiteral("Select ") + field, QStringLiteral("from Szczegoly where Lp_Sprawy = :Lp_sprawy")});
     q->setParam(QStringLiteral("Lp_sprawy"), lp);
     q->open();
@@ -120,33 +123,33 @@ QByteArray ReadCaseDocument(const QString &lp, const QString &field)
     QByteArray document;
     if (!q->eof() && !q->isNull(field))
         document = q->fieldBytes(field);
-    DM->CloseQuery(q);
+    TDM::CloseQuery(q);
     return document;
 }
 
-std::optional<QString> WriteCase(const CaseWrite &w)
+std::optional<QString> WriteCase(const store::DetailsSession &session, const CaseWrite &w)
 {
     if (w.OrzeczeniaEdited) {
         if (std::optional<QString> failure =
-                WriteDocument(w.Lp, QStringLiteral("Orzeczenia"), w.Orzeczenia, w.OrzeczeniaAsRead,
+                WriteDocument(session, w.Lp, QStringLiteral("Orzeczenia"), w.Orzeczenia, w.OrzeczeniaAsRead,
                               QStringLiteral("Wystąpił błąd podczas zapisywania orzeczenia w bazie.")))
             return failure;
     }
     if (w.NotatkiEdited) {
         if (std::optional<QString> failure =
-                WriteDocument(w.Lp, QStringLiteral("Notatki"), w.Notatki, w.NotatkiAsRead,
+                WriteDocument(session, w.Lp, QStringLiteral("Notatki"), w.Notatki, w.NotatkiAsRead,
                               QStringLiteral("Wystąpił błąd podczas zapisywania notatek w bazie.")))
             return failure;
     }
 
     const QString sentence = QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.");
     // Another desk's change to the case since it was read is not written over.
-    if (std::optional<QString> refusal = CheckAsRead(QStringLiteral("Sprawy"), QStringLiteral("Lp"), w.Lp,
+    if (std::optional<QString> refusal = CheckAsRead(session, QStringLiteral("Sprawy"), QStringLiteral("Lp"), w.Lp,
                                                      CaseRecord::Columns(), w.RowAsRead.Values(), sentence))
         return refusal;
-    sql::Query *q = DM->qSzczegoly;
+    sql::Query *q = session.qSzczegoly();
     if (std::optional<QString> failure = RunStatement(
-            q, DM->tSzczegoly,
+            q, session.tSzczegoly(),
             {QStringLiteral("Update Sprawy SET"), QStringLiteral("ZO = :ZO, ZOLp = :ZOLp, Rejon = :Rejon, Powod = :Powod,"),
              QStringLiteral("Pozwany = :Pozwany, Adres = :Adres,"),
              QStringLiteral("Miejscowosc = :Miejscowosc, Rodzaj_Sprawy = :Rodzaj_Sprawy,"),

@@ -1,9 +1,9 @@
 #pragma once
 
 // Reading one case for the details window and writing it back: the case row,
-// and its rulings and notes. The statements run through the data module's
-// qSzczegoly in tSzczegoly. A write never goes over what another desk changed
-// since the case was read (cases/Rowcheck.h).
+// and its rulings and notes. The statements run through the details
+// session's qSzczegoly in its tSzczegoly. A write never goes over what
+// another desk changed since the case was read (cases/Rowcheck.h).
 
 #include <QByteArray>
 #include <QList>
@@ -17,6 +17,9 @@
 
 namespace sql {
 class Query;
+}
+namespace store {
+class DetailsSession;
 }
 
 namespace cases {
@@ -40,11 +43,11 @@ struct CaseRecord {
 
 // The case's columns read by its key in tSzczegoly; nothing when no case has
 // that key.
-std::optional<CaseRecord> ReadCaseRow(const QString &lp);
+std::optional<CaseRecord> ReadCaseRow(const store::DetailsSession &session, const QString &lp);
 
 // A document of the case's details row ("Orzeczenia" or "Notatki"): its
 // bytes, none for NULL or when the case has no details row.
-QByteArray ReadCaseDocument(const QString &lp, const QString &field);
+QByteArray ReadCaseDocument(const store::DetailsSession &session, const QString &lp, const QString &field);
 
 // What an apply writes, and what the window read (at opening, or after its
 // last apply) that it writes over.
@@ -61,12 +64,12 @@ struct CaseWrite {
     QByteArray NotatkiAsRead;
 };
 
-// In the current transaction of tSzczegoly: the rulings and the notes when
-// edited (a case without its details row gets one, so that nothing edited is
-// lost), then the case row. Each row is first locked and compared with what
+// In the current transaction of the session's tSzczegoly: the rulings and
+// the notes when edited (a case without its details row gets one, so that
+// nothing edited is lost), then the case row. Each row is first locked and compared with what
 // was read. The first failure comes back as its message (the statement's
 // sentence, a line break and why: the database's text, or that another user
 // changed the case), and nothing after it runs; the caller rolls back.
-std::optional<QString> WriteCase(const CaseWrite &write);
+std::optional<QString> WriteCase(const store::DetailsSession &session, const CaseWrite &write);
 
 } // namespace cases

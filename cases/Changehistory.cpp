@@ -1,5 +1,6 @@
 #include "Changehistory.h"
 
+#include "store/Datamodule.h"
 #include "store/Searchindexes.h"
 
 #include <QByteArray>
@@ -213,6 +214,10 @@ QString ChangeHistoryGap(sql::Connection &connection, sql::Transaction &transact
     return QStringLiteral("Zmiany w obszarach: %1 nie są teraz zapisywane w historii. Zapis zostanie uzupełniony przy "
                           "najbliższym uruchomieniu programu przez osobę, która może zmieniać budowę bazy.")
         .arg(missing.join(QStringLiteral(", ")));
+}
+
+ChangeHistory::ChangeHistory() : ChangeHistory(*DM->Baza)
+{
 }
 
 ChangeHistory::ChangeHistory(sql::Connection &connection)

@@ -71,6 +71,8 @@ QString ChangeHistoryGap(sql::Connection &connection, sql::Transaction &transact
 class ChangeHistory {
 public:
     explicit ChangeHistory(sql::Connection &connection);
+    // Over the register's connection.
+    ChangeHistory();
     ~ChangeHistory();
     ChangeHistory(const ChangeHistory &) = delete;
     ChangeHistory &operator=(const ChangeHistory &) = delete;

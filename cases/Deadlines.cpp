@@ -484,6 +484,15 @@ void PrepareDeadlines(sql::Connection &connection)
         throw *failure;
 }
 
+bool DeadlinesReady()
+{
+    sql::Transaction t(DM->Baza);
+    t.setParams(TDM::TransactionParams());
+    const bool ready = DeadlinesReady(*DM->Baza, t);
+    t.commit();
+    return ready;
+}
+
 bool DeadlinesReady(sql::Connection &connection, sql::Transaction &transaction)
 {
     sql::Query q(&connection, &transaction);

@@ -108,6 +108,8 @@ void PrepareDeadlines(sql::Connection &connection);
 // Whether the register has both tables of its deadlines, read in the given
 // transaction.
 bool DeadlinesReady(sql::Connection &connection, sql::Transaction &transaction);
+// The same of the register, read in a transaction of its own.
+bool DeadlinesReady();
 
 // Why the deadlines are not shown in a register without their tables.
 QString DeadlinesMissingText();

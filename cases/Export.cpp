@@ -21,21 +21,29 @@ bool isPasswordLine(const QString &line)
         == 0;
 }
 
+// The register's file: the file on this machine, or on a server on this
+// very machine the server's file (empty when the server is elsewhere).
+QString registerFile()
+{
+    if (!DM->OnServer())
+        return DM->DatabasePath;
+    return QDir::isAbsolutePath(DM->Choice.file) ? DM->Choice.file : QString();
+}
+
 } // namespace
 
-bool ExportTargetRefused(const TDM &dm, const QString &target)
+bool ExportTargetRefused(const QString &target)
 {
-    const QString database = dm.OnServer() ? (QDir::isAbsolutePath(dm.Choice.file) ? dm.Choice.file : QString())
-                                           : dm.DatabasePath;
-    return fs::sameFile(target, database) || fs::sameFile(target, QCoreApplication::applicationFilePath());
+    return DM && (fs::sameFile(target, registerFile())
+                  || fs::sameFile(target, QCoreApplication::applicationFilePath()));
 }
 
-bool ExportNeedsPassword(const TDM &dm)
+bool ExportNeedsPassword()
 {
-    return dm.OnServer() && sql::paramValue(dm.Baza->params(), QStringLiteral("password")).isEmpty();
+    return DM && DM->OnServer() && sql::paramValue(DM->Baza->params(), QStringLiteral("password")).isEmpty();
 }
 
-ExportOutcome ExportDatabase(TDM &dm, const QString &target, QString &password)
+ExportOutcome ExportDatabase(const QString &target, QString &password)
 {
     QStringList serverLogin;
     // The password goes with the copy.
@@ -46,17 +54,17 @@ ExportOutcome ExportDatabase(TDM &dm, const QString &target, QString &password)
         password.fill(QLatin1Char(' '));
         password.clear();
     });
-    if (ExportTargetRefused(dm, target))
+    if (!DM || ExportTargetRefused(target))
         return {ExportResult::RefusedTarget, {}};
     const QFileInfo info(target);
     const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : target;
-    if (ExportNeedsPassword(dm)) {
-        serverLogin = dm.Baza->params();
+    if (ExportNeedsPassword()) {
+        serverLogin = DM->Baza->params();
         serverLogin.removeIf(isPasswordLine);
         serverLogin << QStringLiteral("password=") + password;
     }
     try {
-        sql::exportDatabase(*dm.Baza, path, sql::Placing::Replace, {}, serverLogin);
+        sql::exportDatabase(*DM->Baza, path, sql::Placing::Replace, {}, serverLogin);
     } catch (const sql::StillFrozen &e) {
         return {ExportResult::StillFrozen, e.message()};
     } catch (const sql::Error &e) {

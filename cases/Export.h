@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class TDM;
-
 // The export of the register to a database file of the person's choice: a
 // whole copy made by the engine while the register stays open (on a server
 // through the server's backup service), which replaces the chosen file.
@@ -24,18 +22,18 @@ struct ExportOutcome {
 
 // Whether `target` may not be replaced by the copy: the register's file (on
 // a server on this very machine the server's file) or the program itself.
-bool ExportTargetRefused(const TDM &dm, const QString &target);
+bool ExportTargetRefused(const QString &target);
 
 // Whether the copy needs the person's password typed once more: on a server
 // the backup service logs in anew, and a person who logged in at the start
 // has no password kept.
-bool ExportNeedsPassword(const TDM &dm);
+bool ExportNeedsPassword();
 
-// Copies the register over `target` (an existing target reached through a
+// Copies the open register over `target` (an existing target reached through a
 // symbolic link is replaced where the link points; the link stays).
 // `password` is the one typed for this copy where ExportNeedsPassword; it
 // is used for this copy alone and wiped afterwards. A lost server is
 // thrown (sql::ConnectionLost); every other failure is the outcome.
-ExportOutcome ExportDatabase(TDM &dm, const QString &target, QString &password);
+ExportOutcome ExportDatabase(const QString &target, QString &password);
 
 } // namespace cases

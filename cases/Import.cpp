@@ -26,6 +26,11 @@ void removeImportLeftovers(const QString &databasePath)
 
 } // namespace
 
+ImportOutcome ImportDatabase(const QString &chosen, const ImportHooks &hooks)
+{
+    return ImportDatabase(*DM, chosen, hooks);
+}
+
 ImportOutcome ImportDatabase(TDM &dm, const QString &chosen, const ImportHooks &hooks)
 {
     const QString database = dm.DatabasePath;

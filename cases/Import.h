@@ -46,5 +46,7 @@ struct ImportOutcome {
 // are removed first. Whatever stops the import, the register from before
 // comes back and nothing of the import is left beside it.
 ImportOutcome ImportDatabase(TDM &dm, const QString &chosen, const ImportHooks &hooks);
+// The same into the program's data module.
+ImportOutcome ImportDatabase(const QString &chosen, const ImportHooks &hooks);
 
 } // namespace cases

@@ -1,17 +1,19 @@
 #include "Newcase.h"
 
-#include "store/Datamodule.h"
+#include "platform/sql/sql.h"
+#include "store/Newcasesession.h"
 #include "cases/Statements.h"
 
 #include <functional>
 
 namespace cases {
 
-std::optional<NewCaseFailure> InsertNewCase(const NewCase &c, QString &lp)
+std::optional<NewCaseFailure> InsertNewCase(const store::NewCaseSession &session, const NewCase &c, QString &lp)
 {
-    sql::Query *q = DM->qDodajSprawe;
-    sql::Transaction *t = DM->tDodajSprawe;
-    auto key = [t](const QString &generator) { return NextKey(DM->qPobierzLp, t, generator); };
+    sql::Query *q = session.qDodajSprawe();
+    sql::Transaction *t = session.tDodajSprawe();
+    sql::Query *keys = session.qPobierzLp();
+    auto key = [keys, t](const QString &generator) { return NextKey(keys, t, generator); };
     std::optional<NewCaseFailure> failure;
     auto execute = [&](NewCaseStep step, const TextParams &params, const QString &sentence) {
         if (auto message = Execute(q, params, sentence))

@@ -8,8 +8,12 @@
 
 #include <optional>
 
+namespace store {
+class NewCaseSession;
+}
+
 // Storing a new case with all its dependent rows, in the new-case
-// transaction of the data module.
+// transaction of the new-case session.
 namespace cases {
 
 // Everything a new case is stored with, as the new-case window collected it.
@@ -51,6 +55,6 @@ struct NewCaseFailure {
 // through qPobierzLp, in the current transaction of tDodajSprawe. lp receives
 // the case's key as soon as it is drawn. A failed insert comes back as its
 // failure; any other error (a failed key drawing included) is thrown.
-std::optional<NewCaseFailure> InsertNewCase(const NewCase &c, QString &lp);
+std::optional<NewCaseFailure> InsertNewCase(const store::NewCaseSession &session, const NewCase &c, QString &lp);
 
 } // namespace cases

@@ -76,6 +76,10 @@ OpenDeadlines::OpenDeadlines(sql::Connection &connection, sql::Transaction *tran
 {
 }
 
+OpenDeadlines::OpenDeadlines() : OpenDeadlines(*DM->Baza, DM->Transaction1)
+{
+}
+
 OpenDeadlines::~OpenDeadlines() = default;
 
 void OpenDeadlines::Load(const QDate &from, const QDate &to, bool overdue, const QDate &today)

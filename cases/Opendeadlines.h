@@ -33,6 +33,8 @@ class OpenDeadlines {
 public:
     // The rows are read in `transaction` on `connection`.
     OpenDeadlines(sql::Connection &connection, sql::Transaction *transaction);
+    // Over the register's connection, in its reading transaction.
+    OpenDeadlines();
     ~OpenDeadlines();
     OpenDeadlines(const OpenDeadlines &) = delete;
     OpenDeadlines &operator=(const OpenDeadlines &) = delete;

@@ -15,6 +15,11 @@
 
 namespace cases {
 
+bool RegisterHeldAlone()
+{
+    return DM && RegisterHeldAlone(*DM);
+}
+
 bool RegisterHeldAlone(const TDM &dm)
 {
     return dm.Baza->connected() && !dm.OnServer();

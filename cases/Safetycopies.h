@@ -20,6 +20,8 @@ namespace cases {
 // start-up and copied into safety copies; a database on a server is its
 // administrator's. The one place that decides it.
 bool RegisterHeldAlone(const TDM &dm);
+// The same of the program's data module (false while there is none).
+bool RegisterHeldAlone();
 
 // What start-up found of the register's file, for the status bar.
 struct StartupNote {

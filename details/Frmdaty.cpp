@@ -1,6 +1,6 @@
 #include "Frmdaty.h"
 
-#include "store/Datamodule.h"
+#include "store/Detailssession.h"
 #include "details/Frmdatydodaj.h"
 #include "details/Frmdatyedytuj.h"
 
@@ -9,7 +9,8 @@
 
 TDaty *Daty = nullptr;
 
-TDaty::TDaty(QWidget *owner, const QString &lp, ListKind kind) : TListWindow(owner, QStringLiteral("Daty"), lp, kind)
+TDaty::TDaty(QWidget *owner, const store::DetailsSession &session, const QString &lp, ListKind kind)
+    : TListWindow(owner, QStringLiteral("Daty"), lp, kind)
 {
     setObjectName(QStringLiteral("Daty"));
     resize(542, 379);
@@ -20,7 +21,7 @@ TDaty::TDaty(QWidget *owner, const QString &lp, ListKind kind) : TListWindow(own
     statusBar_->setFont(bar);
     captionPanel_->setFixedWidth(150);
     countPanel_->setMinimumWidth(50);
-    Init(DM->qDaty, DM->dsDaty, Kind == ListKind::Historia ? DM->tHistoria : DM->tTerminy,
+    Init(session.Dated(Kind == ListKind::Historia),
          {QStringLiteral("Select Lp, Data, Notka from ") + Table(), QStringLiteral("Where Lp_sprawy = :Lp_sprawy"),
           QStringLiteral("Order by Data")},
          {{QStringLiteral("Data"), QStringLiteral("Data"), 170, Qt::AlignCenter},

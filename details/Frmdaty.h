@@ -6,7 +6,7 @@
 class TDaty : public TListWindow {
     Q_OBJECT
 public:
-    TDaty(QWidget *owner, const QString &lp, ListKind kind);
+    TDaty(QWidget *owner, const store::DetailsSession &session, const QString &lp, ListKind kind);
 
     bool IsHistoria() const;   // the captions: anything else is hearing dates
     QString Table() const override;     // Terminy or Historia_akt

@@ -1,6 +1,7 @@
 #include "Frmkwoty.h"
 
 #include "store/Datamodule.h"
+#include "store/Detailssession.h"
 #include "cases/Entries.h"
 #include "cases/Statements.h"
 #include "details/Frmkwotydodaj.h"
@@ -14,7 +15,7 @@
 
 TKwoty *Kwoty = nullptr;
 
-TKwoty::TKwoty(QWidget *owner, const QString &lp, ListKind kind)
+TKwoty::TKwoty(QWidget *owner, const store::DetailsSession &session, const QString &lp, ListKind kind)
     : TListWindow(owner, QStringLiteral("Kwoty"), lp, kind)
 {
     setObjectName(QStringLiteral("Kwoty"));
@@ -35,7 +36,7 @@ TKwoty::TKwoty(QWidget *owner, const QString &lp, ListKind kind)
     sumPanel_->setMinimumWidth(50);
     statusBar_->addWidget(sumPanel_, 1);
     const bool koszty = Kind == ListKind::Koszty;
-    Init(DM->qKwoty, DM->dsKwoty, koszty ? DM->tKoszty : DM->tWynagrodzenie,
+    Init(session.Amounts(koszty),
          {QStringLiteral("Select Lp, Kwota, Data, Notka from ") + Table(),
           QStringLiteral("Where Lp_sprawy = :Lp_sprawy"), QStringLiteral("Order by Data")},
          {{QStringLiteral("Data"), QStringLiteral("Data"), 100, Qt::AlignCenter},
@@ -91,14 +92,14 @@ QStringList TKwoty::UpdateLines() const
 
 void TKwoty::AfterRefresh()
 {
-    sql::Query *q = DM->qSzczegoly;
+    sql::Query *q = Statements;
     cases::SetStatement(q, Area,
                         {QStringLiteral("SELECT Sum(Kwota) AS Suma from ") + Table(),
                          QStringLiteral("WHERE Lp_Sprawy = :Lp_Sprawy")});
     q->setParam(QStringLiteral("Lp_Sprawy"), CaseLp);
     q->open();
     const QString sum = q->eof() ? QString() : q->fieldText(QStringLiteral("Suma"));
-    DM->CloseQuery(q);
+    TDM::CloseQuery(q);
     sumPanel_->setText(QStringLiteral("Suma: ") + (sum.isEmpty() ? QStringLiteral("0") : NormalizeAmountText(sum)));
 }
 

@@ -7,7 +7,7 @@
 class TKwoty : public TListWindow {
     Q_OBJECT
 public:
-    TKwoty(QWidget *owner, const QString &lp, ListKind kind);
+    TKwoty(QWidget *owner, const store::DetailsSession &session, const QString &lp, ListKind kind);
 
     bool IsKoszty() const;      // the captions: anything else is fees
     QString Table() const override;      // Koszty or Wynagrodzenie

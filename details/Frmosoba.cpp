@@ -1,6 +1,6 @@
 #include "Frmosoba.h"
 
-#include "store/Datamodule.h"
+#include "store/Detailssession.h"
 #include "cases/Displaytext.h"
 #include "details/Frmosobadodaj.h"
 #include "details/Frmosobaedytuj.h"
@@ -17,7 +17,7 @@
 
 TOsoba *Osoba = nullptr;
 
-TOsoba::TOsoba(QWidget *owner, bool firma, const QString &lp, ListKind kind)
+TOsoba::TOsoba(QWidget *owner, const store::DetailsSession &session, bool firma, const QString &lp, ListKind kind)
     : TListWindow(owner, QStringLiteral("Osoba"), lp, kind)
 {
     setObjectName(QStringLiteral("Osoba"));
@@ -50,7 +50,7 @@ TOsoba::TOsoba(QWidget *owner, bool firma, const QString &lp, ListKind kind)
 
     // The parties in the order they were added, which is the order of their
     // pieces in the display text.
-    Init(DM->qOsoba, DM->dsOsoba, IsPowod() ? DM->tPowod : DM->tPozwany,
+    Init(session.Persons(IsPowod()),
          {QStringLiteral("Select Lp, Nazwa, Nazwisko, Imie from ") + Table(),
           QStringLiteral("where Lp_sprawy = :Lp_sprawy"), QStringLiteral("order by Lp")},
          {{QStringLiteral("Nazwa"), QStringLiteral("Nazwa"), 268, Qt::AlignCenter},

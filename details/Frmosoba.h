@@ -12,7 +12,7 @@ class QLineEdit;
 class TOsoba : public TListWindow {
     Q_OBJECT
 public:
-    TOsoba(QWidget *owner, bool firma, const QString &lp, ListKind kind);
+    TOsoba(QWidget *owner, const store::DetailsSession &session, bool firma, const QString &lp, ListKind kind);
 
     QString InitialText;              // the display text when the details window opened
 

@@ -3,6 +3,7 @@
 #include "cases/Deadlines.h"
 #include "platform/sql/sql.h"
 #include "store/Datamodule.h"
+#include "store/Detailssession.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -10,7 +11,8 @@
 TRodzajeTerminow *RodzajeTerminow = nullptr;
 
 TRodzajeTerminow::TRodzajeTerminow(QWidget *owner)
-    : TListWindow(owner, QStringLiteral("RodzajeTerminow"), QString(), ListKind::RodzajeTerminow)
+    : TListWindow(owner, QStringLiteral("RodzajeTerminow"), QString(), ListKind::RodzajeTerminow),
+      session_(std::make_unique<store::KindsSession>())
 {
     setObjectName(QStringLiteral("RodzajeTerminow"));
     resize(520, 360);
@@ -19,11 +21,13 @@ TRodzajeTerminow::TRodzajeTerminow(QWidget *owner)
     statusBar_->setFont(bar);
     captionPanel_->setFixedWidth(170);
     countPanel_->setMinimumWidth(50);
-    Init(DM->qRodzajeTerminow, DM->dsRodzajeTerminow, DM->tRodzajeTerminow,
+    Init(session_->Kinds(),
          {QStringLiteral("Select Lp, Nazwa, Dlugosc, Jednostka from Rodzaje_terminow"), QStringLiteral("Order by Nazwa")},
          {{QStringLiteral("Nazwa"), QStringLiteral("Nazwa"), 300, Qt::AlignCenter},
           {QStringLiteral("Dlugosc"), QStringLiteral("Długość"), 150, Qt::AlignCenter}});
 }
+
+TRodzajeTerminow::~TRodzajeTerminow() = default;
 
 QString TRodzajeTerminow::Table() const
 {
@@ -78,7 +82,7 @@ QString TRodzajeTerminow::CellText(int row, int column, const QString &value) co
 void TRodzajeTerminow::Commit()
 {
     const QString current = CurrentKey();
-    DM->CloseQuery(List);
+    TDM::CloseQuery(List);
     if (Area->active())
         Area->commit();
     KeyToShow = current;
@@ -101,7 +105,7 @@ void TRodzajeTerminow::done(int result)
 {
     // A failed statement left nothing of its own; what was written before
     // it is kept.
-    DM->CloseQuery(List);
+    TDM::CloseQuery(List);
     if (Area->active())
         Area->commit();
     TListWindow::done(result);

@@ -2,6 +2,12 @@
 
 #include "details/Listwindow.h"
 
+#include <memory>
+
+namespace store {
+class KindsSession;
+}
+
 // The dictionary of kinds of procedural deadlines ("Rodzaje terminów"): the
 // names the deadline dialog suggests, each with its length. Every change is
 // committed as soon as it is written, so other desks see it at once.
@@ -9,6 +15,7 @@ class TRodzajeTerminow : public TListWindow {
     Q_OBJECT
 public:
     explicit TRodzajeTerminow(QWidget *owner);
+    ~TRodzajeTerminow() override;
 
     QString Table() const override;
     void done(int result) override;
@@ -25,6 +32,8 @@ protected:
     QString CellText(int row, int column, const QString &value) const override;
 
 private:
+    std::unique_ptr<store::KindsSession> session_;
+
     // Commits what was written and shows the list anew.
     void Commit();
 };

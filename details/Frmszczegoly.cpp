@@ -11,6 +11,7 @@
 #include "details/Frmosoba.h"
 #include "details/Frmterminysprawy.h"
 #include "cases/Deadlines.h"
+#include "cases/Desk.h"
 #include "widgets/Frmnotatkidodaj.h"
 #include "widgets/Frmorzeczeniadodaj.h"
 #include "platform/sql/sql.h"
@@ -60,8 +61,9 @@ bool selectExact(QComboBox *box, const QString &text)
 // ---------------------------------------------------------------------------
 // The window
 
-TSzczegoly::TSzczegoly(QWidget *owner, const QString &lp, const cases::CaseRecord &row)
-    : CaseWindow(owner, QStringLiteral("Szczegóły"), QStringLiteral("Więcej")), Lp(lp)
+TSzczegoly::TSzczegoly(QWidget *owner, store::DetailsSession &session, const QString &lp,
+                       const cases::CaseRecord &row)
+    : CaseWindow(owner, QStringLiteral("Szczegóły"), QStringLiteral("Więcej")), Lp(lp), session_(session)
 {
     BuildControls();
     RowAsRead = row;
@@ -104,15 +106,15 @@ void TSzczegoly::BuildControls()
         connect(g, &VelmoGrid::dblClick, this, [this, more] { ui::guarded([&] { (this->*more)(); }); });
         return g;
     };
-    dbgTerminy = list(DM->dsTerminy, &TSzczegoly::btnTerminyClick, false);
-    dbgHistoria = list(DM->dsHistoria, &TSzczegoly::btnHistoriaClick, false);
-    dbgKoszty = list(DM->dsKoszty, &TSzczegoly::btnKosztClick, true);
-    dbgWynagrodzenie = list(DM->dsWynagrodzenie, &TSzczegoly::btnWynagrodzenieClick, true);
+    dbgTerminy = list(session_.dsTerminy(), &TSzczegoly::btnTerminyClick, false);
+    dbgHistoria = list(session_.dsHistoria(), &TSzczegoly::btnHistoriaClick, false);
+    dbgKoszty = list(session_.dsKoszty(), &TSzczegoly::btnKosztClick, true);
+    dbgWynagrodzenie = list(session_.dsWynagrodzenie(), &TSzczegoly::btnWynagrodzenieClick, true);
     SetListContent(List::Terminy, dbgTerminy);
     SetListContent(List::Historia, dbgHistoria);
     SetListContent(List::Koszt, dbgKoszty);
     SetListContent(List::Wynagrodzenie, dbgWynagrodzenie);
-    dbgTerminyProcesowe_ = list(DM->dsTerminyProcesowe, &TSzczegoly::btnTerminyProcesoweClick, false);
+    dbgTerminyProcesowe_ = list(session_.dsTerminyProcesowe(), &TSzczegoly::btnTerminyProcesoweClick, false);
     btnTerminyProcesowe_ = AddDetailsListBox(QStringLiteral("Terminy procesowe"), dbgTerminyProcesowe_,
                                             "gbTerminyProcesowe", "btnTerminyProcesowe");
     OnClick(btnTerminyProcesowe_, [this] { btnTerminyProcesoweClick(); });
@@ -132,10 +134,10 @@ void TSzczegoly::BuildControls()
 
     SetNamesAndOrder(QStringLiteral("Szczegoly"), {btnTerminyProcesowe_, applyButton_, printButton_, historyButton_}, "reOrzeczenia");
     // A person who may only read sees the case; applying is not theirs.
-    if (DM && !DM->MayWrite())
+    if (const QString refusal = cases::WriteRefusal(); !refusal.isEmpty())
         for (QPushButton *b : {applyButton_, okButton_}) {
             b->setEnabled(false);
-            b->setToolTip(DM->WriteRefusal());
+            b->setToolTip(refusal);
         }
     SetObjectNames({{dbgTerminy, "dbgTerminy"}, {dbgHistoria, "dbgHistoria"}, {dbgKoszty, "dbgKoszty"},
                     {dbgWynagrodzenie, "dbgWynagrodzenie"}, {dbgTerminyProcesowe_, "dbgTerminyProcesowe"},
@@ -147,10 +149,10 @@ void TSzczegoly::FormCreate(const cases::CaseRecord &row)
     // Dates and numbers are read and written in the fixed forms of ui/formats
     // (2006-11-14, "." as decimal separator) whatever the locale.
     ui::BusyCursor busy;
-    FillSuggestions(cbRodzaj, DM->qSzczegoly, DM->tSzczegoly,
+    FillSuggestions(cbRodzaj, session_.qSzczegoly(), session_.tSzczegoly(),
                     QStringLiteral("Select Distinct Rodzaj_Sprawy from Sprawy order by Rodzaj_Sprawy"),
                     QStringLiteral("Rodzaj_Sprawy"), true);
-    FillSuggestions(cbMiejscowosc, DM->qSzczegoly, DM->tSzczegoly,
+    FillSuggestions(cbMiejscowosc, session_.qSzczegoly(), session_.tSzczegoly(),
                     QStringLiteral("Select Distinct Miejscowosc from Sprawy order by Miejscowosc"),
                     QStringLiteral("Miejscowosc"), false);
 
@@ -171,17 +173,18 @@ void TSzczegoly::FormCreate(const cases::CaseRecord &row)
     auto centred = [](const char *field, const char *title, int width) {
         return VelmoColumn{QString::fromLatin1(field), QString::fromUtf8(title), width, Qt::AlignCenter};
     };
-    SetupList(dbgTerminy, DM->qTerminy, QStringLiteral("Select Data, Notka from Terminy"),
+    SetupList(dbgTerminy, QStringLiteral("Select Data, Notka from Terminy"),
               {centred("Data", "Data", 70), centred("Notka", "Uwagi", 124)});
-    SetupList(dbgHistoria, DM->qHistoria, QStringLiteral("Select Data, Notka from Historia_akt"),
+    SetupList(dbgHistoria, QStringLiteral("Select Data, Notka from Historia_akt"),
               {centred("Data", "Data", 70), centred("Notka", "Uwagi", 130)});
-    SetupList(dbgKoszty, DM->qKoszty, QStringLiteral("Select Kwota, Data, Notka from Koszty"),
+    SetupList(dbgKoszty, QStringLiteral("Select Kwota, Data, Notka from Koszty"),
               {centred("Data", "Data", 70), centred("Kwota", "Kwota", 55), centred("Notka", "Uwagi", 75)});
-    SetupList(dbgWynagrodzenie, DM->qWynagrodzenie, QStringLiteral("Select Kwota, Data, Notka from Wynagrodzenie"),
+    SetupList(dbgWynagrodzenie, QStringLiteral("Select Kwota, Data, Notka from Wynagrodzenie"),
               {centred("Data", "Data", 70), centred("Kwota", "Kwota", 55), centred("Notka", "Uwagi", 73)});
-    DeadlinesReady = cases::DeadlinesReady(*DM->Baza, *DM->tTerminyProcesowe);
+    sql::Transaction *deadlines = session_.tTerminyProcesowe();
+    DeadlinesReady = cases::DeadlinesReady(*deadlines->connection(), *deadlines);
     if (DeadlinesReady)
-        SetupList(dbgTerminyProcesowe_, DM->qTerminyProcesowe,
+        SetupList(dbgTerminyProcesowe_,
                   QStringLiteral("Select Uplywa, Czynnosc, Wykonano from Terminy_procesowe"),
                   {centred("Uplywa", "Upływa", 66), centred("Czynnosc", "Czynność", 86),
                    centred("Wykonano", "Wykonano", 60)},
@@ -192,16 +195,17 @@ void TSzczegoly::FormCreate(const cases::CaseRecord &row)
 
 void TSzczegoly::LoadDocument(const QString &field, QByteArray &document, QTextEdit *pane)
 {
-    document = cases::ReadCaseDocument(Lp, field);
+    document = cases::ReadCaseDocument(session_, Lp, field);
     ShowDocument(pane, document);
 }
 
-void TSzczegoly::SetupList(VelmoGrid *grid, sql::Query *query, const QString &select,
+void TSzczegoly::SetupList(VelmoGrid *grid, const QString &select,
                            const QList<VelmoColumn> &columns, const QString &order)
 {
-    // The query keeps the area transaction the data module gave it, so the
-    // list shows what the sub-windows changed and did not commit yet.
-    DM->CloseQuery(query);
+    // The query keeps the area transaction the session gave it, so the list
+    // shows what the sub-windows changed and did not commit yet.
+    sql::Query *query = grid->query();
+    TDM::CloseQuery(query);
     query->clearSql();
     query->addSql(select);
     query->addSql(QStringLiteral("where Lp_Sprawy = :Lp_sprawy order by ") + order);
@@ -216,7 +220,7 @@ void TSzczegoly::ReloadList(VelmoGrid *grid)
 {
     ui::BusyCursor busy;
     sql::Query *q = grid->query();
-    DM->CloseQuery(q);
+    TDM::CloseQuery(q);
     q->prepare();
     q->open();
     q->fetchAll();
@@ -326,7 +330,7 @@ void TSzczegoly::OpenPersonsWindow(Side side)
     const ListKind kind = side == Side::Powod ? ListKind::Powod : ListKind::Pozwany;
     // Whatever its result, the window hands back the display text and the
     // company flag.
-    RunModal<TOsoba>({.create = [&] { return new TOsoba(this, firma, Lp, kind); },
+    RunModal<TOsoba>({.create = [&] { return new TOsoba(this, session_, firma, Lp, kind); },
                       .prepare = [&](TOsoba &w) { w.SetDisplayText(display->text(), initial); },
                       .closed =
                           [&](TOsoba &w, int) {
@@ -342,7 +346,7 @@ void TSzczegoly::OpenDatedWindow(DatedKind kind)
 {
     DialogBounds &bounds = kind == DatedKind::Terminy ? TerminyBounds : HistoriaBounds;
     const ListKind name = kind == DatedKind::Terminy ? ListKind::Terminy : ListKind::Historia;
-    RunModal<TDaty>({.create = [&] { return new TDaty(this, Lp, name); }, .reference = &Daty, .bounds = &bounds});
+    RunModal<TDaty>({.create = [&] { return new TDaty(this, session_, Lp, name); }, .reference = &Daty, .bounds = &bounds});
     if (kind == DatedKind::Terminy)
         ReloadTerminy();
     else
@@ -353,7 +357,7 @@ void TSzczegoly::OpenAmountsWindow(AmountKind kind)
 {
     DialogBounds &bounds = kind == AmountKind::Koszty ? KosztBounds : WynagrodzenieBounds;
     const ListKind name = kind == AmountKind::Koszty ? ListKind::Koszty : ListKind::Wynagrodzenie;
-    RunModal<TKwoty>({.create = [&] { return new TKwoty(this, Lp, name); }, .reference = &Kwoty, .bounds = &bounds});
+    RunModal<TKwoty>({.create = [&] { return new TKwoty(this, session_, Lp, name); }, .reference = &Kwoty, .bounds = &bounds});
     if (kind == AmountKind::Koszty)
         ReloadKoszty();
     else
@@ -366,7 +370,7 @@ void TSzczegoly::OpenDeadlinesWindow()
         ui::showMessage({cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
         return;
     }
-    RunModal<TTerminySprawy>({.create = [&] { return new TTerminySprawy(this, Lp); },
+    RunModal<TTerminySprawy>({.create = [&] { return new TTerminySprawy(this, session_, Lp); },
                               .reference = &TerminySprawy,
                               .bounds = &TerminyProcesoweBounds});
     ReloadTerminyProcesowe();
@@ -435,38 +439,36 @@ bool TSzczegoly::CheckCaseFields()
     fields.Rodzaj = cbRodzaj->currentText();
     fields.Wartosc = eWartosc->text();
     fields.Rejon = eRejon->text();
-    // Only another case's number is refused; the query stays in whichever of
-    // the window's transactions it was last bound to.
+    // Only another case's number is refused.
     const QString lp = Lp;
+    sql::Query *q = session_.qSzczegoly();
+    sql::Transaction *t = session_.tSzczegoly();
     return RunCaseCheck(
-        fields,
-        [lp](const QString &zo) {
-            return cases::CaseNumberExists(DM->qSzczegoly, DM->qSzczegoly->transaction(), zo, lp);
-        },
+        fields, [lp, q, t](const QString &zo) { return cases::CaseNumberExists(q, t, zo, lp); },
         3, 9);
 }
 
 bool TSzczegoly::ReportWriteFailure(const QString &text)
 {
     // The box shows the default cursor itself.
-    DM->CloseQuery(DM->qSzczegoly);
-    if (DM->tSzczegoly->active())
-        DM->tSzczegoly->rollback();
+    TDM::CloseQuery(session_.qSzczegoly());
+    if (session_.tSzczegoly()->active())
+        session_.tSzczegoly()->rollback();
     ui::error(text, this);
     return false;
 }
 
 void TSzczegoly::RereadAsRead()
 {
-    if (const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(Lp))
+    if (const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(session_, Lp))
         RowAsRead = *row;
     if (OrzeczeniaEdited)
         OrzeczeniaAsRead = OrzeczeniaDoc;
     if (NotatkiEdited)
         NotatkiAsRead = NotatkiDoc;
-    DM->CloseQuery(DM->qSzczegoly);
-    if (DM->tSzczegoly->active())
-        DM->tSzczegoly->commit();
+    TDM::CloseQuery(session_.qSzczegoly());
+    if (session_.tSzczegoly()->active())
+        session_.tSzczegoly()->commit();
 }
 
 bool TSzczegoly::WriteCase()
@@ -499,7 +501,7 @@ bool TSzczegoly::WriteCase()
     w.NotatkiEdited = NotatkiEdited;
     w.Notatki = NotatkiDoc;
     w.NotatkiAsRead = NotatkiAsRead;
-    if (std::optional<QString> failure = cases::WriteCase(w))
+    if (std::optional<QString> failure = cases::WriteCase(session_, w))
         return ReportWriteFailure(*failure);
     return true;
 }
@@ -507,7 +509,8 @@ bool TSzczegoly::WriteCase()
 bool TSzczegoly::ApplyChanges()
 {
     ui::BusyCursor busy;
-    sql::Transaction *t = DM->tSzczegoly;
+    sql::Transaction *t = session_.tSzczegoly();
+    sql::Query *q = session_.qSzczegoly();
     try {
         // The checks read the register too (the number's uniqueness): a
         // server lost there is a save that did not happen as well.
@@ -519,22 +522,21 @@ bool TSzczegoly::ApplyChanges()
         if (t->active())
             t->commit();
         t->start();
-        DM->CloseQuery(DM->qSzczegoly);
-        DM->qSzczegoly->setTransaction(t);
+        TDM::CloseQuery(q);
         if (!WriteCase()) {
-            DM->CloseQuery(DM->qSzczegoly);
+            TDM::CloseQuery(q);
             if (t->active())
                 t->rollback();
             return false;
         }
-        DM->CloseQuery(DM->qSzczegoly);
+        TDM::CloseQuery(q);
         // The window's own transaction first, then the sub-windows' areas.
-        store::DetailsSession::CommitActive();
+        session_.Commit();
         RereadAsRead();
         return true;
     } catch (const std::exception &e) {
         try {
-            DM->CloseQuery(DM->qSzczegoly);
+            TDM::CloseQuery(q);
             if (t->active())
                 t->rollback();
         } catch (const std::exception &) {
@@ -585,9 +587,7 @@ void TSzczegoly::done(int result)
 void TSzczegoly::FormClose()
 {
     ui::BusyCursor busy;
-    for (sql::Query *q : {DM->qTerminy, DM->qHistoria, DM->qKoszty, DM->qWynagrodzenie, DM->qOsoba, DM->qDaty,
-                          DM->qKwoty, DM->qTerminyProcesowe, DM->qProcesowe, DM->qSzczegoly})
-        DM->CloseQuery(q);
+    session_.CloseQueries();
     OrzeczeniaDoc.clear();
     NotatkiDoc.clear();
 }

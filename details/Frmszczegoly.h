@@ -19,21 +19,26 @@ class QDialog;
 namespace sql {
 class Query;
 }
+namespace store {
+class DetailsSession;
+}
 
 class TSzczegoly;
 extern TSzczegoly *Szczegoly;
 
 // The case-details window: one existing case shown whole, its fields
 // changed and written back with "Zastosuj" or "OK". Everything changed in
-// the windows it opens lives in the eight area transactions of the data
-// module, which the opener starts and ends (TMain::OpenCaseDetails).
+// the windows it opens lives in the eight area transactions of the details
+// session, which the opener starts and ends (TMain::OpenCaseDetails); the
+// window reads and writes through the session's queries.
 class TSzczegoly : public CaseWindow {
     Q_OBJECT
 public:
     // Built for the case with key `lp`; the loading sequence (FormCreate)
     // runs during construction and reads the company flags, the bailiff date
     // and the claim value from `row`. A database error ends the construction.
-    TSzczegoly(QWidget *owner, const QString &lp, const cases::CaseRecord &row);
+    // The session outlives the window.
+    TSzczegoly(QWidget *owner, store::DetailsSession &session, const QString &lp, const cases::CaseRecord &row);
 
     // The opener's hand-over: the party texts (kept as the initial display
     // texts), the case fields, and the kind and town selected in their lists
@@ -128,6 +133,8 @@ public:
     static QPoint ListCellOrigin(const QString &field, const QRect &cell, const QSize &text, bool amounts);
 
 private:
+    store::DetailsSession &session_;
+
     // --- Controls of its own ---------------------------------------------
     VelmoGrid *dbgTerminy = nullptr;        // qTerminy
     VelmoGrid *dbgHistoria = nullptr;       // qHistoria
@@ -142,7 +149,7 @@ private:
     void BuildControls();
     void FormCreate(const cases::CaseRecord &row);
     void LoadDocument(const QString &field, QByteArray &document, QTextEdit *pane);
-    void SetupList(VelmoGrid *grid, sql::Query *query, const QString &select, const QList<VelmoColumn> &columns,
+    void SetupList(VelmoGrid *grid, const QString &select, const QList<VelmoColumn> &columns,
                    const QString &order = QStringLiteral("Data"));
     void ReloadList(VelmoGrid *grid);
     void DrawListCell(VelmoDrawCellEvent &event, bool amounts);

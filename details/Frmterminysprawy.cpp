@@ -4,7 +4,7 @@
 #include "platform/sql/sql.h"
 #include "platform/text/formats.h"
 #include "platform/ui/clock.h"
-#include "store/Datamodule.h"
+#include "store/Detailssession.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -19,7 +19,7 @@ enum Column { ColUplywa, ColCzynnosc, ColDlugosc, ColOdDnia, ColWykonano, ColUwa
 
 } // namespace
 
-TTerminySprawy::TTerminySprawy(QWidget *owner, const QString &lp)
+TTerminySprawy::TTerminySprawy(QWidget *owner, const store::DetailsSession &session, const QString &lp)
     : TListWindow(owner, QStringLiteral("TerminyProcesowe"), lp, ListKind::TerminyProcesowe)
 {
     setObjectName(QStringLiteral("TerminyProcesowe"));
@@ -29,7 +29,7 @@ TTerminySprawy::TTerminySprawy(QWidget *owner, const QString &lp)
     statusBar_->setFont(bar);
     captionPanel_->setFixedWidth(170);
     countPanel_->setMinimumWidth(50);
-    Init(DM->qProcesowe, DM->dsProcesowe, DM->tTerminyProcesowe,
+    Init(session.Deadlines(),
          {QStringLiteral("Select Lp, Uplywa, Czynnosc, Dlugosc, Od_dnia, Wykonano, Uwagi, Jednostka, Termin_sadowy"),
           QStringLiteral("from Terminy_procesowe"), QStringLiteral("Where Lp_sprawy = :Lp_sprawy"),
           QStringLiteral("Order by Uplywa, Lp")},
@@ -53,7 +53,7 @@ QString TTerminySprawy::Caption() const
 
 TRowDialog *TTerminySprawy::CreateDialog(TRowDialog::Mode mode)
 {
-    return new TDeadlineRowDialog(this, mode, cases::ReadDeadlineKinds(*DM->Baza, *Area));
+    return new TDeadlineRowDialog(this, mode, cases::ReadDeadlineKinds(*Area->connection(), *Area));
 }
 
 void TTerminySprawy::FillDialog(TRowDialog &dialog)

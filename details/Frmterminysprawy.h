@@ -8,7 +8,7 @@
 class TTerminySprawy : public TListWindow {
     Q_OBJECT
 public:
-    TTerminySprawy(QWidget *owner, const QString &lp);
+    TTerminySprawy(QWidget *owner, const store::DetailsSession &session, const QString &lp);
 
     QString Table() const override;
 

@@ -1,7 +1,9 @@
 #include "Listwindow.h"
 
 #include "platform/ui/errors.h"
+#include "cases/Desk.h"
 #include "store/Datamodule.h"
+#include "store/Detailssession.h"
 #include "cases/Rowcheck.h"
 #include "cases/Statements.h"
 #include "platform/sql/sql.h"
@@ -73,14 +75,14 @@ void TListWindow::Build(const QString &prefix)
     editButton_ = button(QStringLiteral("Edytuj"), ActionEdytuj);
     deleteButton_ = button(QStringLiteral("Usuń"), ActionUsun);
     // A person who may only read sees the rows; changing them is not theirs.
-    if (DM && !DM->MayWrite()) {
+    if (const QString refusal = cases::WriteRefusal(); !refusal.isEmpty()) {
         for (QAction *a : {ActionDodaj, ActionEdytuj, ActionUsun}) {
             a->setEnabled(false);
-            a->setToolTip(DM->WriteRefusal());
+            a->setToolTip(refusal);
         }
         for (QToolButton *b : {addButton_, editButton_, deleteButton_}) {
             b->setEnabled(false);
-            b->setToolTip(DM->WriteRefusal());
+            b->setToolTip(refusal);
         }
     }
 
@@ -135,12 +137,13 @@ void TListWindow::Build(const QString &prefix)
                     {countPanel_, "countPanel"}});
 }
 
-void TListWindow::Init(sql::Query *list, sql::DataSource *source, sql::Transaction *area, const QStringList &select,
-                       const QList<VelmoColumn> &columns)
+void TListWindow::Init(const store::RowList &rows, const QStringList &select, const QList<VelmoColumn> &columns)
 {
-    List = list;
-    Area = area;
-    DM->CloseQuery(List);
+    List = rows.query;
+    Area = rows.area;
+    Statements = rows.statements;
+    sql::DataSource *source = rows.source;
+    TDM::CloseQuery(List);
     List->clearSql();
     List->setTransaction(Area);
     List->setSql(select);
@@ -181,7 +184,7 @@ QString TListWindow::CurrentKey() const
 void TListWindow::RefreshList()
 {
     ui::BusyCursor busy;
-    DM->CloseQuery(List);
+    TDM::CloseQuery(List);
     List->prepare();
     List->open();
     List->fetchAll();
@@ -230,17 +233,17 @@ void TListWindow::ZamknijExecute()
 TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
 {
     ui::BusyCursor busy;
-    sql::Query *q = DM->qSzczegoly;
+    sql::Query *q = Statements;
     const bool add = dialog.DialogMode == TRowDialog::Mode::Add;
     cases::TextParams params;
     if (add) {
         try {
             dialog.Key = cases::NextKey(q, Area, Generator());
-            DM->CloseQuery(q);
+            TDM::CloseQuery(q);
         } catch (const std::exception &e) {
             // Nothing was inserted: the dialog stays open with what was typed.
             try {
-                DM->CloseQuery(q);
+                TDM::CloseQuery(q);
             } catch (const std::exception &) {
             }
             ui::error(ui::exceptionText(e), &dialog);
@@ -262,7 +265,7 @@ TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
         failure = cases::RunStatement(q, Area, add ? InsertLines() : UpdateLines(), params,
                                       add ? QStringLiteral("Wystąpił błąd podczas dodawania wpisu do bazy.")
                                           : UpdateSentence());
-    DM->CloseQuery(q);
+    TDM::CloseQuery(q);
     if (!failure)
         return TRowDialog::Outcome::Stored;
     ui::error(*failure, &dialog);
@@ -324,8 +327,8 @@ void TListWindow::UsunExecute()
         // with their change; one they removed already is said so.
         failure = CheckRow(key, columns, asRead, sentence);
         if (!failure)
-            failure = cases::RunStatement(DM->qSzczegoly, Area, DeleteLines(), {{QStringLiteral("Lp"), key}}, sentence);
-        DM->CloseQuery(DM->qSzczegoly);
+            failure = cases::RunStatement(Statements, Area, DeleteLines(), {{QStringLiteral("Lp"), key}}, sentence);
+        TDM::CloseQuery(Statements);
     }
     if (failure)
         ui::error(*failure, this);

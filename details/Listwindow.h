@@ -26,6 +26,10 @@ class DataSource;
 class Query;
 class Transaction;
 }
+namespace store {
+class DetailsSession;
+struct RowList;
+}
 
 // What the persons, dated-entries and amounts windows of the details window
 // have in common: the "&Akcja" menu and the tool bar with their four
@@ -60,9 +64,9 @@ protected:
     // prefix: "Daty", "Kwoty", "Osoba"; the window is built by Init.
     TListWindow(QWidget *owner, const QString &prefix, const QString &lp, ListKind kind);
     // Binds the list query to the area transaction with its statement and
-    // the case key, sets the columns and loads the rows.
-    void Init(sql::Query *list, sql::DataSource *source, sql::Transaction *area, const QStringList &select,
-              const QList<VelmoColumn> &columns);
+    // the case key, sets the columns and loads the rows; the window's
+    // statements run through the rows' statements query.
+    void Init(const store::RowList &rows, const QStringList &select, const QList<VelmoColumn> &columns);
     // Where a window puts its own controls above the list.
     QVBoxLayout *TopLayout() const { return top_; }
 
@@ -74,6 +78,7 @@ protected:
 
     sql::Query *List = nullptr;
     sql::Transaction *Area = nullptr;
+    sql::Query *Statements = nullptr;
 
     // What each window gives: its caption, its dialogs and its statements.
     virtual QString Caption() const = 0;

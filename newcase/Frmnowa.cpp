@@ -2,6 +2,7 @@
 
 #include "platform/ui/errors.h"
 #include "store/Datamodule.h"
+#include "store/Newcasesession.h"
 #include "cases/Casefields.h"
 #include "cases/Conflict.h"
 #include "cases/Newcase.h"
@@ -103,10 +104,10 @@ void TNowa::FormCreate()
     // (2006-11-27, "." as decimal separator) whatever the locale, so there is
     // no process-wide format to set here.
     ui::BusyCursor busy;
-    FillSuggestions(cbRodzaj, DM->qDodajSprawe, DM->tDodajSprawe,
+    FillSuggestions(cbRodzaj, session_.qDodajSprawe(), session_.tDodajSprawe(),
                     QStringLiteral("Select Distinct Rodzaj_Sprawy from Sprawy order by Rodzaj_Sprawy"),
                     QStringLiteral("Rodzaj_Sprawy"), true);
-    FillSuggestions(cbMiejscowosc, DM->qDodajSprawe, DM->tDodajSprawe,
+    FillSuggestions(cbMiejscowosc, session_.qDodajSprawe(), session_.tDodajSprawe(),
                     QStringLiteral("Select Distinct Miejscowosc from Sprawy order by Miejscowosc"),
                     QStringLiteral("Miejscowosc"), false);
 }
@@ -282,9 +283,9 @@ bool TNowa::ValidateNewCase()
     fields.Rodzaj = cbRodzaj->currentText();
     fields.Wartosc = eWartosc->text();
     fields.Rejon = eRejon->text();
-    return RunCaseCheck(
-        fields, [](const QString &zo) { return cases::CaseNumberExists(DM->qDodajSprawe, DM->tDodajSprawe, zo); }, 1,
-        9);
+    sql::Query *q = session_.qDodajSprawe();
+    sql::Transaction *t = session_.tDodajSprawe();
+    return RunCaseCheck(fields, [q, t](const QString &zo) { return cases::CaseNumberExists(q, t, zo); }, 1, 9);
 }
 
 bool TNowa::RefuseUnencodable()
@@ -317,7 +318,7 @@ bool TNowa::RefuseUnencodable()
 
 QString TNowa::NextKey(const QString &generator)
 {
-    return cases::NextKey(DM->qPobierzLp, DM->tDodajSprawe, generator);
+    return cases::NextKey(session_.qPobierzLp(), session_.tDodajSprawe(), generator);
 }
 
 bool TNowa::SaveNewCase()
@@ -348,7 +349,7 @@ bool TNowa::SaveNewCase()
     c.Notatki = NotatkiDoc;
     c.Orzeczenia = OrzeczeniaDoc;
 
-    const std::optional<cases::NewCaseFailure> failure = cases::InsertNewCase(c, NewCaseLp);
+    const std::optional<cases::NewCaseFailure> failure = cases::InsertNewCase(session_, c, NewCaseLp);
     if (!failure)
         return true;
     QWidget *focus = nullptr;
@@ -395,9 +396,11 @@ void TNowa::okButtonClick()
 void TNowa::SaveInTransaction()
 {
     ui::BusyCursor busy;
-    sql::Transaction *t = DM->tDodajSprawe;
-    auto rollBack = [t] {
-        DM->CloseQuery(DM->qDodajSprawe);
+    sql::Transaction *t = session_.tDodajSprawe();
+    sql::Query *rows = session_.qDodajSprawe();
+    sql::Query *keys = session_.qPobierzLp();
+    auto rollBack = [t, rows] {
+        TDM::CloseQuery(rows);
         if (t->active())
             t->rollback();
     };
@@ -405,15 +408,15 @@ void TNowa::SaveInTransaction()
         if (t->active())
             t->commit();
         t->start();
-        DM->CloseQuery(DM->qPobierzLp);
-        DM->qPobierzLp->setTransaction(t);
+        TDM::CloseQuery(keys);
+        keys->setTransaction(t);
         // The server was lost while the last save waited for its commit:
         // the case is in the register when the commit got there, and is
         // then not saved a second time.
         if (commitUnknown_) {
             commitUnknown_ = false;
-            if (cases::CaseExists(DM->qPobierzLp, NewCaseLp)) {
-                DM->CloseQuery(DM->qPobierzLp);
+            if (cases::CaseExists(keys, NewCaseLp)) {
+                TDM::CloseQuery(keys);
                 t->commit();
                 accept();
                 return;
@@ -421,8 +424,8 @@ void TNowa::SaveInTransaction()
         }
         if (SaveNewCase()) {
             // From here until the server's answer the case may be saved.
-            commitUnknown_ = DM->OnServer();
-            DM->CloseQuery(DM->qDodajSprawe);
+            commitUnknown_ = session_.OnServer();
+            TDM::CloseQuery(rows);
             if (t->active())
                 t->commit();
             commitUnknown_ = false;

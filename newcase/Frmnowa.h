@@ -4,6 +4,7 @@
 #include "cases/Entries.h"
 #include "newcase/Summarygrid.h"
 #include "platform/core/globalref.h"
+#include "store/Newcasesession.h"
 #include "widgets/Casewindow.h"
 
 #include <QByteArray>
@@ -89,6 +90,8 @@ private:
     // The last save lost the server between its inserts and the commit's
     // answer: whether the case was saved is asked before saving it again.
     bool commitUnknown_ = false;
+    // The new-case transaction and the queries the save runs through.
+    store::NewCaseSession session_;
     // --- Controls of its own (the rest are the shared layout's) ------------
     SummaryGrid *sgTerminy = nullptr;
     SummaryGrid *sgKoszt = nullptr;

@@ -1,5 +1,6 @@
 #include "Caselist.h"
 
+#include "cases/Desk.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "store/Datamodule.h"
@@ -66,27 +67,24 @@ void CaseList::notify(Notice notice)
 
 QString CaseList::CurrentRowLp() const
 {
-    if (!DM)
-        return {};
-    sql::Query *q = DM->Sprawy;
-    if (!q->isOpen() || q->currentRow() < 0 || q->currentRow() >= q->recordCount())
+    sql::Query *q = cases::CaseListQuery();
+    if (!q || !q->isOpen() || q->currentRow() < 0 || q->currentRow() >= q->recordCount())
         return {};
     return q->fieldText(QStringLiteral("Lp"));
 }
 
 void CaseList::Load()
 {
-    if (!DM)
+    sql::Query *q = cases::CaseListQuery();
+    if (!q)
         return;
     ui::BusyCursor busy;
     QScopedValueRollback<bool> loading(loading_, true);
     notify([](CaseListObserver &o) { o.notifyLoading(); });
-    sql::Query *q = DM->Sprawy;
     // A server that is gone is found before the rows on screen are let go:
     // the list stays as last shown.
-    if (DM->OnServer())
-        DM->Baza->ping();
-    DM->CloseQuery(q);
+    cases::CheckServer();
+    TDM::CloseQuery(q);
     if (rebuildSql_) {
         q->clearSql();
         q->addSql(QStringLiteral("Select Lp, ZO, ZOLp, Rejon,"));

@@ -1,10 +1,10 @@
 #include "Frmkopie.h"
 
+#include "cases/Desk.h"
 #include "cases/Safetycopies.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
-#include "store/Datamodule.h"
 #include "widgets/Names.h"
 
 #include <QDir>
@@ -76,14 +76,14 @@ TKopie::TKopie(QWidget *owner, const QString &warning) : QDialog(owner)
 void TKopie::Fill()
 {
     lvKopie->clear();
-    if (!DM || !cases::RegisterHeldAlone(*DM)) {
+    if (!cases::RegisterHeldAlone()) {
         lblFolder->setText(QStringLiteral("Program pracuje na bazie na serwerze: jej kopie bezpieczeństwa wykonuje "
                                           "administrator serwera."));
         lvKopie->setEnabled(false);
         btnPrzywroc->setEnabled(false);
         return;
     }
-    const QString folder = cases::SafetyCopiesFolder(DM->DatabasePath);
+    const QString folder = cases::SafetyCopiesFolder(cases::DatabasePath());
     lblFolder->setText(QStringLiteral("Kopie w folderze: ") + QDir::toNativeSeparators(folder));
     ui::BusyCursor busy;
     for (const cases::SafetyCopy &copy : cases::ListSafetyCopies(folder)) {

@@ -3,6 +3,7 @@
 #include "about/Frminformacje.h"
 #include "platform/ui/errors.h"
 #include "cases/Export.h"
+#include "cases/Desk.h"
 #include "cases/Import.h"
 #include "cases/Safetycopies.h"
 #include "store/Datamodule.h"
@@ -419,8 +420,8 @@ void TMain::reloadAfterReconnect()
 
 void TMain::applyWriteRights()
 {
-    const QString refusal = DM ? DM->WriteRefusal() : QString();
-    const bool lost = DM && DM->Lost();
+    const QString refusal = cases::WriteRefusal();
+    const bool lost = cases::ConnectionLost();
     ActionNowa->setEnabled(refusal.isEmpty());
     ActionImportBazy->setEnabled(refusal.isEmpty());
     ActionKopie->setEnabled(!lost);
@@ -435,7 +436,7 @@ void TMain::ShowAccess(const QString &text, const QString &writeRefusal)
     access_->setNote(text);
     miZmienHaslo->setVisible(!text.isEmpty());
     miUzytkownicy->setVisible(!text.isEmpty());
-    const bool manages = DM && DM->OnServer() && DM->Access.rights == store::Rights::Admin;
+    const bool manages = cases::Administers();
     ActionUzytkownicy->setEnabled(manages);
     const QString peopleTip =
         manages ? QString()
@@ -449,9 +450,9 @@ void TMain::ShowAccess(const QString &text, const QString &writeRefusal)
 
 void TMain::ActionUzytkownicyExecute()
 {
-    if (!DM || !DM->OnServer() || DM->Access.rights != store::Rights::Admin)
+    if (!cases::Administers())
         return;
-    TUzytkownicy::Show(this, DM->DatabasePath, DM->Choice.user);
+    TUzytkownicy::Show(this, cases::DatabasePath(), cases::UserName());
 }
 
 QString TMain::AccessText() const
@@ -461,9 +462,9 @@ QString TMain::AccessText() const
 
 void TMain::ActionZmienHasloExecute()
 {
-    if (!DM || !DM->OnServer())
+    if (!cases::OnServer())
         return;
-    TZmianaHasla window(DM->DatabasePath, DM->Choice.user, this);
+    TZmianaHasla window(cases::DatabasePath(), cases::UserName(), this);
     ExecModal(window);
 }
 
@@ -566,7 +567,7 @@ void TMain::FormActivate()
     if (list_.Loading())
         return;
     // While the server is lost the list stays as last shown.
-    if (ReloadOnActivate && !(DM && DM->Lost())) {
+    if (ReloadOnActivate && !cases::ConnectionLost()) {
         // After a failed reload the error box gives the window back at once;
         // that activation does not try again (it would fail the same way,
         // box after box). A later activation does.
@@ -596,9 +597,9 @@ void TMain::LoadCaseList()
 
 void TMain::notifyLoading()
 {
-    if (casesGrid_->dataSource() != DM->dsSprawy) {
-        casesGrid_->setDataSource(DM->dsSprawy);
-        Navigator->setDataSource(DM->dsSprawy);
+    if (sql::DataSource *source = cases::CaseListSource(); casesGrid_->dataSource() != source) {
+        casesGrid_->setDataSource(source);
+        Navigator->setDataSource(source);
     }
 }
 
@@ -749,7 +750,7 @@ void TMain::ActionNowaExecute()
 
 void TMain::ActionSzczegolyExecute()
 {
-    sql::Query *q = DM ? DM->Sprawy : nullptr;
+    sql::Query *q = cases::CaseListQuery();
     if (!q || !q->isOpen() || q->recordCount() == 0) {
         ui::warning(QStringLiteral("Brak spraw w tabeli"), this);
         return;
@@ -770,7 +771,7 @@ int TMain::OpenCaseDetails(const QString &lp)
         std::optional<cases::CaseRecord> row;
         {
             ui::BusyCursor busy;
-            row = cases::ReadCaseRow(lp);
+            row = cases::ReadCaseRow(*session, lp);
         }
         if (!row) {
             session.reset();
@@ -781,7 +782,7 @@ int TMain::OpenCaseDetails(const QString &lp)
             return result;
         }
         delete Szczegoly;   // every opening builds a fresh window
-        result = RunModal<TSzczegoly>({.create = [this, &lp, &row] { return new TSzczegoly(this, lp, *row); },
+        result = RunModal<TSzczegoly>({.create = [this, &session, &lp, &row] { return new TSzczegoly(this, *session, lp, *row); },
                                        .prepare = [&row](TSzczegoly &w) { w.FillFromRow(*row); },
                                        .reference = &Szczegoly});
     } catch (const std::exception &e) {
@@ -910,7 +911,8 @@ std::optional<QString> TMain::chooseDatabaseFile(bool forExport)
     dialog.caption = forExport ? QStringLiteral("Zapisz bazę jako:") : QStringLiteral("Wybierz bazę do zaimportowania:");
     // The register's own file; a database on a server has none here, and the
     // copy goes to the user's home folder unless chosen otherwise.
-    dialog.directory = DM->OnServer() ? QDir::homePath() + QStringLiteral("/WokandorDB.gdb") : DM->DatabasePath;
+    dialog.directory =
+        cases::OnServer() ? QDir::homePath() + QStringLiteral("/WokandorDB.gdb") : cases::DatabasePath();
     dialog.filter = QStringLiteral("Plik bazy danych (*.gdb)");
     dialog.defaultSuffix = QStringLiteral("gdb");
     dialog.parent = this;
@@ -940,7 +942,7 @@ void TMain::ActionEksportBazyExecute()
     const std::optional<QString> target = chooseDatabaseFile(true);
     if (!target)
         return;
-    if (cases::ExportTargetRefused(*DM, *target)) {
+    if (cases::ExportTargetRefused(*target)) {
         ui::error(QStringLiteral("Nie można zamienić pliku"), this);
         return;
     }
@@ -948,8 +950,8 @@ void TMain::ActionEksportBazyExecute()
     // the start (no password kept) types theirs once more, used for this
     // copy alone.
     QString password;
-    if (cases::ExportNeedsPassword(*DM)) {
-        TLogowanie window(DM->Choice.serverText(), DM->Choice.user, this);
+    if (cases::ExportNeedsPassword()) {
+        TLogowanie window(cases::ServerText(), cases::UserName(), this);
         window.KeepUser(QStringLiteral("Eksport bazy: podaj swoje hasło."));
         if (ExecModal(window) != QDialog::Accepted)
             return;
@@ -958,7 +960,7 @@ void TMain::ActionEksportBazyExecute()
     cases::ExportOutcome outcome;
     {
         ui::BusyCursor busy;
-        outcome = cases::ExportDatabase(*DM, *target, password);
+        outcome = cases::ExportDatabase(*target, password);
     }
     switch (outcome.result) {
     case cases::ExportResult::Exported:
@@ -985,7 +987,7 @@ void TMain::ActionImportBazyExecute()
 {
     // The office's register on a server is not replaced from one desk while
     // the others work on it.
-    if (DM->OnServer()) {
+    if (cases::OnServer()) {
         ui::warning(QStringLiteral("Import bazy nie jest możliwy, gdy program pracuje na wspólnej bazie biura na "
                                    "serwerze.\nBazę biura odtwarza z kopii zapasowej administrator serwera."),
                     this);
@@ -999,7 +1001,7 @@ void TMain::ActionImportBazyExecute()
         return;
     }
     ui::setDefaultCursor();
-    if (fs::sameFile(*chosen, DM->DatabasePath)) {
+    if (fs::sameFile(*chosen, cases::DatabasePath())) {
         ui::error(QStringLiteral("Wybrano aktualną bazę danych"), this);
         return;
     }
@@ -1040,7 +1042,7 @@ void TMain::ImportFile(const QString &chosen)
     };
     hooks.step = ImportStepHook;
     ui::setBusyCursor();
-    const cases::ImportOutcome outcome = cases::ImportDatabase(*DM, chosen, hooks);
+    const cases::ImportOutcome outcome = cases::ImportDatabase(chosen, hooks);
     switch (outcome.result) {
     case cases::ImportResult::Imported:
         ui::setDefaultCursor();
@@ -1071,7 +1073,7 @@ void TMain::ImportFile(const QString &chosen)
 void TMain::ShowListForExport()
 {
     // The list as it is on screen; a register never loaded is loaded first.
-    if (list_.RebuildSql() || !DM->Sprawy->isOpen()) {
+    if (list_.RebuildSql() || !cases::CaseListQuery()->isOpen()) {
         list_.SetCurrentLp(list_.CurrentRowLp());
         LoadCaseList();
     }
@@ -1104,10 +1106,7 @@ void TMain::ActionEksportXLSXExecute()
 
 void TMain::ActionRodzajeTerminowExecute()
 {
-    sql::Transaction *t = DM->tRodzajeTerminow;
-    const bool ready = cases::DeadlinesReady(*DM->Baza, *t);
-    if (!ready) {
-        t->commit();
+    if (!cases::DeadlinesReady()) {
         ui::showMessage({cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
         return;
     }

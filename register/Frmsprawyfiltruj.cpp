@@ -1,7 +1,7 @@
 #include "Frmsprawyfiltruj.h"
 
 #include "platform/ui/errors.h"
-#include "store/Datamodule.h"
+#include "store/Listsession.h"
 #include "widgets/Entrygrid.h"
 #include "register/Caselist.h"
 #include "widgets/Valuelist.h"
@@ -191,9 +191,9 @@ TSprawyFiltruj::~TSprawyFiltruj() = default;
 void TSprawyFiltruj::FormCreate()
 {
     rbEtapWszystkie->setChecked(true);
-    sql::Query *q = DM->Query;
-    DM->CloseQuery(q);
-    q->setTransaction(DM->Transaction1);
+    // The value lists are read once, in the register's transaction.
+    const store::ListSession values;
+    sql::Query *q = values.query();
     FillValueList(cbRodzaj, q, QStringLiteral("Select Distinct Rodzaj_Sprawy from Sprawy order by Rodzaj_Sprawy"),
                   QStringLiteral("Rodzaj_Sprawy"), true);
     FillValueList(cbMiejscowosc, q, QStringLiteral("Select Distinct Miejscowosc from Sprawy order by Miejscowosc"),

@@ -1,6 +1,6 @@
 #include "Frmsprawywyszukaj.h"
 
-#include "store/Datamodule.h"
+#include "cases/Desk.h"
 #include "register/Caselist.h"
 
 #include "platform/sql/sql.h"
@@ -134,9 +134,9 @@ bool TSprawyWyszukaj::FormKeyPress(QKeyEvent *event)
 
 void TSprawyWyszukaj::FindCase()
 {
-    if (!DM)
+    sql::Query *q = cases::CaseListQuery();
+    if (!q)
         return;
-    sql::Query *q = DM->Sprawy;
     std::vector<sql::Prefix> criteria;
     if (!eZO->text().isEmpty())
         criteria.push_back({QStringLiteral("ZO"), eZO->text()});

@@ -1,6 +1,7 @@
 #include "Frmterminyprocesowe.h"
 
 #include "cases/Deadlines.h"
+#include "cases/Desk.h"
 #include "platform/sql/sql.h"
 #include "platform/text/formats.h"
 #include "platform/ui/clock.h"
@@ -47,7 +48,7 @@ QKeySequence TTerminyProcesowe::WykonanoShortcut()
 }
 
 TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
-    : QMainWindow(owner, Qt::Window), list_(list), deadlines_(*DM->Baza, DM->Transaction1)
+    : QMainWindow(owner, Qt::Window), list_(list)
 {
     setObjectName(QStringLiteral("TerminyProcesowe"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -281,14 +282,15 @@ void TTerminyProcesowe::UpdateControls()
     const bool rows = deadlines_.Count() > 0;
     // A person who may only read sees the deadlines; marking them met is
     // not theirs.
-    const bool writes = !DM || DM->MayWrite();
+    const QString refusal = cases::WriteRefusal();
+    const bool writes = refusal.isEmpty();
     ActionWykonano->setEnabled(rows && writes);
     ActionDrukuj->setEnabled(deadlines_.Present());
     ActionOtworz->setEnabled(rows);
     btnWykonano->setEnabled(rows && writes);
     if (!writes)
         for (QObject *o : std::initializer_list<QObject *>{btnWykonano, ActionWykonano})
-            o->setProperty("toolTip", DM->WriteRefusal());
+            o->setProperty("toolTip", refusal);
     btnDrukuj->setEnabled(deadlines_.Present());
     ActionArkusz->setEnabled(rows);
     btnArkusz->setEnabled(rows);

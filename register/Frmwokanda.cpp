@@ -3,6 +3,7 @@
 #include "cases/Opendeadlines.h"
 #include "platform/ui/errors.h"
 #include "store/Datamodule.h"
+#include "store/Listsession.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
@@ -86,7 +87,8 @@ QStringList noFutureHearingStatement()
 
 } // namespace
 
-TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Window), list_(list)
+TWokanda::TWokanda(QWidget *owner, CaseList *list)
+    : QMainWindow(owner, Qt::Window), list_(list), wokanda_(std::make_unique<store::ListSession>())
 {
     setObjectName(QStringLiteral("Wokanda"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -183,8 +185,8 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
 TWokanda::~TWokanda()
 {
     // The list's rows go with the window.
-    if (DM)
-        DM->CloseQuery(DM->qWokanda);
+    if (wokanda_->query())
+        TDM::CloseQuery(wokanda_->query());
 }
 
 void TWokanda::SetupColumns()
@@ -239,26 +241,25 @@ void TWokanda::SetRange(const QDate &from, const QDate &to)
 
 int TWokanda::fieldOf(const char *name) const
 {
-    const sql::Query *q = DM ? DM->qWokanda : nullptr;
+    const sql::Query *q = wokanda_->query();
     return q && q->isOpen() ? q->fieldIndex(QString::fromLatin1(name)) : -1;
 }
 
 void TWokanda::LoadWokanda()
 {
-    if (!DM)
+    sql::Query *q = wokanda_->query();
+    if (!q)
         return;
     ui::BusyCursor busy;
-    sql::Query *q = DM->qWokanda;
     const bool noFuture = NoFutureHearing();
     // The row to keep: the hearing, or in the other list the case.
     const char *keyField = noFuture ? "Lp_Sprawy" : "Lp";
     const int keyColumn = fieldOf(keyField);
     const QString key = keyColumn >= 0 && q->currentRow() >= 0 ? q->text(q->currentRow(), keyColumn) : QString();
 
-    if (casesGrid_->dataSource() != DM->dsWokanda)
-        casesGrid_->setDataSource(DM->dsWokanda);
-    DM->CloseQuery(q);
-    q->setTransaction(DM->Transaction1);
+    if (casesGrid_->dataSource() != wokanda_->source())
+        casesGrid_->setDataSource(wokanda_->source());
+    TDM::CloseQuery(q);
     const QDate today = ui::today();
     if (noFuture) {
         q->setSql(noFutureHearingStatement());
@@ -301,7 +302,7 @@ void TWokanda::UpdateControls()
 
 QString TWokanda::CurrentCaseLp() const
 {
-    const sql::Query *q = DM ? DM->qWokanda : nullptr;
+    const sql::Query *q = wokanda_->query();
     const int column = fieldOf("Lp_Sprawy");
     if (!q || column < 0 || q->currentRow() < 0 || q->currentRow() >= q->recordCount())
         return {};
@@ -311,7 +312,7 @@ QString TWokanda::CurrentCaseLp() const
 bool TWokanda::RowIsToday(int row) const
 {
     const int column = fieldOf("Data");
-    return !NoFutureHearing() && column >= 0 && text::parseDate(DM->qWokanda->text(row, column)) == ui::today();
+    return !NoFutureHearing() && column >= 0 && text::parseDate(wokanda_->query()->text(row, column)) == ui::today();
 }
 
 bool TWokanda::RowIsPast(int row) const
@@ -319,7 +320,7 @@ bool TWokanda::RowIsPast(int row) const
     const int column = fieldOf("Data");
     if (NoFutureHearing() || column < 0)
         return false;
-    const QDate date = text::parseDate(DM->qWokanda->text(row, column));
+    const QDate date = text::parseDate(wokanda_->query()->text(row, column));
     return date.isValid() && date < ui::today();
 }
 
@@ -422,7 +423,7 @@ void TWokanda::btnDrukujClick()
         RaportWokandaPodglad->activateWindow();
         return;
     }
-    const sql::Query *q = DM ? DM->qWokanda : nullptr;
+    const sql::Query *q = wokanda_->query();
     if (!q || !q->isOpen())
         return;
     delete RaportWokanda;
@@ -446,7 +447,7 @@ ical::Calendar TWokanda::HearingCalendar() const
     calendar.productId = QStringLiteral("-//Wokandor//Wokanda//PL");
     calendar.name = QStringLiteral("Wokanda");
     calendar.stamp = ui::now();
-    const sql::Query *q = DM ? DM->qWokanda : nullptr;
+    const sql::Query *q = wokanda_->query();
     if (!q || !q->isOpen() || NoFutureHearing())
         return calendar;
     const int lp = fieldOf("Lp"), date = fieldOf("Data"), zo = fieldOf("ZO"), sygnatura = fieldOf("Sygnatura"),
@@ -482,7 +483,7 @@ void TWokanda::AddDeadlineEvents(ical::Calendar &calendar) const
     // The open procedural deadlines that end in the range, each on the day
     // it ends, with a reminder on the morning of the second working day
     // before.
-    cases::OpenDeadlines deadlines(*DM->Baza, DM->Transaction1);
+    cases::OpenDeadlines deadlines;
     deadlines.Load(DateFrom(), DateTo(), false, ui::today());
     for (int row = 0; row < deadlines.Count(); ++row) {
         ical::Event e;

@@ -9,9 +9,13 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <utility>
 
 class CaseList;
+namespace store {
+class ListSession;
+}
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -101,6 +105,8 @@ private:
     int fieldOf(const char *name) const;
 
     CaseList *list_ = nullptr;
+    // The calendar's list (qWokanda), read in the register's transaction.
+    std::unique_ptr<store::ListSession> wokanda_;
     std::array<QLabel *, 2> panels_{};
     bool settingRange_ = false;
 

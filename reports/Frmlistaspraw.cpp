@@ -1,5 +1,6 @@
 #include "Frmlistaspraw.h"
 
+#include "cases/Desk.h"
 #include "store/Datamodule.h"
 #include "reports/Datamodulereports.h"
 
@@ -17,9 +18,9 @@ TRaport1::TRaport1(QObject *owner) : report::Report(owner), Sprawy(DMRep->Sprawy
     // The register's statement as it stands (view, filter, order, and any
     // values bound to it), in the report data module's own transaction.
     sql::Query *q = DMRep->Sprawy;
-    DM->CloseQuery(q);
+    TDM::CloseQuery(q);
     q->setTransaction(DMRep->tSzczegoly);
-    q->copyStatement(*DM->Sprawy);
+    q->copyStatement(*cases::CaseListQuery());
     q->prepare();
     Sprawy.restart();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

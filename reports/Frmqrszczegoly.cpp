@@ -115,8 +115,8 @@ void TqrSzczegoly::FormCreate()
          "Lp_Sprawy"},
     };
     for (const Statement &s : statements)
-        DM->CloseQuery(s.query);
-    DM->CloseQuery(DMRep->TerminyProcesowe);
+        TDM::CloseQuery(s.query);
+    TDM::CloseQuery(DMRep->TerminyProcesowe);
     DeadlinesListed = cases::DeadlinesPresent(DMRep->Connection());
     std::vector<Statement> opened(std::begin(statements), std::end(statements));
     if (DeadlinesListed)

@@ -150,32 +150,9 @@ void TDM::Build()
     Sprawy = query(Transaction1);
     qDodajSprawe = query(tDodajSprawe);
     qPobierzLp = query(tDodajSprawe);
-    qSzczegoly = query(tSzczegoly);
-    qTerminy = query(tTerminy);
-    qHistoria = query(tHistoria);
-    qKoszty = query(tKoszty);
-    qWynagrodzenie = query(tWynagrodzenie);
-    qTerminyProcesowe = query(tTerminyProcesowe);
-    qProcesowe = query(tTerminyProcesowe);
-    qRodzajeTerminow = query(tRodzajeTerminow);
-    qOsoba = query(tPowod);
-    qDaty = query(Transaction1);
-    qKwoty = query(tKoszty);
     Query = query(Transaction1);
-    qWokanda = query(Transaction1);
 
     dsSprawy = new sql::DataSource(Sprawy, this);
-    dsTerminy = new sql::DataSource(qTerminy, this);
-    dsHistoria = new sql::DataSource(qHistoria, this);
-    dsKoszty = new sql::DataSource(qKoszty, this);
-    dsWynagrodzenie = new sql::DataSource(qWynagrodzenie, this);
-    dsTerminyProcesowe = new sql::DataSource(qTerminyProcesowe, this);
-    dsProcesowe = new sql::DataSource(qProcesowe, this);
-    dsRodzajeTerminow = new sql::DataSource(qRodzajeTerminow, this);
-    dsOsoba = new sql::DataSource(qOsoba, this);
-    dsDaty = new sql::DataSource(qDaty, this);
-    dsKwoty = new sql::DataSource(qKwoty, this);
-    dsWokanda = new sql::DataSource(qWokanda, this);
 }
 
 TDM::~TDM()

@@ -78,7 +78,7 @@ public:
     // back; OpenCheck says why not.
     bool Reconnect(const QString &password = QString());
     // Closes the query if it is open, then unprepares it.
-    void CloseQuery(sql::Query *query);
+    static void CloseQuery(sql::Query *query);
 
     // The program's register: the folder of the running executable followed
     // by Baza/WokandorDB.gdb, or that file in the user's data folder when the
@@ -132,35 +132,9 @@ public:
     sql::Query *Sprawy;
     sql::Query *qDodajSprawe;
     sql::Query *qPobierzLp;
-    sql::Query *qSzczegoly;
-    sql::Query *qTerminy;
-    sql::Query *qHistoria;
-    sql::Query *qKoszty;
-    sql::Query *qWynagrodzenie;
-    // The procedural deadlines: the details window's list, and the list of
-    // the sub-window that changes them; both in tTerminyProcesowe.
-    sql::Query *qTerminyProcesowe;
-    sql::Query *qProcesowe;
-    sql::Query *qRodzajeTerminow;
-    sql::Query *qOsoba;
-    sql::Query *qDaty;
-    sql::Query *qKwoty;
     sql::Query *Query;
-    // The hearing calendar (TWokanda), in the default transaction.
-    sql::Query *qWokanda;
 
     sql::DataSource *dsSprawy;
-    sql::DataSource *dsTerminy;
-    sql::DataSource *dsHistoria;
-    sql::DataSource *dsKoszty;
-    sql::DataSource *dsWynagrodzenie;
-    sql::DataSource *dsTerminyProcesowe;
-    sql::DataSource *dsProcesowe;
-    sql::DataSource *dsRodzajeTerminow;
-    sql::DataSource *dsOsoba;
-    sql::DataSource *dsDaty;
-    sql::DataSource *dsKwoty;
-    sql::DataSource *dsWokanda;
 
 private:
     void Build();

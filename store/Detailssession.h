@@ -6,14 +6,33 @@
 // tKoszty, tWynagrodzenie, tTerminyProcesowe). They start together when the window is opened,
 // are committed together by an apply or by OK, and what is left of them is
 // rolled back together when the window closes otherwise.
+//
+// The session owns the queries the details window and its sub-windows read
+// and write through; each list query is bound for good to its area, and the
+// statements query (qSzczegoly) is handed its transaction by every function
+// that runs a statement in it.
 
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace sql {
+class DataSource;
+class Query;
 class Transaction;
 }
 
 namespace store {
+
+// A list window's rows: the query that lists them and its data source, the
+// area transaction the list and the window's statements run in, and the
+// query those statements run through.
+struct RowList {
+    sql::Query *query = nullptr;
+    sql::DataSource *source = nullptr;
+    sql::Transaction *area = nullptr;
+    sql::Query *statements = nullptr;
+};
 
 class DetailsSession {
 public:
@@ -33,8 +52,65 @@ public:
     DetailsSession &operator=(const DetailsSession &) = delete;
 
     // Commits each of the eight that is active (the details window closed
-    // with OK); the destructor then finds nothing to roll back.
+    // with OK, or applied); the destructor then finds nothing to roll back.
     void Commit();
+
+    // The details window's own area and the query of its statements.
+    sql::Transaction *tSzczegoly() const;
+    sql::Transaction *tTerminyProcesowe() const;
+    sql::Query *qSzczegoly() const { return qSzczegoly_; }
+
+    // The details window's lists of the case's rows, each in its area.
+    sql::DataSource *dsTerminy() const { return dsTerminy_; }
+    sql::DataSource *dsHistoria() const { return dsHistoria_; }
+    sql::DataSource *dsKoszty() const { return dsKoszty_; }
+    sql::DataSource *dsWynagrodzenie() const { return dsWynagrodzenie_; }
+    sql::DataSource *dsTerminyProcesowe() const { return dsTerminyProcesowe_; }
+
+    // The sub-windows' rows: the plaintiffs or the defendants, the hearing
+    // dates or the file history, the costs or the fees, the procedural
+    // deadlines.
+    RowList Persons(bool powod) const;
+    RowList Dated(bool historia) const;
+    RowList Amounts(bool koszty) const;
+    RowList Deadlines() const;
+
+    // Closes every query of the session (the details window closed).
+    void CloseQueries() const;
+
+private:
+    sql::Query *NewQuery(sql::Transaction *area);
+    sql::DataSource *NewSource(sql::Query *query);
+
+    std::vector<std::unique_ptr<sql::Query>> queries_;
+    std::vector<std::unique_ptr<sql::DataSource>> sources_;
+    sql::Query *qSzczegoly_ = nullptr;
+    sql::DataSource *dsTerminy_ = nullptr;
+    sql::DataSource *dsHistoria_ = nullptr;
+    sql::DataSource *dsKoszty_ = nullptr;
+    sql::DataSource *dsWynagrodzenie_ = nullptr;
+    sql::DataSource *dsTerminyProcesowe_ = nullptr;
+    sql::DataSource *dsProcesowe_ = nullptr;
+    sql::DataSource *dsOsoba_ = nullptr;
+    sql::DataSource *dsDaty_ = nullptr;
+    sql::DataSource *dsKwoty_ = nullptr;
+};
+
+// The dictionary of kinds of deadlines while its window is open: its list,
+// and the statements that change it, in tRodzajeTerminow.
+class KindsSession {
+public:
+    KindsSession();
+    ~KindsSession();
+    KindsSession(const KindsSession &) = delete;
+    KindsSession &operator=(const KindsSession &) = delete;
+
+    RowList Kinds() const;
+
+private:
+    std::unique_ptr<sql::Query> qRodzajeTerminow_;
+    std::unique_ptr<sql::Query> statements_;
+    std::unique_ptr<sql::DataSource> dsRodzajeTerminow_;
 };
 
 } // namespace store

@@ -298,7 +298,7 @@ void CaseWindow::SetNamesAndOrder(const QString &windowName, const QList<QWidget
 void CaseWindow::FillSuggestions(QComboBox *box, sql::Query *query, sql::Transaction *transaction,
                                  const QString &statement, const QString &column, bool withEmpty)
 {
-    DM->CloseQuery(query);
+    TDM::CloseQuery(query);
     query->setTransaction(transaction);
     FillValueList(box, query, statement, column, withEmpty);
 }

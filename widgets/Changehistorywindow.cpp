@@ -3,7 +3,6 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/errors.h"
-#include "store/Datamodule.h"
 #include "widgets/Datepicker.h"
 #include "widgets/Modal.h"
 #include "widgets/Velmogrid.h"
@@ -23,7 +22,7 @@ const QString kEverybody = QStringLiteral("(wszyscy)");
 } // namespace
 
 ChangeHistoryWindow::ChangeHistoryWindow(QWidget *owner, const QString &caseLp, const QString &caseNumber)
-    : QDialog(owner), history_(std::make_unique<cases::ChangeHistory>(*DM->Baza)), caseLp_(caseLp)
+    : QDialog(owner), history_(std::make_unique<cases::ChangeHistory>()), caseLp_(caseLp)
 {
     setObjectName(QStringLiteral("HistoriaZmian"));
     setWindowTitle(QStringLiteral("Historia zmian sprawy ") + caseNumber);
@@ -32,7 +31,7 @@ ChangeHistoryWindow::ChangeHistoryWindow(QWidget *owner, const QString &caseLp, 
 }
 
 ChangeHistoryWindow::ChangeHistoryWindow(QWidget *owner)
-    : QDialog(owner), history_(std::make_unique<cases::ChangeHistory>(*DM->Baza))
+    : QDialog(owner), history_(std::make_unique<cases::ChangeHistory>())
 {
     setObjectName(QStringLiteral("HistoriaZmianRejestru"));
     setWindowTitle(QStringLiteral("Historia zmian rejestru"));

@@ -10,6 +10,7 @@
 #include "store/Locallogin.h"
 #include "store/Databasefile.h"
 #include "store/Datamodule.h"
+#include "store/Newcasesession.h"
 #include "reports/Datamodulereports.h"
 
 #include "support/dbfixture.h"
@@ -87,7 +88,7 @@ TEST_F(History, AFullNewCaseIsRecordedFieldByField)
     c.Pozwani = {{u"Żółw Sp. z o.o."_s, QString(), QString()}};
     c.Orzeczenia = QByteArray("{\\rtf1 wyrok}");
     QString lp;
-    ASSERT_FALSE(cases::InsertNewCase(c, lp).has_value());
+    ASSERT_FALSE(cases::InsertNewCase(store::NewCaseSession(), c, lp).has_value());
     DM->tDodajSprawe->commit();
 
     const QStringList all = record(lp);

@@ -35,15 +35,27 @@ inline QAction *action(const TListWindow &window, QStringView command)
     return control<QAction>(window, QStringLiteral("Action") + window.objectName() + command.toString());
 }
 
+// The details session of the window inDetails has open (null outside it):
+// what a sub-window made directly for a kind is given.
+inline store::DetailsSession *&openSession()
+{
+    static store::DetailsSession *session = nullptr;
+    return session;
+}
+
 // The details window of the case inside the bracket of its eight area
 // transactions, as the register opens it; closed afterwards with "OK"
 // (the eight committed) or "Anuluj" (rolled back).
 inline void inDetails(const QString &lp, const std::function<void(TSzczegoly &)> &body, bool ok = false)
 {
     store::DetailsSession session;
-    const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(lp);
+    struct Open {
+        Open(store::DetailsSession &s) { openSession() = &s; }
+        ~Open() { openSession() = nullptr; }
+    } open(session);
+    const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(session, lp);
     ASSERT_TRUE(row.has_value());
-    TSzczegoly window(nullptr, lp, *row);
+    TSzczegoly window(nullptr, session, lp, *row);
     window.FillFromRow(*row);
     testsupport::withModal([&] { ExecModal(window); },
                            [&](QWidget *m) {

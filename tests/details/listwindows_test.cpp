@@ -166,15 +166,15 @@ TEST_F(Lists, WindowsMadeForAKindWriteItsTable)
 {
     const QString lp = insertCase({});
     inDetails(lp, [&](TSzczegoly &s) {
-        TDaty d(&s, lp, ListKind::Historia);
+        TDaty d(&s, *openSession(), lp, ListKind::Historia);
         EXPECT_EQ(d.windowTitle(), QStringLiteral("Historia akt"));
         addRow(d, QStringLiteral("2006-12-01"), QStringLiteral("akta"));
         EXPECT_EQ(d.RowCount(), 1);
-        TKwoty k(&s, lp, ListKind::Koszty);
+        TKwoty k(&s, *openSession(), lp, ListKind::Koszty);
         EXPECT_EQ(k.windowTitle(), QStringLiteral("Koszt prowadzenia sprawy"));
         addRow(k, QStringLiteral("2006-12-01"), QStringLiteral("opłata"), QStringLiteral("30"));
         EXPECT_EQ(k.RowCount(), 1);
-        TOsoba o(&s, false, lp, ListKind::Pozwany);
+        TOsoba o(&s, *openSession(), false, lp, ListKind::Pozwany);
         EXPECT_EQ(o.windowTitle(), QStringLiteral("Pozwany"));
         addParty(o, {}, QStringLiteral("Nowak"), QStringLiteral("Anna"));
         EXPECT_EQ(o.RowCount(), 1);
@@ -552,7 +552,7 @@ TEST_F(Lists, FailedKeyKeepsTheDialogOpenAndChangesNothing)
 {
     const QString lp = insertCase({});
     inDetails(lp, [&](TSzczegoly &s) {
-        BrokenKeyOsoba w(&s, false, lp, ListKind::Powod);
+        BrokenKeyOsoba w(&s, *openSession(), false, lp, ListKind::Powod);
         w.SetDisplayText(QStringLiteral("Kowalski Jan"), QStringLiteral("Kowalski Jan"));
         inDialog(action(w, u"Dodaj"), [](TRowDialog &dialog) {
             auto &d = static_cast<TOsobaRowDialog &>(dialog);

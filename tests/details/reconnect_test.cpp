@@ -53,7 +53,7 @@ TEST_F(DetailsReconnect, AnApplyAfterARestartKeepsTheInputAndWritesItOnceReconne
         EXPECT_EQ(control<QLineEdit>(s, u"eAdres")->text(), QStringLiteral("ul. Moja 1"));
         EXPECT_EQ(stored(QStringLiteral("SELECT Adres FROM Sprawy WHERE Lp = ") + lp), QStringLiteral("ul. Długa 1"));
         // The lists are read anew on the new connection.
-        EXPECT_EQ(DM->qTerminy->recordCount(), 1);
+        EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->query()->recordCount(), 1);
 
         QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
         EXPECT_EQ(Messages::seen().size(), 1u);

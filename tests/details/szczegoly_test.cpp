@@ -79,9 +79,9 @@ protected:
     TSzczegoly &open(const QString &lp)
     {
         startSeven();
-        const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(lp);
+        const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(*session, lp);
         EXPECT_TRUE(row.has_value());
-        w = std::make_unique<TSzczegoly>(nullptr, lp, *row);
+        w = std::make_unique<TSzczegoly>(nullptr, *session, lp, *row);
         w->FillFromRow(*row);
         w->show();
         testsupport::pump();
@@ -378,7 +378,7 @@ TEST_F(Details, LoadingTable)
                        QStringLiteral("12.50"));
              EXPECT_EQ(TSzczegoly::ListCellText(QStringLiteral("Kwota"), m->index(1, 1).data().toString(), true),
                        QStringLiteral("1500.00"));
-             EXPECT_EQ(DM->qKoszty->currentRow(), 0);
+             EXPECT_EQ(control<VelmoGrid>(s, u"dbgKoszty")->query()->currentRow(), 0);
          }},
         {"bailiff date NULL",
          [](const QString &) {},
@@ -447,10 +447,10 @@ TEST_F(Details, KindOrTownMissingFromTheListsIsReportedThenTheWindowOpens)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rodzaj);
         Messages::reset();
-        cases::CaseRecord row = *cases::ReadCaseRow(lp);
+        cases::CaseRecord row = *cases::ReadCaseRow(*session, lp);
         row.Rodzaj_Sprawy = QString::fromUtf8(c.rodzaj);
         row.Miejscowosc = QString::fromUtf8(c.miejscowosc);
-        TSzczegoly s(nullptr, lp, row);
+        TSzczegoly s(nullptr, *session, lp, row);
         if (c.message)
             Messages::expect();
         s.FillFromRow(row);
@@ -785,9 +785,11 @@ TEST_F(Details, SubWindowReopensWhereItWasAndClosingReleasesTheQueries)
                                static_cast<QDialog *>(window)->accept();
                            });
 
-    EXPECT_TRUE(DM->qTerminy->isOpen());
+    auto list = [&s](const char16_t *name) { return control<VelmoGrid>(s, name)->query(); };
+    EXPECT_TRUE(list(u"dbgTerminy")->isOpen());
     s.reject();
-    for (sql::Query *q : {DM->qTerminy, DM->qHistoria, DM->qKoszty, DM->qWynagrodzenie, DM->qSzczegoly})
+    for (sql::Query *q : {list(u"dbgTerminy"), list(u"dbgHistoria"), list(u"dbgKoszty"), list(u"dbgWynagrodzenie"),
+                          session->qSzczegoly()})
         EXPECT_FALSE(q->isOpen());
     EXPECT_TRUE(s.OrzeczeniaDoc.isEmpty());
 }

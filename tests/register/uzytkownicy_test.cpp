@@ -14,6 +14,7 @@
 #include "register/Frmmain.h"
 #include "register/Frmterminyprocesowe.h"
 #include "store/Datamodule.h"
+#include "store/Detailssession.h"
 #include "store/Officerights.h"
 #include "widgets/Changehistorywindow.h"
 
@@ -311,15 +312,16 @@ TEST_F(Users, EachRoleAgainstTheCommands)
         // The details window's OK and Zastosuj, and the add, change and
         // delete of its lists.
         {
-            const auto row = cases::ReadCaseRow(u"1"_s);
+            store::DetailsSession session;
+            const auto row = cases::ReadCaseRow(session, u"1"_s);
             ASSERT_TRUE(row.has_value());
-            TSzczegoly details(nullptr, u"1"_s, *row);
+            TSzczegoly details(nullptr, session, u"1"_s, *row);
             for (const char16_t *n : {u"okButton", u"applyButton"}) {
                 auto *b = control<QPushButton>(details, n);
                 EXPECT_EQ(b->isEnabled(), c.writes) << QString::fromUtf16(n).toStdString();
                 EXPECT_EQ(b->toolTip().contains(refusal), !c.writes);
             }
-            TDaty list(&details, u"1"_s, ListKind::Historia);
+            TDaty list(&details, session, u"1"_s, ListKind::Historia);
             for (const char16_t *n : {u"ActionDatyDodaj", u"ActionDatyEdytuj", u"ActionDatyUsun"}) {
                 auto *a = control<QAction>(list, n);
                 EXPECT_EQ(a->isEnabled(), c.writes) << QString::fromUtf16(n).toStdString();

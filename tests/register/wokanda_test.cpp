@@ -89,6 +89,9 @@ protected:
         return *Wokanda;
     }
 
+    // The calendar's list, as its grid shows it.
+    static sql::Query *wokandaList() { return control<VelmoGrid>(*Wokanda, u"casesGrid")->query(); }
+
     // The rows of the grid, each as its shown columns joined by "|".
     QStringList shown(const QList<int> &columns = {0, 2})
     {
@@ -287,12 +290,12 @@ TEST_F(Calendar, ReloadKeepsTheCurrentHearing)
     addHearing(a, kToday.addDays(1));
     addHearing(a, kToday.addDays(2));
     TWokanda &w = open();
-    DM->qWokanda->moveTo(1);
-    const QString lp = DM->qWokanda->fieldText(QStringLiteral("Lp"));
+    wokandaList()->moveTo(1);
+    const QString lp = wokandaList()->fieldText(QStringLiteral("Lp"));
     addHearing(a, kToday);   // a row before it
     w.LoadWokanda();
-    EXPECT_EQ(DM->qWokanda->currentRow(), 2);
-    EXPECT_EQ(DM->qWokanda->fieldText(QStringLiteral("Lp")), lp);
+    EXPECT_EQ(wokandaList()->currentRow(), 2);
+    EXPECT_EQ(wokandaList()->fieldText(QStringLiteral("Lp")), lp);
     EXPECT_EQ(w.CurrentCaseLp(), a);
 }
 
@@ -312,18 +315,18 @@ TEST_F(Calendar, DoubleClickOrEnterOpensTheCaseOfTheRowAndKeepsTheList)
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     QTest::mouseDClick(cells, Qt::LeftButton, {}, second);
     EXPECT_EQ(w.CurrentCaseLp(), b);
-    EXPECT_EQ(DM->qWokanda->currentRow(), 1);
+    EXPECT_EQ(wokandaList()->currentRow(), 1);
     EXPECT_EQ(shown(), before);
-    DM->qWokanda->moveTo(2);
+    wokandaList()->moveTo(2);
     QTest::keyClick(control<VelmoGrid>(w, u"casesGrid"), Qt::Key_Return);
     EXPECT_EQ(w.CurrentCaseLp(), a);
-    EXPECT_EQ(DM->qWokanda->currentRow(), 2);
+    EXPECT_EQ(wokandaList()->currentRow(), 2);
     EXPECT_EQ(shown(), before);
     // A double click on a title opens nothing and moves nothing.
     QHeaderView *titles = control<VelmoGrid>(w, u"casesGrid")->horizontalHeader();
     QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
     QTest::mouseDClick(titles->viewport(), Qt::LeftButton, {}, QPoint(10, titles->height() / 2));
-    EXPECT_EQ(DM->qWokanda->currentRow(), 2);
+    EXPECT_EQ(wokandaList()->currentRow(), 2);
 }
 
 TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
@@ -453,7 +456,7 @@ TEST_F(Calendar, MainWindowOpensOneCalendar)
     TWokanda *first = Wokanda;
     EXPECT_TRUE(first->isVisible());
     EXPECT_EQ(first->parentWidget(), &main);
-    EXPECT_TRUE(DM->qWokanda->isOpen());
+    EXPECT_TRUE(wokandaList()->isOpen());
     control<QAction>(main, u"ActionWokanda")->trigger();
     EXPECT_EQ(Wokanda, first);
     EXPECT_EQ(main.findChildren<TWokanda *>().size(), 1);
@@ -492,7 +495,7 @@ TEST_F(Calendar, MorningViewOpensTheCalendarOnItsRange)
     ASSERT_NE(Wokanda, nullptr);
     EXPECT_EQ(Wokanda->DateFrom(), kToday);
     EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(1));
-    EXPECT_EQ(DM->qWokanda->recordCount(), 2);
+    EXPECT_EQ(wokandaList()->recordCount(), 2);
     // An open calendar turned elsewhere comes back to the range on a click.
     Wokanda->btnTenMiesiacClick();
     click();
@@ -566,7 +569,7 @@ TEST_F(Calendar, PrintsTheListShownThroughThePreview)
         EXPECT_EQ(RaportWokandaPodglad, nullptr);
         ASSERT_NE(RaportWokanda, nullptr);
         // The window's own row stays where it was.
-        EXPECT_EQ(DM->qWokanda->currentRow(), DM->qWokanda->recordCount() > 0 ? 0 : -1);
+        EXPECT_EQ(wokandaList()->currentRow(), wokandaList()->recordCount() > 0 ? 0 : -1);
     }
 }
 
@@ -726,7 +729,7 @@ TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrderWithTheHeadingsOnEach)
         ASSERT_EQ(rows.size(), 120);
         for (int r = 0; r < 120; ++r)
             EXPECT_EQ(rows[r].section(QLatin1Char('|'), 0, 0),
-                      DM->qWokanda->text(r, DM->qWokanda->fieldIndex(QStringLiteral("Data"))));
+                      wokandaList()->text(r, wokandaList()->fieldIndex(QStringLiteral("Data"))));
         const QStringList titles = {u"Data"_s,  u"Dzień"_s,   u"ZO"_s,    u"Sygnatura"_s,
                                     u"Powód"_s, u"Pozwany"_s, u"Adres"_s, u"Uwagi"_s};
         for (int p = 0; p < store.count(); ++p) {
