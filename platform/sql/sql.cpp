@@ -4,7 +4,9 @@
 #include "platform/sql/address.h"
 #include "platform/text/cp1250.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFileInfo>
+#include <QThread>
 #include <QRegularExpression>
 
 #include <ibase.h>
@@ -293,12 +295,22 @@ struct Hook {
     std::mutex mutex;
     WaitHook hook;
     std::atomic<std::thread::id> thread{};
+    std::atomic<QThread *> events{nullptr};
 };
 
 Hook &hook()
 {
     static Hook h;
     return h;
+}
+
+// Wakes the hook's thread when it waits for its events: a call it waits
+// for has ended.
+void wakeWaiter()
+{
+    if (QThread *thread = hook().events.load())
+        if (QAbstractEventDispatcher *events = QAbstractEventDispatcher::instance(thread))
+            events->wakeUp();
 }
 
 // Whether this thread is the layer's helper thread.
@@ -352,9 +364,12 @@ private:
             } catch (...) {
                 job->error = std::current_exception();
             }
-            std::lock_guard<std::mutex> lock(job->mutex);
-            job->done = true;
-            job->ended.notify_all();
+            {
+                std::lock_guard<std::mutex> lock(job->mutex);
+                job->done = true;
+                job->ended.notify_all();
+            }
+            wakeWaiter();
         }
     }
     std::mutex mutex_;
@@ -443,11 +458,14 @@ void setWaitHook(WaitHook h)
     Hook &k = hook();
     std::lock_guard<std::mutex> lock(k.mutex);
     k.thread = h ? std::this_thread::get_id() : std::thread::id();
+    k.events = h ? QThread::currentThread() : nullptr;
     k.hook = std::move(h);
 }
 
 void Connection::beginCall()
 {
+    if (!remote_)
+        return;
     // A call of the thread that waits for this connection's call on the
     // helper thread (from something that thread does meanwhile) would use
     // the connection at the same time: refused.
@@ -482,7 +500,7 @@ void Connection::cutIfStarted(qint64 startedBefore)
 void Connection::run(const std::function<void()> &work)
 {
     Hook &k = hook();
-    if (onHelper || k.thread.load() != std::this_thread::get_id()) {
+    if (!remote_ || onHelper || k.thread.load() != std::this_thread::get_id()) {
         work();
         return;
     }
@@ -647,6 +665,7 @@ void Connection::open()
     // A server that takes the connection but does not answer: the client
     // gives up after the bound, as on a server that cannot be reached.
     const bool remote = splitDatabaseName(databaseName_).remote();
+    remote_ = remote;
     const qint32 seconds = qint32((boundMs().load() + 999) / 1000);
     if (remote) {
         dpb += char(isc_dpb_connect_timeout);
@@ -849,6 +868,7 @@ void Connection::createOnServer(const QString &script)
     isc_create_database(status, short(name.size()), name.constData(), &h, short(dpb.size()), dpb.data(), 0);
     check(status);
     handle_ = h;
+    remote_ = true;
     try {
         Transaction t(this);
         Query q(this, &t);

@@ -105,7 +105,8 @@ std::chrono::milliseconds answerBound();
 // a rollback, closing) run on a helper thread of the layer, and when such a
 // call has not ended after a short while, the hook is called on the
 // installing thread; it keeps that thread's own work going (the windows
-// repainted) and returns once `ended` is true. Calls of other threads, and
+// repainted) and returns once `ended` is true. The end of the call wakes
+// the thread's event loop. Calls of other threads, and
 // all calls while no hook is installed, run where they are made. An empty
 // hook removes it.
 using WaitHook = std::function<void(const std::function<bool()> &ended)>;
@@ -218,6 +219,10 @@ private:
     std::atomic<bool> cut_{false};
     // A call runs on the layer's helper thread.
     std::atomic<bool> away_{false};
+    // Open on a server: its calls are watched and, on the windows' thread,
+    // run on the helper thread (an embedded engine never stops answering,
+    // and long work of its own, an index built, is never cut).
+    bool remote_ = false;
     QString databaseName_;
     QStringList params_;
     int cachePages_ = 0;

@@ -40,16 +40,12 @@ void waitForServer(const std::function<bool()> &ended)
     HoldBack holdBack;
     application->installEventFilter(&holdBack);
     BusyCursor busy;
-    QEventLoop loop;
+    // The end of the call wakes the thread; a clock looks as well, should
+    // a wake come between a look and the wait.
     QTimer look;
-    look.setInterval(10);
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (ended())
-            loop.quit();
-    });
-    look.start();
-    if (!ended())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    look.start(10);
+    while (!ended())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
     application->removeEventFilter(&holdBack);
 }
 
