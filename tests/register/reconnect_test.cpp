@@ -422,7 +422,8 @@ TEST_F(Reconnect, AServerStoppedForNinetySecondsDuringALoadIsToldWithinAMinute)
     EXPECT_EQ(DM->Sprawy->recordCount(), 4);
 }
 
-// The same with a bound of 2 s: "Tak" while the server is still stopped
+// The same with a bound of 2 s (and the window activated during the
+// wait): "Tak" while the server is still stopped
 // gives up on connecting after the bound and leaves the desk lost and
 // usable; once the server answers again "Połącz ponownie" shows the
 // register as asked.
@@ -433,6 +434,10 @@ TEST_F(Reconnect, TakWhileTheServerStillDoesNotAnswerGivesUpAfterTheBound)
     ownServer().pause();
     Messages::expect(ui::Yes, [&] { watch.stop(); });
     Messages::expect(ui::Ok);
+    // Back from another program during the wait: the register does not
+    // read anew on the connection the waiting call holds.
+    main->ReloadOnActivate = true;
+    QTimer::singleShot(500, main.get(), [&] { activate(); });
     watch.start();
     control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
     ASSERT_EQ(Messages::seen().size(), 2u);
