@@ -14,6 +14,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/serverwait.h"
 #include "store/Datamodule.h"
 #include "widgets/Openfailure.h"
 
@@ -184,6 +185,8 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
     terminate = false;
     // Every window's command that finds the server lost takes one route.
     reconnect::Install();
+    // A server that does not answer never freezes the windows.
+    ui::installServerWait();
     // main() has done this before anything started a thread; here for the
     // callers that have not (it is done only once).
     InstallTerminationHandler();

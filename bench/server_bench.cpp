@@ -45,6 +45,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/serverwait.h"
 
 #include "support/firebirdserver.h"
 
@@ -399,6 +400,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "server_bench: message \"%s\"\n", qPrintable(m.text));
         return ui::Ok;
     });
+    // As the program waits for a server: the calls of the window's thread
+    // that may wait run on the data layer's helper thread.
+    ui::installServerWait();
     // The program's own fixed user and password, so the register opens the
     // server's database as it opens its file.
     testsupport::FirebirdServer server(QStringLiteral("plumbcoat"));

@@ -4,7 +4,9 @@
 #include "platform/sql/address.h"
 #include "platform/text/cp1250.h"
 
+#include <QAbstractEventDispatcher>
 #include <QFileInfo>
+#include <QThread>
 #include <QRegularExpression>
 
 #include <ibase.h>
@@ -12,7 +14,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <thread>
 
 static_assert(sizeof(FB_API_HANDLE) == sizeof(unsigned int), "handles are stored as unsigned int");
 
@@ -255,15 +260,281 @@ QStringList splitScript(const QString &script)
 
 void fail(Connection *connection, const std::intptr_t *status)
 {
-    if (connection && connection->handle_ && tellsOfLostServer(status)) {
+    // A call the watch cut fails with whatever the client makes of the cut.
+    if (connection && connection->handle_ && (connection->cut_ || tellsOfLostServer(status))) {
         connection->lost_ = true;
-        throw ConnectionLost(connection->databaseName_, statusText(status));
+        throw ConnectionLost(connection->databaseName_, statusText(status), connection->cut_);
     }
     throwStatus(status);
 }
 
-ConnectionLost::ConnectionLost(const QString &databaseName, const QString &detail)
-    : std::runtime_error("connection to the database server lost"), detail_(detail)
+// ---------------------------------------------------------------- waits
+
+namespace {
+
+const QString &busyText()
+{
+    static const QString text = QStringLiteral("Połączenie z serwerem baz danych czeka jeszcze na odpowiedź.");
+    return text;
+}
+
+// The watch's clock, in milliseconds; never 0 or negative.
+qint64 clockMs()
+{
+    using namespace std::chrono;
+    return std::max<qint64>(1, duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::atomic<qint64> &boundMs()
+{
+    static std::atomic<qint64> bound{defaultAnswerBound.count()};
+    return bound;
+}
+
+struct Hook {
+    std::mutex mutex;
+    WaitHook hook;
+    std::atomic<std::thread::id> thread{};
+    std::atomic<QThread *> events{nullptr};
+};
+
+Hook &hook()
+{
+    static Hook h;
+    return h;
+}
+
+// Wakes the hook's thread when it waits for its events: a call it waits
+// for has ended.
+void wakeWaiter()
+{
+    if (QThread *thread = hook().events.load())
+        if (QAbstractEventDispatcher *events = QAbstractEventDispatcher::instance(thread))
+            events->wakeUp();
+}
+
+// Whether this thread is the layer's helper thread.
+thread_local bool onHelper = false;
+
+// A call that runs on the helper thread for the thread that waits for it.
+struct Job {
+    const std::function<void()> *work = nullptr;
+    std::exception_ptr error;
+    std::atomic<bool> done{false};
+    std::mutex mutex;
+    std::condition_variable ended;
+};
+
+// The one helper thread: runs the jobs one after another. Never destroyed,
+// so that it outlives whatever static object a job could reach.
+class Helper {
+public:
+    static Helper &instance()
+    {
+        static Helper *helper = new Helper;
+        return *helper;
+    }
+    void post(Job *job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            jobs_.push_back(job);
+        }
+        wake_.notify_one();
+    }
+
+private:
+    Helper()
+    {
+        std::thread([this] { loop(); }).detach();
+    }
+    void loop()
+    {
+        onHelper = true;
+        for (;;) {
+            Job *job = nullptr;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return !jobs_.empty(); });
+                job = jobs_.front();
+                jobs_.pop_front();
+            }
+            try {
+                (*job->work)();
+            } catch (...) {
+                job->error = std::current_exception();
+            }
+            {
+                std::lock_guard<std::mutex> lock(job->mutex);
+                job->done = true;
+                job->ended.notify_all();
+            }
+            wakeWaiter();
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job *> jobs_;
+};
+
+} // namespace
+
+// Looks at the calls in progress of every connection of the process a few
+// times a second, and cuts those that have waited longer than the bound.
+class Watch {
+public:
+    static Watch &instance()
+    {
+        static Watch *watch = new Watch;
+        return *watch;
+    }
+    void add(Connection *c)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connections_.push_back(c);
+    }
+    void remove(Connection *c)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        connections_.erase(std::remove(connections_.begin(), connections_.end(), c), connections_.end());
+    }
+    void wake() { wake_.notify_all(); }
+
+private:
+    Watch()
+    {
+        std::thread([this] { loop(); }).detach();
+    }
+    void loop()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            // A twentieth of the bound, so that a cut comes at most 5 % late.
+            const qint64 look = std::clamp<qint64>(boundMs().load() / 20, 10, 500);
+            wake_.wait_for(lock, std::chrono::milliseconds(look));
+            const qint64 before = clockMs() - boundMs().load();
+            for (Connection *c : connections_)
+                c->cutIfStarted(before);
+        }
+    }
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::vector<Connection *> connections_;
+};
+
+// Marks a call on a connection from its start to its end.
+class CallMark {
+public:
+    explicit CallMark(Connection *c) : c_(c)
+    {
+        if (c_)
+            c_->beginCall();
+    }
+    ~CallMark()
+    {
+        if (c_)
+            c_->endCall();
+    }
+    CallMark(const CallMark &) = delete;
+    CallMark &operator=(const CallMark &) = delete;
+
+private:
+    Connection *c_;
+};
+
+void setAnswerBound(std::chrono::milliseconds bound)
+{
+    boundMs() = std::max<qint64>(1, bound.count());
+    Watch::instance().wake();
+}
+
+std::chrono::milliseconds answerBound()
+{
+    return std::chrono::milliseconds(boundMs().load());
+}
+
+void setWaitHook(WaitHook h)
+{
+    Hook &k = hook();
+    std::lock_guard<std::mutex> lock(k.mutex);
+    k.thread = h ? std::this_thread::get_id() : std::thread::id();
+    k.events = h ? QThread::currentThread() : nullptr;
+    k.hook = std::move(h);
+}
+
+void Connection::beginCall()
+{
+    if (!remote_)
+        return;
+    // A call of the thread that waits for this connection's call on the
+    // helper thread (from something that thread does meanwhile) would use
+    // the connection at the same time: refused.
+    if (away_.load(std::memory_order_relaxed) && !onHelper)
+        throw Error(busyText());
+    callStart_.store(clockMs(), std::memory_order_relaxed);
+}
+
+void Connection::endCall()
+{
+    // A cut in progress ends before the connection is used again; the
+    // connection is lost from then on, whatever the call made of the cut
+    // (closing a cursor, for one, reports nothing).
+    if (callStart_.exchange(0) == -1) {
+        std::lock_guard<std::mutex> lock(cutting_);
+        lost_ = true;
+    }
+}
+
+void Connection::cutIfStarted(qint64 startedBefore)
+{
+    qint64 start = callStart_.load();
+    if (start <= 0 || start > startedBefore)
+        return;
+    std::lock_guard<std::mutex> lock(cutting_);
+    if (!callStart_.compare_exchange_strong(start, -1))
+        return;
+    cut_ = true;
+    abortWait();
+}
+
+void Connection::run(const std::function<void()> &work)
+{
+    Hook &k = hook();
+    if (!remote_ || onHelper || k.thread.load() != std::this_thread::get_id()) {
+        work();
+        return;
+    }
+    if (away_)
+        throw Error(busyText());
+    away_ = true;
+    Job job;
+    job.work = &work;
+    Helper::instance().post(&job);
+    // A call that ends at once costs the thread nothing more than the wait.
+    {
+        std::unique_lock<std::mutex> lock(job.mutex);
+        job.ended.wait_for(lock, std::chrono::milliseconds(20), [&job] { return job.done.load(); });
+    }
+    if (!job.done) {
+        WaitHook h;
+        {
+            std::lock_guard<std::mutex> lock(k.mutex);
+            h = k.hook;
+        }
+        if (h)
+            h([&job] { return job.done.load(); });
+    }
+    {
+        std::unique_lock<std::mutex> lock(job.mutex);
+        job.ended.wait(lock, [&job] { return job.done.load(); });
+    }
+    away_ = false;
+    if (job.error)
+        std::rethrow_exception(job.error);
+}
+
+ConnectionLost::ConnectionLost(const QString &databaseName, const QString &detail, bool unanswered)
+    : std::runtime_error("connection to the database server lost"), detail_(detail), unanswered_(unanswered)
 {
     // "host/port" or "host"; a bracketed IPv6 address keeps its brackets off.
     QString server = splitDatabaseName(databaseName).server;
@@ -304,7 +575,10 @@ void shutdownEngine()
 
 // ---------------------------------------------------------------- Connection
 
-Connection::Connection() = default;
+Connection::Connection()
+{
+    Watch::instance().add(this);
+}
 
 Connection::~Connection()
 {
@@ -312,6 +586,7 @@ Connection::~Connection()
         close();
     } catch (...) {
     }
+    Watch::instance().remove(this);
     for (Transaction *t : transactions_)
         t->connection_ = nullptr;
     for (Query *q : queries_)
@@ -387,12 +662,31 @@ void Connection::open()
     const QByteArray name = QFileInfo(databaseName_).isRelative() && !databaseName_.contains(QLatin1Char(':'))
                                 ? QFileInfo(databaseName_).absoluteFilePath().toUtf8()
                                 : databaseName_.toUtf8();
+    // A server that takes the connection but does not answer: the client
+    // gives up after the bound, as on a server that cannot be reached.
+    const bool remote = splitDatabaseName(databaseName_).remote();
+    remote_ = remote;
+    const qint32 seconds = qint32((boundMs().load() + 999) / 1000);
+    if (remote) {
+        dpb += char(isc_dpb_connect_timeout);
+        dpb += char(4);
+        dpb.append(reinterpret_cast<const char *>(&seconds), 4);
+    }
     ISC_STATUS_ARRAY status;
     isc_db_handle h = 0;
-    isc_attach_database(status, short(name.size()), name.constData(), &h, short(dpb.size()), dpb.data());
+    qint64 took = 0;
+    run([&] {
+        const qint64 start = clockMs();
+        isc_attach_database(status, short(name.size()), name.constData(), &h, short(dpb.size()), dpb.data());
+        took = clockMs() - start;
+    });
     // A lost connection that cannot be made again is still lost.
     lost_ = wasLost && failed(status);
+    if (remote && failed(status) && status[1] == isc_connect_reject && took >= seconds * 1000 - 100)
+        throw Error(QStringLiteral("Serwer baz danych nie odpowiedział w ciągu %1 s.\n").arg(seconds) + statusText(status),
+                    long(status[1]), int(isc_sqlcode(status)), ErrorKind::Unreachable);
     check(status);
+    cut_ = false;
     handle_ = h;
 }
 
@@ -420,11 +714,14 @@ void Connection::close()
     }
     ISC_STATUS_ARRAY status;
     isc_db_handle h = handle_;
-    isc_detach_database(status, &h);
+    run([&] {
+        CallMark mark(this);
+        isc_detach_database(status, &h);
+    });
     // A connection the server would not let go stays open: the file is
     // still in use and nothing may treat it as closed; one whose server is
     // gone is let go.
-    if (failed(status) && tellsOfLostServer(status)) {
+    if (failed(status) && (cut_ || tellsOfLostServer(status))) {
         lost_ = true;
         forget();
         return;
@@ -446,16 +743,20 @@ void Connection::forget()
         // whatever it says (the server has nothing left of it).
         ISC_STATUS_ARRAY status;
         isc_db_handle h = handle_;
-        isc_detach_database(status, &h);
+        run([&] {
+            CallMark mark(this);
+            isc_detach_database(status, &h);
+        });
     }
     handle_ = 0;
     lost_ = false;
+    cut_ = false;
 }
 
 void Connection::requireOpen() const
 {
     if (lost_)
-        throw ConnectionLost(databaseName_, QString());
+        throw ConnectionLost(databaseName_, QString(), cut_);
     if (!connected())
         throw Error(QStringLiteral("Brak połączenia z bazą danych"));
 }
@@ -467,7 +768,10 @@ int Connection::databaseInfo(char item)
     char result[32] = {};
     ISC_STATUS_ARRAY status;
     isc_db_handle h = handle_;
-    isc_database_info(status, &h, short(sizeof items), items, short(sizeof result), result);
+    run([&] {
+        CallMark mark(this);
+        isc_database_info(status, &h, short(sizeof items), items, short(sizeof result), result);
+    });
     check(status, this);
     if (result[0] != item)
         return 0;
@@ -564,6 +868,7 @@ void Connection::createOnServer(const QString &script)
     isc_create_database(status, short(name.size()), name.constData(), &h, short(dpb.size()), dpb.data(), 0);
     check(status);
     handle_ = h;
+    remote_ = true;
     try {
         Transaction t(this);
         Query q(this, &t);
@@ -668,7 +973,10 @@ void Transaction::start()
     isc_db_handle *db = connection_->handle();
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = 0;
-    isc_start_transaction(status, &h, 1, db, static_cast<unsigned short>(tpb.size()), tpb.data());
+    connection_->run([&] {
+        CallMark mark(connection_);
+        isc_start_transaction(status, &h, 1, db, static_cast<unsigned short>(tpb.size()), tpb.data());
+    });
     check(status, connection_);
     handle_ = h;
 }
@@ -697,12 +1005,27 @@ void Transaction::end(bool commit)
         for (Query *q : std::vector<Query *>(connection_->queries_))
             if (q->open_ && q->openedIn_ == this && std::find(connection_->queries_.begin(), connection_->queries_.end(), q) != connection_->queries_.end())
                 q->close();
+    // The server stopped answering while a cursor was closed.
+    if (connection_ && connection_->lost_) {
+        handle_ = 0;
+        changedRows_ = 0;
+        if (commit)
+            connection_->requireOpen();
+        return;
+    }
     ISC_STATUS_ARRAY status;
     isc_tr_handle h = handle_;
-    if (commit)
-        isc_commit_transaction(status, &h);
+    auto call = [&] {
+        CallMark mark(connection_);
+        if (commit)
+            isc_commit_transaction(status, &h);
+        else
+            isc_rollback_transaction(status, &h);
+    };
+    if (connection_)
+        connection_->run(call);
     else
-        isc_rollback_transaction(status, &h);
+        call();
     if (failed(status)) {
         if (!commit) {
             // A rollback that fails leaves nothing usable behind.
@@ -913,85 +1236,88 @@ void Query::prepare()
     if (observer())
         observer()(preparedText_);
 
-    ISC_STATUS_ARRAY status;
-    isc_db_handle *db = connection_->handle();
-    StatementHandle statement;
-    isc_dsql_allocate_statement(status, db, statement.get());
-    check(status, connection_);
-    isc_stmt_handle *st = statement.get();
-
-    auto out = allocDa(20);
-    isc_tr_handle *tr = transaction_->handle();
-    isc_dsql_prepare(status, tr, st, 0, text.constData(), 3, da(out));
-    check(status, connection_);
-
-    // Statement type.
-    char item = isc_info_sql_stmt_type;
-    char info[16];
-    isc_dsql_sql_info(status, st, 1, &item, sizeof info, info);
-    check(status, connection_);
-    int stmtType = 0;
-    if (info[0] == isc_info_sql_stmt_type) {
-        const short len = short(isc_vax_integer(info + 1, 2));
-        stmtType = int(isc_vax_integer(info + 3, len));
-    }
-    isSelect_ = stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd;
-
-    // Result columns.
-    if (da(out)->sqld > da(out)->sqln) {
-        out = allocDa(da(out)->sqld);
-        isc_dsql_describe(status, st, 1, da(out));
+    connection_->run([&] {
+        CallMark mark(connection_);
+        ISC_STATUS_ARRAY status;
+        isc_db_handle *db = connection_->handle();
+        StatementHandle statement;
+        isc_dsql_allocate_statement(status, db, statement.get());
         check(status, connection_);
-    }
-    const int nOut = da(out)->sqld;
-    fields_.clear();
-    size_t total = 0;
-    for (int i = 0; i < nOut; ++i) {
-        XSQLVAR &v = da(out)->sqlvar[i];
-        Field f;
-        f.type = short(v.sqltype & ~1);
-        f.scale = v.sqlscale;
-        f.subType = v.sqlsubtype;
-        f.length = v.sqllen;
-        f.name = decodeMessage(std::string(v.aliasname, size_t(std::max<short>(v.aliasname_length, 0))).c_str()).toUpper();
-        fields_.push_back(f);
-        total += (size_t(v.sqllen) + 2 + 7) & ~size_t(7);
-    }
-    outBuffer_.assign(total + 8, 0);
-    outNulls_.assign(size_t(std::max(nOut, 1)), 0);
-    size_t off = 0;
-    for (int i = 0; i < nOut; ++i) {
-        XSQLVAR &v = da(out)->sqlvar[i];
-        v.sqldata = outBuffer_.data() + off;
-        v.sqlind = &outNulls_[size_t(i)];
-        v.sqltype = short(v.sqltype | 1);
-        off += (size_t(v.sqllen) + 2 + 7) & ~size_t(7);
-    }
-    outDa_ = std::move(out);
+        isc_stmt_handle *st = statement.get();
 
-    // Parameters: each is sent as text in the connection's character set
-    // (the server converts it to the column's kind), a blob id, or NULL.
-    auto in = allocDa(int(paramOrder_.size()));
-    if (!paramOrder_.empty()) {
-        isc_dsql_describe_bind(status, st, 1, da(in));
+        auto out = allocDa(20);
+        isc_tr_handle *tr = transaction_->handle();
+        isc_dsql_prepare(status, tr, st, 0, text.constData(), 3, da(out));
         check(status, connection_);
-        if (da(in)->sqld > da(in)->sqln) {
-            in = allocDa(da(in)->sqld);
-            isc_dsql_describe_bind(status, st, 1, da(in));
+
+        // Statement type.
+        char item = isc_info_sql_stmt_type;
+        char info[16];
+        isc_dsql_sql_info(status, st, 1, &item, sizeof info, info);
+        check(status, connection_);
+        int stmtType = 0;
+        if (info[0] == isc_info_sql_stmt_type) {
+            const short len = short(isc_vax_integer(info + 1, 2));
+            stmtType = int(isc_vax_integer(info + 3, len));
+        }
+        isSelect_ = stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd;
+
+        // Result columns.
+        if (da(out)->sqld > da(out)->sqln) {
+            out = allocDa(da(out)->sqld);
+            isc_dsql_describe(status, st, 1, da(out));
             check(status, connection_);
         }
-        if (da(in)->sqld != short(paramOrder_.size()))
-            throw Error(QStringLiteral("Liczba parametrów zapytania nie zgadza się z jego treścią"));
-    }
-    inNulls_.assign(size_t(std::max<int>(da(in)->sqld, 1)), 0);
-    inTypes_.clear();
-    inScales_.clear();
-    for (int i = 0; i < da(in)->sqld; ++i) {
-        inTypes_.push_back(short(da(in)->sqlvar[i].sqltype & ~1));
-        inScales_.push_back(da(in)->sqlvar[i].sqlscale);
-    }
-    inDa_ = std::move(in);
-    statement_ = statement.release();
+        const int nOut = da(out)->sqld;
+        fields_.clear();
+        size_t total = 0;
+        for (int i = 0; i < nOut; ++i) {
+            XSQLVAR &v = da(out)->sqlvar[i];
+            Field f;
+            f.type = short(v.sqltype & ~1);
+            f.scale = v.sqlscale;
+            f.subType = v.sqlsubtype;
+            f.length = v.sqllen;
+            f.name = decodeMessage(std::string(v.aliasname, size_t(std::max<short>(v.aliasname_length, 0))).c_str()).toUpper();
+            fields_.push_back(f);
+            total += (size_t(v.sqllen) + 2 + 7) & ~size_t(7);
+        }
+        outBuffer_.assign(total + 8, 0);
+        outNulls_.assign(size_t(std::max(nOut, 1)), 0);
+        size_t off = 0;
+        for (int i = 0; i < nOut; ++i) {
+            XSQLVAR &v = da(out)->sqlvar[i];
+            v.sqldata = outBuffer_.data() + off;
+            v.sqlind = &outNulls_[size_t(i)];
+            v.sqltype = short(v.sqltype | 1);
+            off += (size_t(v.sqllen) + 2 + 7) & ~size_t(7);
+        }
+        outDa_ = std::move(out);
+
+        // Parameters: each is sent as text in the connection's character set
+        // (the server converts it to the column's kind), a blob id, or NULL.
+        auto in = allocDa(int(paramOrder_.size()));
+        if (!paramOrder_.empty()) {
+            isc_dsql_describe_bind(status, st, 1, da(in));
+            check(status, connection_);
+            if (da(in)->sqld > da(in)->sqln) {
+                in = allocDa(da(in)->sqld);
+                isc_dsql_describe_bind(status, st, 1, da(in));
+                check(status, connection_);
+            }
+            if (da(in)->sqld != short(paramOrder_.size()))
+                throw Error(QStringLiteral("Liczba parametrów zapytania nie zgadza się z jego treścią"));
+        }
+        inNulls_.assign(size_t(std::max<int>(da(in)->sqld, 1)), 0);
+        inTypes_.clear();
+        inScales_.clear();
+        for (int i = 0; i < da(in)->sqld; ++i) {
+            inTypes_.push_back(short(da(in)->sqlvar[i].sqltype & ~1));
+            inScales_.push_back(da(in)->sqlvar[i].sqlscale);
+        }
+        inDa_ = std::move(in);
+        statement_ = statement.release();
+    });
 }
 
 void Query::unprepare()
@@ -1006,7 +1332,10 @@ void Query::unprepare()
     inDa_.reset();
     if (connection_ && connection_->connected()) {
         ISC_STATUS_ARRAY status;
-        isc_dsql_free_statement(status, &st, DSQL_drop);
+        connection_->run([&] {
+            CallMark mark(connection_);
+            isc_dsql_free_statement(status, &st, DSQL_drop);
+        });
         check(status, connection_);
     }
 }
@@ -1162,30 +1491,35 @@ void Query::open()
     if (!isSelect_)
         throw Error(QStringLiteral("Zapytanie nie zwraca wierszy"));
     transaction_->ensureActive();
-    bindParams();
-    ISC_STATUS_ARRAY status;
-    isc_tr_handle *tr = transaction_->handle();
-    isc_stmt_handle st = statement_;
-    isc_dsql_execute2(status, tr, &st, 1, inDa_ && da(inDa_)->sqld ? da(inDa_) : nullptr, nullptr);
-    check(status, connection_);
-    cursorOpen_ = true;
-    cursorTransaction_ = transaction_;
-    openedIn_ = transaction_;
-    open_ = true;
-    resetRows();
-    // The first row becomes current; a failure here leaves the query closed.
-    try {
-        if (fetchRow()) {
-            current_ = 0;
-            eof_ = false;
+    connection_->run([&] {
+        {
+            CallMark mark(connection_);
+            bindParams();
+            ISC_STATUS_ARRAY status;
+            isc_tr_handle *tr = transaction_->handle();
+            isc_stmt_handle st = statement_;
+            isc_dsql_execute2(status, tr, &st, 1, inDa_ && da(inDa_)->sqld ? da(inDa_) : nullptr, nullptr);
+            check(status, connection_);
         }
-    } catch (...) {
-        closeCursor();
-        open_ = false;
-        openedIn_ = nullptr;
+        cursorOpen_ = true;
+        cursorTransaction_ = transaction_;
+        openedIn_ = transaction_;
+        open_ = true;
         resetRows();
-        throw;
-    }
+        // The first row becomes current; a failure here leaves the query closed.
+        try {
+            if (fetchRow()) {
+                current_ = 0;
+                eof_ = false;
+            }
+        } catch (...) {
+            closeCursor();
+            open_ = false;
+            openedIn_ = nullptr;
+            resetRows();
+            throw;
+        }
+    });
     bof_ = true;
     emit opened();
     if (!rowOffsets_.empty())
@@ -1202,7 +1536,10 @@ void Query::closeCursor()
     if (statement_ && connection_ && connection_->connected()) {
         ISC_STATUS_ARRAY status;
         isc_stmt_handle st = statement_;
-        isc_dsql_free_statement(status, &st, DSQL_close);
+        connection_->run([&] {
+            CallMark mark(connection_);
+            isc_dsql_free_statement(status, &st, DSQL_close);
+        });
         // A cursor already closed by the server is not an error worth raising.
     }
 }
@@ -1231,56 +1568,62 @@ void Query::execute()
         open();
         return;
     }
-    bindParams();
-    ISC_STATUS_ARRAY status;
-    isc_tr_handle *tr = transaction_->handle();
-    isc_stmt_handle st = statement_;
-    XSQLDA *out = outDa_ && da(outDa_)->sqld ? da(outDa_) : nullptr;
-    resetRows();
-    isc_dsql_execute2(status, tr, &st, 1, inDa_ && da(inDa_)->sqld ? da(inDa_) : nullptr, out);
-    check(status, connection_);
-    if (out) {
-        // The single row of EXECUTE PROCEDURE or RETURNING is readable as the
-        // current row until the next execute.
-        packRow(transaction_);
-        current_ = 0;
-    }
-    rowsAffected_ = 0;
-    char items[] = {isc_info_sql_records};
-    char info[64];
-    isc_dsql_sql_info(status, &st, sizeof items, items, sizeof info, info);
-    if (!failed(status) && info[0] == isc_info_sql_records) {
-        const char *p = info + 3;
-        while (*p != isc_info_end) {
-            const char tag = *p++;
-            const short len = short(isc_vax_integer(p, 2));
-            p += 2;
-            const int count = int(isc_vax_integer(p, len));
-            p += len;
-            if (tag == isc_info_req_insert_count || tag == isc_info_req_update_count || tag == isc_info_req_delete_count)
-                rowsAffected_ += count;
+    connection_->run([&] {
+        CallMark mark(connection_);
+        bindParams();
+        ISC_STATUS_ARRAY status;
+        isc_tr_handle *tr = transaction_->handle();
+        isc_stmt_handle st = statement_;
+        XSQLDA *out = outDa_ && da(outDa_)->sqld ? da(outDa_) : nullptr;
+        resetRows();
+        isc_dsql_execute2(status, tr, &st, 1, inDa_ && da(inDa_)->sqld ? da(inDa_) : nullptr, out);
+        check(status, connection_);
+        if (out) {
+            // The single row of EXECUTE PROCEDURE or RETURNING is readable as the
+            // current row until the next execute.
+            packRow(transaction_);
+            current_ = 0;
         }
-        transaction_->changedRows_ += rowsAffected_;
-    } else {
-        // Counts that cannot be read: the statement may have changed rows.
-        transaction_->changedRows_ += 1;
-    }
+        rowsAffected_ = 0;
+        char items[] = {isc_info_sql_records};
+        char info[64];
+        isc_dsql_sql_info(status, &st, sizeof items, items, sizeof info, info);
+        if (!failed(status) && info[0] == isc_info_sql_records) {
+            const char *p = info + 3;
+            while (*p != isc_info_end) {
+                const char tag = *p++;
+                const short len = short(isc_vax_integer(p, 2));
+                p += 2;
+                const int count = int(isc_vax_integer(p, len));
+                p += len;
+                if (tag == isc_info_req_insert_count || tag == isc_info_req_update_count || tag == isc_info_req_delete_count)
+                    rowsAffected_ += count;
+            }
+            transaction_->changedRows_ += rowsAffected_;
+        } else {
+            // Counts that cannot be read: the statement may have changed rows.
+            transaction_->changedRows_ += 1;
+        }
+    });
 }
 
 bool Query::fetchRow()
 {
     if (!cursorOpen_)
         return false;
-    ISC_STATUS_ARRAY status;
-    isc_stmt_handle st = statement_;
-    const ISC_STATUS rc = isc_dsql_fetch(status, &st, 1, da(outDa_));
-    if (rc == 100) {
-        closeCursor();
-        return false;
+    {
+        CallMark mark(connection_);
+        ISC_STATUS_ARRAY status;
+        isc_stmt_handle st = statement_;
+        const ISC_STATUS rc = isc_dsql_fetch(status, &st, 1, da(outDa_));
+        if (rc != 100) {
+            check(status, connection_);
+            packRow(cursorTransaction_);
+            return true;
+        }
     }
-    check(status, connection_);
-    packRow(cursorTransaction_);
-    return true;
+    closeCursor();
+    return false;
 }
 
 void Query::packRow(Transaction *in)
@@ -1345,8 +1688,10 @@ void Query::fetchAll()
     if (!open_)
         return;
     const int before = recordCount();
-    while (fetchRow()) {
-    }
+    connection_->run([this] {
+        while (fetchRow()) {
+        }
+    });
     if (recordCount() > before)
         emit rowsFetched(before, recordCount() - 1);
 }

@@ -9,10 +9,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,18 +68,49 @@ private:
 class ConnectionLost : public std::runtime_error {
 public:
     // `databaseName` as the connection names it ("host/port:path"); `detail`
-    // is the engine's own text.
-    ConnectionLost(const QString &databaseName, const QString &detail);
+    // is the engine's own text; `unanswered`: the server did not answer.
+    ConnectionLost(const QString &databaseName, const QString &detail, bool unanswered = false);
     // The server's host and port (3050 when the name gives none).
     const QString &host() const { return host_; }
     int port() const { return port_; }
     const QString &detail() const { return detail_; }
+    // The server stopped answering: a call waited longer than answerBound()
+    // and the connection was cut (false: the server ended it, or the network
+    // reported it broken).
+    bool unanswered() const { return unanswered_; }
 
 private:
     QString host_;
     int port_ = 3050;
     QString detail_;
+    bool unanswered_ = false;
 };
+
+// How long a call on a connection to a server may wait for the server's
+// answer. A call still waiting after that (a server whose process stopped,
+// a network that drops the packets without a word) is cut: the connection
+// is ended and the call raises ConnectionLost with unanswered(). Opening a
+// connection gives up after the same time with an sql::Error of the kind
+// Unreachable. A server that answers, however slowly it works, is never cut
+// while the rows keep coming; one statement that keeps the server busy for
+// longer than the bound is. 55 s unless set otherwise: the person hears
+// that the server does not answer within a minute of asking.
+constexpr std::chrono::milliseconds defaultAnswerBound{55000};
+void setAnswerBound(std::chrono::milliseconds bound);
+std::chrono::milliseconds answerBound();
+
+// The thread that installs the hook (the windows' thread) must never stop
+// for a server: the calls it makes that may wait for one (opening, a
+// statement's preparation and run, the fetch of a whole result, a commit,
+// a rollback, closing) run on a helper thread of the layer, and when such a
+// call has not ended after a short while, the hook is called on the
+// installing thread; it keeps that thread's own work going (the windows
+// repainted) and returns once `ended` is true. The end of the call wakes
+// the thread's event loop. Calls of other threads, and
+// all calls while no hook is installed, run where they are made. An empty
+// hook removes it.
+using WaitHook = std::function<void(const std::function<bool()> &ended)>;
+void setWaitHook(WaitHook hook);
 
 class Transaction;
 class Query;
@@ -161,11 +195,34 @@ private:
     int databaseInfo(char item);
     // Throws ConnectionLost for a lost connection, sql::Error when closed.
     void requireOpen() const;
+    // The calls on the connection that may wait for the server: each is
+    // marked from its start to its end, so that the layer's watch cuts one
+    // that waits longer than answerBound().
+    friend class CallMark;
+    friend class Watch;
+    void beginCall();
+    void endCall();
+    // From the watch: cuts the call in progress when it began before
+    // `startedBefore` (a time of the watch's clock).
+    void cutIfStarted(qint64 startedBefore);
+    // Runs `work` where the calls of this thread are to run (setWaitHook).
+    void run(const std::function<void()> &work);
     // Raises what a failed client call on this connection reports: the
     // status's own sql::Error, or ConnectionLost when it tells of a lost
     // server (the connection is then marked lost).
     friend void fail(Connection *connection, const std::intptr_t *status);
     bool lost_ = false;
+    // When the call in progress began (0: none; -1: being cut).
+    std::atomic<qint64> callStart_{0};
+    std::mutex cutting_;
+    // The watch cut the connection: the server did not answer.
+    std::atomic<bool> cut_{false};
+    // A call runs on the layer's helper thread.
+    std::atomic<bool> away_{false};
+    // Open on a server: its calls are watched and, on the windows' thread,
+    // run on the helper thread (an embedded engine never stops answering,
+    // and long work of its own, an index built, is never cut).
+    bool remote_ = false;
     QString databaseName_;
     QStringList params_;
     int cachePages_ = 0;

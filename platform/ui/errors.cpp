@@ -42,7 +42,12 @@ ConnectionLostHandler &lostHandler()
 
 QString connectionLostText(const sql::ConnectionLost &lost)
 {
-    return QStringLiteral("Utracono połączenie z serwerem baz danych %1, port %2.").arg(lost.host()).arg(lost.port());
+    QString text = QStringLiteral("Utracono połączenie z serwerem baz danych %1, port %2.").arg(lost.host()).arg(lost.port());
+    if (lost.unanswered()) {
+        const long long seconds = (sql::answerBound().count() + 999) / 1000;
+        text += QStringLiteral("\nSerwer nie odpowiedział w ciągu %1 s.").arg(seconds);
+    }
+    return text;
 }
 
 void setConnectionLostHandler(ConnectionLostHandler handler)

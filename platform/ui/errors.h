@@ -26,7 +26,8 @@ void showException(const QString &message);
 void showException(std::exception_ptr error);
 
 // A lost connection to the database server as the person reads it:
-// "Utracono połączenie z serwerem baz danych <host>, port <port>."
+// "Utracono połączenie z serwerem baz danych <host>, port <port>.", and for
+// a server that did not answer a line that says for how long it was waited for.
 QString connectionLostText(const sql::ConnectionLost &lost);
 
 // What a command that finds the connection lost shows: the program's one

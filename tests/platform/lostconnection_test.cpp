@@ -173,3 +173,150 @@ TEST_F(LostConnection, AWaitForAStoppedServerEndsWhenTheConnectionIsCut)
 }
 
 } // namespace
+
+namespace {
+
+// A server that stops answering under a connection, with the bound on a
+// call's wait shortened for the test: each kind of call that waits for the
+// server is cut after the bound and says the server did not answer.
+class StoppedServer : public LostConnection {
+protected:
+    static constexpr auto kBound = std::chrono::milliseconds(1500);
+    void SetUp() override
+    {
+        LostConnection::SetUp();
+        sql::setAnswerBound(kBound);
+    }
+    // Runs `call` while the server is stopped; what it raised, and in
+    // `took` how long it waited. The server goes on afterwards.
+    template <class F>
+    QString whileStopped(F call, std::chrono::milliseconds *took)
+    {
+        ownServer().pause();
+        const auto start = std::chrono::steady_clock::now();
+        QString outcome = QStringLiteral("answered");
+        try {
+            call();
+        } catch (const sql::ConnectionLost &e) {
+            outcome = e.unanswered() ? QStringLiteral("unanswered") : QStringLiteral("lost");
+        } catch (const sql::Error &e) {
+            outcome = e.kind() == sql::ErrorKind::Unreachable ? QStringLiteral("unreachable") : e.message();
+        }
+        *took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        ownServer().resume();
+        return outcome;
+    }
+};
+
+TEST_F(StoppedServer, EachKindOfCallIsCutAfterTheBound)
+{
+    std::unique_ptr<sql::Query> rows;
+    const std::vector<Call> calls = {
+        {"select", [](sql::Connection &cn, sql::Transaction &tr) {
+             sql::Query q(&cn, &tr);
+             q.setSql({QStringLiteral("SELECT S FROM Proba WHERE N = :N")});
+             q.setParam(QStringLiteral("N"), QStringLiteral("1"));
+             q.open();
+         }},
+        {"fetch of every row", [&rows](sql::Connection &, sql::Transaction &) { rows->fetchAll(); }},
+        {"insert", [](sql::Connection &cn, sql::Transaction &tr) {
+             sql::Query q(&cn, &tr);
+             q.setSql({QStringLiteral("INSERT INTO Proba (N, S) VALUES (2, 'drugi')")});
+             q.execute();
+         }},
+        {"commit", [](sql::Connection &, sql::Transaction &tr) { tr.commit(); }},
+        {"rollback", [](sql::Connection &, sql::Transaction &tr) { tr.rollback(); }},
+        {"ping", [](sql::Connection &cn, sql::Transaction &) { cn.ping(); }},
+    };
+    for (const Call &call : calls) {
+        SCOPED_TRACE(call.name);
+        t->ensureActive();
+        exec(*c, *t, QStringLiteral("INSERT INTO Proba (N, S) VALUES (3, 'niezapisany')"));
+        // Rows opened while the server answered; the rest fetched after it stopped.
+        rows = std::make_unique<sql::Query>(c, t.get());
+        rows->setSql({QStringLiteral("SELECT a.RDB$TYPE FROM RDB$TYPES a, RDB$TYPES b")});
+        rows->open();
+        std::chrono::milliseconds took{};
+        // A rollback is done whatever the server says: nothing of it is kept.
+        const QString expected = std::string(call.name) == "rollback" ? QStringLiteral("answered")
+                                                                      : QStringLiteral("unanswered");
+        EXPECT_EQ(whileStopped([&] { call.run(*c, *t); }, &took), expected);
+        EXPECT_GE(took.count(), kBound.count() - 100);
+        EXPECT_LT(took.count(), kBound.count() + 3000);
+        EXPECT_TRUE(c->lost());
+        EXPECT_THROW(c->ping(), sql::ConnectionLost);
+        rows.reset();
+        if (t->active())
+            t->rollback();
+        // Opened again it works, and nothing uncommitted reached the database.
+        c->open();
+        EXPECT_EQ(value(*c, *t, QStringLiteral("SELECT LIST(S) FROM Proba")), QStringLiteral("pierwszy"));
+        t->commit();
+    }
+}
+
+// A fetch of many rows that takes longer than the bound in all is no
+// wait: each call is answered at once.
+TEST_F(StoppedServer, ALongFetchOfAnAnsweringServerIsNotCut)
+{
+    sql::setAnswerBound(std::chrono::milliseconds(300));
+    sql::Query q(c, t.get());
+    q.setSql({QStringLiteral("SELECT a.RDB$TYPE, b.RDB$TYPE_NAME FROM RDB$TYPES a, RDB$TYPES b, "
+                             "(SELECT FIRST 8 1 AS N FROM RDB$TYPES) c")});
+    const auto start = std::chrono::steady_clock::now();
+    q.open();
+    q.fetchAll();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(q.recordCount(), 100000);
+    EXPECT_FALSE(c->lost());
+    // Otherwise the test shows nothing.
+    EXPECT_GT(took, std::chrono::milliseconds(300));
+}
+
+// Opening a connection to a server that takes the connection but never
+// answers gives up after the bound, as on a server that cannot be reached.
+TEST_F(StoppedServer, OpeningGivesUpAfterTheBound)
+{
+    sql::Connection other;
+    other.setDatabaseName(name);
+    other.setParams(server().sysdbaParams());
+    std::chrono::milliseconds took{};
+    // The bound in whole seconds: the client counts seconds.
+    EXPECT_EQ(whileStopped([&] { other.open(); }, &took), QStringLiteral("unreachable"));
+    EXPECT_GE(took.count(), 1900);
+    EXPECT_LT(took.count(), 6000);
+    EXPECT_FALSE(other.connected());
+    other.open();
+    EXPECT_TRUE(other.connected());
+}
+
+// On the thread that installed a wait hook, a call that waits runs on the
+// layer's own thread while the hook keeps this one going; a call made from
+// the hook on the same connection is refused instead of sharing it.
+TEST_F(StoppedServer, TheWaitingThreadGoesOnAndCannotUseTheConnectionMeanwhile)
+{
+    int hooked = 0;
+    QString fromHook;
+    sql::setWaitHook([&](const std::function<bool()> &ended) {
+        ++hooked;
+        try {
+            c->ping();
+            fromHook = QStringLiteral("answered");
+        } catch (const sql::Error &e) {
+            fromHook = e.message();
+        }
+        while (!ended())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    std::chrono::milliseconds took{};
+    const QString outcome = whileStopped([&] { c->ping(); }, &took);
+    // A call that is answered at once does not reach the hook.
+    c->open();
+    c->ping();
+    sql::setWaitHook({});
+    EXPECT_EQ(outcome, QStringLiteral("unanswered"));
+    EXPECT_EQ(hooked, 1);
+    EXPECT_EQ(fromHook, QStringLiteral("Połączenie z serwerem baz danych czeka jeszcze na odpowiedź."));
+}
+
+} // namespace

@@ -24,12 +24,16 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QFile>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace {
@@ -320,6 +324,137 @@ TEST_F(Reconnect, AServerKilledAfterTheCommitKeepsTheCaseOnce)
     EXPECT_EQ(DM->Sprawy->recordCount(), 5);
     QString output;
     EXPECT_TRUE(validatesOnServer(&output)) << output.toStdString();
+}
+
+// A widget that counts its paintings: the window goes on painting while
+// the desk waits for a server.
+class PaintCounter : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// A clock on the window's thread that asks the counter to paint every
+// 50 ms, and remembers the longest time between two of its ticks.
+class RepaintWatch {
+public:
+    RepaintWatch()
+    {
+        counter.resize(40, 40);
+        counter.show();
+        QObject::connect(&clock, &QTimer::timeout, &clock, [this] { tick(); });
+        clock.setInterval(50);
+    }
+    void start()
+    {
+        since.start();
+        last = 0;
+        clock.start();
+    }
+    // The wait is over (the message is shown): the clock stops.
+    void stop()
+    {
+        tick();
+        clock.stop();
+    }
+    PaintCounter counter;
+    QTimer clock;
+    QElapsedTimer since;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+
+private:
+    void tick()
+    {
+        const qint64 now = since.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+        counter.update();
+    }
+};
+
+// A server that stops answering in the middle of a load (its process
+// stopped) and stays stopped for 90 s, with the program's own bound: the
+// window paints throughout the wait, within a minute of the request the
+// person is asked as after any loss, with a line saying the server did not
+// answer; "Nie" leaves the register as shown, and once the server answers
+// again "Połącz ponownie" brings it back.
+TEST_F(Reconnect, AServerStoppedForNinetySecondsDuringALoadIsToldWithinAMinute)
+{
+    ASSERT_EQ(sql::answerBound(), sql::defaultAnswerBound);
+    const QStringList before = shownLps();
+    RepaintWatch watch;
+    qint64 toldAfter = -1;
+    int paintsBeforeTold = 0;
+    Messages::expect(ui::No, [&] {
+        watch.stop();
+        toldAfter = watch.since.elapsed();
+        paintsBeforeTold = watch.counter.paints;
+    });
+    QElapsedTimer stopped;
+    ownServer().pause();
+    stopped.start();
+    watch.start();
+    // F1: the whole register, read anew.
+    control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
+    ASSERT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(Messages::last().text, lostText() + QStringLiteral("\nSerwer nie odpowiedział w ciągu 55 s."));
+    EXPECT_EQ(Messages::last().informativeText, QStringLiteral("Połączyć ponownie?"));
+    EXPECT_EQ(Messages::last().buttons, ui::Yes | ui::No);
+    EXPECT_GE(toldAfter, sql::defaultAnswerBound.count());
+    EXPECT_LT(toldAfter, 60000);
+    EXPECT_LT(watch.longestGap, 1000);
+    EXPECT_GT(paintsBeforeTold, int(toldAfter / 1000));
+    EXPECT_EQ(shownLps(), before);
+    EXPECT_TRUE(DM->Lost());
+    EXPECT_FALSE(writingEnabled());
+
+    while (stopped.elapsed() < 90000)
+        testsupport::pump(200);
+    ownServer().resume();
+    control<QAction>(*main, u"ActionPolaczPonownie")->trigger();
+    EXPECT_EQ(Messages::seen().size(), 1u);
+    EXPECT_FALSE(DM->Lost());
+    EXPECT_TRUE(writingEnabled());
+    // The view asked for before the wait (F1) is the one shown now.
+    EXPECT_EQ(DM->Sprawy->recordCount(), 4);
+}
+
+// The same with a bound of 2 s (and the window activated during the
+// wait): "Tak" while the server is still stopped
+// gives up on connecting after the bound and leaves the desk lost and
+// usable; once the server answers again "Połącz ponownie" shows the
+// register as asked.
+TEST_F(Reconnect, TakWhileTheServerStillDoesNotAnswerGivesUpAfterTheBound)
+{
+    sql::setAnswerBound(std::chrono::milliseconds(2000));
+    RepaintWatch watch;
+    ownServer().pause();
+    Messages::expect(ui::Yes, [&] { watch.stop(); });
+    Messages::expect(ui::Ok);
+    // Back from another program during the wait: the register does not
+    // read anew on the connection the waiting call holds.
+    main->ReloadOnActivate = true;
+    QTimer::singleShot(500, main.get(), [&] { activate(); });
+    watch.start();
+    control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
+    ASSERT_EQ(Messages::seen().size(), 2u);
+    EXPECT_EQ(Messages::seen()[0].text, lostText() + QStringLiteral("\nSerwer nie odpowiedział w ciągu 2 s."));
+    EXPECT_EQ(Messages::last().text, QStringLiteral("Nie udało się połączyć ponownie."));
+    EXPECT_TRUE(Messages::last().informativeText.startsWith(QStringLiteral("Serwer baz danych nie odpowiada")))
+        << Messages::last().informativeText.toStdString();
+    EXPECT_LT(watch.longestGap, 1000);
+    EXPECT_TRUE(DM->Lost());
+    EXPECT_EQ(DM->Sprawy->recordCount(), 4);
+
+    ownServer().resume();
+    control<QAction>(*main, u"ActionPolaczPonownie")->trigger();
+    EXPECT_EQ(Messages::seen().size(), 2u);
+    EXPECT_FALSE(DM->Lost());
+    // The view asked for before the wait (F2) is the one shown now.
+    EXPECT_EQ(DM->Sprawy->recordCount(), 2);
 }
 
 // A server that did not answer at start-up and is back while the message

@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include "platform/ui/errors.h"
+#include "platform/ui/serverwait.h"
 #include "widgets/Reconnect.h"
 
 #include <chrono>
@@ -193,8 +194,10 @@ FirebirdServer &FaultyOfficeTest::ownServer()
 void FaultyOfficeTest::SetUp()
 {
     watchdog_ = std::make_unique<Watchdog>(180);
-    // The program's route for a lost connection, as its start installs it.
+    // The program's route for a lost connection and its wait for a server,
+    // as its start installs them.
     reconnect::Install();
+    ui::installServerWait();
     FirebirdServer &own = ownServer();
     own.resume();
     if (!own.running())
@@ -211,6 +214,8 @@ void FaultyOfficeTest::TearDown()
     OfficeTest::TearDown();
     serverInUse() = nullptr;
     ui::setConnectionLostHandler({});
+    ui::removeServerWait();
+    sql::setAnswerBound(sql::defaultAnswerBound);
     watchdog_.reset();
 }
 
