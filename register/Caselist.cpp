@@ -82,10 +82,7 @@ void CaseList::Load()
     QScopedValueRollback<bool> loading(loading_, true);
     notify([](CaseListObserver &o) { o.notifyLoading(); });
     sql::Query *q = DM->Sprawy;
-    // A server that is gone is found before the rows on screen are let go:
-    // the list stays as last shown.
-    if (DM->OnServer())
-        DM->Baza->ping();
+    DM->CheckServer();
     DM->CloseQuery(q);
     if (rebuildSql_) {
         q->clearSql();

@@ -5,7 +5,9 @@
 #include "platform/ui/errors.h"
 #include "reports/Frmraportkonflikt.h"
 #include "widgets/Caselistgrid.h"
+#include "store/Datamodule.h"
 #include "widgets/Gridexport.h"
+#include "widgets/Reconnect.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -79,7 +81,16 @@ TKonflikt::TKonflikt(QWidget *owner) : QDialog(owner), parties_(std::make_unique
     setTabOrder(btnDrukuj, btnArkusz);
     setTabOrder(btnArkusz, btnZamknij);
     eSzukaj->setFocus();
-    LoadParties();
+    // The program's route back to a lost server: what was read of the
+    // parties is read anew once it is back, the search kept.
+    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this, [this] { ui::guarded([this] { LoadParties(); }); });
+    // A server lost before the window opens: the question, and the window
+    // opens with what the reconnection read (or empty after "Nie").
+    try {
+        LoadParties();
+    } catch (const sql::ConnectionLost &lost) {
+        ui::showConnectionLost(lost);
+    }
 }
 
 TKonflikt::~TKonflikt()
@@ -117,6 +128,7 @@ void TKonflikt::LoadParties()
 {
     ui::BusyCursor busy;
     const CaseSide current = CurrentCaseSide();
+    DM->CheckServer();
     casesGrid_->setDataSource(nullptr);
     parties_->Load();
     casesGrid_->setDataSource(source_.get());

@@ -14,6 +14,7 @@
 #include "widgets/Datepicker.h"
 #include "widgets/Gridexport.h"
 #include "widgets/Menus.h"
+#include "widgets/Reconnect.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -82,8 +83,7 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     cbPoTerminie->setObjectName(QStringLiteral("cbPoTerminie"));
     cbPoTerminie->setChecked(true);
     btnWykonano = button(QStringLiteral("&Wykonano"), "btnWykonano");
-    btnWykonano->setToolTip(QStringLiteral("Oznacz bieżący termin jako wykonany dziś (")
-                            + WykonanoShortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    btnWykonano->setToolTip(WykonanoTip());
     btnDrukuj = button(QStringLiteral("&Drukuj..."), "btnDrukuj");
     btnArkusz = button(QStringLiteral("Eksport do &arkusza..."), "btnArkusz");
     top->addWidget(lbOd);
@@ -170,6 +170,10 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     connect(cbPoTerminie, &QCheckBox::clicked, this, run(&TTerminyProcesowe::cbPoTerminieClick));
     connect(btnDwaTygodnie, &QPushButton::clicked, this, run(&TTerminyProcesowe::btnDwaTygodnieClick));
     connect(btnWykonano, &QPushButton::clicked, ActionWykonano, &QAction::trigger);
+    // The program's route back to a lost server: "Wykonano" waits for the
+    // connection, and the list is read anew once it is back.
+    connect(&reconnect::notifier(), &reconnect::Notifier::lostChanged, this, &TTerminyProcesowe::UpdateControls);
+    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this, run(&TTerminyProcesowe::LoadTerminy));
     connect(btnDrukuj, &QPushButton::clicked, ActionDrukuj, &QAction::trigger);
     connect(btnArkusz, &QPushButton::clicked, ActionArkusz, &QAction::trigger);
 
@@ -256,6 +260,7 @@ void TTerminyProcesowe::LoadTerminy()
     const int place = q->isOpen() ? q->currentRow() : -1;
     const QString key = deadlines_.Text(place, "Lp");
     const QDate today = ui::today();
+    DM->CheckServer();
     deadlines_.Load(DateFrom(), DateTo(), WithOverdue(), today);
     if (deadlines_.Present() && !key.isEmpty() && !q->locate(QStringLiteral("Lp"), key, sql::Locate::Exact)
         && place > 0)
@@ -290,12 +295,17 @@ void TTerminyProcesowe::UpdateControls()
     ActionDrukuj->setEnabled(deadlines_.Present());
     ActionOtworz->setEnabled(rows);
     btnWykonano->setEnabled(rows && writes);
-    if (!writes)
-        for (QObject *o : std::initializer_list<QObject *>{btnWykonano, ActionWykonano})
-            o->setProperty("toolTip", DM->WriteRefusal());
+    btnWykonano->setToolTip(writes ? WykonanoTip() : DM->WriteRefusal());
+    ActionWykonano->setToolTip(writes ? QString() : DM->WriteRefusal());
     btnDrukuj->setEnabled(deadlines_.Present());
     ActionArkusz->setEnabled(rows);
     btnArkusz->setEnabled(rows);
+}
+
+QString TTerminyProcesowe::WykonanoTip()
+{
+    return QStringLiteral("Oznacz bieżący termin jako wykonany dziś (") + WykonanoShortcut().toString(QKeySequence::NativeText)
+           + QLatin1Char(')');
 }
 
 QString TTerminyProcesowe::CurrentCaseLp() const

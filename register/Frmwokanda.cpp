@@ -14,6 +14,7 @@
 #include "widgets/Datepicker.h"
 #include "widgets/Caselistgrid.h"
 #include "widgets/Gridexport.h"
+#include "widgets/Reconnect.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -172,6 +173,9 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Wind
     connect(btnDrukuj, &QPushButton::clicked, this, run(&TWokanda::btnDrukujClick));
     connect(btnEksport, &QPushButton::clicked, this, run(&TWokanda::btnEksportClick));
     connect(btnArkusz, &QPushButton::clicked, this, run(&TWokanda::btnArkuszClick));
+    // The program's route back to a lost server: the hearings are read anew
+    // once it is back.
+    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this, run(&TWokanda::LoadWokanda));
 
     resize(1090, 600);
     if (QScreen *screen = owner ? owner->screen() : nullptr)
@@ -261,6 +265,7 @@ void TWokanda::LoadWokanda()
 
     if (casesGrid_->dataSource() != DM->dsWokanda)
         casesGrid_->setDataSource(DM->dsWokanda);
+    DM->CheckServer();
     DM->CloseQuery(q);
     q->setTransaction(DM->Transaction1);
     const QDate today = ui::today();

@@ -256,6 +256,12 @@ bool TDM::TakeAccess()
     return true;
 }
 
+void TDM::CheckServer()
+{
+    if (OnServer())
+        Baza->ping();
+}
+
 QString TDM::WriteRefusal() const
 {
     if (MayWrite())

@@ -8,7 +8,12 @@
 #include "app/Startup.h"
 #include "newcase/Frmnowa.h"
 #include "register/Frmmain.h"
+#include "register/Frmkonflikt.h"
 #include "register/Frmsprawyfiltruj.h"
+#include "register/Frmterminyprocesowe.h"
+#include "register/Frmwokanda.h"
+#include "cases/Deadlines.h"
+#include "platform/ui/clock.h"
 #include "store/Datamodule.h"
 #include "widgets/Reconnect.h"
 #include "widgets/Statuspanel.h"
@@ -22,6 +27,8 @@
 #include "support/serverfixture.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -320,6 +327,152 @@ TEST_F(Reconnect, AServerKilledAfterTheCommitKeepsTheCaseOnce)
     EXPECT_EQ(DM->Sprawy->recordCount(), 5);
     QString output;
     EXPECT_TRUE(validatesOnServer(&output)) << output.toStdString();
+}
+
+// The register's other windows after a restart while the desk is idle: the
+// calendar, the deadlines and the conflict check, each open with its rows
+// when the server goes. The window's next reading asks once; "Tak" shows the
+// rows read anew, "Nie" keeps them as last shown with the writing commands
+// disabled, and "Połącz ponownie" reads them again.
+class ReconnectWindows : public Reconnect {
+protected:
+    void SetUp() override
+    {
+        Reconnect::SetUp();
+        ui::setNow(QDateTime(kToday, QTime(9, 30)));
+        cases::PrepareDeadlines(*DM->Baza);
+        commit(connect(),
+               {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, %1, '%2', 'sala 12')")
+                    .arg(lps[3], kToday.toString(Qt::ISODate)),
+                QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES "
+                               "(GEN_ID(G_Powods, 1), %1, '', 'Bąk', 'Olga')")
+                    .arg(lps[3]),
+                QStringLiteral("INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, "
+                               "Uplywa) VALUES (1, %1, 'Apelacja', '%2', 2, 'T', '%3')")
+                    .arg(lps[3], kToday.addDays(-13).toString(Qt::ISODate), kToday.addDays(1).toString(Qt::ISODate))});
+    }
+    static inline const QDate kToday{2026, 3, 11};
+
+    // One window of the table: `open` runs `body` with the window open and
+    // its rows read; `read` is the window's own command that reads them
+    // anew; `rows` how many it shows; `writes` whether its writing command
+    // is enabled (true for a window that writes nothing).
+    struct Window {
+        const char *name;
+        std::function<void(const std::function<void()> &body)> open;
+        std::function<void()> read;
+        std::function<int()> rows;
+        std::function<bool()> writes;
+        int expected;
+    };
+    std::vector<Window> windows()
+    {
+        auto modeless = [this](QAction *command) {
+            return [this, command](const std::function<void()> &body) {
+                command->trigger();
+                testsupport::pump();
+                body();
+            };
+        };
+        return {
+            {"Wokanda", modeless(control<QAction>(*main, u"ActionWokanda")),
+             [] { QTest::mouseClick(control<QPushButton>(*Wokanda, u"btnDzis"), Qt::LeftButton); },
+             [] { return Wokanda ? DM->qWokanda->recordCount() : -1; }, [] { return true; }, 1},
+            {"Terminy procesowe", modeless(control<QAction>(*main, u"ActionTerminy")),
+             [] { control<QCheckBox>(*TerminyProcesowe, u"cbPoTerminie")->click(); },
+             [] { return TerminyProcesowe ? TerminyProcesowe->Deadlines().Count() : -1; },
+             [] { return control<QPushButton>(*TerminyProcesowe, u"btnWykonano")->isEnabled(); }, 1},
+            {"Sprawdź konflikt",
+             [this](const std::function<void()> &body) {
+                 EXPECT_TRUE(testsupport::withModal([&] { control<QAction>(*main, u"ActionKonflikt")->trigger(); },
+                                                    [&](QWidget *w) {
+                                                        control<QLineEdit>(*w, u"eSzukaj")->setText(QStringLiteral("Bąk"));
+                                                        body();
+                                                        w->close();
+                                                    }));
+             },
+             // What was read is read anew after a case opened from the list
+             // has closed.
+             [] { ui::guarded([] { Konflikt->LoadParties(); }); },
+             [] { return Konflikt ? Konflikt->RowCount() : -1; }, [] { return true; }, 1},
+        };
+    }
+};
+
+TEST_F(ReconnectWindows, TakReadsTheWindowAnew)
+{
+    for (const Window &w : windows()) {
+        SCOPED_TRACE(w.name);
+        w.open([&] {
+            ASSERT_EQ(w.rows(), w.expected);
+            restartServer();
+            Messages::reset();
+            Messages::expect(ui::Yes);
+            w.read();
+            ASSERT_EQ(Messages::seen().size(), 1u);
+            EXPECT_EQ(Messages::last().text, lostText());
+            EXPECT_EQ(Messages::last().informativeText, QStringLiteral("Połączyć ponownie?"));
+            EXPECT_FALSE(DM->Lost());
+            EXPECT_EQ(w.rows(), w.expected);
+            EXPECT_TRUE(w.writes());
+            // Read once more: no second question.
+            w.read();
+            EXPECT_EQ(Messages::seen().size(), 1u);
+            EXPECT_EQ(w.rows(), w.expected);
+        });
+    }
+}
+
+TEST_F(ReconnectWindows, NieKeepsTheRowsShownUntilAReconnection)
+{
+    for (const Window &w : windows()) {
+        SCOPED_TRACE(w.name);
+        w.open([&] {
+            ASSERT_EQ(w.rows(), w.expected);
+            restartServer();
+            Messages::reset();
+            Messages::expect(ui::No);
+            w.read();
+            ASSERT_EQ(Messages::seen().size(), 1u);
+            EXPECT_EQ(Messages::last().text, lostText());
+            EXPECT_TRUE(DM->Lost());
+            EXPECT_EQ(w.rows(), w.expected);
+            EXPECT_FALSE(writingEnabled());
+            if (w.name == std::string("Terminy procesowe")) {
+                EXPECT_FALSE(w.writes());
+            }
+            // Reading again while lost asks again.
+            Messages::expect(ui::No);
+            w.read();
+            EXPECT_EQ(Messages::seen().size(), 2u);
+            EXPECT_EQ(w.rows(), w.expected);
+
+            control<QAction>(*main, u"ActionPolaczPonownie")->trigger();
+            EXPECT_EQ(Messages::seen().size(), 2u);
+            EXPECT_FALSE(DM->Lost());
+            EXPECT_EQ(w.rows(), w.expected);
+            EXPECT_TRUE(w.writes());
+        });
+    }
+}
+
+// The windows opened from the register after a restart: the command asks,
+// and after "Tak" the window shows its rows.
+TEST_F(ReconnectWindows, OpeningAWindowAfterARestartAsksAndTakShowsItsRows)
+{
+    for (const Window &w : windows()) {
+        SCOPED_TRACE(w.name);
+        restartServer();
+        Messages::reset();
+        Messages::expect(ui::Yes);
+        w.open([&] {
+            ASSERT_EQ(Messages::seen().size(), 1u);
+            EXPECT_EQ(Messages::last().text, lostText());
+            EXPECT_FALSE(DM->Lost());
+            EXPECT_EQ(w.rows(), w.expected);
+        });
+        EXPECT_EQ(Messages::seen().size(), 1u);
+    }
 }
 
 // A server that did not answer at start-up and is back while the message
