@@ -10,6 +10,7 @@
 #include "widgets/Menus.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
+#include "widgets/Reconnect.h"
 
 #include <QAction>
 #include <QEvent>
@@ -25,6 +26,10 @@
 
 #include <algorithm>
 #include <memory>
+
+namespace {
+const QString kAddFailed = QStringLiteral("Wystąpił błąd podczas dodawania wpisu do bazy.");
+}
 
 TListWindow::TListWindow(QWidget *owner, const QString &prefix, const QString &lp, ListKind kind)
     : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
@@ -72,17 +77,12 @@ void TListWindow::Build(const QString &prefix)
     addButton_ = button(QStringLiteral("Dodaj"), ActionDodaj);
     editButton_ = button(QStringLiteral("Edytuj"), ActionEdytuj);
     deleteButton_ = button(QStringLiteral("Usuń"), ActionUsun);
-    // A person who may only read sees the rows; changing them is not theirs.
-    if (DM && !DM->MayWrite()) {
-        for (QAction *a : {ActionDodaj, ActionEdytuj, ActionUsun}) {
-            a->setEnabled(false);
-            a->setToolTip(DM->WriteRefusal());
-        }
-        for (QToolButton *b : {addButton_, editButton_, deleteButton_}) {
-            b->setEnabled(false);
-            b->setToolTip(DM->WriteRefusal());
-        }
-    }
+    applyWriteRights();
+    // The program's route back to a lost server: the commands that write
+    // wait for the connection, and the rows are read anew once it is back.
+    connect(&reconnect::notifier(), &reconnect::Notifier::lostChanged, this, &TListWindow::applyWriteRights);
+    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this,
+            [this] { ui::guarded([this] { RefreshList(); }); });
 
     rowsGrid_ = new VelmoGrid(this);
     QFont gridFont = rowsGrid_->font();
@@ -178,9 +178,26 @@ QString TListWindow::CurrentKey() const
     return CurrentField(QStringLiteral("Lp"));
 }
 
+void TListWindow::applyWriteRights()
+{
+    // A person who may only read sees the rows; changing them is not theirs,
+    // nor anyone's while the server is lost.
+    const QString refusal = DM ? DM->WriteRefusal() : QString();
+    for (QAction *a : {ActionDodaj, ActionEdytuj, ActionUsun}) {
+        a->setEnabled(refusal.isEmpty());
+        a->setToolTip(refusal);
+    }
+    for (QToolButton *b : {addButton_, editButton_, deleteButton_}) {
+        b->setEnabled(refusal.isEmpty());
+        b->setToolTip(refusal);
+    }
+}
+
 void TListWindow::RefreshList()
 {
     ui::BusyCursor busy;
+    // The rows stay as last shown when the server is found gone.
+    DM->CheckServer();
     DM->CloseQuery(List);
     List->prepare();
     List->open();
@@ -229,6 +246,20 @@ void TListWindow::ZamknijExecute()
 
 TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
 {
+    const bool add = dialog.DialogMode == TRowDialog::Mode::Add;
+    try {
+        return storeRow(dialog);
+    } catch (const sql::ConnectionLost &lost) {
+        // The area's transaction went with the server, and this row with
+        // it: the dialog stays open with what was typed, for the same "OK"
+        // once connected again.
+        ui::showFailure(add ? kAddFailed : UpdateSentence(), lost);
+        return TRowDialog::Outcome::Stay;
+    }
+}
+
+TRowDialog::Outcome TListWindow::storeRow(TRowDialog &dialog)
+{
     ui::BusyCursor busy;
     sql::Query *q = DM->qSzczegoly;
     const bool add = dialog.DialogMode == TRowDialog::Mode::Add;
@@ -237,6 +268,8 @@ TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
         try {
             dialog.Key = cases::NextKey(q, Area, Generator());
             DM->CloseQuery(q);
+        } catch (const sql::ConnectionLost &) {
+            throw;
         } catch (const std::exception &e) {
             // Nothing was inserted: the dialog stays open with what was typed.
             try {
@@ -260,8 +293,7 @@ TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
         failure = CheckRow(dialog.Key, editedColumns_, editedAsRead_, UpdateSentence());
     if (!failure)
         failure = cases::RunStatement(q, Area, add ? InsertLines() : UpdateLines(), params,
-                                      add ? QStringLiteral("Wystąpił błąd podczas dodawania wpisu do bazy.")
-                                          : UpdateSentence());
+                                      add ? kAddFailed : UpdateSentence());
     DM->CloseQuery(q);
     if (!failure)
         return TRowDialog::Outcome::Stored;
@@ -284,7 +316,9 @@ int TListWindow::RunDialog(TRowDialog::Mode mode)
     }
     const int result = ExecModal(*dialog);
     KeyToShow = result == QDialog::Accepted ? dialog->Key : CurrentKey();
-    RefreshList();
+    // While the server is lost the rows stay as last shown.
+    if (!DM->Lost())
+        RefreshList();
     DialogClosed(*dialog, result);
     rowsGrid_->setFocus();
     return result;
@@ -320,7 +354,7 @@ void TListWindow::UsunExecute()
     const QList<QVariant> asRead = CurrentValues(columns);
     const QString sentence = QStringLiteral("Wystąpił błąd podczas usuwania wybranej pozycji.");
     std::optional<QString> failure;
-    {
+    try {
         ui::BusyCursor busy;
         // A row changed by another desk since it was shown is not removed
         // with their change; one they removed already is said so.
@@ -328,6 +362,10 @@ void TListWindow::UsunExecute()
         if (!failure)
             failure = cases::RunStatement(DM->qSzczegoly, Area, DeleteLines(), {{QStringLiteral("Lp"), key}}, sentence);
         DM->CloseQuery(DM->qSzczegoly);
+    } catch (const sql::ConnectionLost &lost) {
+        // The row stays; once connected again the list is read anew.
+        ui::showFailure(sentence, lost);
+        return;
     }
     if (failure)
         ui::error(*failure, this);
