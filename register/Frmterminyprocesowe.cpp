@@ -382,9 +382,13 @@ void TTerminyProcesowe::WykonanoExecute()
     if (ui::showMessage({question, QStringLiteral("Uwaga"), ui::Icon::Question, ui::Yes | ui::No, this}) != ui::Yes)
         return;
     std::optional<QString> failure;
-    {
+    try {
         ui::BusyCursor busy;
         failure = deadlines_.MarkMet(row, ui::today());
+    } catch (const sql::ConnectionLost &lost) {
+        // Nothing was written; once connected again the list is read anew.
+        ui::showFailure(QStringLiteral("Termin nie został oznaczony jako wykonany."), lost);
+        return;
     }
     if (failure)
         ui::error(*failure, this);

@@ -475,6 +475,72 @@ TEST_F(ReconnectWindows, OpeningAWindowAfterARestartAsksAndTakShowsItsRows)
     }
 }
 
+// "Wykonano" in the deadlines window with the server restarted while the
+// desk was idle, or killed as the deadline is written: the message says the
+// deadline was not marked and asks to reconnect; the server holds nothing of
+// it and the deadline stays listed; after "Tak" the same command marks it
+// once. After "Nie" it stays listed and "Wykonano" waits for the connection.
+TEST_F(ReconnectWindows, WykonanoTheServerLostIsStoredOnceAfterReconnecting)
+{
+    const char *points[] = {nullptr, "UPDATE Terminy_procesowe"};
+    const QString met = QStringLiteral("SELECT COUNT(*) FROM Terminy_procesowe WHERE Wykonano IS NOT NULL");
+    control<QAction>(*main, u"ActionTerminy")->trigger();
+    ASSERT_NE(TerminyProcesowe, nullptr);
+    auto *wykonano = control<QPushButton>(*TerminyProcesowe, u"btnWykonano");
+    for (const char *point : points) {
+        SCOPED_TRACE(point ? point : "idle");
+        commit(connect(), {QStringLiteral("UPDATE Terminy_procesowe SET Wykonano = NULL")});
+        TerminyProcesowe->LoadTerminy();
+        ASSERT_EQ(TerminyProcesowe->Deadlines().Count(), 1);
+        static QString killAt;
+        static bool killed;
+        killAt = point ? QString::fromLatin1(point) : QString();
+        killed = false;
+        if (!point) {
+            restartServer();
+            killed = true;
+        }
+        sql::setStatementObserver([](const QString &text) {
+            if (!killed && text.startsWith(killAt, Qt::CaseInsensitive)) {
+                killed = true;
+                restartServer();
+            }
+        });
+        Messages::reset();
+        Messages::expect(ui::Yes);
+        Messages::expect(ui::Yes);
+        QTest::mouseClick(wykonano, Qt::LeftButton);
+        sql::setStatementObserver({});
+        ASSERT_TRUE(killed);
+        ASSERT_EQ(Messages::seen().size(), 2u);
+        EXPECT_EQ(Messages::last().text, QStringLiteral("Termin nie został oznaczony jako wykonany.\n") + lostText());
+        EXPECT_EQ(Messages::last().informativeText, QStringLiteral("Połączyć ponownie?"));
+        EXPECT_EQ(count(met), QStringLiteral("0"));
+        EXPECT_EQ(TerminyProcesowe->Deadlines().Count(), 1);
+        EXPECT_TRUE(wykonano->isEnabled());
+
+        Messages::expect(ui::Yes);
+        QTest::mouseClick(wykonano, Qt::LeftButton);
+        EXPECT_EQ(Messages::seen().size(), 3u);
+        EXPECT_EQ(count(met), QStringLiteral("1"));
+        EXPECT_EQ(TerminyProcesowe->Deadlines().Count(), 0);
+    }
+
+    commit(connect(), {QStringLiteral("UPDATE Terminy_procesowe SET Wykonano = NULL")});
+    TerminyProcesowe->LoadTerminy();
+    restartServer();
+    Messages::reset();
+    Messages::expect(ui::Yes);
+    Messages::expect(ui::No);
+    QTest::mouseClick(wykonano, Qt::LeftButton);
+    ASSERT_EQ(Messages::seen().size(), 2u);
+    EXPECT_EQ(TerminyProcesowe->Deadlines().Count(), 1);
+    EXPECT_FALSE(wykonano->isEnabled());
+    EXPECT_TRUE(wykonano->toolTip().contains(QStringLiteral("Połącz ponownie")));
+    QString output;
+    EXPECT_TRUE(validatesOnServer(&output)) << output.toStdString();
+}
+
 // A server that did not answer at start-up and is back while the message
 // is open: "Ponów" tries again, and the register opens.
 class StartWhileTheServerIsDown : public testsupport::FaultyOfficeTest {};
