@@ -20,8 +20,10 @@
 
 #include "platform/sql/sql.h"
 #include "platform/ui/errors.h"
+#include "platform/ui/filedialogs.h"
 
 #include "support/controls.h"
+#include "support/dbfixture.h"
 #include "support/gridchecks.h"
 #include "support/firebirdserver.h"
 #include "support/serverfixture.h"
@@ -36,6 +38,7 @@
 #include <QTest>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 
@@ -539,6 +542,47 @@ TEST_F(ReconnectWindows, WykonanoTheServerLostIsStoredOnceAfterReconnecting)
     EXPECT_TRUE(wykonano->toolTip().contains(QStringLiteral("Połącz ponownie")));
     QString output;
     EXPECT_TRUE(validatesOnServer(&output)) << output.toStdString();
+}
+
+// The exports after a restart while the desk is idle. The list's exports
+// write the rows on screen, which need no server; the register's export
+// asks the server's backup service, which logs in anew: each is done at
+// once, with nothing to reconnect and nothing asked.
+TEST_F(Reconnect, ExportsAfterARestartWriteWithoutTheLostConnection)
+{
+    struct Export {
+        const char *name;
+        const char *command;
+        QString file;
+        QString done;
+    };
+    const Export exports[] = {
+        {"CSV", "ActionEksportCSV", QStringLiteral("sprawy.csv"), QStringLiteral("Zapisano pozycji: 4")},
+        {"arkusz", "ActionEksportXLSX", QStringLiteral("sprawy.xlsx"), QStringLiteral("Zapisano pozycji: 4")},
+        {"baza", "ActionEksportBazy", QStringLiteral("kopia.gdb"), QStringLiteral("Baza została wyeksportowana")},
+    };
+    QTemporaryDir out;
+    for (const Export &e : exports) {
+        SCOPED_TRACE(e.name);
+        restartServer();
+        Messages::reset();
+        const QString target = out.filePath(e.file);
+        ui::queueFileAnswer(target);
+        Messages::expect();
+        control<QAction>(*main, QString::fromLatin1(e.command))->trigger();
+        ASSERT_EQ(Messages::seen().size(), 1u);
+        EXPECT_EQ(Messages::last().text, e.done);
+        EXPECT_GT(QFileInfo(target).size(), 0);
+    }
+    const QString select = QStringLiteral("SELECT Lp, ZO, Powod FROM Sprawy ORDER BY Lp");
+    EXPECT_EQ(testsupport::fileRows(out.filePath(QStringLiteral("kopia.gdb")), select),
+              testsupport::rows(connect(), select));
+    // The desk's own connection is still the lost one: its next reading asks.
+    Messages::reset();
+    Messages::expect(ui::Yes);
+    control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
+    EXPECT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(DM->Sprawy->recordCount(), 4);
 }
 
 // A server that did not answer at start-up and is back while the message
