@@ -84,6 +84,7 @@ void CaseList::Load()
     sql::Query *q = DM->Sprawy;
     DM->CheckServer();
     DM->CloseQuery(q);
+    shownView_ = view_;
     if (rebuildSql_) {
         q->clearSql();
         q->addSql(QStringLiteral("Select Lp, ZO, ZOLp, Rejon,"));
@@ -176,6 +177,7 @@ void CaseList::ApplyFilter(const QString &where, const TFilterCriteria &criteria
     filterActive_ = true;
     filterCriteria_ = criteria;
     view_ = View::Filtrowane;
+    shownView_ = view_;
     notify([](CaseListObserver &o) { o.notifyViewChanged(); });
 }
 

@@ -609,11 +609,19 @@ void TMain::notifyFetched()
 void TMain::notifyLoaded(int rows)
 {
     SetStatusPanelText(2, QStringLiteral("Pozycji: ") + QString::number(rows));
+    showView();
 }
 
 void TMain::notifyViewChanged()
 {
-    switch (list_.CurrentView()) {
+    showView();
+}
+
+void TMain::showView()
+{
+    // The view of the rows on screen: a view command whose load failed
+    // (the server lost, "Nie") names the rows still shown.
+    switch (list_.ShownView()) {
     case CaseList::View::Wszystkie:
         checkView(miWszystkieSprawy);
         SetStatusPanelText(1, kViewAll);
@@ -631,8 +639,9 @@ void TMain::notifyViewChanged()
         SetStatusPanelText(1, kViewFiltered);
         break;
     }
-    // "Wróć" while a filter is in force, whatever view a command shows.
-    ActionKoniecFiltrowania->setEnabled(list_.FilterActive());
+    // "Wróć" while a filter is in force, whatever view a command shows, and
+    // while its rows are still shown.
+    ActionKoniecFiltrowania->setEnabled(list_.FilterActive() || list_.ShownView() == CaseList::View::Filtrowane);
 }
 
 void TMain::notifyFilterApplied()

@@ -253,6 +253,8 @@ private:
     // its statement changed, so that the export writes what is on screen.
     void ShowListForExport();
     void checkView(QAction *checkedItem);   // null: no view item carries the check mark
+    // The status bar's view and the menu's check mark, for the rows shown.
+    void showView();
 
     CaseList list_;
     std::array<StatusPanel *, 3> panels_{};

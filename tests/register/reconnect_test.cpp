@@ -223,6 +223,47 @@ TEST_F(Reconnect, NieLeavesTheRegisterAsShownUntilAReconnection)
     EXPECT_EQ(DM->Sprawy->recordCount(), 2);
 }
 
+// A view command answered "Nie": the status bar and the menu's check mark
+// name the rows still shown, not the view asked for; once connected again
+// the view asked for is shown and named.
+TEST_F(Reconnect, AfterNieTheStatusBarNamesTheRowsShown)
+{
+    struct Command {
+        const char *command;
+        const char *item;
+        QString view;
+        int rows;
+    };
+    const Command commands[] = {
+        {"ActionWyswietlanieADM", "miSprawyADM", QStringLiteral("Wyświetlanie: sprawy ADM"), 2},
+        {"ActionWyswietlanieInne", "miSprawyInne", QStringLiteral("Wyświetlanie: sprawy inne"), 2},
+    };
+    const QString all = QStringLiteral("Wyświetlanie: wszystkie sprawy");
+    auto checked = [&](const char *item) {
+        return control<QAction>(*main, QString::fromLatin1(item))->isChecked();
+    };
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.command);
+        control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
+        ASSERT_EQ(DM->Sprawy->recordCount(), 4);
+        restartServer();
+        Messages::reset();
+        Messages::expect(ui::No);
+        control<QAction>(*main, QString::fromLatin1(c.command))->trigger();
+        ASSERT_EQ(Messages::seen().size(), 1u);
+        EXPECT_EQ(DM->Sprawy->recordCount(), 4);
+        EXPECT_EQ(main->StatusPanelText(1), all);
+        EXPECT_TRUE(checked("miWszystkieSprawy"));
+        EXPECT_FALSE(checked(c.item));
+
+        control<QAction>(*main, u"ActionPolaczPonownie")->trigger();
+        EXPECT_EQ(DM->Sprawy->recordCount(), c.rows);
+        EXPECT_EQ(main->StatusPanelText(1), c.view);
+        EXPECT_TRUE(checked(c.item));
+        EXPECT_FALSE(checked("miWszystkieSprawy"));
+    }
+}
+
 // Where no password is kept the login window asks again; a password the
 // server now refuses ends cleanly: said so, still lost, the program goes on.
 TEST_F(Reconnect, ARefusedLoginLeavesTheDeskLostAndUsable)
