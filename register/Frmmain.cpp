@@ -381,14 +381,16 @@ void TMain::buildStatusBar()
     access_->hideWhenEmpty(true);
     access_->hide();
     bar->addPermanentWidget(access_);
-    connection_ = new StatusPanel(font, bar);
+    // A server lost has a line of its own above the bar too, as wide as the
+    // window: among the bar's panels it was cut to "Brak p…".
+    connection_ = new StatusPanel(font, centralWidget());
     connection_->setObjectName(QStringLiteral("StatusConnection"));
-    connection_->setFixedHeight(kStatusPanelHeight);
+    connection_->setFixedHeight(kStatusPanelHeight + 2);
     connection_->hideWhenEmpty(true);
     connection_->setWarning(true);
     connection_->setClickAction([this] { ActionPolaczPonownie->trigger(); });
     connection_->hide();
-    bar->addPermanentWidget(connection_);
+    centralWidget()->layout()->addWidget(connection_);
 
     // The program's route back to a lost server: this window follows it.
     connect(&reconnect::notifier(), &reconnect::Notifier::lostChanged, this, &TMain::ShowConnection);

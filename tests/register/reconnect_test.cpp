@@ -208,6 +208,13 @@ TEST_F(Reconnect, NieLeavesTheRegisterAsShownUntilAReconnection)
     auto *panel = control<StatusPanel>(*main, u"StatusConnection");
     EXPECT_TRUE(panel->isVisibleTo(main.get()));
     EXPECT_FALSE(panel->text().isEmpty());
+    // Read whole in the window as it opens, whatever else the bar shows.
+    main->ShowMorningHearings(QStringLiteral("Dziś: 2 rozprawy, jutro: 3 rozprawy"), QDate(2026, 3, 11),
+                              QDate(2026, 3, 12));
+    main->ShowMorningDeadlines(QStringLiteral("terminy: 1 po terminie, 2 w tym tygodniu"), true);
+    main->show();
+    testsupport::pump();
+    EXPECT_EQ(panel->shownText(), panel->text());
     // Activating the window asks nothing more and keeps the list.
     activate();
     EXPECT_EQ(Messages::seen().size(), 1u);
