@@ -84,13 +84,7 @@ TKonflikt::TKonflikt(QWidget *owner) : QDialog(owner), parties_(std::make_unique
     // The program's route back to a lost server: what was read of the
     // parties is read anew once it is back, the search kept.
     connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this, [this] { ui::guarded([this] { LoadParties(); }); });
-    // A server lost before the window opens: the question, and the window
-    // opens with what the reconnection read (or empty after "Nie").
-    try {
-        LoadParties();
-    } catch (const sql::ConnectionLost &lost) {
-        ui::showConnectionLost(lost);
-    }
+    LoadParties();
 }
 
 TKonflikt::~TKonflikt()

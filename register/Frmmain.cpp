@@ -353,7 +353,7 @@ void TMain::buildStatusBar()
     morning_->setObjectName(QStringLiteral("StatusWokanda"));
     morning_->setFixedHeight(kStatusPanelHeight);
     morning_->hideWhenEmpty(true);
-    morning_->setClickAction([this] { ui::guarded([this] { openWokanda(true); }); });
+    morning_->setClickAction([this] { ui::guarded([this] { openReading([this] { openWokanda(true); }); }); });
     morning_->hide();
     bar->addWidget(morning_);
     // The deadlines follow the hearings ("... · terminy: ..."); a click opens
@@ -811,7 +811,18 @@ int TMain::OpenCaseDetails(const QString &lp)
 
 void TMain::ActionWokandaExecute()
 {
-    openWokanda(false);
+    openReading([this] { openWokanda(false); });
+}
+
+void TMain::openReading(const std::function<void()> &open)
+{
+    try {
+        open();
+    } catch (const sql::ConnectionLost &lost) {
+        ui::showConnectionLost(lost);
+        if (DM && !DM->Lost())
+            open();
+    }
 }
 
 void TMain::openWokanda(bool onMorningRange)
@@ -826,10 +837,16 @@ void TMain::openWokanda(bool onMorningRange)
             Wokanda = new TWokanda(this, &list_);
         }
         Wokanda->show();
-        if (morning)
-            Wokanda->SetRange(morningFrom_, morningTo_);
-        else
-            Wokanda->LoadWokanda();
+        try {
+            if (morning)
+                Wokanda->SetRange(morningFrom_, morningTo_);
+            else
+                Wokanda->LoadWokanda();
+        } catch (...) {
+            // No empty calendar stays open.
+            delete Wokanda;
+            throw;
+        }
     } else {
         Wokanda->showNormal();
         if (morning && onMorningRange)
@@ -841,6 +858,11 @@ void TMain::openWokanda(bool onMorningRange)
 
 void TMain::ActionTerminyExecute()
 {
+    openReading([this] { openTerminy(); });
+}
+
+void TMain::openTerminy()
+{
     // One deadlines window: the command brings an open one to the front.
     if (!TerminyProcesowe) {
         {
@@ -848,7 +870,13 @@ void TMain::ActionTerminyExecute()
             TerminyProcesowe = new TTerminyProcesowe(this, &list_);
         }
         TerminyProcesowe->show();
-        TerminyProcesowe->LoadTerminy();
+        try {
+            TerminyProcesowe->LoadTerminy();
+        } catch (...) {
+            // No empty list of deadlines stays open.
+            delete TerminyProcesowe;
+            throw;
+        }
     } else {
         TerminyProcesowe->showNormal();
     }
@@ -857,6 +885,11 @@ void TMain::ActionTerminyExecute()
 }
 
 void TMain::ActionKonfliktExecute()
+{
+    openReading([this] { openKonflikt(); });
+}
+
+void TMain::openKonflikt()
 {
     RunModal<TKonflikt>(Konflikt, [this] {
         auto *w = new TKonflikt(this);

@@ -271,6 +271,13 @@ private:
     void reloadAfterReconnect();
     QDate morningFrom_, morningTo_;
     void openWokanda(bool onMorningRange);
+    void openTerminy();
+    void openKonflikt();
+    // A command whose window reads the register as it opens: a server found
+    // lost asks (the program's route); once connected again the window
+    // opens as asked, and without a connection none opens (an empty list
+    // of deadlines or conflicts would read as "none").
+    void openReading(const std::function<void()> &open);
     // A reload on activation failed: the activation that follows the error
     // box closing does not try again at once.
     QElapsedTimer reloadFailedAt_;  // when a reload on activation last failed

@@ -526,6 +526,33 @@ TEST_F(ReconnectWindows, OpeningAWindowAfterARestartAsksAndTakShowsItsRows)
     }
 }
 
+// "Nie" to the question of a command that opens a window: no window opens,
+// rather than one whose empty list would read as "no hearings", "no
+// deadlines" or "no conflict".
+TEST_F(ReconnectWindows, OpeningAWindowAfterARestartAnsweredNieOpensNone)
+{
+    struct Command {
+        const char *command;
+        std::function<QWidget *()> window;
+    };
+    const Command commands[] = {
+        {"ActionWokanda", [] { return static_cast<QWidget *>(Wokanda); }},
+        {"ActionTerminy", [] { return static_cast<QWidget *>(TerminyProcesowe); }},
+        {"ActionKonflikt", [] { return static_cast<QWidget *>(Konflikt); }},
+    };
+    restartServer();
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.command);
+        Messages::reset();
+        Messages::expect(ui::No);
+        control<QAction>(*main, QString::fromLatin1(c.command))->trigger();
+        testsupport::pump();
+        EXPECT_EQ(Messages::seen().size(), 1u);
+        EXPECT_EQ(c.window(), nullptr);
+        EXPECT_TRUE(DM->Lost());
+    }
+}
+
 // "Wykonano" in the deadlines window with the server restarted while the
 // desk was idle, or killed as the deadline is written: the message says the
 // deadline was not marked and asks to reconnect; the server holds nothing of
