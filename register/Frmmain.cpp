@@ -254,7 +254,7 @@ void TMain::buildMenu()
     makeMenuItem(MenuBaza, QStringLiteral("&Historia zmian..."), historyCommand)
         ->setObjectName(QStringLiteral("miHistoriaZmian"));
     // Only on an office's server, where each person has a password.
-    miZmienHaslo = makeMenuItem(MenuBaza, QStringLiteral("Zmień &hasło..."), ActionZmienHaslo);
+    miZmienHaslo = makeMenuItem(MenuBaza, QStringLiteral("&Zmień hasło..."), ActionZmienHaslo);
     miZmienHaslo->setObjectName(QStringLiteral("miZmienHaslo"));
     miZmienHaslo->setVisible(false);
     // The people of the register, for its administrators; on a server only.

@@ -34,6 +34,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSet>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
@@ -215,6 +217,19 @@ TEST_F(Reconnect, NieLeavesTheRegisterAsShownUntilAReconnection)
     main->show();
     testsupport::pump();
     EXPECT_EQ(panel->shownText(), panel->text());
+    // "Baza" / "Połącz ponownie" by the keyboard alone: every item of the
+    // menu a desk on a server sees has a letter of its own.
+    QSet<QChar> letters;
+    for (QAction *item : control<QMenu>(*main, u"MenuBaza")->actions()) {
+        if (!item->isVisible() || item->isSeparator())
+            continue;
+        const QString text = item->text().section(QLatin1Char('\t'), 0, 0);
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << text.toStdString();
+        EXPECT_FALSE(letters.contains(text.at(amp + 1).toLower())) << text.toStdString();
+        letters.insert(text.at(amp + 1).toLower());
+    }
+    EXPECT_TRUE(letters.contains(QLatin1Char('p')));
     // Activating the window asks nothing more and keeps the list.
     activate();
     EXPECT_EQ(Messages::seen().size(), 1u);
