@@ -61,8 +61,8 @@ sql::DataSource *CaseListSource()
 
 void CheckServer()
 {
-    if (DM && DM->OnServer())
-        DM->Baza->ping();
+    if (DM)
+        DM->CheckServer();
 }
 
 } // namespace cases

@@ -12,6 +12,7 @@
 #include "widgets/Menus.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
+#include "widgets/Reconnect.h"
 
 #include <QAction>
 #include <QEvent>
@@ -27,6 +28,10 @@
 
 #include <algorithm>
 #include <memory>
+
+namespace {
+const QString kAddFailed = QStringLiteral("Wystąpił błąd podczas dodawania wpisu do bazy.");
+}
 
 TListWindow::TListWindow(QWidget *owner, const QString &prefix, const QString &lp, ListKind kind)
     : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
@@ -74,17 +79,12 @@ void TListWindow::Build(const QString &prefix)
     addButton_ = button(QStringLiteral("Dodaj"), ActionDodaj);
     editButton_ = button(QStringLiteral("Edytuj"), ActionEdytuj);
     deleteButton_ = button(QStringLiteral("Usuń"), ActionUsun);
-    // A person who may only read sees the rows; changing them is not theirs.
-    if (const QString refusal = cases::WriteRefusal(); !refusal.isEmpty()) {
-        for (QAction *a : {ActionDodaj, ActionEdytuj, ActionUsun}) {
-            a->setEnabled(false);
-            a->setToolTip(refusal);
-        }
-        for (QToolButton *b : {addButton_, editButton_, deleteButton_}) {
-            b->setEnabled(false);
-            b->setToolTip(refusal);
-        }
-    }
+    applyWriteRights();
+    // The program's route back to a lost server: the commands that write
+    // wait for the connection, and the rows are read anew once it is back.
+    connect(&reconnect::notifier(), &reconnect::Notifier::lostChanged, this, &TListWindow::applyWriteRights);
+    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this,
+            [this] { ui::guarded([this] { RefreshList(); }); });
 
     rowsGrid_ = new VelmoGrid(this);
     QFont gridFont = rowsGrid_->font();
@@ -181,9 +181,26 @@ QString TListWindow::CurrentKey() const
     return CurrentField(QStringLiteral("Lp"));
 }
 
+void TListWindow::applyWriteRights()
+{
+    // A person who may only read sees the rows; changing them is not theirs,
+    // nor anyone's while the server is lost.
+    const QString refusal = cases::WriteRefusal();
+    for (QAction *a : {ActionDodaj, ActionEdytuj, ActionUsun}) {
+        a->setEnabled(refusal.isEmpty());
+        a->setToolTip(refusal);
+    }
+    for (QToolButton *b : {addButton_, editButton_, deleteButton_}) {
+        b->setEnabled(refusal.isEmpty());
+        b->setToolTip(refusal);
+    }
+}
+
 void TListWindow::RefreshList()
 {
     ui::BusyCursor busy;
+    // The rows stay as last shown when the server is found gone.
+    cases::CheckServer();
     TDM::CloseQuery(List);
     List->prepare();
     List->open();
@@ -232,6 +249,20 @@ void TListWindow::ZamknijExecute()
 
 TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
 {
+    const bool add = dialog.DialogMode == TRowDialog::Mode::Add;
+    try {
+        return storeRow(dialog);
+    } catch (const sql::ConnectionLost &lost) {
+        // The area's transaction went with the server, and this row with
+        // it: the dialog stays open with what was typed, for the same "OK"
+        // once connected again.
+        ui::showFailure(add ? kAddFailed : UpdateSentence(), lost);
+        return TRowDialog::Outcome::Stay;
+    }
+}
+
+TRowDialog::Outcome TListWindow::storeRow(TRowDialog &dialog)
+{
     ui::BusyCursor busy;
     sql::Query *q = Statements;
     const bool add = dialog.DialogMode == TRowDialog::Mode::Add;
@@ -240,6 +271,8 @@ TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
         try {
             dialog.Key = cases::NextKey(q, Area, Generator());
             TDM::CloseQuery(q);
+        } catch (const sql::ConnectionLost &) {
+            throw;
         } catch (const std::exception &e) {
             // Nothing was inserted: the dialog stays open with what was typed.
             try {
@@ -263,8 +296,7 @@ TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
         failure = CheckRow(dialog.Key, editedColumns_, editedAsRead_, UpdateSentence());
     if (!failure)
         failure = cases::RunStatement(q, Area, add ? InsertLines() : UpdateLines(), params,
-                                      add ? QStringLiteral("Wystąpił błąd podczas dodawania wpisu do bazy.")
-                                          : UpdateSentence());
+                                      add ? kAddFailed : UpdateSentence());
     TDM::CloseQuery(q);
     if (!failure)
         return TRowDialog::Outcome::Stored;
@@ -284,7 +316,9 @@ int TListWindow::RunDialog(TRowDialog::Mode mode)
     };
     const auto closed = [this](TRowDialog &dialog, int result) {
         KeyToShow = result == QDialog::Accepted ? dialog.Key : CurrentKey();
-        RefreshList();
+        // While the server is lost the rows stay as last shown.
+        if (!cases::ConnectionLost())
+            RefreshList();
         DialogClosed(dialog, result);
         rowsGrid_->setFocus();
     };
@@ -321,7 +355,7 @@ void TListWindow::UsunExecute()
     const QList<QVariant> asRead = CurrentValues(columns);
     const QString sentence = QStringLiteral("Wystąpił błąd podczas usuwania wybranej pozycji.");
     std::optional<QString> failure;
-    {
+    try {
         ui::BusyCursor busy;
         // A row changed by another desk since it was shown is not removed
         // with their change; one they removed already is said so.
@@ -329,6 +363,10 @@ void TListWindow::UsunExecute()
         if (!failure)
             failure = cases::RunStatement(Statements, Area, DeleteLines(), {{QStringLiteral("Lp"), key}}, sentence);
         TDM::CloseQuery(Statements);
+    } catch (const sql::ConnectionLost &lost) {
+        // The row stays; once connected again the list is read anew.
+        ui::showFailure(sentence, lost);
+        return;
     }
     if (failure)
         ui::error(*failure, this);

@@ -110,6 +110,11 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    // StoreRow without its handling of a lost server.
+    TRowDialog::Outcome storeRow(TRowDialog &dialog);
+    // The writing commands enabled as the person's rights and the
+    // connection allow, with the refusal as their tool tip.
+    void applyWriteRights();
     QMenuBar *menuBar_ = nullptr;
     QMenu *Akcja = nullptr;
     QToolBar *toolBar_ = nullptr;

@@ -85,6 +85,7 @@ void CaseList::Load()
     // the list stays as last shown.
     cases::CheckServer();
     TDM::CloseQuery(q);
+    shownView_ = view_;
     if (rebuildSql_) {
         q->clearSql();
         q->addSql(QStringLiteral("Select Lp, ZO, ZOLp, Rejon,"));
@@ -177,6 +178,7 @@ void CaseList::ApplyFilter(const QString &where, const TFilterCriteria &criteria
     filterActive_ = true;
     filterCriteria_ = criteria;
     view_ = View::Filtrowane;
+    shownView_ = view_;
     notify([](CaseListObserver &o) { o.notifyViewChanged(); });
 }
 

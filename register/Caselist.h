@@ -64,6 +64,11 @@ public:
 
     // The view in force: one of the three, or the filter's.
     View CurrentView() const { return view_; }
+    // The view whose rows the list holds: the view in force once its load
+    // has let the earlier rows go. A view command whose load failed before
+    // that (a server found gone) leaves the rows, and this, as they were;
+    // the next load shows the view in force.
+    View ShownView() const { return shownView_; }
     // A filter was applied; FilterCriteria holds its criteria.
     bool FilterActive() const { return filterActive_; }
     const TFilterCriteria &FilterCriteria() const { return filterCriteria_; }
@@ -120,6 +125,7 @@ private:
     QString currentLp_ = QStringLiteral("-1");
     bool rebuildSql_ = true;
     View view_ = View::Wszystkie;
+    View shownView_ = View::Wszystkie;
     bool filterActive_ = false;
     TFilterCriteria filterCriteria_;
     QString savedViewWhere_;

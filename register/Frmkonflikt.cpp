@@ -1,12 +1,15 @@
 #include "Frmkonflikt.h"
 
+#include "cases/Desk.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/errors.h"
 #include "register/Caselist.h"
 #include "reports/Frmraportkonflikt.h"
 #include "widgets/Caselistgrid.h"
+#include "store/Datamodule.h"
 #include "widgets/Gridexport.h"
+#include "widgets/Reconnect.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -80,6 +83,9 @@ TKonflikt::TKonflikt(QWidget *owner, CaseList *list) : QDialog(owner), list_(lis
     setTabOrder(btnDrukuj, btnArkusz);
     setTabOrder(btnArkusz, btnZamknij);
     eSzukaj->setFocus();
+    // The program's route back to a lost server: what was read of the
+    // parties is read anew once it is back, the search kept.
+    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this, [this] { ui::guarded([this] { LoadParties(); }); });
     LoadParties();
 }
 
@@ -118,6 +124,7 @@ void TKonflikt::LoadParties()
 {
     ui::BusyCursor busy;
     const CaseSide current = CurrentCaseSide();
+    cases::CheckServer();
     casesGrid_->setDataSource(nullptr);
     parties_->Load();
     casesGrid_->setDataSource(source_.get());

@@ -256,7 +256,7 @@ void TMain::buildMenu()
     makeMenuItem(MenuBaza, QStringLiteral("&Historia zmian..."), historyCommand)
         ->setObjectName(QStringLiteral("miHistoriaZmian"));
     // Only on an office's server, where each person has a password.
-    miZmienHaslo = makeMenuItem(MenuBaza, QStringLiteral("Zmień &hasło..."), ActionZmienHaslo);
+    miZmienHaslo = makeMenuItem(MenuBaza, QStringLiteral("&Zmień hasło..."), ActionZmienHaslo);
     miZmienHaslo->setObjectName(QStringLiteral("miZmienHaslo"));
     miZmienHaslo->setVisible(false);
     // The people of the register, for its administrators; on a server only.
@@ -355,7 +355,7 @@ void TMain::buildStatusBar()
     morning_->setObjectName(QStringLiteral("StatusWokanda"));
     morning_->setFixedHeight(kStatusPanelHeight);
     morning_->hideWhenEmpty(true);
-    morning_->setClickAction([this] { ui::guarded([this] { openWokanda(true); }); });
+    morning_->setClickAction([this] { ui::guarded([this] { openReading([this] { openWokanda(true); }); }); });
     morning_->hide();
     bar->addWidget(morning_);
     // The deadlines follow the hearings ("... · terminy: ..."); a click opens
@@ -383,14 +383,16 @@ void TMain::buildStatusBar()
     access_->hideWhenEmpty(true);
     access_->hide();
     bar->addPermanentWidget(access_);
-    connection_ = new StatusPanel(font, bar);
+    // A server lost has a line of its own above the bar too, as wide as the
+    // window: among the bar's panels it was cut to "Brak p…".
+    connection_ = new StatusPanel(font, centralWidget());
     connection_->setObjectName(QStringLiteral("StatusConnection"));
-    connection_->setFixedHeight(kStatusPanelHeight);
+    connection_->setFixedHeight(kStatusPanelHeight + 2);
     connection_->hideWhenEmpty(true);
     connection_->setWarning(true);
     connection_->setClickAction([this] { ActionPolaczPonownie->trigger(); });
     connection_->hide();
-    bar->addPermanentWidget(connection_);
+    centralWidget()->layout()->addWidget(connection_);
 
     // The program's route back to a lost server: this window follows it.
     connect(&reconnect::notifier(), &reconnect::Notifier::lostChanged, this, &TMain::ShowConnection);
@@ -611,11 +613,19 @@ void TMain::notifyFetched()
 void TMain::notifyLoaded(int rows)
 {
     SetStatusPanelText(2, QStringLiteral("Pozycji: ") + QString::number(rows));
+    showView();
 }
 
 void TMain::notifyViewChanged()
 {
-    switch (list_.CurrentView()) {
+    showView();
+}
+
+void TMain::showView()
+{
+    // The view of the rows on screen: a view command whose load failed
+    // (the server lost, "Nie") names the rows still shown.
+    switch (list_.ShownView()) {
     case CaseList::View::Wszystkie:
         checkView(miWszystkieSprawy);
         SetStatusPanelText(1, kViewAll);
@@ -633,8 +643,9 @@ void TMain::notifyViewChanged()
         SetStatusPanelText(1, kViewFiltered);
         break;
     }
-    // "Wróć" while a filter is in force, whatever view a command shows.
-    ActionKoniecFiltrowania->setEnabled(list_.FilterActive());
+    // "Wróć" while a filter is in force, whatever view a command shows, and
+    // while its rows are still shown.
+    ActionKoniecFiltrowania->setEnabled(list_.FilterActive() || list_.ShownView() == CaseList::View::Filtrowane);
 }
 
 void TMain::notifyFilterApplied()
@@ -803,7 +814,18 @@ int TMain::OpenCaseDetails(const QString &lp)
 
 void TMain::ActionWokandaExecute()
 {
-    openWokanda(false);
+    openReading([this] { openWokanda(false); });
+}
+
+void TMain::openReading(const std::function<void()> &open)
+{
+    try {
+        open();
+    } catch (const sql::ConnectionLost &lost) {
+        ui::showConnectionLost(lost);
+        if (!cases::ConnectionLost())
+            open();
+    }
 }
 
 void TMain::openWokanda(bool onMorningRange)
@@ -818,10 +840,16 @@ void TMain::openWokanda(bool onMorningRange)
             Wokanda = new TWokanda(this, &list_);
         }
         Wokanda->show();
-        if (morning)
-            Wokanda->SetRange(morningFrom_, morningTo_);
-        else
-            Wokanda->LoadWokanda();
+        try {
+            if (morning)
+                Wokanda->SetRange(morningFrom_, morningTo_);
+            else
+                Wokanda->LoadWokanda();
+        } catch (...) {
+            // No empty calendar stays open.
+            delete Wokanda;
+            throw;
+        }
     } else {
         Wokanda->showNormal();
         if (morning && onMorningRange)
@@ -833,6 +861,11 @@ void TMain::openWokanda(bool onMorningRange)
 
 void TMain::ActionTerminyExecute()
 {
+    openReading([this] { openTerminy(); });
+}
+
+void TMain::openTerminy()
+{
     // One deadlines window: the command brings an open one to the front.
     if (!TerminyProcesowe) {
         {
@@ -840,7 +873,13 @@ void TMain::ActionTerminyExecute()
             TerminyProcesowe = new TTerminyProcesowe(this, &list_);
         }
         TerminyProcesowe->show();
-        TerminyProcesowe->LoadTerminy();
+        try {
+            TerminyProcesowe->LoadTerminy();
+        } catch (...) {
+            // No empty list of deadlines stays open.
+            delete TerminyProcesowe;
+            throw;
+        }
     } else {
         TerminyProcesowe->showNormal();
     }
@@ -849,6 +888,11 @@ void TMain::ActionTerminyExecute()
 }
 
 void TMain::ActionKonfliktExecute()
+{
+    openReading([this] { openKonflikt(); });
+}
+
+void TMain::openKonflikt()
 {
     // A case opened from the list takes the register's one details route,
     // as from the calendar.

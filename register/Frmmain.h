@@ -253,6 +253,8 @@ private:
     // its statement changed, so that the export writes what is on screen.
     void ShowListForExport();
     void checkView(QAction *checkedItem);   // null: no view item carries the check mark
+    // The status bar's view and the menu's check mark, for the rows shown.
+    void showView();
 
     CaseList list_;
     std::array<StatusPanel *, 3> panels_{};
@@ -269,6 +271,13 @@ private:
     void reloadAfterReconnect();
     QDate morningFrom_, morningTo_;
     void openWokanda(bool onMorningRange);
+    void openTerminy();
+    void openKonflikt();
+    // A command whose window reads the register as it opens: a server found
+    // lost asks (the program's route); once connected again the window
+    // opens as asked, and without a connection none opens (an empty list
+    // of deadlines or conflicts would read as "none").
+    void openReading(const std::function<void()> &open);
     // A reload on activation failed: the activation that follows the error
     // box closing does not try again at once.
     QElapsedTimer reloadFailedAt_;  // when a reload on activation last failed

@@ -15,6 +15,7 @@
 #include "widgets/Datepicker.h"
 #include "widgets/Gridexport.h"
 #include "widgets/Menus.h"
+#include "widgets/Reconnect.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -83,8 +84,7 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     cbPoTerminie->setObjectName(QStringLiteral("cbPoTerminie"));
     cbPoTerminie->setChecked(true);
     btnWykonano = button(QStringLiteral("&Wykonano"), "btnWykonano");
-    btnWykonano->setToolTip(QStringLiteral("Oznacz bieżący termin jako wykonany dziś (")
-                            + WykonanoShortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    btnWykonano->setToolTip(WykonanoTip());
     btnDrukuj = button(QStringLiteral("&Drukuj..."), "btnDrukuj");
     btnArkusz = button(QStringLiteral("Eksport do &arkusza..."), "btnArkusz");
     top->addWidget(lbOd);
@@ -171,6 +171,10 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     connect(cbPoTerminie, &QCheckBox::clicked, this, run(&TTerminyProcesowe::cbPoTerminieClick));
     connect(btnDwaTygodnie, &QPushButton::clicked, this, run(&TTerminyProcesowe::btnDwaTygodnieClick));
     connect(btnWykonano, &QPushButton::clicked, ActionWykonano, &QAction::trigger);
+    // The program's route back to a lost server: "Wykonano" waits for the
+    // connection, and the list is read anew once it is back.
+    connect(&reconnect::notifier(), &reconnect::Notifier::lostChanged, this, &TTerminyProcesowe::UpdateControls);
+    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this, run(&TTerminyProcesowe::LoadTerminy));
     connect(btnDrukuj, &QPushButton::clicked, ActionDrukuj, &QAction::trigger);
     connect(btnArkusz, &QPushButton::clicked, ActionArkusz, &QAction::trigger);
 
@@ -253,6 +257,7 @@ void TTerminyProcesowe::LoadTerminy()
     const int place = q->isOpen() ? q->currentRow() : -1;
     const QString key = deadlines_.Text(place, "Lp");
     const QDate today = ui::today();
+    cases::CheckServer();
     deadlines_.Load(DateFrom(), DateTo(), WithOverdue(), today);
     if (deadlines_.Present() && !key.isEmpty() && !q->locate(QStringLiteral("Lp"), key, sql::Locate::Exact)
         && place > 0)
@@ -288,12 +293,17 @@ void TTerminyProcesowe::UpdateControls()
     ActionDrukuj->setEnabled(deadlines_.Present());
     ActionOtworz->setEnabled(rows);
     btnWykonano->setEnabled(rows && writes);
-    if (!writes)
-        for (QObject *o : std::initializer_list<QObject *>{btnWykonano, ActionWykonano})
-            o->setProperty("toolTip", refusal);
+    btnWykonano->setToolTip(writes ? WykonanoTip() : refusal);
+    ActionWykonano->setToolTip(writes ? QString() : refusal);
     btnDrukuj->setEnabled(deadlines_.Present());
     ActionArkusz->setEnabled(rows);
     btnArkusz->setEnabled(rows);
+}
+
+QString TTerminyProcesowe::WykonanoTip()
+{
+    return QStringLiteral("Oznacz bieżący termin jako wykonany dziś (") + WykonanoShortcut().toString(QKeySequence::NativeText)
+           + QLatin1Char(')');
 }
 
 QString TTerminyProcesowe::CurrentCaseLp() const
@@ -370,9 +380,13 @@ void TTerminyProcesowe::WykonanoExecute()
     if (ui::showMessage({question, QStringLiteral("Uwaga"), ui::Icon::Question, ui::Yes | ui::No, this}) != ui::Yes)
         return;
     std::optional<QString> failure;
-    {
+    try {
         ui::BusyCursor busy;
         failure = deadlines_.MarkMet(row, ui::today());
+    } catch (const sql::ConnectionLost &lost) {
+        // Nothing was written; once connected again the list is read anew.
+        ui::showFailure(QStringLiteral("Termin nie został oznaczony jako wykonany."), lost);
+        return;
     }
     if (failure)
         ui::error(*failure, this);

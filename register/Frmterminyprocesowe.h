@@ -94,6 +94,8 @@ private:
 
     void SetupColumns();
     void UpdateControls();
+    // The tool tip of "Wykonano" while it may be used.
+    static QString WykonanoTip();
     QString RangeText() const;
 
     CaseList *list_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/ui/errors.h"
 #include "store/Datamodule.h"
 #include "store/Listsession.h"
+#include "cases/Desk.h"
 #include "platform/sql/sql.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
@@ -15,6 +16,7 @@
 #include "widgets/Datepicker.h"
 #include "widgets/Caselistgrid.h"
 #include "widgets/Gridexport.h"
+#include "widgets/Reconnect.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -174,6 +176,9 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list)
     connect(btnDrukuj, &QPushButton::clicked, this, run(&TWokanda::btnDrukujClick));
     connect(btnEksport, &QPushButton::clicked, this, run(&TWokanda::btnEksportClick));
     connect(btnArkusz, &QPushButton::clicked, this, run(&TWokanda::btnArkuszClick));
+    // The program's route back to a lost server: the hearings are read anew
+    // once it is back.
+    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this, run(&TWokanda::LoadWokanda));
 
     resize(1090, 600);
     if (QScreen *screen = owner ? owner->screen() : nullptr)
@@ -259,6 +264,7 @@ void TWokanda::LoadWokanda()
 
     if (casesGrid_->dataSource() != wokanda_->source())
         casesGrid_->setDataSource(wokanda_->source());
+    cases::CheckServer();
     TDM::CloseQuery(q);
     const QDate today = ui::today();
     if (noFuture) {

@@ -233,6 +233,12 @@ bool TDM::TakeAccess()
     return true;
 }
 
+void TDM::CheckServer()
+{
+    if (OnServer())
+        Baza->ping();
+}
+
 QString TDM::WriteRefusal() const
 {
     if (MayWrite())

@@ -57,6 +57,11 @@ public:
     bool MayWrite() const { return !Lost() && (!OnServer() || Access.mayWrite()); }
     // The server was lost under the connection and it is not back.
     bool Lost() const { return Baza->lost(); }
+    // Before a list's rows on screen are let go to be read anew: on a
+    // server, one round trip that raises sql::ConnectionLost when the server
+    // is gone, so that the rows stay as last shown. Nothing on this
+    // machine's file.
+    void CheckServer();
     // Whether the program's upkeep of the file (indexes, tables added at
     // start) is the person's to do: the file's owner, or an administrator.
     bool MayKeepUp() const { return !OnServer() || Access.owner || Access.rights == store::Rights::Admin; }

@@ -8,29 +8,41 @@
 #include "app/Startup.h"
 #include "newcase/Frmnowa.h"
 #include "register/Frmmain.h"
+#include "register/Frmkonflikt.h"
 #include "register/Frmsprawyfiltruj.h"
+#include "register/Frmterminyprocesowe.h"
+#include "register/Frmwokanda.h"
+#include "cases/Deadlines.h"
+#include "platform/ui/clock.h"
 #include "store/Datamodule.h"
 #include "widgets/Reconnect.h"
 #include "widgets/Statuspanel.h"
 
 #include "platform/sql/sql.h"
 #include "platform/ui/errors.h"
+#include "platform/ui/filedialogs.h"
 
 #include "support/controls.h"
+#include "support/dbfixture.h"
 #include "support/gridchecks.h"
 #include "support/firebirdserver.h"
 #include "support/serverfixture.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDateTime>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QLineEdit>
+#include <QMenu>
+#include <QSet>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -202,6 +214,26 @@ TEST_F(Reconnect, NieLeavesTheRegisterAsShownUntilAReconnection)
     auto *panel = control<StatusPanel>(*main, u"StatusConnection");
     EXPECT_TRUE(panel->isVisibleTo(main.get()));
     EXPECT_FALSE(panel->text().isEmpty());
+    // Read whole in the window as it opens, whatever else the bar shows.
+    main->ShowMorningHearings(QStringLiteral("Dziś: 2 rozprawy, jutro: 3 rozprawy"), QDate(2026, 3, 11),
+                              QDate(2026, 3, 12));
+    main->ShowMorningDeadlines(QStringLiteral("terminy: 1 po terminie, 2 w tym tygodniu"), true);
+    main->show();
+    testsupport::pump();
+    EXPECT_EQ(panel->shownText(), panel->text());
+    // "Baza" / "Połącz ponownie" by the keyboard alone: every item of the
+    // menu a desk on a server sees has a letter of its own.
+    QSet<QChar> letters;
+    for (QAction *item : control<QMenu>(*main, u"MenuBaza")->actions()) {
+        if (!item->isVisible() || item->isSeparator())
+            continue;
+        const QString text = item->text().section(QLatin1Char('\t'), 0, 0);
+        const qsizetype amp = text.indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << text.toStdString();
+        EXPECT_FALSE(letters.contains(text.at(amp + 1).toLower())) << text.toStdString();
+        letters.insert(text.at(amp + 1).toLower());
+    }
+    EXPECT_TRUE(letters.contains(QLatin1Char('p')));
     // Activating the window asks nothing more and keeps the list.
     activate();
     EXPECT_EQ(Messages::seen().size(), 1u);
@@ -215,6 +247,47 @@ TEST_F(Reconnect, NieLeavesTheRegisterAsShownUntilAReconnection)
     EXPECT_FALSE(panel->isVisibleTo(main.get()));
     // The view asked for before the loss (F2) is the one shown now.
     EXPECT_EQ(DM->Sprawy->recordCount(), 2);
+}
+
+// A view command answered "Nie": the status bar and the menu's check mark
+// name the rows still shown, not the view asked for; once connected again
+// the view asked for is shown and named.
+TEST_F(Reconnect, AfterNieTheStatusBarNamesTheRowsShown)
+{
+    struct Command {
+        const char *command;
+        const char *item;
+        QString view;
+        int rows;
+    };
+    const Command commands[] = {
+        {"ActionWyswietlanieADM", "miSprawyADM", QStringLiteral("Wyświetlanie: sprawy ADM"), 2},
+        {"ActionWyswietlanieInne", "miSprawyInne", QStringLiteral("Wyświetlanie: sprawy inne"), 2},
+    };
+    const QString all = QStringLiteral("Wyświetlanie: wszystkie sprawy");
+    auto checked = [&](const char *item) {
+        return control<QAction>(*main, QString::fromLatin1(item))->isChecked();
+    };
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.command);
+        control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
+        ASSERT_EQ(DM->Sprawy->recordCount(), 4);
+        restartServer();
+        Messages::reset();
+        Messages::expect(ui::No);
+        control<QAction>(*main, QString::fromLatin1(c.command))->trigger();
+        ASSERT_EQ(Messages::seen().size(), 1u);
+        EXPECT_EQ(DM->Sprawy->recordCount(), 4);
+        EXPECT_EQ(main->StatusPanelText(1), all);
+        EXPECT_TRUE(checked("miWszystkieSprawy"));
+        EXPECT_FALSE(checked(c.item));
+
+        control<QAction>(*main, u"ActionPolaczPonownie")->trigger();
+        EXPECT_EQ(DM->Sprawy->recordCount(), c.rows);
+        EXPECT_EQ(main->StatusPanelText(1), c.view);
+        EXPECT_TRUE(checked(c.item));
+        EXPECT_FALSE(checked("miWszystkieSprawy"));
+    }
 }
 
 // Where no password is kept the login window asks again; a password the
@@ -455,6 +528,286 @@ TEST_F(Reconnect, TakWhileTheServerStillDoesNotAnswerGivesUpAfterTheBound)
     EXPECT_FALSE(DM->Lost());
     // The view asked for before the wait (F2) is the one shown now.
     EXPECT_EQ(DM->Sprawy->recordCount(), 2);
+}
+
+// The register's other windows after a restart while the desk is idle: the
+// calendar, the deadlines and the conflict check, each open with its rows
+// when the server goes. The window's next reading asks once; "Tak" shows the
+// rows read anew, "Nie" keeps them as last shown with the writing commands
+// disabled, and "Połącz ponownie" reads them again.
+class ReconnectWindows : public Reconnect {
+protected:
+    void SetUp() override
+    {
+        Reconnect::SetUp();
+        ui::setNow(QDateTime(kToday, QTime(9, 30)));
+        cases::PrepareDeadlines(*DM->Baza);
+        commit(connect(),
+               {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, %1, '%2', 'sala 12')")
+                    .arg(lps[3], kToday.toString(Qt::ISODate)),
+                QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES "
+                               "(GEN_ID(G_Powods, 1), %1, '', 'Bąk', 'Olga')")
+                    .arg(lps[3]),
+                QStringLiteral("INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, "
+                               "Uplywa) VALUES (1, %1, 'Apelacja', '%2', 2, 'T', '%3')")
+                    .arg(lps[3], kToday.addDays(-13).toString(Qt::ISODate), kToday.addDays(1).toString(Qt::ISODate))});
+    }
+    static inline const QDate kToday{2026, 3, 11};
+
+    // One window of the table: `open` runs `body` with the window open and
+    // its rows read; `read` is the window's own command that reads them
+    // anew; `rows` how many it shows; `writes` whether its writing command
+    // is enabled (true for a window that writes nothing).
+    struct Window {
+        const char *name;
+        std::function<void(const std::function<void()> &body)> open;
+        std::function<void()> read;
+        std::function<int()> rows;
+        std::function<bool()> writes;
+        int expected;
+    };
+    std::vector<Window> windows()
+    {
+        auto modeless = [this](QAction *command) {
+            return [this, command](const std::function<void()> &body) {
+                command->trigger();
+                testsupport::pump();
+                body();
+            };
+        };
+        return {
+            {"Wokanda", modeless(control<QAction>(*main, u"ActionWokanda")),
+             [] { QTest::mouseClick(control<QPushButton>(*Wokanda, u"btnDzis"), Qt::LeftButton); },
+             [] { return Wokanda ? DM->qWokanda->recordCount() : -1; }, [] { return true; }, 1},
+            {"Terminy procesowe", modeless(control<QAction>(*main, u"ActionTerminy")),
+             [] { control<QCheckBox>(*TerminyProcesowe, u"cbPoTerminie")->click(); },
+             [] { return TerminyProcesowe ? TerminyProcesowe->Deadlines().Count() : -1; },
+             [] { return control<QPushButton>(*TerminyProcesowe, u"btnWykonano")->isEnabled(); }, 1},
+            {"Sprawdź konflikt",
+             [this](const std::function<void()> &body) {
+                 EXPECT_TRUE(testsupport::withModal([&] { control<QAction>(*main, u"ActionKonflikt")->trigger(); },
+                                                    [&](QWidget *w) {
+                                                        control<QLineEdit>(*w, u"eSzukaj")->setText(QStringLiteral("Bąk"));
+                                                        body();
+                                                        w->close();
+                                                    }));
+             },
+             // What was read is read anew after a case opened from the list
+             // has closed.
+             [] { ui::guarded([] { Konflikt->LoadParties(); }); },
+             [] { return Konflikt ? Konflikt->RowCount() : -1; }, [] { return true; }, 1},
+        };
+    }
+};
+
+TEST_F(ReconnectWindows, TakReadsTheWindowAnew)
+{
+    for (const Window &w : windows()) {
+        SCOPED_TRACE(w.name);
+        w.open([&] {
+            ASSERT_EQ(w.rows(), w.expected);
+            restartServer();
+            Messages::reset();
+            Messages::expect(ui::Yes);
+            w.read();
+            ASSERT_EQ(Messages::seen().size(), 1u);
+            EXPECT_EQ(Messages::last().text, lostText());
+            EXPECT_EQ(Messages::last().informativeText, QStringLiteral("Połączyć ponownie?"));
+            EXPECT_FALSE(DM->Lost());
+            EXPECT_EQ(w.rows(), w.expected);
+            EXPECT_TRUE(w.writes());
+            // Read once more: no second question.
+            w.read();
+            EXPECT_EQ(Messages::seen().size(), 1u);
+            EXPECT_EQ(w.rows(), w.expected);
+        });
+    }
+}
+
+TEST_F(ReconnectWindows, NieKeepsTheRowsShownUntilAReconnection)
+{
+    for (const Window &w : windows()) {
+        SCOPED_TRACE(w.name);
+        w.open([&] {
+            ASSERT_EQ(w.rows(), w.expected);
+            restartServer();
+            Messages::reset();
+            Messages::expect(ui::No);
+            w.read();
+            ASSERT_EQ(Messages::seen().size(), 1u);
+            EXPECT_EQ(Messages::last().text, lostText());
+            EXPECT_TRUE(DM->Lost());
+            EXPECT_EQ(w.rows(), w.expected);
+            EXPECT_FALSE(writingEnabled());
+            if (w.name == std::string("Terminy procesowe")) {
+                EXPECT_FALSE(w.writes());
+            }
+            // Reading again while lost asks again.
+            Messages::expect(ui::No);
+            w.read();
+            EXPECT_EQ(Messages::seen().size(), 2u);
+            EXPECT_EQ(w.rows(), w.expected);
+
+            control<QAction>(*main, u"ActionPolaczPonownie")->trigger();
+            EXPECT_EQ(Messages::seen().size(), 2u);
+            EXPECT_FALSE(DM->Lost());
+            EXPECT_EQ(w.rows(), w.expected);
+            EXPECT_TRUE(w.writes());
+        });
+    }
+}
+
+// The windows opened from the register after a restart: the command asks,
+// and after "Tak" the window shows its rows.
+TEST_F(ReconnectWindows, OpeningAWindowAfterARestartAsksAndTakShowsItsRows)
+{
+    for (const Window &w : windows()) {
+        SCOPED_TRACE(w.name);
+        restartServer();
+        Messages::reset();
+        Messages::expect(ui::Yes);
+        w.open([&] {
+            ASSERT_EQ(Messages::seen().size(), 1u);
+            EXPECT_EQ(Messages::last().text, lostText());
+            EXPECT_FALSE(DM->Lost());
+            EXPECT_EQ(w.rows(), w.expected);
+        });
+        EXPECT_EQ(Messages::seen().size(), 1u);
+    }
+}
+
+// "Nie" to the question of a command that opens a window: no window opens,
+// rather than one whose empty list would read as "no hearings", "no
+// deadlines" or "no conflict".
+TEST_F(ReconnectWindows, OpeningAWindowAfterARestartAnsweredNieOpensNone)
+{
+    struct Command {
+        const char *command;
+        std::function<QWidget *()> window;
+    };
+    const Command commands[] = {
+        {"ActionWokanda", [] { return static_cast<QWidget *>(Wokanda); }},
+        {"ActionTerminy", [] { return static_cast<QWidget *>(TerminyProcesowe); }},
+        {"ActionKonflikt", [] { return static_cast<QWidget *>(Konflikt); }},
+    };
+    restartServer();
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.command);
+        Messages::reset();
+        Messages::expect(ui::No);
+        control<QAction>(*main, QString::fromLatin1(c.command))->trigger();
+        testsupport::pump();
+        EXPECT_EQ(Messages::seen().size(), 1u);
+        EXPECT_EQ(c.window(), nullptr);
+        EXPECT_TRUE(DM->Lost());
+    }
+}
+
+// "Wykonano" in the deadlines window with the server restarted while the
+// desk was idle, or killed as the deadline is written: the message says the
+// deadline was not marked and asks to reconnect; the server holds nothing of
+// it and the deadline stays listed; after "Tak" the same command marks it
+// once. After "Nie" it stays listed and "Wykonano" waits for the connection.
+TEST_F(ReconnectWindows, WykonanoTheServerLostIsStoredOnceAfterReconnecting)
+{
+    const char *points[] = {nullptr, "UPDATE Terminy_procesowe"};
+    const QString met = QStringLiteral("SELECT COUNT(*) FROM Terminy_procesowe WHERE Wykonano IS NOT NULL");
+    control<QAction>(*main, u"ActionTerminy")->trigger();
+    ASSERT_NE(TerminyProcesowe, nullptr);
+    auto *wykonano = control<QPushButton>(*TerminyProcesowe, u"btnWykonano");
+    for (const char *point : points) {
+        SCOPED_TRACE(point ? point : "idle");
+        commit(connect(), {QStringLiteral("UPDATE Terminy_procesowe SET Wykonano = NULL")});
+        TerminyProcesowe->LoadTerminy();
+        ASSERT_EQ(TerminyProcesowe->Deadlines().Count(), 1);
+        static QString killAt;
+        static bool killed;
+        killAt = point ? QString::fromLatin1(point) : QString();
+        killed = false;
+        if (!point) {
+            restartServer();
+            killed = true;
+        }
+        sql::setStatementObserver([](const QString &text) {
+            if (!killed && text.startsWith(killAt, Qt::CaseInsensitive)) {
+                killed = true;
+                restartServer();
+            }
+        });
+        Messages::reset();
+        Messages::expect(ui::Yes);
+        Messages::expect(ui::Yes);
+        QTest::mouseClick(wykonano, Qt::LeftButton);
+        sql::setStatementObserver({});
+        ASSERT_TRUE(killed);
+        ASSERT_EQ(Messages::seen().size(), 2u);
+        EXPECT_EQ(Messages::last().text, QStringLiteral("Termin nie został oznaczony jako wykonany.\n") + lostText());
+        EXPECT_EQ(Messages::last().informativeText, QStringLiteral("Połączyć ponownie?"));
+        EXPECT_EQ(count(met), QStringLiteral("0"));
+        EXPECT_EQ(TerminyProcesowe->Deadlines().Count(), 1);
+        EXPECT_TRUE(wykonano->isEnabled());
+
+        Messages::expect(ui::Yes);
+        QTest::mouseClick(wykonano, Qt::LeftButton);
+        EXPECT_EQ(Messages::seen().size(), 3u);
+        EXPECT_EQ(count(met), QStringLiteral("1"));
+        EXPECT_EQ(TerminyProcesowe->Deadlines().Count(), 0);
+    }
+
+    commit(connect(), {QStringLiteral("UPDATE Terminy_procesowe SET Wykonano = NULL")});
+    TerminyProcesowe->LoadTerminy();
+    restartServer();
+    Messages::reset();
+    Messages::expect(ui::Yes);
+    Messages::expect(ui::No);
+    QTest::mouseClick(wykonano, Qt::LeftButton);
+    ASSERT_EQ(Messages::seen().size(), 2u);
+    EXPECT_EQ(TerminyProcesowe->Deadlines().Count(), 1);
+    EXPECT_FALSE(wykonano->isEnabled());
+    EXPECT_TRUE(wykonano->toolTip().contains(QStringLiteral("Połącz ponownie")));
+    QString output;
+    EXPECT_TRUE(validatesOnServer(&output)) << output.toStdString();
+}
+
+// The exports after a restart while the desk is idle. The list's exports
+// write the rows on screen, which need no server; the register's export
+// asks the server's backup service, which logs in anew: each is done at
+// once, with nothing to reconnect and nothing asked.
+TEST_F(Reconnect, ExportsAfterARestartWriteWithoutTheLostConnection)
+{
+    struct Export {
+        const char *name;
+        const char *command;
+        QString file;
+        QString done;
+    };
+    const Export exports[] = {
+        {"CSV", "ActionEksportCSV", QStringLiteral("sprawy.csv"), QStringLiteral("Zapisano pozycji: 4")},
+        {"arkusz", "ActionEksportXLSX", QStringLiteral("sprawy.xlsx"), QStringLiteral("Zapisano pozycji: 4")},
+        {"baza", "ActionEksportBazy", QStringLiteral("kopia.gdb"), QStringLiteral("Baza została wyeksportowana")},
+    };
+    QTemporaryDir out;
+    for (const Export &e : exports) {
+        SCOPED_TRACE(e.name);
+        restartServer();
+        Messages::reset();
+        const QString target = out.filePath(e.file);
+        ui::queueFileAnswer(target);
+        Messages::expect();
+        control<QAction>(*main, QString::fromLatin1(e.command))->trigger();
+        ASSERT_EQ(Messages::seen().size(), 1u);
+        EXPECT_EQ(Messages::last().text, e.done);
+        EXPECT_GT(QFileInfo(target).size(), 0);
+    }
+    const QString select = QStringLiteral("SELECT Lp, ZO, Powod FROM Sprawy ORDER BY Lp");
+    EXPECT_EQ(testsupport::fileRows(out.filePath(QStringLiteral("kopia.gdb")), select),
+              testsupport::rows(connect(), select));
+    // The desk's own connection is still the lost one: its next reading asks.
+    Messages::reset();
+    Messages::expect(ui::Yes);
+    control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
+    EXPECT_EQ(Messages::seen().size(), 1u);
+    EXPECT_EQ(DM->Sprawy->recordCount(), 4);
 }
 
 // A server that did not answer at start-up and is back while the message
