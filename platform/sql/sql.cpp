@@ -255,15 +255,19 @@ QStringList splitScript(const QString &script)
 
 void fail(Connection *connection, const std::intptr_t *status)
 {
-    if (connection && connection->handle_ && tellsOfLostServer(status)) {
-        connection->lost_ = true;
-        throw ConnectionLost(connection->databaseName_, statusText(status));
+    if (connection && connection->handle_) {
+        const QString text = statusText(status);
+        const bool withdrawn = status[1] == isc_except && text.contains(kLoginWithdrawn);
+        if (withdrawn || tellsOfLostServer(status)) {
+            connection->lost_ = true;
+            throw ConnectionLost(connection->databaseName_, text, withdrawn);
+        }
     }
     throwStatus(status);
 }
 
-ConnectionLost::ConnectionLost(const QString &databaseName, const QString &detail)
-    : std::runtime_error("connection to the database server lost"), detail_(detail)
+ConnectionLost::ConnectionLost(const QString &databaseName, const QString &detail, bool loginWithdrawn)
+    : std::runtime_error("connection to the database server lost"), detail_(detail), loginWithdrawn_(loginWithdrawn)
 {
     // "host/port" or "host"; a bracketed IPv6 address keeps its brackets off.
     QString server = splitDatabaseName(databaseName).server;

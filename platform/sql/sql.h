@@ -66,17 +66,27 @@ class ConnectionLost : public std::runtime_error {
 public:
     // `databaseName` as the connection names it ("host/port:path"); `detail`
     // is the engine's own text.
-    ConnectionLost(const QString &databaseName, const QString &detail);
+    ConnectionLost(const QString &databaseName, const QString &detail, bool loginWithdrawn = false);
     // The server's host and port (3050 when the name gives none).
     const QString &host() const { return host_; }
     int port() const { return port_; }
     const QString &detail() const { return detail_; }
+    // The server is there but no longer takes this login: the database
+    // refused the connection's next transaction with kLoginWithdrawn (its
+    // user was made inactive while connected).
+    bool loginWithdrawn() const { return loginWithdrawn_; }
 
 private:
     QString host_;
     int port_ = 3050;
     QString detail_;
+    bool loginWithdrawn_ = false;
 };
+
+// The exception by which a database refuses every transaction of a user made
+// inactive while connected (the engine itself only refuses their next
+// login).
+inline const QString kLoginWithdrawn = QStringLiteral("E_KONTO_NIEAKTYWNE");
 
 class Transaction;
 class Query;
