@@ -282,6 +282,24 @@ std::vector<std::pair<QString, QString>> OfficePeople::grants(const QString &ser
     return result;
 }
 
+QStringList OfficePeople::engineAdminGrantors(const QString &serverName)
+{
+    sql::Transaction t(&people_);
+    t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    sql::Query q(&people_, &t);
+    q.setSql({QStringLiteral("SELECT TRIM(RDB$GRANTOR) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'RDB$ADMIN'"),
+              QStringLiteral("AND RDB$PRIVILEGE = 'M' AND RDB$USER_TYPE = 8 AND RDB$USER = :Who")});
+    q.setParam(QStringLiteral("Who"), serverName);
+    q.open();
+    q.fetchAll();
+    QStringList grantors;
+    for (int row = 0; row < q.recordCount(); ++row)
+        grantors << q.text(row, 0);
+    q.close();
+    t.commit();
+    return grantors;
+}
+
 QString OfficePeople::currentUser()
 {
     sql::Transaction t(&office_);
@@ -324,9 +342,14 @@ void OfficePeople::SetRights(const QString &login, Rights rights)
     if (rights == Rights::Admin)
         people << QStringLiteral("ALTER USER ") + user + QStringLiteral(" GRANT ADMIN ROLE")
                << QStringLiteral("GRANT RDB$ADMIN TO USER ") + user;
-    else
-        people << QStringLiteral("ALTER USER ") + user + QStringLiteral(" REVOKE ADMIN ROLE")
-               << QStringLiteral("REVOKE RDB$ADMIN FROM USER ") + user;
+    else {
+        people << QStringLiteral("ALTER USER ") + user + QStringLiteral(" REVOKE ADMIN ROLE");
+        // The engine's administrator role there, whoever granted it (its
+        // holders may name the grantor).
+        for (const QString &grantor : engineAdminGrantors(serverName))
+            people << QStringLiteral("REVOKE RDB$ADMIN FROM USER ") + user + QStringLiteral(" GRANTED BY ")
+                          + QuotedName(grantor);
+    }
     run(office_, office);
     run(people_, people);
 }

@@ -132,6 +132,9 @@ public:
 private:
     // The administrator's own name on the server.
     QString currentUser();
+    // Who granted the person the engine's administrator role in the
+    // people's database.
+    QStringList engineAdminGrantors(const QString &serverName);
     // The roles the person holds now, with who granted each.
     std::vector<std::pair<QString, QString>> grants(const QString &serverName);
     static void run(sql::Connection &connection, const QStringList &statements);

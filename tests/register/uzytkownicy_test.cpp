@@ -159,6 +159,27 @@ TEST_F(Users, AddChangeRolePasswordAndInactiveReadBackFromTheServer)
         store::Administration c;
         EXPECT_NO_THROW(store::OpenAdministration(c, name, login, password));
     }
+    // Taken back, the engine's administrator role in the people's database
+    // goes too, also where another (here SYSDBA) granted it as well.
+    const auto peoplesRole = [&] {
+        sql::Connection c;
+        c.setDatabaseName(store::PeopleDatabaseName(name));
+        c.setParams(FirebirdServer::params(store::ServerUserName(login), password) + QStringList{u"sql_role_name=RDB$ADMIN"_s});
+        c.open();
+        sql::Transaction t(&c);
+        const QString role = value(c, t, u"SELECT TRIM(CURRENT_ROLE) FROM RDB$DATABASE"_s);
+        t.commit();
+        c.close();
+        return role;
+    };
+    {
+        sql::Connection &c = connect();
+        c.close();
+        c.setDatabaseName(store::PeopleDatabaseName(name));
+        c.open();
+        commit(c, {u"GRANT RDB$ADMIN TO USER \"A.NOWAK\""_s});
+    }
+    EXPECT_EQ(peoplesRole(), u"RDB$ADMIN"_s);
     roleBox->setCurrentIndex(roleBox->findData(int(store::Rights::Work)));
     Messages::expect();
     w->UstawRoleClick();
@@ -167,6 +188,7 @@ TEST_F(Users, AddChangeRolePasswordAndInactiveReadBackFromTheServer)
         store::Administration c;
         EXPECT_THROW(store::OpenAdministration(c, name, login, password), store::PeopleRefusal);
     }
+    EXPECT_EQ(peoplesRole(), u"NONE"_s);
 
     // The password: the window's refusals, then a new one with quotes.
     struct Step {
@@ -230,6 +252,15 @@ TEST_F(Users, RefusalsKeepTheInput)
     w->UstawRoleClick();
     EXPECT_EQ(Messages::last().text, u"Nie można odebrać sobie roli administratora."_s);
     EXPECT_EQ(loginAs(admin, kPassword), admin + u" · admin"_s);
+    // The engine lets an administrator take back only a role they granted:
+    // one the owner granted is refused before anything changes.
+    ASSERT_TRUE(w->SelectLogin(worker));
+    roleBox->setCurrentIndex(roleBox->findData(int(store::Rights::Read)));
+    Messages::expect();
+    w->UstawRoleClick();
+    EXPECT_EQ(Messages::last().text, u"Rolę WOKANDOR_PRACA nadał osobie %1 użytkownik sysdba; odebrać ją może tylko "
+                                     u"on albo właściciel bazy."_s.arg(worker));
+    EXPECT_EQ(loginAs(worker, kPassword), worker + u" · praca"_s);
 }
 
 // The password asked before the window opens: a wrong one is said, and a
