@@ -6,6 +6,7 @@
 #include "platform/sql/sql.h"
 #include "store/Databasefile.h"
 #include "store/Officeaccess.h"
+#include "store/Officepeople.h"
 
 #include <QFile>
 
@@ -209,10 +210,13 @@ int PrepareOfficeRegister(const QString &databaseName, Terminal &terminal)
         // The administrator's role, and the right to give each of the three
         // roles to others and to take it back.
         run(c, {QStringLiteral("GRANT %1 TO USER %2 WITH ADMIN OPTION").arg(store::OfficeRoles().join(QStringLiteral(", ")), user)});
-        // The engine lets a person make users from a session on the register
-        // only in the engine's administrator role there (RDB$ADMIN, which the
-        // program itself never asks for: its sessions keep WOKANDOR_ADMIN).
-        run(c, {QStringLiteral("GRANT RDB$ADMIN TO USER %1").arg(user)});
+        // The engine lets a person make users only in its administrator role
+        // RDB$ADMIN of the database of their session: the register's people
+        // have a database of their own for that, so that nobody holds the
+        // role in the register.
+        if (store::PreparePeopleDatabase(databaseName, c.params(), first))
+            terminal.say(QStringLiteral("Utworzono bazę użytkowników rejestru %1.")
+                             .arg(sql::splitDatabaseName(store::PeopleDatabaseName(databaseName)).path));
         c.close();
     } catch (const sql::Error &e) {
         terminal.complain(QStringLiteral("Nie można utworzyć pierwszego administratora %1. ").arg(first)

@@ -26,9 +26,11 @@ enum PreparationExit {
 // administrator a user of the server (asking their password twice; a user
 // who is there keeps their password), with the role WOKANDOR_ADMIN in the
 // register (and the right to give the three roles), and the engine's
-// administrator role in the server's security database and in the register
-// (RDB$ADMIN), which together let them make the office's people users of the
-// server. The connection is
+// administrator role in the server's security database and in the
+// register's people's database (store::PeopleDatabaseName, made here when
+// missing), which together let them make the office's people users of the
+// server; nobody is left with that role in the register itself. The
+// connection is
 // encrypted and logs in with SRP only, as the program's. Says what it did,
 // or what went wrong and where, in Polish; returns a PreparationExit.
 int PrepareOfficeRegister(const QString &databaseName, Terminal &terminal);

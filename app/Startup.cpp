@@ -19,6 +19,7 @@
 #include "widgets/Openfailure.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QLibraryInfo>
@@ -187,6 +188,18 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
     reconnect::Install();
     // A server that does not answer never freezes the windows.
     ui::installServerWait();
+    // A login the server no longer takes ends the program the ordinary way:
+    // the windows over the main one close unsaved (the message said so),
+    // then the main one, which ends the loop.
+    reconnect::SetProgramEnd([] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible())
+                dialog->reject();
+        if (Main)
+            Main->close();
+        else
+            QCoreApplication::exit(0);
+    });
     // main() has done this before anything started a thread; here for the
     // callers that have not (it is done only once).
     InstallTerminationHandler();

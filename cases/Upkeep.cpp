@@ -4,6 +4,7 @@
 #include "cases/Conflict.h"
 #include "cases/Deadlines.h"
 #include "store/Datamodule.h"
+#include "store/Officeaccess.h"
 #include "store/Officerights.h"
 
 namespace cases {
@@ -24,11 +25,21 @@ std::vector<UpkeepFailure> KeepUpRegister(sql::Connection &connection, bool onSe
              });
          }},
         {QStringLiteral("terminy procesowe"), [&] { cases::PrepareDeadlines(connection); }},
-        {QStringLiteral("historia zmian"), [&] { cases::PrepareChangeHistory(connection, TDM::TransactionParams()); }},
     };
+    // The record of changes is made by the owner alone: whoever made its
+    // table would own it, and the owner of the table may change its rows.
+    steps.push_back({QStringLiteral("historia zmian"), [&] {
+                         if (!onServer || store::FindAccess(connection).owner)
+                             cases::PrepareChangeHistory(connection, TDM::TransactionParams());
+                     }});
     // The roles keep the rights they had when the grants are refused.
-    if (onServer)
+    if (onServer) {
         steps.push_back({QStringLiteral("uprawnienia ról"), [&] { store::GrantOfficeRights(connection); }});
+        steps.push_back({QStringLiteral("konta nieaktywne"), [&] {
+                             if (store::FindAccess(connection).owner)
+                                 store::PrepareInactiveLoginCheck(connection);
+                         }});
+    }
     std::vector<UpkeepFailure> failures;
     for (const Step &step : steps) {
         try {

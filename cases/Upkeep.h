@@ -19,8 +19,11 @@ struct UpkeepFailure {
 // where missing: the parties' word index of the new-case check (brought up
 // to date with the parties changed since; `partyWordsProgress` hears how far
 // it is, in percent), the procedural deadlines' tables and the record of
-// changes; then, for a register on a server, the three roles where missing
-// with their grants on every table and generator, those just made included.
+// changes (on a server, only for the database's owner: whoever made the
+// record's table would own it); then, for a register on a server, the three roles where missing
+// with their grants on every table and generator, those just made included,
+// and (by the owner) the refusal of the transactions of a user made inactive
+// while connected (store::PrepareInactiveLoginCheck).
 // Every start of the owner or an administrator runs it, and so does the
 // preparation of an office's register from the command line: one mechanism.
 // Each step that fails (a register that cannot take it: read-only, a user

@@ -58,7 +58,7 @@ void serverRefused(QWidget *owner, const QString &text, const sql::Error &e)
 
 // The window of the people.
 
-TUzytkownicy::TUzytkownicy(std::unique_ptr<sql::Connection> administration, QWidget *owner)
+TUzytkownicy::TUzytkownicy(std::unique_ptr<store::Administration> administration, QWidget *owner)
     : QDialog(owner), connection_(std::move(administration)), management_(*connection_)
 {
     setObjectName(QStringLiteral("Uzytkownicy"));
@@ -380,7 +380,7 @@ TPotwierdzenieHasla::TPotwierdzenieHasla(const QString &databaseName, const QStr
 
 void TPotwierdzenieHasla::okButtonClick()
 {
-    auto connection = std::make_unique<sql::Connection>();
+    auto connection = std::make_unique<store::Administration>();
     try {
         ui::BusyCursor busy;
         store::OpenAdministration(*connection, databaseName_, user_, passwordEdit_->text());

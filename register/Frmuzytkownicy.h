@@ -18,16 +18,18 @@ class QTableWidget;
 // "Użytkownicy": the people of an office's register, for its
 // administrators: login, first and last name, role and whether active; a
 // person added, their role changed, a new password set, made inactive and
-// active again; the register's record of changes by person. Works over a
-// connection of its own in the engine's administrator role, which the
-// administrator opens by giving their password once more (Show); the
-// password is not kept.
+// active again; the register's record of changes by person. Works over
+// connections of its own (the people's database in the engine's
+// administrator role, the register in WOKANDOR_ADMIN), which the
+// administrator opens by giving their password once more (Show): each is a
+// login of its own, and the desk does not keep the password; nor does the
+// window.
 class TUzytkownicy : public QDialog {
     Q_OBJECT
 public:
-    // Over an open administration connection (store::OpenAdministration),
-    // which the window then owns.
-    TUzytkownicy(std::unique_ptr<sql::Connection> administration, QWidget *owner = nullptr);
+    // Over the open connections of the management
+    // (store::OpenAdministration), which the window then owns.
+    TUzytkownicy(std::unique_ptr<store::Administration> administration, QWidget *owner = nullptr);
     ~TUzytkownicy() override;
 
     // Asks for the password of `user`, opens the connection and shows the
@@ -57,7 +59,7 @@ private:
     // read anew either way.
     bool change(const std::function<void()> &what, QWidget *focus = nullptr);
 
-    std::unique_ptr<sql::Connection> connection_;
+    std::unique_ptr<store::Administration> connection_;
     store::OfficePeople management_;
     std::vector<store::Person> people_;
 
@@ -103,13 +105,13 @@ class TPotwierdzenieHasla : public QDialog {
 public:
     TPotwierdzenieHasla(const QString &databaseName, const QString &user, QWidget *owner = nullptr);
     void okButtonClick();
-    // The connection made by OK (null before).
-    std::unique_ptr<sql::Connection> TakeConnection() { return std::move(connection_); }
+    // The connections made by OK (null before).
+    std::unique_ptr<store::Administration> TakeConnection() { return std::move(connection_); }
 
 private:
     QString databaseName_;
     QString user_;
-    std::unique_ptr<sql::Connection> connection_;
+    std::unique_ptr<store::Administration> connection_;
     QLineEdit *passwordEdit_;
     QPushButton *okButton_;
     QPushButton *cancelButton_;

@@ -1,6 +1,9 @@
 #include "Officepeople.h"
 
+#include "platform/sql/address.h"
 #include "store/Officeaccess.h"
+
+#include <algorithm>
 
 namespace store {
 
@@ -69,49 +72,138 @@ QString Person::roleText() const
     return role.isEmpty() ? QStringLiteral("brak") : role.mid(role.indexOf(QLatin1Char('_')) + 1).toLower();
 }
 
-void OpenAdministration(sql::Connection &connection, const QString &databaseName, const QString &user,
-                        const QString &password)
+QString PeopleDatabaseName(const QString &registerName)
 {
-    connection.setDatabaseName(databaseName);
-    connection.setParams({QStringLiteral("user_name=") + ServerUserName(user), QStringLiteral("password=") + password,
-                          QStringLiteral("lc_ctype=WIN1250"), QStringLiteral("sql_role_name=RDB$ADMIN")});
-    connection.open();
-    // The engine makes a connection in a role the user does not hold in no
-    // role at all: then the server would refuse each change.
-    QString role;
+    const sql::DatabaseAddress address = sql::splitDatabaseName(registerName);
+    QString path = address.path;
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    if (dot > slash + 1)
+        path.truncate(dot);
+    return sql::joinDatabaseName(address.server, path + QStringLiteral("-uzytkownicy.fdb"));
+}
+
+namespace {
+
+QString currentRole(sql::Connection &connection)
+{
+    sql::Transaction t(&connection);
+    t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    sql::Query q(&connection, &t);
+    q.setSql({QStringLiteral("SELECT TRIM(CURRENT_ROLE) FROM RDB$DATABASE")});
+    q.open();
+    const QString role = q.text(0, 0);
+    q.close();
+    t.commit();
+    return role;
+}
+
+} // namespace
+
+bool PreparePeopleDatabase(const QString &registerName, const QStringList &params, const QString &administrator)
+{
+    const QString user = UserIdentifier(administrator);
+    sql::Connection c;
+    c.setDatabaseName(PeopleDatabaseName(registerName));
+    c.setParams(params);
+    bool made = false;
+    try {
+        c.open();
+    } catch (const sql::Error &e) {
+        if (e.kind() != sql::ErrorKind::NotADatabase)
+            throw;
+        c.createOnServer(QString());
+        made = true;
+    }
     {
-        sql::Transaction t(&connection);
-        sql::Query q(&connection, &t);
-        q.setSql({QStringLiteral("SELECT TRIM(CURRENT_ROLE) FROM RDB$DATABASE")});
-        q.open();
-        role = q.text(0, 0);
-        q.close();
+        sql::Transaction t(&c);
+        sql::Query q(&c, &t);
+        q.setSql({QStringLiteral("GRANT RDB$ADMIN TO USER ") + user});
+        q.execute();
         t.commit();
     }
-    if (role != QLatin1String("RDB$ADMIN")) {
-        connection.close();
-        throw PeopleRefusal(QStringLiteral("Użytkownik %1 nie ma w tej bazie roli RDB$ADMIN, której serwer wymaga do "
-                                           "zarządzania użytkownikami.")
-                                .arg(user.trimmed().toLower()));
+    c.close();
+    return made;
+}
+
+void Administration::close()
+{
+    for (sql::Connection *c : {&people, &office})
+        if (c->connected())
+            c->close();
+}
+
+void OpenAdministration(Administration &administration, const QString &registerName, const QString &user,
+                        const QString &password)
+{
+    const QString name = ServerUserName(user);
+    const QString shown = user.trimmed().toLower();
+    struct Part {
+        sql::Connection &connection;
+        QString databaseName;
+        QString role;
+    } const parts[] = {
+        {administration.office, registerName, kRoleAdmin},
+        {administration.people, PeopleDatabaseName(registerName), QStringLiteral("RDB$ADMIN")},
+    };
+    try {
+        for (const Part &part : parts) {
+            const QStringList params{QStringLiteral("user_name=") + name, QStringLiteral("lc_ctype=WIN1250"),
+                                     QStringLiteral("sql_role_name=") + part.role};
+            part.connection.setDatabaseName(part.databaseName);
+            part.connection.setParams(params + QStringList{QStringLiteral("password=") + password});
+            try {
+                part.connection.open();
+            } catch (const sql::Error &e) {
+                if (e.kind() == sql::ErrorKind::NotADatabase && &part.connection == &administration.people)
+                    throw PeopleRefusal(QStringLiteral("Rejestr nie ma na serwerze bazy swoich użytkowników (%1). "
+                                                       "Administrator serwera przygotowuje ją poleceniem "
+                                                       "„wokandor --przygotuj-baze-biura %2”.")
+                                            .arg(sql::splitDatabaseName(part.databaseName).path, registerName));
+                throw;
+            }
+            // The password goes with the connection made.
+            part.connection.setParams(params);
+            // The engine makes a connection in a role the user does not
+            // hold in no role at all: then the server would refuse each
+            // change.
+            if (currentRole(part.connection) != part.role)
+                throw PeopleRefusal(
+                    &part.connection == &administration.office
+                        ? QStringLiteral("Użytkownik %1 nie ma w rejestrze roli %2.").arg(shown, kRoleAdmin)
+                        : QStringLiteral("Użytkownik %1 nie ma w bazie użytkowników rejestru roli RDB$ADMIN, której "
+                                         "serwer wymaga do zarządzania użytkownikami.")
+                              .arg(shown));
+        }
+    } catch (...) {
+        try {
+            administration.close();
+        } catch (const sql::Error &) {
+            // What failed first is what the administrator is told.
+        }
+        throw;
     }
-    // The password goes with the connection made.
-    connection.setParams({QStringLiteral("user_name=") + ServerUserName(user), QStringLiteral("lc_ctype=WIN1250"),
-                          QStringLiteral("sql_role_name=RDB$ADMIN")});
 }
 
 std::vector<Person> OfficePeople::List()
 {
-    sql::Transaction t(&connection_);
-    t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-    sql::Query q(&connection_, &t);
-    q.setSql({QStringLiteral("SELECT TRIM(SEC$USER_NAME), SEC$FIRST_NAME, SEC$LAST_NAME, SEC$ACTIVE FROM SEC$USERS"),
-              QStringLiteral("WHERE SEC$USER_NAME <> 'SYSDBA' ORDER BY 1")});
-    q.open();
-    q.fetchAll();
     std::vector<Person> people;
-    for (int row = 0; row < q.recordCount(); ++row)
-        people.push_back({q.text(row, 0), q.text(row, 1), q.text(row, 2), Rights::None, isTrue(q.text(row, 3))});
-    q.close();
+    {
+        sql::Transaction t(&people_);
+        t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+        sql::Query q(&people_, &t);
+        q.setSql({QStringLiteral("SELECT TRIM(SEC$USER_NAME), SEC$FIRST_NAME, SEC$LAST_NAME, SEC$ACTIVE FROM SEC$USERS"),
+                  QStringLiteral("WHERE SEC$USER_NAME <> 'SYSDBA' ORDER BY 1")});
+        q.open();
+        q.fetchAll();
+        for (int row = 0; row < q.recordCount(); ++row)
+            people.push_back({q.text(row, 0), q.text(row, 1), q.text(row, 2), Rights::None, isTrue(q.text(row, 3))});
+        q.close();
+        t.commit();
+    }
+    sql::Transaction t(&office_);
+    t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    sql::Query q(&office_, &t);
     q.setSql({QStringLiteral("SELECT TRIM(RDB$USER), TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES"),
               QStringLiteral("WHERE RDB$PRIVILEGE = 'M' AND RDB$USER_TYPE = 8")});
     q.open();
@@ -125,7 +217,21 @@ std::vector<Person> OfficePeople::List()
     return people;
 }
 
-QStringList OfficePeople::AddStatements(const NewPerson &person)
+namespace {
+
+// The register's grant of a level of rights: an administrator gets the
+// three roles with the admin option, to give them to others.
+QString roleGrant(Rights rights, const QString &user)
+{
+    if (rights == Rights::Admin)
+        return QStringLiteral("GRANT ") + OfficeRoles().join(QStringLiteral(", ")) + QStringLiteral(" TO USER ") + user
+               + QStringLiteral(" WITH ADMIN OPTION");
+    return QStringLiteral("GRANT ") + RoleOfRights(rights) + QStringLiteral(" TO USER ") + user;
+}
+
+} // namespace
+
+std::pair<QStringList, QStringList> OfficePeople::AddStatements(const NewPerson &person)
 {
     const QString user = QuotedName(checkedUser(person.login));
     checkName(person.firstName.trimmed(), QStringLiteral("Imię"));
@@ -139,29 +245,30 @@ QStringList OfficePeople::AddStatements(const NewPerson &person)
         create += QStringLiteral(" FIRSTNAME ") + SqlLiteral(person.firstName.trimmed());
     if (!person.lastName.trimmed().isEmpty())
         create += QStringLiteral(" LASTNAME ") + SqlLiteral(person.lastName.trimmed());
-    if (person.rights == Rights::Admin)
-        create += QStringLiteral(" GRANT ADMIN ROLE");
-    QStringList statements{create, QStringLiteral("GRANT ") + RoleOfRights(person.rights) + QStringLiteral(" TO USER ") + user};
-    if (person.rights == Rights::Admin)
-        statements << QStringLiteral("GRANT RDB$ADMIN TO USER ") + user;
-    return statements;
+    QStringList people{create};
+    if (person.rights == Rights::Admin) {
+        people[0] += QStringLiteral(" GRANT ADMIN ROLE");
+        people << QStringLiteral("GRANT RDB$ADMIN TO USER ") + user;
+    }
+    return {people, {roleGrant(person.rights, user)}};
 }
 
 void OfficePeople::Add(const NewPerson &person)
 {
-    const QStringList statements = AddStatements(person);
+    const auto [people, office] = AddStatements(person);
     const QString serverName = ServerUserName(person.login);
     for (const Person &p : List())
         if (p.login == serverName)
             throw PeopleRefusal(QStringLiteral("Użytkownik %1 już istnieje.").arg(person.login.toLower()));
-    run(statements);
+    run(people_, people);
+    run(office_, office);
 }
 
 std::vector<std::pair<QString, QString>> OfficePeople::grants(const QString &serverName)
 {
-    sql::Transaction t(&connection_);
+    sql::Transaction t(&office_);
     t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-    sql::Query q(&connection_, &t);
+    sql::Query q(&office_, &t);
     q.setSql({QStringLiteral("SELECT TRIM(RDB$RELATION_NAME), TRIM(RDB$GRANTOR) FROM RDB$USER_PRIVILEGES"),
               QStringLiteral("WHERE RDB$PRIVILEGE = 'M' AND RDB$USER_TYPE = 8 AND RDB$USER = :Who")});
     q.setParam(QStringLiteral("Who"), serverName);
@@ -175,47 +282,76 @@ std::vector<std::pair<QString, QString>> OfficePeople::grants(const QString &ser
     return result;
 }
 
+QStringList OfficePeople::engineAdminGrantors(const QString &serverName)
+{
+    sql::Transaction t(&people_);
+    t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    sql::Query q(&people_, &t);
+    q.setSql({QStringLiteral("SELECT TRIM(RDB$GRANTOR) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'RDB$ADMIN'"),
+              QStringLiteral("AND RDB$PRIVILEGE = 'M' AND RDB$USER_TYPE = 8 AND RDB$USER = :Who")});
+    q.setParam(QStringLiteral("Who"), serverName);
+    q.open();
+    q.fetchAll();
+    QStringList grantors;
+    for (int row = 0; row < q.recordCount(); ++row)
+        grantors << q.text(row, 0);
+    q.close();
+    t.commit();
+    return grantors;
+}
+
+QString OfficePeople::currentUser()
+{
+    sql::Transaction t(&office_);
+    t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    sql::Query q(&office_, &t);
+    q.setSql({QStringLiteral("SELECT TRIM(CURRENT_USER) FROM RDB$DATABASE")});
+    q.open();
+    const QString user = q.text(0, 0);
+    q.close();
+    t.commit();
+    return user;
+}
+
 void OfficePeople::SetRights(const QString &login, Rights rights)
 {
     const QString serverName = checkedUser(login);
     if (rights == Rights::None)
         throw PeopleRefusal(QStringLiteral("Należy wybrać rolę."));
-    if (rights != Rights::Admin)
-        checkNotSelf(serverName, QStringLiteral("Nie można odebrać sobie roli administratora."));
+    const QString self = currentUser();
+    if (rights != Rights::Admin && self == serverName)
+        throw PeopleRefusal(QStringLiteral("Nie można odebrać sobie roli administratora."));
     const QString user = QuotedName(serverName);
-    QStringList statements;
-    // A role granted by anybody is taken back in the name of who granted it.
-    bool wasAdmin = false;
+    // Each of the three roles the person holds goes (the administrator's
+    // admin option included) and the one chosen is granted anew. The engine
+    // lets an administrator take back only what they granted themselves.
+    QStringList office;
     for (const auto &[role, grantor] : grants(serverName)) {
-        const bool engineAdmin = role == QLatin1String("RDB$ADMIN");
-        wasAdmin = wasAdmin || engineAdmin;
-        if ((RightsOfRole(role) != Rights::None && role != RoleOfRights(rights)) || (engineAdmin && rights != Rights::Admin))
-            statements << QStringLiteral("REVOKE ") + QuotedName(role) + QStringLiteral(" FROM USER ") + user
-                              + QStringLiteral(" GRANTED BY ") + QuotedName(grantor);
+        if (RightsOfRole(role) == Rights::None)
+            continue;
+        const bool mustGo = rights != Rights::Admin && role != RoleOfRights(rights);
+        if (mustGo && grantor != self)
+            throw PeopleRefusal(QStringLiteral("Rolę %1 nadał osobie %2 użytkownik %3; odebrać ją może tylko on "
+                                               "albo właściciel bazy.")
+                                    .arg(role, login.trimmed().toLower(), grantor.toLower()));
+        if (grantor == self)
+            office << QStringLiteral("REVOKE ") + role + QStringLiteral(" FROM USER ") + user;
     }
-    statements << QStringLiteral("GRANT ") + RoleOfRights(rights) + QStringLiteral(" TO USER ") + user;
-    if (rights == Rights::Admin) {
-        statements << QStringLiteral("ALTER USER ") + user + QStringLiteral(" GRANT ADMIN ROLE");
-        if (!wasAdmin)
-            statements << QStringLiteral("GRANT RDB$ADMIN TO USER ") + user;
-    } else {
-        statements << QStringLiteral("ALTER USER ") + user + QStringLiteral(" REVOKE ADMIN ROLE");
+    office << roleGrant(rights, user);
+    QStringList people;
+    if (rights == Rights::Admin)
+        people << QStringLiteral("ALTER USER ") + user + QStringLiteral(" GRANT ADMIN ROLE")
+               << QStringLiteral("GRANT RDB$ADMIN TO USER ") + user;
+    else {
+        people << QStringLiteral("ALTER USER ") + user + QStringLiteral(" REVOKE ADMIN ROLE");
+        // The engine's administrator role there, whoever granted it (its
+        // holders may name the grantor).
+        for (const QString &grantor : engineAdminGrantors(serverName))
+            people << QStringLiteral("REVOKE RDB$ADMIN FROM USER ") + user + QStringLiteral(" GRANTED BY ")
+                          + QuotedName(grantor);
     }
-    run(statements);
-}
-
-void OfficePeople::checkNotSelf(const QString &serverName, const QString &refusal)
-{
-    sql::Transaction t(&connection_);
-    t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
-    sql::Query q(&connection_, &t);
-    q.setSql({QStringLiteral("SELECT TRIM(CURRENT_USER) FROM RDB$DATABASE")});
-    q.open();
-    const bool self = q.text(0, 0) == serverName;
-    q.close();
-    t.commit();
-    if (self)
-        throw PeopleRefusal(refusal);
+    run(office_, office);
+    run(people_, people);
 }
 
 void OfficePeople::SetPassword(const QString &login, const QString &password, const QString &repeat)
@@ -223,30 +359,22 @@ void OfficePeople::SetPassword(const QString &login, const QString &password, co
     const QString user = QuotedName(checkedUser(login));
     if (const QString refusal = NewPasswordRefusal(password, repeat); !refusal.isEmpty())
         throw PeopleRefusal(refusal);
-    run({QStringLiteral("ALTER USER ") + user + QStringLiteral(" PASSWORD ") + SqlLiteral(password)});
+    run(people_, {QStringLiteral("ALTER USER ") + user + QStringLiteral(" PASSWORD ") + SqlLiteral(password)});
 }
 
 void OfficePeople::SetActive(const QString &login, bool active)
 {
     const QString serverName = checkedUser(login);
-    if (!active)
-        checkNotSelf(serverName, QStringLiteral("Nie można wyłączyć własnego konta."));
-    run({QStringLiteral("ALTER USER ") + QuotedName(serverName) + (active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE"))});
-    if (active)
-        return;
-    // An inactive person's connections end too: their next action is refused.
-    sql::Transaction t(&connection_);
-    sql::Query q(&connection_, &t);
-    q.setSql({QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$USER = ") + SqlLiteral(serverName)
-              + QStringLiteral(" AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")});
-    q.execute();
-    t.commit();
+    if (!active && currentUser() == serverName)
+        throw PeopleRefusal(QStringLiteral("Nie można wyłączyć własnego konta."));
+    run(people_, {QStringLiteral("ALTER USER ") + QuotedName(serverName)
+                  + (active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE"))});
 }
 
-void OfficePeople::run(const QStringList &statements)
+void OfficePeople::run(sql::Connection &connection, const QStringList &statements)
 {
-    sql::Transaction t(&connection_);
-    sql::Query q(&connection_, &t);
+    sql::Transaction t(&connection);
+    sql::Query q(&connection, &t);
     for (const QString &statement : statements) {
         q.setSql({statement});
         q.execute();

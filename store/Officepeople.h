@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 // The people of an office's register, managed with the server's own user
@@ -61,13 +62,38 @@ struct NewPerson {
 // The role of a level of rights, empty for Rights::None.
 QString RoleOfRights(Rights rights);
 
-// Opens the connection the management needs: the person's own login to the
-// register's database in the engine's administrator role RDB$ADMIN (which
-// an office administrator holds in the register and in the security
-// database). The password is used for the connection only. A wrong password
-// throws sql::Error of the kind LoginRefused; a user without that role in
-// the register, PeopleRefusal (and the connection is closed).
-void OpenAdministration(sql::Connection &connection, const QString &databaseName, const QString &user,
+// The office's people are users of the server, kept in its security
+// database, and the engine lets a person create and alter users from a
+// session only in the engine's administrator role RDB$ADMIN of the database
+// of that session. That role makes its holder the database's owner's equal,
+// so no person of the office holds it in the register: the register has
+// beside it, on the same server, an empty database of its people (its name
+// with "-uzytkownicy.fdb" in place of its extension), where the office's
+// administrators hold RDB$ADMIN and which holds nothing to protect. The
+// register's roles are granted in the register by administrators who hold
+// them with the admin option.
+QString PeopleDatabaseName(const QString &registerName);
+
+// Makes the people's database of the register `registerName` when it is
+// not there, as the server's administrator (`params`: user_name, password),
+// and gives `administrator` the role RDB$ADMIN in it. Returns whether the
+// database was made; throws sql::Error.
+bool PreparePeopleDatabase(const QString &registerName, const QStringList &params, const QString &administrator);
+
+// The two connections the management needs, both the administrator's own
+// login: to the people's database in the role RDB$ADMIN (users), and to the
+// register in the role WOKANDOR_ADMIN (the register's roles).
+struct Administration {
+    sql::Connection people;
+    sql::Connection office;
+    void close();
+};
+
+// Opens them; the password is used for the connections only. A wrong
+// password throws sql::Error of the kind LoginRefused; a person who does not
+// hold the two roles, or a register without its people's database,
+// PeopleRefusal (and nothing stays open).
+void OpenAdministration(Administration &administration, const QString &registerName, const QString &user,
                         const QString &password);
 
 // The management over such a connection. Each change is one transaction,
@@ -75,32 +101,45 @@ void OpenAdministration(sql::Connection &connection, const QString &databaseName
 // runs, a refusal of the server sql::Error.
 class OfficePeople {
 public:
-    explicit OfficePeople(sql::Connection &administration) : connection_(administration) {}
+    explicit OfficePeople(Administration &administration)
+        : people_(administration.people), office_(administration.office)
+    {
+    }
 
     // Everybody the server knows but its own administrator (SYSDBA), by login.
     std::vector<Person> List();
 
     // A new user on the server with a role in the register (an
     // administrator also made the engine's administrator in the security
-    // database and in the register, so that they may manage people).
+    // database and in the people's database, and given the register's roles
+    // with the admin option, so that they may manage people).
     void Add(const NewPerson &person);
-    // Gives the person this role in place of any other of the three.
+    // Gives the person this role in place of any other of the three. A role
+    // another administrator granted is taken back only by them or by the
+    // register's owner (the engine's rule): then this is refused, saying who.
     void SetRights(const QString &login, Rights rights);
     void SetPassword(const QString &login, const QString &password, const QString &repeat);
-    // Makes the person inactive (their connections to the register are
-    // ended as well, so their next action is refused) or active again.
+    // Makes the person inactive (the register refuses each new transaction
+    // of theirs, so the next action of a desk where they work is refused) or
+    // active again.
     void SetActive(const QString &login, bool active);
 
     // The statements each change would run, for the tests of what is sent.
-    static QStringList AddStatements(const NewPerson &person);
+    // The statements of an addition: those of the people's database, then
+    // those of the register.
+    static std::pair<QStringList, QStringList> AddStatements(const NewPerson &person);
 
 private:
-    // Refuses to take the administrator's own access away.
-    void checkNotSelf(const QString &serverName, const QString &refusal);
+    // The administrator's own name on the server.
+    QString currentUser();
+    // Who granted the person the engine's administrator role in the
+    // people's database.
+    QStringList engineAdminGrantors(const QString &serverName);
     // The roles the person holds now, with who granted each.
     std::vector<std::pair<QString, QString>> grants(const QString &serverName);
-    void run(const QStringList &statements);
-    sql::Connection &connection_;
+    static void run(sql::Connection &connection, const QStringList &statements);
+    sql::Connection &people_;
+    sql::Connection &office_;
 };
 
 } // namespace store

@@ -3,6 +3,8 @@
 #include "store/Officeaccess.h"
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace store {
 
@@ -52,6 +54,17 @@ QStringList OfficeRightsStatements(sql::Connection &connection)
                                                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
     const QStringList procedures = names(q, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
                                                            "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    // Whoever holds the engine's administrator role in the register (as an
+    // older preparation gave it to the office's administrators), with who
+    // granted it.
+    q.setSql({QStringLiteral("SELECT TRIM(RDB$USER), TRIM(RDB$GRANTOR) FROM RDB$USER_PRIVILEGES "
+                             "WHERE RDB$RELATION_NAME = 'RDB$ADMIN' AND RDB$PRIVILEGE = 'M' AND RDB$USER_TYPE = 8")});
+    q.open();
+    q.fetchAll();
+    std::vector<std::pair<QString, QString>> engineAdmins;
+    for (int row = 0; row < q.recordCount(); ++row)
+        engineAdmins.emplace_back(q.text(row, 0), q.text(row, 1));
+    q.close();
     t.commit();
 
     QStringList statements;
@@ -71,8 +84,17 @@ QStringList OfficeRightsStatements(sql::Connection &connection)
     for (const QString &procedure : procedures)
         statements << QStringLiteral("GRANT EXECUTE ON PROCEDURE ") + quotedName(procedure) + QStringLiteral(" TO ")
                           + everyone;
-    for (const char *ddl : {"CREATE TABLE", "ALTER ANY TABLE", "CREATE SEQUENCE", "ALTER ANY SEQUENCE"})
+    for (const char *ddl : {"CREATE TABLE", "CREATE SEQUENCE"})
         statements << QStringLiteral("GRANT ") + QLatin1String(ddl) + QStringLiteral(" TO ") + kRoleAdmin;
+    // Altering any table would let an administrator drop or rewrite the
+    // triggers that keep the record of changes, and the engine's
+    // administrator role makes its holder the owner's equal: neither stays
+    // with anybody (taking back what was not granted only warns).
+    for (const char *ddl : {"ALTER ANY TABLE", "ALTER ANY SEQUENCE"})
+        statements << QStringLiteral("REVOKE ") + QLatin1String(ddl) + QStringLiteral(" FROM ") + kRoleAdmin;
+    for (const auto &[user, grantor] : engineAdmins)
+        statements << QStringLiteral("REVOKE RDB$ADMIN FROM USER ") + quotedName(user) + QStringLiteral(" GRANTED BY ")
+                          + quotedName(grantor);
     return statements;
 }
 
@@ -102,6 +124,35 @@ void GrantOfficeRights(sql::Connection &connection)
     t.commit();
     if (first)
         throw *first;
+}
+
+void PrepareInactiveLoginCheck(sql::Connection &connection)
+{
+    const QString trigger = QStringLiteral("TR_KONTO_AKTYWNE");
+    sql::Transaction t(&connection);
+    sql::Query q(&connection, &t);
+    const bool hasException = !names(q, QStringLiteral("SELECT RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS WHERE "
+                                                        "RDB$EXCEPTION_NAME = '")
+                                             + sql::kLoginWithdrawn + QLatin1Char('\'')).isEmpty();
+    const bool hasTrigger = !names(q, QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '")
+                                          + trigger + QLatin1Char('\'')).isEmpty();
+    if (!hasException) {
+        q.setSql({QStringLiteral("CREATE EXCEPTION ") + sql::kLoginWithdrawn + QStringLiteral(" 'Konto nieaktywne'")});
+        q.execute();
+        t.commit();
+    }
+    if (!hasTrigger) {
+        q.setSql({QStringLiteral("CREATE TRIGGER ") + trigger + QStringLiteral(" ACTIVE ON TRANSACTION START POSITION 0 AS\n"),
+                  QStringLiteral("DECLARE Nieaktywne BOOLEAN = FALSE;\n"), QStringLiteral("BEGIN\n"),
+                  QStringLiteral("  IF (CURRENT_USER <> 'SYSDBA') THEN\n"), QStringLiteral("  BEGIN\n"),
+                  QStringLiteral("    Nieaktywne = EXISTS(SELECT 1 FROM SEC$USERS WHERE SEC$USER_NAME = CURRENT_USER\n"),
+                  QStringLiteral("                        AND SEC$ACTIVE = FALSE);\n"),
+                  QStringLiteral("    WHEN ANY DO Nieaktywne = FALSE;\n"), QStringLiteral("  END\n"),
+                  QStringLiteral("  IF (Nieaktywne) THEN EXCEPTION ") + sql::kLoginWithdrawn + QStringLiteral(";\n"),
+                  QStringLiteral("END")});
+        q.execute();
+    }
+    t.commit();
 }
 
 } // namespace store

@@ -13,8 +13,11 @@ namespace store {
 // holds now (every table, view, generator and procedure that is not the
 // engine's own): WOKANDOR_ODCZYT reads every table; WOKANDOR_PRACA and
 // WOKANDOR_ADMIN also add, change and delete rows and draw keys from the
-// generators; WOKANDOR_ADMIN may also make and alter tables and generators
-// (the program's upkeep at start). The record of changes, Historia_zmian, is
+// generators; WOKANDOR_ADMIN may also make tables and generators (the
+// program's upkeep at start) but alters none it did not make, so that nobody
+// but the owner touches the triggers of the record of changes; the engine's
+// administrator role RDB$ADMIN, which would make its holder the owner's
+// equal, is taken back from whoever holds it in the register. The record of changes, Historia_zmian, is
 // only read by every role: its triggers write it. Roles that are missing are
 // created first. Read in a transaction of its own.
 QStringList OfficeRightsStatements(sql::Connection &connection);
@@ -25,6 +28,15 @@ QStringList OfficeRightsStatements(sql::Connection &connection);
 // rest (each refusal leaves the other grants standing; the first is thrown
 // at the end). Granting again what was granted before does no harm.
 void GrantOfficeRights(sql::Connection &connection);
+
+// Makes the register refuse every transaction of a user made inactive while
+// connected (the engine refuses only their next login): a database trigger
+// at the start of each transaction raises sql::kLoginWithdrawn for such a
+// user, so that their next action finds it (the program ends, an isql-fb
+// session is refused). A failure to read the server's users lets the
+// transaction go. Made where missing, by the database's owner; throws
+// sql::Error.
+void PrepareInactiveLoginCheck(sql::Connection &connection);
 
 // Whether the database has the three roles (an office's register prepared
 // for people with roles).

@@ -7,6 +7,7 @@
 #include "store/Datamodule.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace reconnect {
 
@@ -18,7 +19,52 @@ PasswordPrompt &passwordPrompt()
     return prompt;
 }
 
+std::function<void()> &programEnd()
+{
+    static std::function<void()> end;
+    return end;
+}
+
+bool &ending()
+{
+    static bool e = false;
+    return e;
+}
+
 } // namespace
+
+void SetProgramEnd(std::function<void()> end)
+{
+    programEnd() = std::move(end);
+    ending() = false;
+}
+
+void EndForWithdrawnLogin(const QString &notDone)
+{
+    if (ending())
+        return;
+    ending() = true;
+    emit notifier().lostChanged(true);
+    // The windows still open over the main one go without saving what they
+    // hold.
+    QStringList open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isModal() && !w->windowTitle().isEmpty())
+            open << QStringLiteral("„") + w->windowTitle() + QStringLiteral("”");
+    QString text;
+    if (!notDone.isEmpty())
+        text = notDone + QLatin1Char('\n');
+    const QString user = DM ? DM->Choice.user.trimmed().toLower() : QString();
+    text += QStringLiteral("Serwer nie przyjmuje już konta %1 (wyłączone przez administratora albo zmienione "
+                           "hasło). Program zakończy działanie.")
+                .arg(user);
+    if (!open.isEmpty())
+        text += QStringLiteral("\nNie zapisano tego, co wpisano w otwartych oknach: %1.").arg(open.join(QStringLiteral(", ")));
+    ui::showMessage({text, ui::applicationTitle(), ui::Icon::Error, ui::Ok, QApplication::activeWindow(),
+                     QString(), DM ? DM->OpenCheck.details : QString()});
+    if (programEnd())
+        programEnd()();
+}
 
 Notifier &notifier()
 {
@@ -38,6 +84,12 @@ void SetPasswordPrompt(PasswordPrompt prompt)
 
 bool Ask(const sql::ConnectionLost &lost, const QString &notDone)
 {
+    if (ending())
+        return false;
+    if (lost.loginWithdrawn()) {
+        EndForWithdrawnLogin(notDone);
+        return false;
+    }
     emit notifier().lostChanged(true);
     QString text = ui::connectionLostText(lost);
     if (!notDone.isEmpty())
@@ -55,7 +107,8 @@ bool Reconnect()
     if (!DM)
         return false;
     QString password;
-    if (DM->Choice.needsLogin()) {
+    const bool typedNow = DM->Choice.needsLogin();
+    if (typedNow) {
         if (!passwordPrompt())
             return false;
         const std::optional<QString> typed = passwordPrompt()();
@@ -69,6 +122,12 @@ bool Reconnect()
         back = DM->Reconnect(password);
     }
     password.fill(QLatin1Char(' '));
+    // A kept password no longer taken ends the program; one just typed may
+    // have been mistyped, and the person may try again.
+    if (!back && DM->OpenCheck.fault == store::DatabaseFault::LoginRefused && !typedNow) {
+        EndForWithdrawnLogin();
+        return false;
+    }
     if (!back) {
         ui::showMessage({QStringLiteral("Nie udało się połączyć ponownie."), ui::applicationTitle(), ui::Icon::Error,
                          ui::Ok, QApplication::activeWindow(), DM->OpenCheck.reason, DM->OpenCheck.details});

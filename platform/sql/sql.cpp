@@ -261,9 +261,16 @@ QStringList splitScript(const QString &script)
 void fail(Connection *connection, const std::intptr_t *status)
 {
     // A call the watch cut fails with whatever the client makes of the cut.
-    if (connection && connection->handle_ && (connection->cut_ || tellsOfLostServer(status))) {
-        connection->lost_ = true;
-        throw ConnectionLost(connection->databaseName_, statusText(status), connection->cut_);
+    if (connection && connection->handle_) {
+        const QString text = statusText(status);
+        const bool withdrawn = status[1] == isc_except && text.contains(kLoginWithdrawn);
+        if (connection->cut_ || withdrawn || tellsOfLostServer(status)) {
+            connection->lost_ = true;
+            throw ConnectionLost(connection->databaseName_, text,
+                                 connection->cut_ ? ConnectionLost::Why::Unanswered
+                                 : withdrawn      ? ConnectionLost::Why::LoginWithdrawn
+                                                  : ConnectionLost::Why::Ended);
+        }
     }
     throwStatus(status);
 }
@@ -533,8 +540,8 @@ void Connection::run(const std::function<void()> &work)
         std::rethrow_exception(job.error);
 }
 
-ConnectionLost::ConnectionLost(const QString &databaseName, const QString &detail, bool unanswered)
-    : std::runtime_error("connection to the database server lost"), detail_(detail), unanswered_(unanswered)
+ConnectionLost::ConnectionLost(const QString &databaseName, const QString &detail, Why why)
+    : std::runtime_error("connection to the database server lost"), detail_(detail), why_(why)
 {
     // "host/port" or "host"; a bracketed IPv6 address keeps its brackets off.
     QString server = splitDatabaseName(databaseName).server;
@@ -756,7 +763,7 @@ void Connection::forget()
 void Connection::requireOpen() const
 {
     if (lost_)
-        throw ConnectionLost(databaseName_, QString(), cut_);
+        throw ConnectionLost(databaseName_, QString(), cut_ ? ConnectionLost::Why::Unanswered : ConnectionLost::Why::Ended);
     if (!connected())
         throw Error(QStringLiteral("Brak połączenia z bazą danych"));
 }

@@ -68,8 +68,10 @@ private:
 class ConnectionLost : public std::runtime_error {
 public:
     // `databaseName` as the connection names it ("host/port:path"); `detail`
-    // is the engine's own text; `unanswered`: the server did not answer.
-    ConnectionLost(const QString &databaseName, const QString &detail, bool unanswered = false);
+    // is the engine's own text; `why` tells a server that did not answer or
+    // no longer takes the login from one that ended the connection.
+    enum class Why { Ended, Unanswered, LoginWithdrawn };
+    ConnectionLost(const QString &databaseName, const QString &detail, Why why = Why::Ended);
     // The server's host and port (3050 when the name gives none).
     const QString &host() const { return host_; }
     int port() const { return port_; }
@@ -77,14 +79,23 @@ public:
     // The server stopped answering: a call waited longer than answerBound()
     // and the connection was cut (false: the server ended it, or the network
     // reported it broken).
-    bool unanswered() const { return unanswered_; }
+    bool unanswered() const { return why_ == Why::Unanswered; }
+    // The server is there but no longer takes this login: the database
+    // refused the connection's next transaction with kLoginWithdrawn (its
+    // user was made inactive while connected).
+    bool loginWithdrawn() const { return why_ == Why::LoginWithdrawn; }
 
 private:
     QString host_;
     int port_ = 3050;
     QString detail_;
-    bool unanswered_ = false;
+    Why why_ = Why::Ended;
 };
+
+// The exception by which a database refuses every transaction of a user made
+// inactive while connected (the engine itself only refuses their next
+// login).
+inline const QString kLoginWithdrawn = QStringLiteral("E_KONTO_NIEAKTYWNE");
 
 // How long a call on a connection to a server may wait for the server's
 // answer. A call still waiting after that (a server whose process stopped,

@@ -218,7 +218,8 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
     const QString folder = this->server().databaseFolder();
     const QString server = this->server().server();
     auto typed = [&](QString command) {
-        return command.replace(QStringLiteral("wokandor --"), QStringLiteral(WOKANDOR_BINARY_DIR "/Wokandor --"))
+        return command.replace(QStringLiteral("/tmp/wokandor.fbk"), dir.filePath(QStringLiteral("wokandor.fbk")))
+            .replace(QStringLiteral("wokandor --"), QStringLiteral(WOKANDOR_BINARY_DIR "/Wokandor --"))
             .replace(QStringLiteral("localhost:"), server + QLatin1Char(':'))
             .replace(QStringLiteral("/var/lib/firebird/3.0/data/"), folder + QLatin1Char('/'))
             .replace(QStringLiteral("/etc/firebird/3.0/"), folder + QStringLiteral("/../etc/"));
@@ -288,6 +289,43 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
         t.commit();
         EXPECT_EQ(testsupport::rows(*dm->Baza, QStringLiteral("SELECT DISTINCT TRIM(Kto) FROM Historia_zmian")),
                   (QList<QStringList>{{QStringLiteral("JKOWAL")}}));
+    }
+    QFile::remove(typed(database));
+
+    // 3. A desk's register moved there in place of that one: its backup on
+    // the desk, restored on the server by its administrator, the command
+    // again; its case is there, and the first administrator works on it.
+    QTemporaryDir desk;
+    const QString deskFile = testsupport::createDatabase(desk.path(), QStringLiteral("WokandorDB.gdb"));
+    testsupport::fileExecute(deskFile, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, Powod) VALUES (1, '5/05', 'Zając Ewa')"));
+    {
+        QFile sysdba(typed(QStringLiteral("/etc/firebird/3.0/SYSDBA.password")));
+        ASSERT_TRUE(sysdba.open(QIODevice::WriteOnly));
+        sysdba.write(QStringLiteral("ISC_USER=sysdba\nISC_PASSWORD=%1\n").arg(this->server().sysdbaPassword()).toUtf8());
+    }
+    const QStringList backup = block(QStringLiteral("gbak -b "));
+    const auto [backupRc, backupOut] =
+        run(QStringLiteral("cd '%1' && ").arg(desk.path()) + typed(backup.join(QLatin1Char('\n'))), {});
+    ASSERT_EQ(backupRc, 0) << backupOut.toStdString();
+    const QStringList move = block(QStringLiteral(". /etc/firebird/3.0/SYSDBA.password"));
+    ASSERT_EQ(move.size(), 3);
+    EXPECT_EQ(move[2], prepare[0]);
+    const auto [moveRc, moveOut] = run(typed(move.join(QLatin1Char('\n'))), answers);
+    ASSERT_EQ(moveRc, 0) << moveOut.toStdString();
+    EXPECT_TRUE(moveOut.contains(QStringLiteral("jest już rejestrem spraw"))) << moveOut.toStdString();
+    {
+        const auto dm = deskOf(first, firstPassword);
+        ASSERT_TRUE(dm->Baza->connected()) << dm->OpenCheck.reason.toStdString() << dm->OpenCheck.details.toStdString();
+        EXPECT_EQ(dm->Access.text(), first + QStringLiteral(" \u00B7 admin"));
+        EXPECT_EQ(testsupport::rows(*dm->Baza, QStringLiteral("SELECT ZO, Powod FROM Sprawy")),
+                  (QList<QStringList>{{QStringLiteral("5/05"), QStringLiteral("Zając Ewa")}}));
+        sql::Transaction &t = *dm->tDodajSprawe;
+        sql::Query q(dm->Baza, &t);
+        q.setSql({QStringLiteral("UPDATE Sprawy SET Powod = 'Zając Anna' WHERE Lp = 1")});
+        q.execute();
+        t.commit();
+        EXPECT_EQ(testsupport::rows(*dm->Baza, QStringLiteral("SELECT DISTINCT TRIM(Kto) FROM Historia_zmian")),
+                  (QList<QStringList>{{first.toUpper()}}));
     }
     QFile::remove(typed(database));
 }

@@ -8,9 +8,11 @@
 #include "cases/Changehistory.h"
 #include "cases/Casedetails.h"
 #include "cases/Deadlines.h"
+#include "cases/Upkeep.h"
 #include "details/Frmdaty.h"
 #include "details/Frmszczegoly.h"
 #include "details/Listwindow.h"
+#include "newcase/Frmnowa.h"
 #include "register/Frmmain.h"
 #include "register/Frmterminyprocesowe.h"
 #include "store/Datamodule.h"
@@ -52,6 +54,7 @@ protected:
         cases::PrepareDeadlines(owner);
         cases::PrepareChangeHistory(owner, TDM::TransactionParams());
         store::GrantOfficeRights(owner);
+        store::PrepareInactiveLoginCheck(owner);
         // Fresh names for each test: the server's users outlive its database.
         static int serial = 0;
         const QString n = QString::number(++serial);
@@ -60,9 +63,10 @@ protected:
         reader = u"czyt"_s + n;
         for (const QString &u : {admin, worker, reader})
             server().createUser(u, kPassword);
-        // An administrator of the office, as the window makes one.
+        // An administrator of the office, as the preparation makes one.
         server().runAsSysdba({u"ALTER USER "_s + admin + u" GRANT ADMIN ROLE"_s});
-        commit(owner, {u"GRANT WOKANDOR_ADMIN TO USER "_s + admin, u"GRANT RDB$ADMIN TO USER "_s + admin,
+        store::PreparePeopleDatabase(name, server().sysdbaParams(), admin);
+        commit(owner, {u"GRANT WOKANDOR_ADMIN, WOKANDOR_PRACA, WOKANDOR_ODCZYT TO USER "_s + admin + u" WITH ADMIN OPTION"_s,
                        u"GRANT WOKANDOR_PRACA TO USER "_s + worker, u"GRANT WOKANDOR_ODCZYT TO USER "_s + reader});
     }
     void TearDown() override
@@ -85,7 +89,7 @@ protected:
     // The administrator's window, as "Użytkownicy..." opens it after the password.
     std::unique_ptr<TUzytkownicy> window()
     {
-        auto c = std::make_unique<sql::Connection>();
+        auto c = std::make_unique<store::Administration>();
         store::OpenAdministration(*c, name, admin, kPassword);
         return std::make_unique<TUzytkownicy>(std::move(c));
     }
@@ -153,17 +157,39 @@ TEST_F(Users, AddChangeRolePasswordAndInactiveReadBackFromTheServer)
     w->UstawRoleClick();
     EXPECT_EQ(loginAs(login, password), u"a.nowak · admin"_s);
     {
-        sql::Connection c;
+        store::Administration c;
         EXPECT_NO_THROW(store::OpenAdministration(c, name, login, password));
     }
+    // Taken back, the engine's administrator role in the people's database
+    // goes too, also where another (here SYSDBA) granted it as well.
+    const auto peoplesRole = [&] {
+        sql::Connection c;
+        c.setDatabaseName(store::PeopleDatabaseName(name));
+        c.setParams(FirebirdServer::params(store::ServerUserName(login), password) + QStringList{u"sql_role_name=RDB$ADMIN"_s});
+        c.open();
+        sql::Transaction t(&c);
+        const QString role = value(c, t, u"SELECT TRIM(CURRENT_ROLE) FROM RDB$DATABASE"_s);
+        t.commit();
+        c.close();
+        return role;
+    };
+    {
+        sql::Connection &c = connect();
+        c.close();
+        c.setDatabaseName(store::PeopleDatabaseName(name));
+        c.open();
+        commit(c, {u"GRANT RDB$ADMIN TO USER \"A.NOWAK\""_s});
+    }
+    EXPECT_EQ(peoplesRole(), u"RDB$ADMIN"_s);
     roleBox->setCurrentIndex(roleBox->findData(int(store::Rights::Work)));
     Messages::expect();
     w->UstawRoleClick();
     EXPECT_EQ(loginAs(login, password), u"a.nowak · praca"_s);
     {
-        sql::Connection c;
+        store::Administration c;
         EXPECT_THROW(store::OpenAdministration(c, name, login, password), store::PeopleRefusal);
     }
+    EXPECT_EQ(peoplesRole(), u"NONE"_s);
 
     // The password: the window's refusals, then a new one with quotes.
     struct Step {
@@ -227,6 +253,15 @@ TEST_F(Users, RefusalsKeepTheInput)
     w->UstawRoleClick();
     EXPECT_EQ(Messages::last().text, u"Nie można odebrać sobie roli administratora."_s);
     EXPECT_EQ(loginAs(admin, kPassword), admin + u" · admin"_s);
+    // The engine lets an administrator take back only a role they granted:
+    // one the owner granted is refused before anything changes.
+    ASSERT_TRUE(w->SelectLogin(worker));
+    roleBox->setCurrentIndex(roleBox->findData(int(store::Rights::Read)));
+    Messages::expect();
+    w->UstawRoleClick();
+    EXPECT_EQ(Messages::last().text, u"Rolę WOKANDOR_PRACA nadał osobie %1 użytkownik sysdba; odebrać ją może tylko "
+                                     u"on albo właściciel bazy."_s.arg(worker));
+    EXPECT_EQ(loginAs(worker, kPassword), worker + u" · praca"_s);
 }
 
 // The password asked before the window opens: a wrong one is said, and a
@@ -246,15 +281,30 @@ TEST_F(Users, ThePasswordIsAskedAgain)
         EXPECT_TRUE(control<QLineEdit>(confirm, u"passwordEdit")->text().isEmpty());
         auto c = confirm.TakeConnection();
         ASSERT_NE(c, nullptr);
-        EXPECT_FALSE(c->params().join(u'\n').contains(kPassword));
+        EXPECT_FALSE(c->people.params().join(u'\n').contains(kPassword));
+        EXPECT_FALSE(c->office.params().join(u'\n').contains(kPassword));
     }
-    commit(connect(), {u"REVOKE RDB$ADMIN FROM USER "_s + admin});
-    TPotwierdzenieHasla confirm(name, admin);
-    control<QLineEdit>(confirm, u"passwordEdit")->setText(kPassword);
-    Messages::expect();
-    confirm.okButtonClick();
-    EXPECT_TRUE(Messages::last().text.contains(u"nie ma w tej bazie roli RDB$ADMIN"_s)) << Messages::last().text.toStdString();
-    EXPECT_NE(confirm.result(), QDialog::Accepted);
+    // Without either role the window does not open, and says which.
+    struct Case {
+        QString database, revoke, refusal;
+    } const cases[] = {
+        {store::PeopleDatabaseName(name), u"REVOKE RDB$ADMIN FROM USER "_s + admin,
+         u"nie ma w bazie użytkowników rejestru roli RDB$ADMIN"_s},
+        {name, u"REVOKE WOKANDOR_ADMIN FROM USER "_s + admin, u"nie ma w rejestrze roli WOKANDOR_ADMIN"_s},
+    };
+    for (const Case &c : cases) {
+        sql::Connection &owner = connect();
+        owner.close();
+        owner.setDatabaseName(c.database);
+        owner.open();
+        commit(owner, {c.revoke});
+        TPotwierdzenieHasla confirm(name, admin);
+        control<QLineEdit>(confirm, u"passwordEdit")->setText(kPassword);
+        Messages::expect();
+        confirm.okButtonClick();
+        EXPECT_TRUE(Messages::last().text.contains(c.refusal)) << Messages::last().text.toStdString();
+        EXPECT_NE(confirm.result(), QDialog::Accepted);
+    }
 }
 
 // The register's record of changes by person, opened from the window: the
@@ -346,80 +396,176 @@ TEST_F(Users, EachRoleAgainstTheCommands)
 }
 
 // The server itself keeps the record of changes from the roles: a PRACA
-// person may read it and neither add to it, change nor delete it; an
-// administrator, even in the engine's administrator role, neither changes
-// nor deletes it.
+// person may read it and neither add to it, change nor delete it; nor may
+// an office administrator in a session of their own (as in isql-fb), nor
+// alter or drop the triggers that write it or that refuse an inactive
+// person, nor drop or alter its table or a case table. A register whose
+// administrators an older preparation made the engine's administrators
+// (RDB$ADMIN, which would let them do all that) and let alter any table has
+// both taken back at the owner's upkeep.
 TEST_F(Users, NoRoleChangesOrDeletesTheRecord)
 {
+    sql::Connection &owner = connect();
+    commit(owner, {u"GRANT RDB$ADMIN TO USER "_s + admin, u"GRANT ALTER ANY TABLE TO WOKANDOR_ADMIN"_s});
+    const auto roleOf = [&](const QStringList &params) {
+        sql::Connection &c = connect(params);
+        auto t = transaction(c);
+        const QString role = value(c, *t, u"SELECT TRIM(CURRENT_ROLE) FROM RDB$DATABASE"_s);
+        t->commit();
+        c.close();
+        return role;
+    };
+    const QStringList inEngineAdminRole = FirebirdServer::params(admin, kPassword) + QStringList{u"sql_role_name=RDB$ADMIN"_s};
+    ASSERT_EQ(roleOf(inEngineAdminRole), u"RDB$ADMIN"_s);
+    for (const cases::UpkeepFailure &f : cases::KeepUpRegister(owner, true))
+        ADD_FAILURE() << f.part.toStdString() << ": " << f.message.toStdString();
+    EXPECT_EQ(roleOf(inEngineAdminRole), u"NONE"_s);
+
     sql::Connection &w = connect(FirebirdServer::params(worker, kPassword) + QStringList{u"sql_role_name=WOKANDOR_PRACA"_s});
     commit(w, {u"INSERT INTO Sprawy (Lp, ZO, Powod) VALUES (1, '1/26', 'Kowalski Jan')"_s});
-    sql::Connection &a = connect(FirebirdServer::params(admin, kPassword) + QStringList{u"sql_role_name=RDB$ADMIN"_s});
-    const QString insert = u"INSERT INTO Historia_zmian (Lp, Kiedy, Kto, Tabela, Rodzaj) VALUES "
-                           u"(100, CURRENT_TIMESTAMP, 'ktos', 'SPRAWY', 'zmiana')"_s;
-    for (sql::Connection *c : {&w, &a}) {
-        QStringList statements{u"DELETE FROM Historia_zmian"_s, u"UPDATE Historia_zmian SET Po = 'nic'"_s};
-        if (c == &w)
-            statements << insert;
-        for (const QString &statement : statements) {
-            SCOPED_TRACE(statement.toStdString());
-            auto t = transaction(*c);
-            EXPECT_THROW(exec(*c, *t, statement), sql::Error);
-            t->rollback();
+    sql::Connection &a = connect(FirebirdServer::params(admin, kPassword) + QStringList{u"sql_role_name=WOKANDOR_ADMIN"_s});
+    sql::Connection &asEngineAdmin = connect(inEngineAdminRole);
+    const QStringList rows{
+        u"INSERT INTO Historia_zmian (Lp, Kiedy, Kto, Tabela, Rodzaj) VALUES (100, CURRENT_TIMESTAMP, 'ktos', 'SPRAWY', 'zmiana')"_s,
+        u"DELETE FROM Historia_zmian"_s,
+        u"UPDATE Historia_zmian SET Po = 'nic'"_s,
+    };
+    const QStringList structure{
+        u"ALTER TRIGGER TR_SPRAWY_HISTORIA INACTIVE"_s,
+        u"ALTER TRIGGER TR_SPRAWY_HISTORIA AS BEGIN END"_s,
+        u"DROP TRIGGER TR_SPRAWY_HISTORIA"_s,
+        u"DROP TRIGGER TR_HISTORIA_ZMIAN_STRAZ"_s,
+        u"CREATE TRIGGER TR_OBCY FOR Sprawy AFTER INSERT AS BEGIN END"_s,
+        u"DROP TRIGGER TR_KONTO_AKTYWNE"_s,
+        u"ALTER TABLE Historia_zmian ADD Obca INTEGER"_s,
+        u"DROP TABLE Historia_zmian"_s,
+        u"DROP TABLE Sprawy"_s,
+    };
+    struct Session {
+        const char *who;
+        sql::Connection *connection;
+        bool reads;   // in a role that reads the record
+    } const sessions[] = {
+        {"praca", &w, true},
+        {"admin", &a, true},
+        {"admin asking for RDB$ADMIN (given no role)", &asEngineAdmin, false},
+    };
+    for (const Session &session : sessions) {
+        sql::Connection &c = *session.connection;
+        for (const QString &statement : rows + structure) {
+            SCOPED_TRACE(std::string(session.who) + ": " + statement.toStdString());
+            auto t = transaction(c);
+            EXPECT_THROW(exec(c, *t, statement); t->commit(), sql::Error);
+            if (t->active())
+                t->rollback();
         }
-        auto t = transaction(*c);
-        EXPECT_EQ(value(*c, *t, u"SELECT COUNT(*) FROM Historia_zmian"_s), u"2"_s);
+        if (!session.reads)
+            continue;
+        auto t = transaction(c);
+        EXPECT_EQ(value(c, *t, u"SELECT COUNT(*) FROM Historia_zmian"_s), u"2"_s) << session.who;
         t->commit();
     }
+    // The triggers are as they were: a change is still recorded.
+    commit(w, {u"UPDATE Sprawy SET Powod = 'Nowak Jan' WHERE Lp = 1"_s});
+    auto t = transaction(owner);
+    EXPECT_EQ(value(owner, *t, u"SELECT COUNT(*) FROM Historia_zmian"_s), u"3"_s);
+    t->commit();
 }
 
-// A person made inactive while working: the administrator's change ends
-// their connection. The engine says "connection shutdown" as it does when
-// the server itself goes down, so the next action of their program finds
-// the connection lost and asks whether to connect again; the server refuses
-// the login, which is said, and the program stays open with the register as
-// last shown (nothing typed is thrown away) until the person closes it.
-TEST_F(Users, APersonMadeInactiveWhileWorkingIsRefusedTheReconnection)
+// A person whose login the server stops taking while they work: made
+// inactive by an administrator (the register refuses their next
+// transaction), or given a new password with their connection ended by the
+// owner (the reconnection with the kept password is refused). Their next
+// action says so plainly, without offering to connect again, names the
+// window whose input was not saved, and the program ends with exit code 0.
+TEST_F(Users, APersonWhoseLoginIsNoLongerTakenEndsCleanly)
 {
-    QTemporaryDir config;
-    const QString ini = config.filePath(u"Wokandor.ini"_s);
-    {
-        QFile f(ini);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(u"[Baza]\nSerwer=127.0.0.1/%1\nPlik=%2\nUzytkownik=%3\nHaslo=%4\n"_s
-                    .arg(server().port())
-                    .arg(server().databasePath(file), worker, kPassword)
-                    .toUtf8());
-        f.close();
-        ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    struct Case {
+        const char *name;
+        bool inactive;       // else a new password and the connection ended
+        bool newCaseOpen;    // the action is the new case window's OK, with what was typed
+        int questions;       // "Połączyć ponownie?" asked
+    } const cases[] = {
+        {"made inactive, the list read anew", true, false, 0},
+        {"made inactive, a new case typed", true, true, 0},
+        {"a new password, the connection ended", false, true, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Messages::reset();
+        QTemporaryDir config;
+        const QString ini = config.filePath(u"Wokandor.ini"_s);
+        {
+            QFile f(ini);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(u"[Baza]\nSerwer=127.0.0.1/%1\nPlik=%2\nUzytkownik=%3\nHaslo=%4\n"_s
+                        .arg(server().port())
+                        .arg(server().databasePath(file), worker, kPassword)
+                        .toUtf8());
+            f.close();
+            ASSERT_TRUE(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        TDM::SetIniLocations({ini});
+        bool acted = false;
+        QObject run;
+        testsupport::whenReady(&run, [] { return Main && Main->isVisible() && DM && DM->Baza->connected(); }, [&] {
+            acted = true;
+            // The new case typed first, while the login is still taken.
+            std::unique_ptr<TNowa> typed;
+            if (c.newCaseOpen) {
+                typed = std::make_unique<TNowa>(Main);
+                typed->setWindowModality(Qt::ApplicationModal);
+                typed->show();
+                typed->PowodEntries = {{QString(), u"Kowalski"_s, u"Jan"_s}};
+                typed->findChild<QLineEdit *>(u"ePowod"_s)->setText(u"Kowalski Jan"_s);
+                typed->PozwanyEntries = {{QString(), u"Nowak"_s, u"Anna"_s}};
+                typed->findChild<QLineEdit *>(u"ePozwany"_s)->setText(u"Nowak Anna"_s);
+                typed->findChild<QLineEdit *>(u"eZO"_s)->setText(u"7/26"_s);
+                typed->findChild<QComboBox *>(u"cbRodzaj"_s)->setEditText(u"Eksmisja"_s);
+            }
+            {
+                auto w = window();
+                ASSERT_TRUE(w->SelectLogin(worker));
+                if (c.inactive) {
+                    Messages::expect(ui::Yes);
+                    w->AktywnyClick();
+                } else {
+                    control<QLineEdit>(*w, u"passwordEdit")->setText(u"nowe haslo 1"_s);
+                    control<QLineEdit>(*w, u"repeatEdit")->setText(u"nowe haslo 1"_s);
+                    Messages::expect();
+                    w->UstawHasloClick();
+                    commit(connect(), {u"DELETE FROM MON$ATTACHMENTS WHERE MON$USER = '"_s + worker.toUpper() + u"'"_s});
+                }
+            }
+            for (int i = 0; i < c.questions; ++i)
+                Messages::expect(ui::Yes);
+            Messages::expect();
+            // As the person clicks: through the program's display of errors.
+            if (typed)
+                control<QPushButton>(*typed, u"okButton")->click();
+            else
+                control<QAction>(*Main, u"ActionWyswietlanieADM")->trigger();
+        });
+        EXPECT_EQ(app::Run(*qApp, QString()), 0);
+        TDM::SetIniLocations({});
+        ASSERT_TRUE(acted);
+        EXPECT_EQ(Messages::unexpected(), 0);
+        const int first = 1 + c.questions;   // the administrator's own message first
+        ASSERT_EQ(int(Messages::seen().size()), first + 1);
+        const QString text = Messages::last().text;
+        EXPECT_TRUE(text.contains(u"Serwer nie przyjmuje już konta %1"_s.arg(worker))) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Program zakończy działanie."_s)) << text.toStdString();
+        EXPECT_EQ(text.contains(u"Nie zapisano tego, co wpisano w otwartych oknach: „Nowa sprawa”"_s), c.newCaseOpen)
+            << text.toStdString();
+        EXPECT_EQ(Main, nullptr);
+        // Nothing of the case reached the register.
+        sql::Connection &o = connect();
+        auto t = transaction(o);
+        EXPECT_EQ(value(o, *t, u"SELECT COUNT(*) FROM Sprawy WHERE ZO = '7/26'"_s), u"0"_s);
+        t->commit();
+        // The person may work again, for the next case.
+        server().runAsSysdba({u"ALTER USER "_s + worker + u" ACTIVE PASSWORD '"_s + kPassword + u"'"_s});
     }
-    TDM::SetIniLocations({ini});
-    bool acted = false;
-    bool openAfterwards = false;
-    QObject run;
-    testsupport::whenReady(&run, [] { return Main && Main->isVisible() && DM && DM->Baza->connected(); }, [&] {
-        acted = true;
-        auto w = window();
-        ASSERT_TRUE(w->SelectLogin(worker));
-        Messages::expect(ui::Yes);
-        w->AktywnyClick();
-        w.reset();
-        // The next action: the list shown anew. Connect again: yes.
-        Messages::expect(ui::Yes);
-        Messages::expect();
-        control<QAction>(*Main, u"ActionWyswietlanieADM")->trigger();
-        (void)QTest::qWaitFor([] { return Messages::seen().size() >= 3; }, 20000);
-        openAfterwards = Main && Main->isVisible();
-        if (Main)
-            Main->close();
-    });
-    EXPECT_EQ(app::Run(*qApp, QString()), 0);
-    TDM::SetIniLocations({});
-    ASSERT_TRUE(acted);
-    EXPECT_TRUE(openAfterwards);
-    ASSERT_EQ(Messages::seen().size(), 3u);
-    EXPECT_TRUE(Messages::seen()[1].text.startsWith(u"Utracono połączenie z serwerem baz danych"_s))
-        << Messages::seen()[1].text.toStdString();
-    EXPECT_EQ(Messages::seen()[2].text, u"Nie udało się połączyć ponownie."_s);
 }
 
 } // namespace

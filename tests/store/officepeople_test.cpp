@@ -34,7 +34,7 @@ TEST(OfficePeople, HostileLoginsAreRefusedBeforeAnyStatement)
         {"abcdefghijabcdefghijabcdefghij12", "Login może mieć najwyżej 31 znaki."},
         {"sysdba", "Login SYSDBA należy do administratora serwera."},
     };
-    sql::Connection never;
+    store::Administration never;
     OfficePeople people(never);
     for (const Case &c : cases) {
         const QString login = QString::fromUtf8(c.login);
@@ -98,17 +98,46 @@ TEST(OfficePeople, ANewPersonsInputIsChecked)
 }
 
 // A password or a name goes into the statement only as a literal with each
-// quote doubled; the login as one quoted name in upper case.
+// quote doubled; the login as one quoted name in upper case. The user and
+// the engine's administrator role go to the people's database; the
+// register's roles, with the admin option for an administrator, to the
+// register: nothing gives RDB$ADMIN in the register.
 TEST(OfficePeople, PasswordsAndNamesAreQuotedLiterals)
 {
-    const QStringList statements = OfficePeople::AddStatements(
+    const auto [people, office] = OfficePeople::AddStatements(
         {QStringLiteral("a.nowak"), QStringLiteral("Anna'; DROP TABLE Sprawy; --"), QStringLiteral("O'Brien"),
          QStringLiteral("x' ADMIN'--1"), QStringLiteral("x' ADMIN'--1"), store::Rights::Admin});
-    ASSERT_EQ(statements.size(), 3);
-    EXPECT_EQ(statements[0], QStringLiteral("CREATE USER \"A.NOWAK\" PASSWORD 'x'' ADMIN''--1' FIRSTNAME 'Anna''; DROP "
-                                            "TABLE Sprawy; --' LASTNAME 'O''Brien' GRANT ADMIN ROLE"));
-    EXPECT_EQ(statements[1], QStringLiteral("GRANT WOKANDOR_ADMIN TO USER \"A.NOWAK\""));
-    EXPECT_EQ(statements[2], QStringLiteral("GRANT RDB$ADMIN TO USER \"A.NOWAK\""));
+    ASSERT_EQ(people.size(), 2);
+    EXPECT_EQ(people[0], QStringLiteral("CREATE USER \"A.NOWAK\" PASSWORD 'x'' ADMIN''--1' FIRSTNAME 'Anna''; DROP "
+                                        "TABLE Sprawy; --' LASTNAME 'O''Brien' GRANT ADMIN ROLE"));
+    EXPECT_EQ(people[1], QStringLiteral("GRANT RDB$ADMIN TO USER \"A.NOWAK\""));
+    ASSERT_EQ(office.size(), 1);
+    EXPECT_EQ(office[0], QStringLiteral("GRANT WOKANDOR_ADMIN, WOKANDOR_PRACA, WOKANDOR_ODCZYT TO USER \"A.NOWAK\" "
+                                        "WITH ADMIN OPTION"));
+
+    const auto [workerPeople, workerOffice] = OfficePeople::AddStatements(
+        {QStringLiteral("bkowal"), {}, {}, QStringLiteral("haslo1234"), QStringLiteral("haslo1234"), store::Rights::Work});
+    EXPECT_EQ(workerPeople, QStringList{QStringLiteral("CREATE USER \"BKOWAL\" PASSWORD 'haslo1234'")});
+    EXPECT_EQ(workerOffice, QStringList{QStringLiteral("GRANT WOKANDOR_PRACA TO USER \"BKOWAL\"")});
+}
+
+// The people's database lies beside the register on the same server, its
+// name the register's with "-uzytkownicy.fdb" in place of the extension.
+TEST(OfficePeople, ThePeoplesDatabaseLiesBesideTheRegister)
+{
+    struct Case {
+        const char *registerName, *people;
+    } const cases[] = {
+        {"127.0.0.1/3050:/var/lib/firebird/3.0/data/wokandor.fdb",
+         "127.0.0.1/3050:/var/lib/firebird/3.0/data/wokandor-uzytkownicy.fdb"},
+        {"serwer:/dane/WokandorDB.gdb", "serwer:/dane/WokandorDB-uzytkownicy.fdb"},
+        {"serwer/3051:/dane.v2/rejestr", "serwer/3051:/dane.v2/rejestr-uzytkownicy.fdb"},
+        {"serwer:C:\\Dane\\wokandor.fdb", "serwer:C:\\Dane\\wokandor-uzytkownicy.fdb"},
+        {"serwer:wokandor", "serwer:wokandor-uzytkownicy.fdb"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(store::PeopleDatabaseName(QString::fromUtf8(c.registerName)), QString::fromUtf8(c.people))
+            << c.registerName;
 }
 
 } // namespace
