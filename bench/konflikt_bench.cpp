@@ -178,10 +178,11 @@ void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);
-        fs::copyFile(bench::DemoDatabase(), copy, false);
+        fs::copyFile(bench::DemoDatabase(), copy, true);
         sql::Connection c;
         c.setDatabaseName(copy);
         c.setParams(TDM::ConnectionParams());
+        c.setCachePages(TDM::CachePages);
         c.open();
         {
             sql::Transaction t(&c);
@@ -218,7 +219,7 @@ void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
             sql::Transaction t(&c);
             t.setParams(TDM::TransactionParams());
             sql::Query q(&c, &t);
-            q.setSql({QStringLiteral("SELECT COUNT(*) FROM Slowa_stron")});
+            q.setSql({QStringLiteral("SELECT COUNT(Prefiks) + COUNT(Slowo) FROM Slowa_stron")});
             q.open();
             keys = q.text(0, 0).toDouble();
             q.close();

@@ -382,7 +382,7 @@ void ConflictRegister::readIndexed(const std::vector<KeyRange> &ranges)
 {
     QStringList within;
     for (const KeyRange &r : ranges)
-        within << QStringLiteral("W.Slowo between %1 and %2").arg(r.from).arg(r.to);
+        within << QStringLiteral("W.Prefiks between %1 and %2").arg(r.from).arg(r.to);
     const QString keyed = QStringLiteral("from Slowa_stron W join %1 P on P.Lp = W.Lp_strony");
     const QString noted = QStringLiteral("from Strony_zmienione M join %1 P on P.Lp = M.Lp_strony");
     // The parties with a word the typed words may begin, and every party
@@ -629,10 +629,15 @@ const PartyTable kPartyTables[] = {{"Powods", 1, "TR_POWODS_SLOWA"}, {"Pozwani",
 
 // The index's tables, made before its triggers, and its indexes, made
 // after the keys of a whole register are written (at once faster than row
-// by row).
+// by row). A row of Slowa_stron holds a prefix key of a party (Prefiks)
+// and one of its other keys (Slowo), either of them NULL when the party has
+// fewer of that kind: a row costs the engine far more than its width (its
+// header and the room kept on the page for its later versions), and a
+// person's two keys, its surname's prefix and "i" with its first name, then
+// take one row.
 const store::SchemaObject kIndexTables[] = {
     {"RDB$RELATIONS", "RDB$RELATION_NAME", "SLOWA_STRON",
-     "CREATE TABLE Slowa_stron (Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL, Slowo BIGINT NOT NULL)"},
+     "CREATE TABLE Slowa_stron (Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL, Prefiks BIGINT, Slowo BIGINT)"},
     {"RDB$RELATIONS", "RDB$RELATION_NAME", "STRONY_ZMIENIONE",
      "CREATE TABLE Strony_zmienione (Lp BIGINT NOT NULL, Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL,"
      " CONSTRAINT PK_Strony_zmienione PRIMARY KEY (Lp))"},
@@ -641,6 +646,8 @@ const store::SchemaObject kIndexTables[] = {
 };
 const store::SchemaObject kIndexIndexes[] = {
     // By side and key: a search of one side reads none of the other's keys.
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA_PREFIKS",
+     "CREATE INDEX IX_Slowa_stron_Strona_prefiks ON Slowa_stron (Strona, Prefiks)"},
     {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA_SLOWO",
      "CREATE INDEX IX_Slowa_stron_Strona_slowo ON Slowa_stron (Strona, Slowo)"},
     {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA",
@@ -651,7 +658,7 @@ const store::SchemaObject kIndexIndexes[] = {
 // G_Slowa_stron_wersja (not transactional: a change is seen by every client
 // at once). 0 while the index is being made; a lower version is made anew,
 // a higher one (a later program's) is left as it is and not used.
-constexpr int kKeysVersion = 3;
+constexpr int kKeysVersion = 4;
 
 // How often the making of the whole index reports its progress, and how
 // many parties pass between two updates of the figure.
@@ -706,7 +713,12 @@ void setVersion(sql::Connection &connection, const QStringList &params, int vers
     t.commit();
 }
 
-std::vector<qint64> indexKeys(const PartyEntry &party);
+// A party's keys as the index holds them: its prefix keys and its other
+// keys, each sorted, each once.
+struct HeldKeys {
+    std::vector<qint64> prefix, other;
+};
+HeldKeys indexKeys(const PartyEntry &party);
 
 // The statements that write the index, each prepared once. Keys are
 // written a batch at a time: one statement per key cost more than making
@@ -716,7 +728,7 @@ public:
     KeyWriter(sql::Connection &connection, sql::Transaction &transaction)
         : insert_(&connection, &transaction), dropKeys_(&connection, &transaction), dropNote_(&connection, &transaction)
     {
-        insert_.setSql({QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Slowo) VALUES (:Strona, :Lp, :Slowo)")});
+        insert_.setSql({QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Prefiks, Slowo) VALUES (:Strona, :Lp, :Prefiks, :Slowo)")});
         dropKeys_.setSql({QStringLiteral("DELETE FROM Slowa_stron WHERE Strona = :Strona AND Lp_strony = :Lp")});
         dropNote_.setSql({QStringLiteral("DELETE FROM Strony_zmienione WHERE Lp = :Lp")});
         for (int side = 0; side < 2; ++side) {
@@ -726,8 +738,8 @@ public:
             // would be taken for a parameter of the statement.)
             QStringList params, inserts;
             for (int i = 0; i < kBatch; ++i) {
-                params << QStringLiteral("L%1 INTEGER = :L%1, K%1 BIGINT = :K%1").arg(i);
-                inserts << QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Slowo) VALUES (%1, : L%2, : K%2);")
+                params << QStringLiteral("L%1 INTEGER = :L%1, P%1 BIGINT = :P%1, K%1 BIGINT = :K%1").arg(i);
+                inserts << QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Prefiks, Slowo) VALUES (%1, : L%2, : P%2, : K%2);")
                                .arg(side + 1)
                                .arg(i);
             }
@@ -742,8 +754,9 @@ public:
         if (side != side_)
             flush();
         side_ = side;
-        for (qint64 key : indexKeys(party)) {
-            pending_.push_back({partyLp, key});
+        const HeldKeys keys = indexKeys(party);
+        for (size_t i = 0; i < std::max(keys.prefix.size(), keys.other.size()); ++i) {
+            pending_.push_back({partyLp, keyText(keys.prefix, i), keyText(keys.other, i)});
             if (pending_.size() == size_t(kBatch))
                 writeBatch();
         }
@@ -766,9 +779,10 @@ public:
         if (pending_.empty())
             return;
         insert_.setParam(QStringLiteral("Strona"), QString::number(side_));
-        for (const auto &[lp, key] : pending_) {
-            insert_.setParam(QStringLiteral("Lp"), lp);
-            insert_.setParam(QStringLiteral("Slowo"), QString::number(key));
+        for (const Row &row : pending_) {
+            insert_.setParam(QStringLiteral("Lp"), row.lp);
+            insert_.setParam(QStringLiteral("Prefiks"), row.prefix);
+            insert_.setParam(QStringLiteral("Slowo"), row.other);
             insert_.execute();
         }
         pending_.clear();
@@ -776,18 +790,28 @@ public:
 
 private:
     static constexpr int kBatch = 128;
+    // A row to write: its party and keys as texts, an empty one for NULL.
+    struct Row {
+        QString lp, prefix, other;
+    };
+    static QString keyText(const std::vector<qint64> &keys, size_t i)
+    {
+        return i < keys.size() ? QString::number(keys[i]) : QString();
+    }
     void writeBatch()
     {
-        static const std::vector<std::pair<QString, QString>> names = [] {
-            std::vector<std::pair<QString, QString>> out;
+        static const std::vector<std::array<QString, 3>> names = [] {
+            std::vector<std::array<QString, 3>> out;
             for (int i = 0; i < kBatch; ++i)
-                out.push_back({QStringLiteral("L%1").arg(i), QStringLiteral("K%1").arg(i)});
+                out.push_back({QStringLiteral("L%1").arg(i), QStringLiteral("P%1").arg(i), QStringLiteral("K%1").arg(i)});
             return out;
         }();
         sql::Query &q = *batches_[side_ - 1];
         for (int i = 0; i < kBatch; ++i) {
-            q.setParam(names[size_t(i)].first, pending_[size_t(i)].first);
-            q.setParam(names[size_t(i)].second, QString::number(pending_[size_t(i)].second));
+            const Row &row = pending_[size_t(i)];
+            q.setParam(names[size_t(i)][0], row.lp);
+            q.setParam(names[size_t(i)][1], row.prefix);
+            q.setParam(names[size_t(i)][2], row.other);
         }
         q.execute();
         pending_.clear();
@@ -795,7 +819,7 @@ private:
     sql::Query insert_, dropKeys_, dropNote_;
     std::unique_ptr<sql::Query> batches_[2];
     int side_ = 1;
-    std::vector<std::pair<QString, qint64>> pending_;
+    std::vector<Row> pending_;
 };
 
 // The noted parties get their keys anew and their notes go; in one
@@ -865,6 +889,7 @@ void makeIndexes(sql::Connection &connection, const QStringList &params)
 // how many parties got their keys.
 int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::atomic<int> &percent)
 {
+    constexpr int kWriters = 2;
     // The tables first: data definition is committed before it is used.
     store::CreateMissingObjects(connection, params, kIndexTables);
     // From here until the keys are whole no client uses the index.
@@ -923,28 +948,64 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
     const qint64 total = std::max<qint64>(1, q.text(0, 0).toLongLong());
     q.close();
     q.unprepare();
-    KeyWriter writer(connection, t);
-    int taken = 0;
-    for (const PartyTable &table : kPartyTables) {
-        sql::Query parties(&connection, &t);
-        parties.setSql({QStringLiteral("SELECT Lp, Nazwa, Nazwisko, Imie FROM %1").arg(QLatin1String(table.table))});
-        parties.open();
-        // Read a row at a time: the register may hold millions of parties.
-        for (bool row = parties.recordCount() > 0; row; row = parties.fetchInPlace()) {
-            writer.addKeys(table.side, parties.text(0, 0), PartyEntry{parties.text(0, 1), parties.text(0, 2), parties.text(0, 3)});
-            ++taken;
-            if (taken % kProgressParties == 0)
-                percent = int(std::min<qint64>(taken, total) * 90 / total);
+    // The keys are written by kWriters connections at once, each taking the
+    // parties whose number leaves its remainder, in a transaction of its
+    // own: the engine inserts on every core, and the pages each one wrote go
+    // to the disk at its commit beside the others'. The parties cannot
+    // change meanwhile (this transaction reserves them); the triggers come
+    // with its commit, after every writer's: an end before that leaves the
+    // version at 0, and the index is made anew.
+    std::atomic<qint64> taken{0};
+    auto writeShare = [&](int share) {
+        sql::Connection own;
+        own.setDatabaseName(connection.databaseName());
+        own.setParams(connection.params());
+        own.open();
+        sql::Transaction w(&own);
+        w.setParams(params);
+        w.setUpkeep(true);
+        {
+            KeyWriter writer(own, w);
+            for (const PartyTable &table : kPartyTables) {
+                sql::Query parties(&own, &w);
+                parties.setSql({QStringLiteral("SELECT Lp, Nazwa, Nazwisko, Imie FROM %1 WHERE ABS(MOD(Lp, %2)) = %3")
+                                    .arg(QLatin1String(table.table))
+                                    .arg(kWriters)
+                                    .arg(share)});
+                parties.open();
+                // Read a row at a time: the register may hold millions of parties.
+                for (bool row = parties.recordCount() > 0; row; row = parties.fetchInPlace()) {
+                    writer.addKeys(table.side, parties.text(0, 0),
+                                   PartyEntry{parties.text(0, 1), parties.text(0, 2), parties.text(0, 3)});
+                    const qint64 n = ++taken;
+                    if (n % kProgressParties == 0) {
+                        // Never lower than what another writer told.
+                        const int p = int(std::min<qint64>(n, total) * 90 / total);
+                        int told = percent.load();
+                        while (p > told && !percent.compare_exchange_weak(told, p)) {
+                        }
+                    }
+                }
+                parties.close();
+            }
+            writer.flush();
         }
-        parties.close();
-    }
-    writer.flush();
+        w.commit();
+        own.close();
+    };
+    std::vector<std::future<void>> writers;
+    for (int share = 0; share < kWriters; ++share)
+        writers.push_back(std::async(std::launch::async, writeShare, share));
+    for (std::future<void> &w : writers)
+        w.wait();
+    for (std::future<void> &w : writers)
+        w.get();
     t.commit();
     percent = 90;
     // Ready only now: an end before this makes it anew at the next start.
     setVersion(connection, params, kKeysVersion);
     makeIndexes(connection, params);
-    return taken;
+    return int(taken);
 }
 
 } // namespace
@@ -966,13 +1027,13 @@ namespace {
 // check's). A surname word, and the name of a company of one word, is found
 // by its prefix key (the key the conflict window's box reads too): one key
 // serves both.
-std::vector<qint64> keysOf(const Words &w, bool sought)
+HeldKeys keysOf(const Words &w, bool sought)
 {
-    std::vector<qint64> keys;
+    HeldKeys keys;
     auto add = [&keys](QStringView kind, const QString &text) {
-        keys.push_back(WordKey(kind.toString() + QLatin1Char(' ') + text));
+        keys.other.push_back(WordKey(kind.toString() + QLatin1Char(' ') + text));
     };
-    auto prefix = [&keys](const QString &word) { keys.push_back(qint64(packPrefix(word, nullptr))); };
+    auto prefix = [&keys](const QString &word) { keys.prefix.push_back(qint64(packPrefix(word, nullptr))); };
     if (w.company.size() > 1)
         add(u"f", w.company.join(QLatin1Char(' ')));
     if (!sought) {
@@ -989,9 +1050,21 @@ std::vector<qint64> keysOf(const Words &w, bool sought)
         for (const QString &first : w.first)
             add(u"i", surname + QLatin1Char(' ') + first);
     }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    for (std::vector<qint64> *list : {&keys.prefix, &keys.other}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
     return keys;
+}
+
+// Both kinds of keys in one list, sorted, each once.
+std::vector<qint64> allKeys(const HeldKeys &keys)
+{
+    std::vector<qint64> all = keys.prefix;
+    all.insert(all.end(), keys.other.begin(), keys.other.end());
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
 }
 
 std::vector<qint64> prefixKeysOf(const Words &w)
@@ -1005,8 +1078,7 @@ std::vector<qint64> prefixKeysOf(const Words &w)
     return keys;
 }
 
-// Every key the index holds for a party.
-std::vector<qint64> indexKeys(const PartyEntry &party)
+HeldKeys indexKeys(const PartyEntry &party)
 {
     return keysOf(wordsOf(party), false);
 }
@@ -1015,12 +1087,12 @@ std::vector<qint64> indexKeys(const PartyEntry &party)
 
 std::vector<qint64> PartyKeys(const PartyEntry &party)
 {
-    return keysOf(wordsOf(party), false);
+    return allKeys(keysOf(wordsOf(party), false));
 }
 
 std::vector<qint64> PartyKeysSought(const PartyEntry &party)
 {
-    return keysOf(wordsOf(party), true);
+    return allKeys(keysOf(wordsOf(party), true));
 }
 
 std::vector<qint64> NamePrefixKeys(const PartyEntry &party)
@@ -1128,31 +1200,41 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         // holds one of these words: the rows that do not are passed over
         // before their words are made.
         QStringList needed;
-        std::vector<qint64> keys;
+        HeldKeys keys;   // sought: a prefix key meets the prefix keys held, another key the other keys
         for (const PartyEntry &p : pass.parties) {
             wanted.push_back(wordsOf(p));
             needed << wanted.back().surname << wanted.back().company;
-            for (qint64 key : PartyKeysSought(p))
-                keys.push_back(key);
+            const HeldKeys sought = keysOf(wanted.back(), true);
+            keys.prefix.insert(keys.prefix.end(), sought.prefix.begin(), sought.prefix.end());
+            keys.other.insert(keys.other.end(), sought.other.begin(), sought.other.end());
         }
-        if (keys.empty())
+        if (keys.prefix.empty() && keys.other.empty())
             continue;   // no surname and no company name: the same as nobody
         const QString columns = QStringLiteral("Select P.Lp, P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie");
         const QString table = QString::fromLatin1(pass.table.table);
-        if (indexed && keys.size() <= 1000) {
+        if (indexed && keys.prefix.size() + keys.other.size() <= 1000) {
             // The parties with one of the keys, and the parties noted as
             // changed since their keys were made.
-            QStringList keyTexts;
-            for (qint64 key : keys)
-                keyTexts << QString::number(key);
-            SetStatement(&parties, &snapshot,
-                         {columns, QStringLiteral("from Slowa_stron W join %1 P on P.Lp = W.Lp_strony").arg(table),
-                          QStringLiteral("where W.Strona = %1 and W.Slowo in (%2)")
-                              .arg(pass.table.side)
-                              .arg(keyTexts.join(QLatin1Char(','))),
-                          QStringLiteral("union"), columns,
-                          QStringLiteral("from Strony_zmienione M join %1 P on P.Lp = M.Lp_strony").arg(table),
-                          QStringLiteral("where M.Strona = %1").arg(pass.table.side)});
+            QStringList lines;
+            const struct {
+                const std::vector<qint64> &keys;
+                const char *column;
+            } kinds[] = {{keys.prefix, "Prefiks"}, {keys.other, "Slowo"}};
+            for (const auto &kind : kinds) {
+                if (kind.keys.empty())
+                    continue;
+                QStringList keyTexts;
+                for (qint64 key : kind.keys)
+                    keyTexts << QString::number(key);
+                lines << columns << QStringLiteral("from Slowa_stron W join %1 P on P.Lp = W.Lp_strony").arg(table)
+                      << QStringLiteral("where W.Strona = %1 and W.%2 in (%3)")
+                             .arg(pass.table.side)
+                             .arg(QLatin1String(kind.column), keyTexts.join(QLatin1Char(',')))
+                      << QStringLiteral("union");
+            }
+            lines << columns << QStringLiteral("from Strony_zmienione M join %1 P on P.Lp = M.Lp_strony").arg(table)
+                  << QStringLiteral("where M.Strona = %1").arg(pass.table.side);
+            SetStatement(&parties, &snapshot, lines);
         } else {
             SetStatement(&parties, &snapshot, {columns + QStringLiteral(" from %1 P").arg(table)});
         }

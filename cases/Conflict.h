@@ -193,9 +193,9 @@ std::vector<qint64> PartyKeysSought(const PartyEntry &party);
 // dropped) that orders as the words do. A word's key holds its first ten
 // characters, so the keys of every word a typed word begins lie in one
 // range; a word longer than that, or with a character that is no Latin
-// letter or digit, falls in a wider range, and the prefix keys may share
-// the range with the other keys by chance: the range brings a superset
-// the search then narrows by SearchMatches.
+// letter or digit, falls in a wider range: the range brings a superset the
+// search then narrows by SearchMatches. The index keeps prefix keys in a
+// column of their own (Prefiks), the other keys in another (Slowo).
 std::vector<qint64> NamePrefixKeys(const PartyEntry &party);
 // The range of the prefix keys of every word that a folded word (a word of
 // NameWords) begins.

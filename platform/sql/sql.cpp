@@ -1191,6 +1191,10 @@ void Query::parseParams()
             out += c;
         }
     }
+    // Sorted once: a statement run many times (a batch of hundreds of
+    // parameters) checks its values against them at every run.
+    sortedParamNames_ = paramOrder_;
+    std::sort(sortedParamNames_.begin(), sortedParamNames_.end());
     preparedText_ = out;
     paramsParsed_ = true;
 }
@@ -1397,10 +1401,8 @@ void Query::bindParams()
     // A value bound under a name the statement does not have would be lost
     // without a word while the real parameter went as NULL.
     // (Both sorted: a statement of hundreds of parameters checks them at once.)
-    std::vector<QString> names(paramOrder_);
-    std::sort(names.begin(), names.end());
     for (const auto &[name, param] : params_)
-        if (!std::binary_search(names.begin(), names.end(), name))
+        if (!std::binary_search(sortedParamNames_.begin(), sortedParamNames_.end(), name))
             throw Error(QStringLiteral("Parametr \u201E%1\u201D nie występuje w zapytaniu").arg(name));
     inBuffer_.clear();
     // First pass: sizes, so that the buffer does not move while pointers are set.

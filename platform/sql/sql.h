@@ -445,6 +445,7 @@ private:
     QString preparedText_;
     std::map<QString, Param> params_;           // by upper-case name
     std::vector<QString> paramOrder_;           // upper-case name of each "?"
+    std::vector<QString> sortedParamNames_;     // the same, sorted
     bool paramsParsed_ = false;
 
     unsigned int statement_ = 0;

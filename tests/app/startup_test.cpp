@@ -546,7 +546,8 @@ TEST_F(Startup, TheStartKeepsThePartiesWordIndex)
         EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("0")}});
         // The prefix key of "nowak", "i nowak jan" and, from the second
         // start, the prefix key of "kowalski"
-        EXPECT_EQ(count("Slowa_stron"), QList<QStringList>{{QString::number(start == 0 ? 2 : 3)}});
+        EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT COUNT(Prefiks) + COUNT(Slowo) FROM Slowa_stron")),
+                  QList<QStringList>{{QString::number(start == 0 ? 2 : 3)}});
         if (start == 0) {
             testsupport::fileExecute(path, QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa) VALUES (1, 1, 'Kowalski sp. j.')"));
             EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("1")}});
@@ -577,7 +578,7 @@ TEST_F(Startup, AStartThatCannotMakeThePartiesWordIndexGoesOn)
               QList<QStringList>{{QStringLiteral("0")}});
     EXPECT_EQ(runBriefly(path), 0);
     EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE")),
-              QList<QStringList>{{QStringLiteral("3")}});
+              QList<QStringList>{{QStringLiteral("4")}});
 }
 
 // The installed program's first start: an empty register is made where the

@@ -458,7 +458,8 @@ protected:
             EXPECT_EQ(value(u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'"_s), u"0"_s);
             return;
         }
-        const int notes = count(u"Strony_zmienione"_s), keys = count(u"Slowa_stron"_s);
+        const int notes = count(u"Strony_zmienione"_s);
+        const int keys = value(u"SELECT COUNT(Prefiks) + COUNT(Slowo) FROM Slowa_stron"_s).toInt();
         if (GetParam() == WordIndex::MadeBefore) {
             EXPECT_EQ(notes, count(u"Powods"_s) + count(u"Pozwani"_s));
             EXPECT_EQ(keys, 0);
@@ -589,13 +590,14 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
     } cases_[] = {
         {"being made", "SET GENERATOR G_Slowa_stron_wersja TO 0", true},
         {"of an earlier program's key rules", "SET GENERATOR G_Slowa_stron_wersja TO 1", true},
-        {"of the previous key rules", "SET GENERATOR G_Slowa_stron_wersja TO 2", true},
-        {"a later program's", "SET GENERATOR G_Slowa_stron_wersja TO 4", false},
+        {"of older key rules", "SET GENERATOR G_Slowa_stron_wersja TO 2", true},
+        {"of the previous key rules", "SET GENERATOR G_Slowa_stron_wersja TO 3", true},
+        {"a later program's", "SET GENERATOR G_Slowa_stron_wersja TO 5", false},
         {"a trigger switched off", "ALTER TRIGGER TR_Pozwani_slowa INACTIVE", true},
     };
     for (const auto &c : cases_) {
         SCOPED_TRACE(c.what);
-        exec(QStringList{u"UPDATE Slowa_stron SET Slowo = Slowo + 1"_s, QString::fromLatin1(c.spoil)});
+        exec(QStringList{u"UPDATE Slowa_stron SET Prefiks = Prefiks + 1, Slowo = Slowo + 1"_s, QString::fromLatin1(c.spoil)});
         EXPECT_FALSE(ready());
         EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
         EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), c.madeAnew ? 2 : 0);
@@ -635,8 +637,10 @@ TEST_F(ConflictData, MakingTheIndexTellsHowFarItHasGone)
     EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
     EXPECT_FALSE(elsewhere);
     // Every party's keys written, the batches' and the rest's alike: the
-    // prefix key of its surname and "i", its surname and first name.
-    EXPECT_EQ(count(u"Slowa_stron"_s), 2000);
+    // prefix key of its surname and "i", its surname and first name, in one
+    // row.
+    EXPECT_EQ(count(u"Slowa_stron"_s), 1000);
+    EXPECT_EQ(value(u"SELECT COUNT(Prefiks) + COUNT(Slowo) FROM Slowa_stron"_s), u"2000"_s);
     told.clear();
     EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), record), 0);
     EXPECT_EQ(told, std::vector<int>());
