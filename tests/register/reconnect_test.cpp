@@ -17,6 +17,7 @@
 #include "store/Datamodule.h"
 #include "widgets/Reconnect.h"
 #include "widgets/Statuspanel.h"
+#include "widgets/Velmogrid.h"
 
 #include "platform/sql/sql.h"
 #include "platform/ui/errors.h"
@@ -578,7 +579,7 @@ protected:
         return {
             {"Wokanda", modeless(control<QAction>(*main, u"ActionWokanda")),
              [] { QTest::mouseClick(control<QPushButton>(*Wokanda, u"btnDzis"), Qt::LeftButton); },
-             [] { return Wokanda ? DM->qWokanda->recordCount() : -1; }, [] { return true; }, 1},
+             [] { return Wokanda ? control<VelmoGrid>(*Wokanda, u"casesGrid")->query()->recordCount() : -1; }, [] { return true; }, 1},
             {"Terminy procesowe", modeless(control<QAction>(*main, u"ActionTerminy")),
              [] { control<QCheckBox>(*TerminyProcesowe, u"cbPoTerminie")->click(); },
              [] { return TerminyProcesowe ? TerminyProcesowe->Deadlines().Count() : -1; },
