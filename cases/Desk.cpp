@@ -59,6 +59,21 @@ sql::DataSource *CaseListSource()
     return DM ? DM->dsSprawy : nullptr;
 }
 
+bool LoginTyped()
+{
+    return DM && DM->Choice.needsLogin();
+}
+
+bool ReconnectRegister(const QString &password)
+{
+    return DM && DM->Reconnect(password);
+}
+
+store::DatabaseCheck OpenFailure()
+{
+    return DM ? DM->OpenCheck : store::DatabaseCheck{};
+}
+
 void CheckServer()
 {
     if (DM)

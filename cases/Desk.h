@@ -3,6 +3,8 @@
 // What this desk works with, as the windows show it: which register is
 // open, who works in it and what they may do. Read from the data module.
 
+#include "store/Databasefile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,16 @@ QString UserName();
 bool Administers();
 // The server's name as the login window shows it.
 QString ServerText();
+
+// Whether a new connection to the server needs the person's password typed
+// (the desk keeps none).
+bool LoginTyped();
+// Connects the register again after its server was lost, with `password`
+// where LoginTyped(). Returns whether it is back; otherwise the check says
+// why (a refused login among others).
+bool ReconnectRegister(const QString &password);
+// Why the last opening or reconnection failed.
+store::DatabaseCheck OpenFailure();
 
 // The register's list of cases (Sprawy) and its data source, read in the
 // register's transaction; null while there is no data module.

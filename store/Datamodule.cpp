@@ -235,8 +235,15 @@ bool TDM::TakeAccess()
 
 void TDM::CheckServer()
 {
-    if (OnServer())
-        Baza->ping();
+    if (!OnServer())
+        return;
+    Baza->ping();
+    // The register refuses each new transaction of a login an administrator
+    // has made inactive; the transactions the desk keeps open would not
+    // tell. A short one does, before anything on screen is let go.
+    sql::Transaction probe(Baza);
+    probe.start();
+    probe.commit();
 }
 
 QString TDM::WriteRefusal() const

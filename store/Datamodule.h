@@ -58,9 +58,10 @@ public:
     // The server was lost under the connection and it is not back.
     bool Lost() const { return Baza->lost(); }
     // Before a list's rows on screen are let go to be read anew: on a
-    // server, one round trip that raises sql::ConnectionLost when the server
-    // is gone, so that the rows stay as last shown. Nothing on this
-    // machine's file.
+    // server, a ping and a short transaction, which raise
+    // sql::ConnectionLost when the server is gone or no longer takes the
+    // login, so that the rows stay as last shown. Nothing on this machine's
+    // file.
     void CheckServer();
     // Whether the program's upkeep of the file (indexes, tables added at
     // start) is the person's to do: the file's owner, or an administrator.

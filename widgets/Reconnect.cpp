@@ -4,7 +4,7 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
-#include "store/Datamodule.h"
+#include "cases/Desk.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -54,14 +54,14 @@ void EndForWithdrawnLogin(const QString &notDone)
     QString text;
     if (!notDone.isEmpty())
         text = notDone + QLatin1Char('\n');
-    const QString user = DM ? DM->Choice.user.trimmed().toLower() : QString();
+    const QString user = cases::UserName().trimmed().toLower();
     text += QStringLiteral("Serwer nie przyjmuje już konta %1 (wyłączone przez administratora albo zmienione "
                            "hasło). Program zakończy działanie.")
                 .arg(user);
     if (!open.isEmpty())
         text += QStringLiteral("\nNie zapisano tego, co wpisano w otwartych oknach: %1.").arg(open.join(QStringLiteral(", ")));
     ui::showMessage({text, ui::applicationTitle(), ui::Icon::Error, ui::Ok, QApplication::activeWindow(),
-                     QString(), DM ? DM->OpenCheck.details : QString()});
+                     QString(), cases::OpenFailure().details});
     if (programEnd())
         programEnd()();
 }
@@ -104,10 +104,8 @@ bool Ask(const sql::ConnectionLost &lost, const QString &notDone)
 
 bool Reconnect()
 {
-    if (!DM)
-        return false;
     QString password;
-    const bool typedNow = DM->Choice.needsLogin();
+    const bool typedNow = cases::LoginTyped();
     if (typedNow) {
         if (!passwordPrompt())
             return false;
@@ -119,18 +117,19 @@ bool Reconnect()
     bool back = false;
     {
         ui::BusyCursor busy;
-        back = DM->Reconnect(password);
+        back = cases::ReconnectRegister(password);
     }
     password.fill(QLatin1Char(' '));
     // A kept password no longer taken ends the program; one just typed may
     // have been mistyped, and the person may try again.
-    if (!back && DM->OpenCheck.fault == store::DatabaseFault::LoginRefused && !typedNow) {
+    const store::DatabaseCheck failure = back ? store::DatabaseCheck{} : cases::OpenFailure();
+    if (!back && failure.fault == store::DatabaseFault::LoginRefused && !typedNow) {
         EndForWithdrawnLogin();
         return false;
     }
     if (!back) {
         ui::showMessage({QStringLiteral("Nie udało się połączyć ponownie."), ui::applicationTitle(), ui::Icon::Error,
-                         ui::Ok, QApplication::activeWindow(), DM->OpenCheck.reason, DM->OpenCheck.details});
+                         ui::Ok, QApplication::activeWindow(), failure.reason, failure.details});
         emit notifier().lostChanged(true);
         return false;
     }

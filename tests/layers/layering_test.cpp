@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -88,6 +90,7 @@ struct Source {
     QString path;               // relative to the source root
     QStringList quoted;         // quoted includes, as paths from the source root
     QStringList angled;         // names in angle brackets
+    QString text;
 };
 
 // Every .h and .cpp file of the program's folders with its includes.
@@ -107,8 +110,8 @@ QList<Source> sources(const QString &root)
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            Source source{base.relativeFilePath(path), {}, {}};
-            const QString text = QString::fromUtf8(file.readAll());
+            Source source{base.relativeFilePath(path), {}, {}, QString::fromUtf8(file.readAll())};
+            const QString &text = source.text;
             const QString here = source.path.left(source.path.lastIndexOf(QLatin1Char('/')) + 1);
             for (auto m = include.globalMatch(text); m.hasNext();) {
                 const QRegularExpressionMatch match = m.next();
@@ -152,6 +155,28 @@ QStringList LayerViolations(const QString &root)
             && (source.angled.contains(QStringLiteral("ibase.h")) || source.quoted.contains(QStringLiteral("ibase.h"))))
             found << source.path + QStringLiteral(": <ibase.h>");
     }
+    return found;
+}
+
+// Every place where the shared widgets or a window reach into the data
+// module's members (`DM->`), as "file:line". They ask the case layer, or use
+// the session they were given.
+QStringList DataModuleReaches(const QString &root)
+{
+    static const QRegularExpression reach(QStringLiteral(R"re(\bDM\s*->)re"));
+    static const QStringList folders = {QStringLiteral("widgets/"), QStringLiteral("register/"), QStringLiteral("newcase/"),
+                                        QStringLiteral("details/"), QStringLiteral("reports/"), QStringLiteral("about/")};
+    QStringList found;
+    for (const Source &source : sources(root)) {
+        if (std::none_of(folders.cbegin(), folders.cend(),
+                         [&](const QString &folder) { return source.path.startsWith(folder); }))
+            continue;
+        const QStringList lines = source.text.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (reach.match(lines[i]).hasMatch())
+                found << source.path + QLatin1Char(':') + QString::number(i + 1);
+    }
+    found.sort();
     return found;
 }
 
@@ -238,6 +263,26 @@ TEST(Layering, CrossingIncludesAreFound)
 // The windows of the register and the main window still write each other's
 // fields; the register's state object takes that over, and then these pairs
 // go from the list. A pair that no longer includes each other must go too.
+TEST(Layering, WindowsDoNotReachIntoTheDataModule)
+{
+    EXPECT_EQ(DataModuleReaches(QStringLiteral(WOKANDOR_SOURCE_DIR)).join(QLatin1Char('\n')).toStdString(), "");
+}
+
+TEST(Layering, ReachesIntoTheDataModuleAreFound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    write(root + u"register/M.cpp"_s, "#include \"M.h\"\nvoid f()\n{\n    DM->Sprawy->open();\n}\n");
+    write(root + u"widgets/W.cpp"_s, "int n = rbTypADM->x + DM -> y;\n");
+    // The case layer and the program's top may reach it; a name that only
+    // ends in "DM" is another thing.
+    write(root + u"cases/C.cpp"_s, "void g() { DM->Baza->open(); }\n");
+    write(root + u"app/S.cpp"_s, "void h() { DM->Connect(); }\n");
+    write(root + u"details/D.cpp"_s, "void k() { TDM::CloseQuery(q); rbADM->show(); }\n");
+    EXPECT_EQ(DataModuleReaches(root).join(QLatin1Char('\n')).toStdString(), "register/M.cpp:4\nwidgets/W.cpp:1");
+}
+
 TEST(Layering, NoTwoUnitsIncludeEachOther)
 {
     EXPECT_EQ(MutualIncludes(QStringLiteral(WOKANDOR_SOURCE_DIR)).join(QLatin1Char('\n')).toStdString(), "");

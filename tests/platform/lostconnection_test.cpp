@@ -249,8 +249,18 @@ TEST_F(StoppedServer, EachKindOfCallIsCutAfterTheBound)
         if (t->active())
             t->rollback();
         // Opened again it works, and nothing uncommitted reached the database.
+        // A commit cut while it waited may still be carried out when the
+        // server goes on (its request was on the way): the client cannot
+        // know, which is why a desk looks for a new case by its key after a
+        // reconnection. Either way the next call starts from the first row.
         c->open();
-        EXPECT_EQ(value(*c, *t, QStringLiteral("SELECT LIST(S) FROM Proba")), QStringLiteral("pierwszy"));
+        const QString kept = value(*c, *t, QStringLiteral("SELECT LIST(S) FROM Proba"));
+        if (std::string(call.name) == "commit" && kept != QStringLiteral("pierwszy")) {
+            EXPECT_EQ(kept, QStringLiteral("pierwszy,niezapisany"));
+            exec(*c, *t, QStringLiteral("DELETE FROM Proba WHERE N = 3"));
+        } else {
+            EXPECT_EQ(kept, QStringLiteral("pierwszy"));
+        }
         t->commit();
     }
 }

@@ -526,20 +526,28 @@ TEST_F(Users, APersonWhoseLoginIsNoLongerTakenEndsCleanly)
             {
                 auto w = window();
                 ASSERT_TRUE(w->SelectLogin(worker));
+                // The administrator's own message first; then what the desk
+                // says, whichever of its next steps finds the login refused
+                // (the action below, or reading the register anew as the
+                // main window comes back to the front).
+                const auto thenTheDesk = [&] {
+                    for (int i = 0; i < c.questions; ++i)
+                        Messages::expect(ui::Yes);
+                    Messages::expect();
+                };
                 if (c.inactive) {
                     Messages::expect(ui::Yes);
+                    thenTheDesk();
                     w->AktywnyClick();
                 } else {
                     control<QLineEdit>(*w, u"passwordEdit")->setText(u"nowe haslo 1"_s);
                     control<QLineEdit>(*w, u"repeatEdit")->setText(u"nowe haslo 1"_s);
                     Messages::expect();
+                    thenTheDesk();
                     w->UstawHasloClick();
                     commit(connect(), {u"DELETE FROM MON$ATTACHMENTS WHERE MON$USER = '"_s + worker.toUpper() + u"'"_s});
                 }
             }
-            for (int i = 0; i < c.questions; ++i)
-                Messages::expect(ui::Yes);
-            Messages::expect();
             // As the person clicks: through the program's display of errors.
             if (typed)
                 control<QPushButton>(*typed, u"okButton")->click();

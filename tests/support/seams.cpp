@@ -4,6 +4,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
 #include "platform/ui/filedialogs.h"
+#include "platform/ui/serverwait.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
@@ -108,7 +109,9 @@ void whenReady(QObject *owner, const std::function<bool()> &ready, const std::fu
     auto *timer = new QTimer(owner);
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, action] {
-        if (!ready())
+        // A person's action never comes while the windows wait for the
+        // server: their keys and clicks wait until it has answered.
+        if (ui::waitingForServer() || !ready())
             return;
         timer->stop();
         timer->deleteLater();
