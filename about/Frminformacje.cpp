@@ -63,9 +63,8 @@ TInformacje::TInformacje(QWidget *owner) : QDialog(owner)
     layout->addWidget(lbBaza);
 
     layout->addSpacing(12);
-    auto *supplier = new QLabel(QStringLiteral("Producent:\n") + kSupplier + QLatin1Char('\n') + kAddress +
-                                    QLatin1Char('\n') + kPhone,
-                                this);
+    auto *supplier = new QLabel(
+        QStringLiteral("Producent:\n") + kSupplier + QLatin1Char('\n') + kAddress + QLatin1Char('\n') + kPhone, this);
     supplier->setAlignment(Qt::AlignCenter);
     layout->addWidget(supplier);
 
@@ -96,7 +95,11 @@ TInformacje::TInformacje(QWidget *owner) : QDialog(owner)
     setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
 
     setObjectName(QStringLiteral("Informacje"));
-    SetObjectNames({{lbNazwa, "lbNazwa"}, {lbWersja, "lbWersja"}, {lbBaza, "lbBaza"}, {lbStrona, "lbStrona"}, {lbEmail, "lbEmail"},
+    SetObjectNames({{lbNazwa, "lbNazwa"},
+                    {lbWersja, "lbWersja"},
+                    {lbBaza, "lbBaza"},
+                    {lbStrona, "lbStrona"},
+                    {lbEmail, "lbEmail"},
                     {btnOK, "btnOK"}});
 }
 

@@ -24,7 +24,7 @@ public:
 private:
     QLabel *lbNazwa = nullptr;
     QLabel *lbWersja = nullptr;
-    QLabel *lbBaza = nullptr;     // which database is open: the file, or the server's
+    QLabel *lbBaza = nullptr; // which database is open: the file, or the server's
     QLabel *lbStrona = nullptr;
     QLabel *lbEmail = nullptr;
     QPushButton *btnOK = nullptr;

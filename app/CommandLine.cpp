@@ -16,8 +16,21 @@ namespace {
 // The options every Qt program takes: those that are followed by a value,
 // and those that stand alone. Qt accepts them with one dash or two.
 const char *const kQtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon", "qwindowtitle",
-    "session", "display", "geometry", "title", "icon", "name", "style", "stylesheet",
+    "platform",
+    "platformpluginpath",
+    "platformtheme",
+    "plugin",
+    "qwindowgeometry",
+    "qwindowicon",
+    "qwindowtitle",
+    "session",
+    "display",
+    "geometry",
+    "title",
+    "icon",
+    "name",
+    "style",
+    "stylesheet",
 };
 const char *const kQtOptionsAlone[] = {"reverse", "widgetcount", "testability", "sync", "nograb", "dograb"};
 // Options Qt takes only in the form -option=value.
@@ -73,7 +86,7 @@ QString helpText(const QString &program)
 struct CommandLine {
     enum Action { Start, Help, Version, PrepareOffice, MissingValue, UnknownOption, UnexpectedArgument };
     Action action = Start;
-    QString argument;  // the refused one, or the database to prepare
+    QString argument; // the refused one, or the database to prepare
 };
 
 CommandLine readCommandLine(const QStringList &arguments)
@@ -98,7 +111,7 @@ CommandLine readCommandLine(const QStringList &arguments)
         if (equals > 0 && among(name.left(equals), kQtOptionsWithEquals))
             continue;
         if (among(name, kQtOptionsWithValue)) {
-            ++i;  // its value, whatever it looks like
+            ++i; // its value, whatever it looks like
             continue;
         }
         if (!among(name, kQtOptionsAlone))
@@ -119,32 +132,28 @@ std::optional<int> AnswerCommandLine(int argc, char **argv)
         program = QStringLiteral("wokandor");
     const CommandLine line = readCommandLine(arguments);
     switch (line.action) {
-    case CommandLine::Start:
-        return std::nullopt;
-    case CommandLine::Help:
-        write(stdout, helpText(program));
-        return 0;
-    case CommandLine::Version:
-        write(stdout, QStringLiteral("Wokandor " WOKANDOR_VERSION "\n"));
-        return 0;
+    case CommandLine::Start: return std::nullopt;
+    case CommandLine::Help: write(stdout, helpText(program)); return 0;
+    case CommandLine::Version: write(stdout, QStringLiteral("Wokandor " WOKANDOR_VERSION "\n")); return 0;
     case CommandLine::PrepareOffice: {
         StandardTerminal terminal;
         return PrepareOfficeRegister(line.argument, terminal);
     }
     case CommandLine::MissingValue:
-        write(stderr, QStringLiteral("%1: opcja %2 wymaga bazy danych na serwerze, na przykład\n"
-                                     "%1 %2 localhost/3050:/var/lib/firebird/3.0/data/wokandor.fdb\n")
-                          .arg(program, line.argument));
+        write(stderr,
+              QStringLiteral("%1: opcja %2 wymaga bazy danych na serwerze, na przykład\n"
+                             "%1 %2 localhost/3050:/var/lib/firebird/3.0/data/wokandor.fdb\n")
+                  .arg(program, line.argument));
         return 2;
     case CommandLine::UnknownOption:
-    case CommandLine::UnexpectedArgument:
-        break;
+    case CommandLine::UnexpectedArgument: break;
     }
-    write(stderr, QStringLiteral("%1: %2 „%3”\nPolecenie „%1 --help” wypisuje dostępne opcje.\n")
-                      .arg(program,
-                           line.action == CommandLine::UnknownOption ? QStringLiteral("nieznana opcja")
-                                                                     : QStringLiteral("nieoczekiwany argument"),
-                           line.argument));
+    write(stderr,
+          QStringLiteral("%1: %2 „%3”\nPolecenie „%1 --help” wypisuje dostępne opcje.\n")
+              .arg(program,
+                   line.action == CommandLine::UnknownOption ? QStringLiteral("nieznana opcja")
+                                                             : QStringLiteral("nieoczekiwany argument"),
+                   line.argument));
     return 2;
 }
 

@@ -99,8 +99,7 @@ int PrepareOfficeRegister(const QString &databaseName, Terminal &terminal)
         return kBadInput;
     }
     const QString admin = adminAnswer->trimmed().isEmpty() ? QStringLiteral("SYSDBA") : adminAnswer->trimmed();
-    const QString loginRule = QStringLiteral(
-        "login to od 1 do 31 liter (bez polskich znaków), cyfr, znaków „_” i „.”");
+    const QString loginRule = QStringLiteral("login to od 1 do 31 liter (bez polskich znaków), cyfr, znaków „_” i „.”");
     if (!store::IsValidLogin(admin)) {
         terminal.complain(QStringLiteral("Nieprawidłowy login administratora serwera „%1”: %2.").arg(admin, loginRule));
         return kBadInput;
@@ -116,8 +115,8 @@ int PrepareOfficeRegister(const QString &databaseName, Terminal &terminal)
     const QString first = firstAnswer ? firstAnswer->trimmed() : QString();
     if (!store::IsValidLogin(first)) {
         wipe(*adminPassword);
-        terminal.complain(QStringLiteral("Nieprawidłowy login pierwszego administratora rejestru „%1”: %2.")
-                              .arg(first, loginRule));
+        terminal.complain(
+            QStringLiteral("Nieprawidłowy login pierwszego administratora rejestru „%1”: %2.").arg(first, loginRule));
         return kBadInput;
     }
     if (first.compare(admin, Qt::CaseInsensitive) == 0) {
@@ -151,8 +150,8 @@ int PrepareOfficeRegister(const QString &databaseName, Terminal &terminal)
             c.createOnServer(schema);
             created = true;
         } catch (const sql::Error &e2) {
-            terminal.complain(QStringLiteral("Nie można utworzyć bazy %1. ").arg(address.path)
-                              + serverFailure(server, admin, e2));
+            terminal.complain(QStringLiteral("Nie można utworzyć bazy %1. ").arg(address.path) +
+                              serverFailure(server, admin, e2));
             return kServerRefused;
         }
     }
@@ -209,7 +208,9 @@ int PrepareOfficeRegister(const QString &databaseName, Terminal &terminal)
         statements.fill(QString());
         // The administrator's role, and the right to give each of the three
         // roles to others and to take it back.
-        run(c, {QStringLiteral("GRANT %1 TO USER %2 WITH ADMIN OPTION").arg(store::OfficeRoles().join(QStringLiteral(", ")), user)});
+        run(c,
+            {QStringLiteral("GRANT %1 TO USER %2 WITH ADMIN OPTION")
+                 .arg(store::OfficeRoles().join(QStringLiteral(", ")), user)});
         // The engine lets a person make users only in its administrator role
         // RDB$ADMIN of the database of their session: the register's people
         // have a database of their own for that, so that nobody holds the
@@ -219,8 +220,8 @@ int PrepareOfficeRegister(const QString &databaseName, Terminal &terminal)
                              .arg(sql::splitDatabaseName(store::PeopleDatabaseName(databaseName)).path));
         c.close();
     } catch (const sql::Error &e) {
-        terminal.complain(QStringLiteral("Nie można utworzyć pierwszego administratora %1. ").arg(first)
-                          + serverFailure(server, admin, e));
+        terminal.complain(QStringLiteral("Nie można utworzyć pierwszego administratora %1. ").arg(first) +
+                          serverFailure(server, admin, e));
         return kServerRefused;
     }
     terminal.say(QStringLiteral("Rejestr biura jest gotowy: %1. Pierwszy administrator: %2 (rola %3); w programie "

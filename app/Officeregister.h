@@ -8,9 +8,9 @@ namespace app {
 
 // The exit codes of the preparation.
 enum PreparationExit {
-    kPrepared = 0,        // the register is ready, its first administrator can log in
-    kServerRefused = 1,   // the server could not be reached, refused the login, or a step failed
-    kBadInput = 2,        // no database on a server named, a login or password refused before anything was sent
+    kPrepared = 0,      // the register is ready, its first administrator can log in
+    kServerRefused = 1, // the server could not be reached, refused the login, or a step failed
+    kBadInput = 2,      // no database on a server named, a login or password refused before anything was sent
 };
 
 // Prepares an office's register on a server, as its administrator does once

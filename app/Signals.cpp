@@ -52,11 +52,12 @@ sigset_t endSignals()
 void endProgram()
 {
     if (ending) {
-        endNow();  // a second request, or the ordinary way did not finish
+        endNow(); // a second request, or the ordinary way did not finish
         return;
     }
     ending = true;
-    const bool idle = Main && Main->isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+    const bool idle =
+        Main && Main->isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
     if (!idle)
         endNow();
     Main->close();

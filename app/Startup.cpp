@@ -166,9 +166,7 @@ int Run(QApplication &application, const QString &databasePath)
             }
             dm->ForgetPassword();
             // A reconnection after the server was lost asks again.
-            reconnect::SetPasswordPrompt([] {
-                return DM ? AskPasswordAgain(DM->Choice) : std::optional<QString>();
-            });
+            reconnect::SetPasswordPrompt([] { return DM ? AskPasswordAgain(DM->Choice) : std::optional<QString>(); });
             return RunWith(application, [dm] { return dm; });
         }
     }

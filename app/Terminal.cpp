@@ -39,7 +39,7 @@ public:
     NoEcho &operator=(const NoEcho &) = delete;
 
 private:
-    termios saved_ {};
+    termios saved_{};
     bool active_ = false;
 };
 

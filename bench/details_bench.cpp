@@ -108,10 +108,12 @@ void fillDatabase(const QString &path)
         run(QStringLiteral("INSERT INTO Historia_akt (Lp, Lp_Sprawy, Data, Notka) VALUES (:P0, 1, :P1, :P2)"),
             {lp, start.addDays(5 * i).toString(Qt::ISODate), QStringLiteral("akta wypożyczone %1").arg(i)});
         run(QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (:P0, 1, :P1, :P2, :P3)"),
-            {lp, start.addDays(3 * i).toString(Qt::ISODate), QString::number(i * 12.5), QStringLiteral("opłata %1").arg(i)});
+            {lp, start.addDays(3 * i).toString(Qt::ISODate), QString::number(i * 12.5),
+             QStringLiteral("opłata %1").arg(i)});
         run(QStringLiteral("INSERT INTO Wynagrodzenie (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (:P0, 1, :P1, :P2, "
                            ":P3)"),
-            {lp, start.addDays(4 * i).toString(Qt::ISODate), QString::number(100 + i), QStringLiteral("rata %1").arg(i)});
+            {lp, start.addDays(4 * i).toString(Qt::ISODate), QString::number(100 + i),
+             QStringLiteral("rata %1").arg(i)});
     }
     q.setSql({QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy, Orzeczenia, Notatki) VALUES (1, :O, NULL)")});
     q.setParamBlob(QStringLiteral("O"), rulings());
@@ -136,7 +138,7 @@ void BM_DetailsOpen(benchmark::State &state)
         w->show();
         w->repaint();
         rows = w->findChild<VelmoGrid *>(QStringLiteral("dbgTerminy"))->model()->rowCount() +
-               w->findChild<VelmoGrid *>(QStringLiteral("dbgKoszty"))->model()->rowCount();
+            w->findChild<VelmoGrid *>(QStringLiteral("dbgKoszty"))->model()->rowCount();
         state.PauseTiming();
         w->reject();
         w.reset();
@@ -214,9 +216,27 @@ void BM_HistoryWindow(benchmark::State &state)
     DM = nullptr;
 }
 
-BENCHMARK(BM_DetailsOpen)->Name("details_open")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_HistoryWindow)->Name("history_window_1000")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReportDetails)->Name("report_details")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_DetailsOpen)
+    ->Name("details_open")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HistoryWindow)
+    ->Name("history_window_1000")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReportDetails)
+    ->Name("report_details")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

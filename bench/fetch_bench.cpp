@@ -29,7 +29,8 @@ void FetchRegister(benchmark::State &state)
     }
     sql::Connection db;
     db.setDatabaseName(QString::fromLocal8Bit(path));
-    db.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"), QStringLiteral("lc_ctype=WIN1250")});
+    db.setParams(
+        {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"), QStringLiteral("lc_ctype=WIN1250")});
     db.open();
     sql::Transaction t(&db);
     t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")});
@@ -46,7 +47,13 @@ void FetchRegister(benchmark::State &state)
     }
     state.counters["rows"] = rows;
 }
-BENCHMARK(FetchRegister)->Name("fetch_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(FetchRegister)
+    ->Name("fetch_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -174,7 +174,7 @@ void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
     const QString copy = dir.filePath(QStringLiteral("WokandorDB.gdb"));
     int parties = 0;
     double keys = 0;
-    qint64 largestGap = 0;   // the longest wait for a report of progress, ms
+    qint64 largestGap = 0; // the longest wait for a report of progress, ms
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);
@@ -193,9 +193,9 @@ void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
                 q.execute();
                 t.commit();
             }
-            for (const char *drop : {"DROP TRIGGER TR_Powods_slowa", "DROP TRIGGER TR_Pozwani_slowa", "DROP TABLE Slowa_stron",
-                                     "DROP TABLE Strony_zmienione", "DROP GENERATOR G_Strony_zmienione",
-                                     "DROP GENERATOR G_Slowa_stron_wersja"}) {
+            for (const char *drop : {"DROP TRIGGER TR_Powods_slowa", "DROP TRIGGER TR_Pozwani_slowa",
+                                     "DROP TABLE Slowa_stron", "DROP TABLE Strony_zmienione",
+                                     "DROP GENERATOR G_Strony_zmienione", "DROP GENERATOR G_Slowa_stron_wersja"}) {
                 if (olderKeys)
                     break;
                 q.setSql({QString::fromLatin1(drop)});
@@ -233,15 +233,71 @@ void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
     state.counters["largest_progress_gap_ms"] = double(largestGap);
 }
 
-BENCHMARK(BM_ConflictSearch)->Name("conflict_search_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ConflictWindowOpen)->Name("conflict_window_open_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_ConflictSearchRead, kowalsk, "Kowalsk")->Name("conflict_search_read_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_ConflictSearchRead, k, "K")->Name("conflict_search_read_one_letter_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ConflictLoadWithoutIndex)->Name("conflict_load_without_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ConflictNewCase)->Name("conflict_new_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_PartyWordsIndex, none, false)->Name("party_words_index_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_PartyWordsIndex, older, true)->Name("party_words_index_older_keys_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ExportCsv)->Name("export_csv_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConflictSearch)
+    ->Name("conflict_search_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConflictWindowOpen)
+    ->Name("conflict_window_open_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_ConflictSearchRead, kowalsk, "Kowalsk")
+    ->Name("conflict_search_read_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_ConflictSearchRead, k, "K")
+    ->Name("conflict_search_read_one_letter_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConflictLoadWithoutIndex)
+    ->Name("conflict_load_without_index_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConflictNewCase)
+    ->Name("conflict_new_case_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_PartyWordsIndex, none, false)
+    ->Name("party_words_index_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_PartyWordsIndex, older, true)
+    ->Name("party_words_index_older_keys_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExportCsv)
+    ->Name("export_csv_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

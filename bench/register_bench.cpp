@@ -36,7 +36,7 @@ namespace {
 
 struct Fixture {
     std::unique_ptr<TMain> main;
-    QString order;   // the register's first order, by case number
+    QString order; // the register's first order, by case number
     bool ready = false;
 };
 
@@ -89,7 +89,7 @@ void BM_TitleClickResort(benchmark::State &state)
         if (grid->column(c).field == QStringLiteral("Powod"))
             column = c;
     for (auto _ : state)
-        main->casesGridTitleClick(column);   // ascending and descending in turn
+        main->casesGridTitleClick(column); // ascending and descending in turn
     state.counters["rows"] = DM->Sprawy->recordCount();
 }
 
@@ -206,8 +206,9 @@ void BM_SafetyCopy(benchmark::State &state)
         state.PauseTiming();
         QElapsedTimer timer;
         timer.start();
-        const int rc = QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$1\" \"$2\" && sync"),
-                                                                QStringLiteral("sh"), DM->DatabasePath, cpTarget});
+        const int rc = QProcess::execute(QStringLiteral("sh"),
+                                         {QStringLiteral("-c"), QStringLiteral("cp \"$1\" \"$2\" && sync"),
+                                          QStringLiteral("sh"), DM->DatabasePath, cpTarget});
         state.counters["cp_sync_ms"] = double(timer.nsecsElapsed()) / 1e6;
         QFile::remove(cpTarget);
         if (rc != 0)
@@ -222,14 +223,49 @@ void BM_SafetyCopy(benchmark::State &state)
         QDir(folder).removeRecursively();
 }
 
-BENCHMARK(BM_TitleClickResort)->Name("resort_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FindCase)->Name("find_case_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_FindCaseFirst)->Name("find_case_first_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_TitleClickResort)
+    ->Name("resort_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindCase)
+    ->Name("find_case_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FindCaseFirst)
+    ->Name("find_case_first_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 // Single runs, each reported: scripts/bench compares them with single runs of
 // isql-fb made between them.
-BENCHMARK(BM_FilterSurname)->Name("filter_surname_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(3);
-BENCHMARK(BM_Export)->Name("export_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SafetyCopy)->Name("safety_copy_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FilterSurname)
+    ->Name("filter_surname_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_Export)
+    ->Name("export_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SafetyCopy)
+    ->Name("safety_copy_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -242,10 +278,14 @@ int main(int argc, char **argv)
     fixture();
     const int rows = DM->Sprawy->recordCount();
     const std::string size = rows % 1000000 == 0 ? std::to_string(rows / 1000000) + "m"
-                             : rows % 1000 == 0  ? std::to_string(rows / 1000) + "k"
+        : rows % 1000 == 0                       ? std::to_string(rows / 1000) + "k"
                                                  : std::to_string(rows);
     benchmark::RegisterBenchmark(("load_case_list_" + size).c_str(), BM_LoadCaseList)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MinTime(2.0)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
     const int status = bench::RunBenchmarks(argc, argv);
     f_.main.reset();
     delete DM;

@@ -85,9 +85,27 @@ void BM_Pdf(benchmark::State &state)
     state.counters["bytes"] = double(QFile(file).size());
 }
 
-BENCHMARK(BM_FirstPage)->Name("report_list_10k_first_page")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_AllPages)->Name("report_list_10k_all_pages")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Pdf)->Name("report_list_10k_pdf")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstPage)
+    ->Name("report_list_10k_first_page")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AllPages)
+    ->Name("report_list_10k_all_pages")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Pdf)
+    ->Name("report_list_10k_pdf")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
@@ -104,7 +122,7 @@ int main(int argc, char **argv)
         Raport1->generate(*Raport1->Pages);
         const int rows = Raport1->list->count();
         const QString size = rows % 1000000 == 0 ? QStringLiteral("%1m").arg(rows / 1000000)
-                             : rows % 1000 == 0  ? QStringLiteral("%1k").arg(rows / 1000)
+            : rows % 1000 == 0                   ? QStringLiteral("%1k").arg(rows / 1000)
                                                  : QString::number(rows);
         std::printf("report_list_%s_peak_mib: %ld\n", qPrintable(size), bench::PeakMiB());
         std::fprintf(stderr, "%d rows, %d pages, %lld MiB of them in memory, %lld MiB in the page file\n", rows,

@@ -18,18 +18,18 @@ namespace {
 // words inside the paragraph and by groups.
 QByteArray makeDocument(qsizetype targetSize)
 {
-    QByteArray out =
-        "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deflang1045{\\fonttbl{\\f0\\fswiss\\fcharset238 Arial;}"
-        "{\\f1\\froman\\fcharset238 Times New Roman;}{\\f2\\fmodern\\fcharset238 Courier New;}}\r\n"
-        "{\\colortbl ;\\red255\\green0\\blue255;\\red200\\green0\\blue0;\\red255\\green255\\blue0;}\r\n"
-        "{\\*\\generator Msftedit 5.41.21.2510;}\\viewkind4\\uc1\r\n";
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\deflang1045{\\fonttbl{\\f0\\fswiss\\fcharset238 Arial;}"
+                     "{\\f1\\froman\\fcharset238 Times New Roman;}{\\f2\\fmodern\\fcharset238 Courier New;}}\r\n"
+                     "{\\colortbl ;\\red255\\green0\\blue255;\\red200\\green0\\blue0;\\red255\\green255\\blue0;}\r\n"
+                     "{\\*\\generator Msftedit 5.41.21.2510;}\\viewkind4\\uc1\r\n";
     int n = 0;
     while (out.size() < targetSize) {
         const int k = n++;
         out += (k % 4 == 0) ? "\\pard\\qc" : (k % 4 == 1) ? "\\pard\\qj" : "\\pard";
         out += "\\f" + QByteArray::number(k % 3) + "\\fs" + QByteArray::number(18 + 2 * (k % 5)) + " ";
-        out += "Sygn. akt I C " + QByteArray::number(k) + "/06 \\b Wyrok S\\'b9du Rejonowego\\b0  w sprawie z "
-               "powództwa ";
+        out += "Sygn. akt I C " + QByteArray::number(k) +
+            "/06 \\b Wyrok S\\'b9du Rejonowego\\b0  w sprawie z "
+            "powództwa ";
         out += "{\\i\\cf1 Zak\\'b3adu Gospodarki Mieszkaniowej}  przeciwko \\ul Janowi Kowalskiemu\\ulnone  "
                "o zap\\u322?at\\u281? kwoty \\cf2 1500,00 z\\'b3\\cf0\\tab "
                "{\\strike\\highlight3 zas\\u261?dzono}, ";
@@ -60,7 +60,12 @@ void BM_ReadRtf1MB(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
 }
-BENCHMARK(BM_ReadRtf1MB)->Name("rtf_read_1mb")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadRtf1MB)
+    ->Name("rtf_read_1mb")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_WriteRtf1MB(benchmark::State &state)
 {
@@ -74,7 +79,12 @@ void BM_WriteRtf1MB(benchmark::State &state)
     }
     state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_WriteRtf1MB)->Name("rtf_write_1mb")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WriteRtf1MB)
+    ->Name("rtf_write_1mb")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

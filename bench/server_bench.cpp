@@ -83,9 +83,10 @@ double isqlMs(const QString &database, const QString &script)
     p.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    p.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1250"),
-                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
-                                        QStringLiteral("plumbcoat"), QStringLiteral("-i"), script, database});
+    p.start(QStringLiteral("isql-fb"),
+            {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1250"), QStringLiteral("-user"),
+             QStringLiteral("SYSDBA"), QStringLiteral("-password"), QStringLiteral("plumbcoat"), QStringLiteral("-i"),
+             script, database});
     p.waitForFinished(-1);
     return double(t.nsecsElapsed()) / 1e6;
 }
@@ -102,12 +103,13 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
 {
     QTemporaryFile registerSql, trivialSql;
     // The register's statement as its load sends it.
-    const QString full = scriptFile(registerSql, "Select Lp, ZO, ZOLp, Rejon,\n"
-                                                 "Powod, Pozwany, Adres, Miejscowosc,\n"
-                                                 "Rodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,\n"
-                                                 "Sygnatura2, Sygnatura3,\n"
-                                                 "PowodFirma, PozwanyFirma, Data_komornika\n"
-                                                 "from Sprawy\n\norder by ZOLp;\n");
+    const QString full = scriptFile(registerSql,
+                                    "Select Lp, ZO, ZOLp, Rejon,\n"
+                                    "Powod, Pozwany, Adres, Miejscowosc,\n"
+                                    "Rodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,\n"
+                                    "Sygnatura2, Sygnatura3,\n"
+                                    "PowodFirma, PozwanyFirma, Data_komornika\n"
+                                    "from Sprawy\n\norder by ZOLp;\n");
     const QString trivial = scriptFile(trivialSql, "select 1 from rdb$database;\n");
 
     auto main = std::make_unique<TMain>();
@@ -126,7 +128,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
     q->moveTo(q->recordCount() / 2);
     const QString middle = main->CurrentRowLp();
     const int rows = q->recordCount();
-    isqlMs(database, full);   // warm, as our side is after its first load
+    isqlMs(database, full); // warm, as our side is after its first load
 
     std::vector<double> ours, isql;
     for (int round = 0; round < 5; ++round) {
@@ -263,7 +265,8 @@ const QVector<PartyEntry> &benchPowody()
 
 const QVector<PartyEntry> &benchPozwani()
 {
-    static const QVector<PartyEntry> parties = {{QStringLiteral("Spółdzielnia Mieszkaniowa „Zorza”"), QString(), QString()}};
+    static const QVector<PartyEntry> parties = {
+        {QStringLiteral("Spółdzielnia Mieszkaniowa „Zorza”"), QString(), QString()}};
     return parties;
 }
 
@@ -324,7 +327,7 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
     cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
     // and gives the register its record of changes, which every save writes.
     cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams());
-    saveNewCase(Timed::Save);   // the first save prepares the statements on a cold connection
+    saveNewCase(Timed::Save); // the first save prepares the statements on a cold connection
     auto figure = [sync](const char *name, Timed timed, int runs) {
         if (!*name)
             return;
@@ -355,7 +358,7 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
         for (int i = 0; i < 5; ++i) {
             sync->round(3);
             const ServerCounters a = readCounters(monitor);
-            saveNewCase(Timed::Save);   // the checks write nothing
+            saveNewCase(Timed::Save); // the checks write nothing
             const ServerCounters b = readCounters(monitor);
             pages.push_back(b.pageWrites - a.pageWrites);
             transactions.push_back(b.nextTransaction - a.nextTransaction);

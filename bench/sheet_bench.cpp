@@ -46,7 +46,8 @@ int exportList(const QString &path)
 {
     const VelmoGrid *grid = bench::Control<VelmoGrid>(*mainWindow, u"casesGrid");
     const GridTable table(*grid);
-    fs::writeFile(path, [&](const QString &temporary) { sheet::writeXlsx(temporary, table, QStringLiteral("Sprawy")); });
+    fs::writeFile(path,
+                  [&](const QString &temporary) { sheet::writeXlsx(temporary, table, QStringLiteral("Sprawy")); });
     return table.rowCount();
 }
 
@@ -61,7 +62,13 @@ void BM_ExportXlsx(benchmark::State &state)
     state.counters["bytes"] = double(QFileInfo(path).size());
 }
 
-BENCHMARK(BM_ExportXlsx)->Name("export_xlsx_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ExportXlsx)
+    ->Name("export_xlsx_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -72,7 +72,7 @@ int main(int argc, char **argv)
     const bool existed = QDir(folder).exists();
     const QString copy = QDir(folder).filePath(cases::SafetyCopyName(ui::today()));
     std::vector<qint64> making, finding;
-    shownAfter(database, copy);   // warm: the file in the system's cache, the copy made
+    shownAfter(database, copy); // warm: the file in the system's cache, the copy made
     for (int round = 0; round < 5; ++round) {
         QFile::remove(copy);
         making.push_back(shownAfter(database, copy));

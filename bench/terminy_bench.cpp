@@ -71,18 +71,16 @@ QString databaseWithDeadlines()
     // One deadline per case, ending from a year ago to two months ahead;
     // those that ended over a month ago met (but one in fifty of them),
     // the others open.
-    q.setSql({QStringLiteral("execute block as"),
-              QStringLiteral("declare n integer = 0; declare s integer; declare e date;"),
-              QStringLiteral("begin"),
-              QStringLiteral("  for select Lp from Sprawy into :s do begin"),
-              QStringLiteral("    n = n + 1;"),
-              QStringLiteral("    e = dateadd(mod(n * 37, 425) - 365 day to current_date);"),
-              QStringLiteral("    insert into Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka,"),
-              QStringLiteral("      Uplywa, Wykonano) values (gen_id(G_Terminy_procesowe, 1), :s, 'Apelacja',"),
-              QStringLiteral("      dateadd(-14 day to :e), 2, 'T', :e,"),
-              QStringLiteral("      iif(:e < dateadd(-30 day to current_date) and mod(n, 50) <> 0, :e, null));"),
-              QStringLiteral("  end"),
-              QStringLiteral("end")});
+    q.setSql(
+        {QStringLiteral("execute block as"),
+         QStringLiteral("declare n integer = 0; declare s integer; declare e date;"), QStringLiteral("begin"),
+         QStringLiteral("  for select Lp from Sprawy into :s do begin"), QStringLiteral("    n = n + 1;"),
+         QStringLiteral("    e = dateadd(mod(n * 37, 425) - 365 day to current_date);"),
+         QStringLiteral("    insert into Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka,"),
+         QStringLiteral("      Uplywa, Wykonano) values (gen_id(G_Terminy_procesowe, 1), :s, 'Apelacja',"),
+         QStringLiteral("      dateadd(-14 day to :e), 2, 'T', :e,"),
+         QStringLiteral("      iif(:e < dateadd(-30 day to current_date) and mod(n, 50) <> 0, :e, null));"),
+         QStringLiteral("  end"), QStringLiteral("end")});
     q.execute();
     q.unprepare();
     t.commit();

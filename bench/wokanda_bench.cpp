@@ -56,7 +56,13 @@ void BM_WokandaYear(benchmark::State &state)
         state.SkipWithError("no hearings in the year");
 }
 
-BENCHMARK(BM_WokandaYear)->Name("wokanda_year_100k")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WokandaYear)
+    ->Name("wokanda_year_100k")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -14,9 +14,9 @@ namespace {
 // Locks the case's row of `table` and compares it with what was read. A row
 // that is gone is left to the write itself (the details row is then
 // inserted, a case row is reported as no longer there).
-std::optional<QString> CheckAsRead(const store::DetailsSession &session, const QString &table,
-                                   const QString &keyColumn, const QString &lp, const QStringList &columns,
-                                   const QList<QVariant> &asRead, const QString &sentence)
+std::optional<QString> CheckAsRead(const store::DetailsSession &session, const QString &table, const QString &keyColumn,
+                                   const QString &lp, const QStringList &columns, const QList<QVariant> &asRead,
+                                   const QString &sentence)
 {
     RowState state;
     try {
@@ -34,9 +34,8 @@ std::optional<QString> WriteDocument(const store::DetailsSession &session, const
 {
     // The document as the window read it (no row reads as no document), or
     // another desk's edit since then is kept.
-    if (std::optional<QString> refusal =
-            CheckAsRead(session, QStringLiteral("Szczegoly"), QStringLiteral("Lp_Sprawy"), lp, {field}, {asRead},
-                        sentence))
+    if (std::optional<QString> refusal = CheckAsRead(session, QStringLiteral("Szczegoly"), QStringLiteral("Lp_Sprawy"),
+                                                     lp, {field}, {asRead}, sentence))
         return refusal;
     sql::Query *q = session.qSzczegoly();
     SetStatement(q, session.tSzczegoly(),
@@ -82,16 +81,25 @@ CaseRecord CaseRecord::FromQuery(const sql::Query &q)
 
 QStringList CaseRecord::Columns()
 {
-    return {QStringLiteral("ZO"),           QStringLiteral("Rejon"),          QStringLiteral("Powod"),
-            QStringLiteral("Pozwany"),      QStringLiteral("Adres"),          QStringLiteral("Miejscowosc"),
-            QStringLiteral("Rodzaj_Sprawy"), QStringLiteral("Sygnatura1"),    QStringLiteral("Sygnatura2"),
-            QStringLiteral("Sygnatura3"),   QStringLiteral("PowodFirma"),     QStringLiteral("PozwanyFirma"),
-            QStringLiteral("Data_komornika"), QStringLiteral("Wartosc_Sprawy")};
+    return {QStringLiteral("ZO"),
+            QStringLiteral("Rejon"),
+            QStringLiteral("Powod"),
+            QStringLiteral("Pozwany"),
+            QStringLiteral("Adres"),
+            QStringLiteral("Miejscowosc"),
+            QStringLiteral("Rodzaj_Sprawy"),
+            QStringLiteral("Sygnatura1"),
+            QStringLiteral("Sygnatura2"),
+            QStringLiteral("Sygnatura3"),
+            QStringLiteral("PowodFirma"),
+            QStringLiteral("PozwanyFirma"),
+            QStringLiteral("Data_komornika"),
+            QStringLiteral("Wartosc_Sprawy")};
 }
 
 QList<QVariant> CaseRecord::Values() const
 {
-    return {ZO,         Rejon,      Powod,      Pozwany,      Adres,          Miejscowosc,    Rodzaj_Sprawy,
+    return {ZO,         Rejon,      Powod,      Pozwany,    Adres,        Miejscowosc,    Rodzaj_Sprawy,
             Sygnatura1, Sygnatura2, Sygnatura3, PowodFirma, PozwanyFirma, Data_komornika, Wartosc_Sprawy};
 }
 
@@ -99,10 +107,10 @@ std::optional<CaseRecord> ReadCaseRow(const store::DetailsSession &session, cons
 {
     sql::Query *q = session.qSzczegoly();
     SetStatement(q, session.tSzczegoly(),
-                        {QStringLiteral("Select Lp, ZO, Rejon, Powod, Pozwany, Adres, Miejscowosc,"),
-                         QStringLiteral("Rodzaj_Sprawy, Sygnatura1, Sygnatura2, Sygnatura3,"),
-                         QStringLiteral("PowodFirma, PozwanyFirma, Data_komornika, Wartosc_Sprawy"),
-                         QStringLiteral("from Sprawy where Lp = :Lp")});
+                 {QStringLiteral("Select Lp, ZO, Rejon, Powod, Pozwany, Adres, Miejscowosc,"),
+                  QStringLiteral("Rodzaj_Sprawy, Sygnatura1, Sygnatura2, Sygnatura3,"),
+                  QStringLiteral("PowodFirma, PozwanyFirma, Data_komornika, Wartosc_Sprawy"),
+                  QStringLiteral("from Sprawy where Lp = :Lp")});
     q->setParam(QStringLiteral("Lp"), lp);
     q->open();
     std::optional<CaseRecord> row;
@@ -148,17 +156,18 @@ std::optional<QString> WriteCase(const store::DetailsSession &session, const Cas
                                                      CaseRecord::Columns(), w.RowAsRead.Values(), sentence))
         return refusal;
     sql::Query *q = session.qSzczegoly();
-    if (std::optional<QString> failure = RunStatement(
-            q, session.tSzczegoly(),
-            {QStringLiteral("Update Sprawy SET"), QStringLiteral("ZO = :ZO, ZOLp = :ZOLp, Rejon = :Rejon, Powod = :Powod,"),
-             QStringLiteral("Pozwany = :Pozwany, Adres = :Adres,"),
-             QStringLiteral("Miejscowosc = :Miejscowosc, Rodzaj_Sprawy = :Rodzaj_Sprawy,"),
-             QStringLiteral("Wartosc_sprawy = :Wartosc_sprawy,"),
-             QStringLiteral("Sygnatura1 = :Sygnatura1, Sygnatura2 = :Sygnatura2,"),
-             QStringLiteral("Sygnatura3 = :Sygnatura3, PowodFirma = :PowodFirma,"),
-             QStringLiteral("PozwanyFirma = :PozwanyFirma, Data_komornika = :Data_komornika"),
-             QStringLiteral("Where Lp = :Lp")},
-            w.Row, sentence))
+    if (std::optional<QString> failure =
+            RunStatement(q, session.tSzczegoly(),
+                         {QStringLiteral("Update Sprawy SET"),
+                          QStringLiteral("ZO = :ZO, ZOLp = :ZOLp, Rejon = :Rejon, Powod = :Powod,"),
+                          QStringLiteral("Pozwany = :Pozwany, Adres = :Adres,"),
+                          QStringLiteral("Miejscowosc = :Miejscowosc, Rodzaj_Sprawy = :Rodzaj_Sprawy,"),
+                          QStringLiteral("Wartosc_sprawy = :Wartosc_sprawy,"),
+                          QStringLiteral("Sygnatura1 = :Sygnatura1, Sygnatura2 = :Sygnatura2,"),
+                          QStringLiteral("Sygnatura3 = :Sygnatura3, PowodFirma = :PowodFirma,"),
+                          QStringLiteral("PozwanyFirma = :PozwanyFirma, Data_komornika = :Data_komornika"),
+                          QStringLiteral("Where Lp = :Lp")},
+                         w.Row, sentence))
         return failure;
     // The case was deleted through another connection since the window
     // opened: nothing was written, and saying so beats a silent success.

@@ -29,8 +29,8 @@ struct CaseRecord {
     QString Lp, ZO, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_Sprawy;
     QString Sygnatura1, Sygnatura2, Sygnatura3;
     QString PowodFirma, PozwanyFirma;
-    QString Data_komornika;   // year-month-day; empty when NULL
-    QString Wartosc_Sprawy;   // empty when NULL
+    QString Data_komornika; // year-month-day; empty when NULL
+    QString Wartosc_Sprawy; // empty when NULL
 
     // The current row of a query that selects these columns.
     static CaseRecord FromQuery(const sql::Query &query);

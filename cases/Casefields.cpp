@@ -38,7 +38,8 @@ CaseCheck CheckCaseFields(const CaseFields &f, const CaseNumberTaken &taken, int
 
     // 3 to 5: the case number, unique and of the accepted shape.
     if (runs(3) && f.ZO.isEmpty())
-        return refusal(3, QStringLiteral("Pole \"ZO\" nie może być puste"), RefusalIcon::Warning, CaseField::ZO, result);
+        return refusal(3, QStringLiteral("Pole \"ZO\" nie może być puste"), RefusalIcon::Warning, CaseField::ZO,
+                       result);
     if (runs(4) && taken && taken(f.ZO))
         return refusal(4, invalidZO, RefusalIcon::Warning, CaseField::ZO, result);
     if (runs(5)) {
@@ -80,14 +81,14 @@ CaseCheck CheckCaseFields(const CaseFields &f, const CaseNumberTaken &taken, int
 bool ComputeZOLp(const QString &zo, QString &zolp)
 {
     QString copy = zo;
-    const qsizetype p = copy.indexOf(QLatin1Char('/')) + 1;  // 1-based, 0 when none
+    const qsizetype p = copy.indexOf(QLatin1Char('/')) + 1; // 1-based, 0 when none
     const qsizetype L = copy.size();
     if (L - p == 3 && (copy.endsWith(QLatin1Char('i')) || copy.endsWith(QLatin1Char('I'))))
         copy.chop(1);
     else if (L - p != 2)
         return false;
     if (p == 0)
-        return false;  // no "/": the number part is empty
+        return false; // no "/": the number part is empty
     // Whole numbers with an optional sign; a blank inside the case number
     // ("1 /06", "12/6 ") makes it no case number.
     auto whole = [](const QString &part, long long &value) {
@@ -149,10 +150,10 @@ QString UnencodableTextMessage(const QString &field, QStringView text, TextUse u
         return QString();
     const qsizetype length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
     const QString reason = use == TextUse::Stored
-                               ? QStringLiteral("którego nie można zapisać w bazie danych "
-                                                "(teksty są w niej przechowywane w kodowaniu Windows-1250)")
-                               : QStringLiteral("którego nie ma w kodowaniu bazy danych "
-                                                "(Windows-1250), więc żadna sprawa go nie zawiera");
+        ? QStringLiteral("którego nie można zapisać w bazie danych "
+                         "(teksty są w niej przechowywane w kodowaniu Windows-1250)")
+        : QStringLiteral("którego nie ma w kodowaniu bazy danych "
+                         "(Windows-1250), więc żadna sprawa go nie zawiera");
     return QStringLiteral("Pole \"%1\" zawiera znak \"%2\", %3.\nUsuń ten znak lub zastąp go innym.")
         .arg(field, text.mid(at, length).toString(), reason);
 }

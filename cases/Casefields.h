@@ -18,13 +18,13 @@ namespace cases {
 
 // The texts of the fields of a case, as typed.
 struct CaseFields {
-    bool HasPowodEntries = false;    // the plaintiffs' list is not empty
-    QString Powod;                   // the plaintiffs' display text
+    bool HasPowodEntries = false; // the plaintiffs' list is not empty
+    QString Powod;                // the plaintiffs' display text
     bool HasPozwanyEntries = false;
     QString Pozwany;
     QString ZO;
     QString Rodzaj;
-    QString Wartosc;                 // "WPS"
+    QString Wartosc; // "WPS"
     QString Rejon;
 };
 
@@ -37,12 +37,12 @@ enum class RefusalIcon { None, Warning, Error };
 // The outcome of the check: the first refusal, or success with the sort key.
 struct CaseCheck {
     bool Passed = true;
-    int Step = 0;                    // 1 to 9; 0 on success
+    int Step = 0; // 1 to 9; 0 on success
     QString Message;
-    QString Caption;                 // "Uwaga" or "Błąd"
+    QString Caption; // "Uwaga" or "Błąd"
     RefusalIcon Icon = RefusalIcon::None;
     CaseField Field = CaseField::None;
-    QString ZOLp;                    // set once the case-number checks passed
+    QString ZOLp; // set once the case-number checks passed
     // "WPS" completed to two decimals once its checks passed (also when a
     // later step refuses); empty while they did not run or refused.
     QString Wartosc;
@@ -58,8 +58,7 @@ using CaseNumberTaken = std::function<bool(const QString &zo)>;
 //   1 plaintiffs, 2 defendants, 3 case number not empty, 4 case number not
 //   taken, 5 case number of the accepted shape (gives ZOLp), 6 kind of case,
 //   7 "WPS" a valid amount, 8 "WPS" within range, 9 region 0 to 15.
-CaseCheck CheckCaseFields(const CaseFields &fields, const CaseNumberTaken &taken, int firstStep = 1,
-                          int lastStep = 9);
+CaseCheck CheckCaseFields(const CaseFields &fields, const CaseNumberTaken &taken, int firstStep = 1, int lastStep = 9);
 
 // The shape rule of a case number: "number/yy" with an optional trailing "i"
 // or "I". On success the sort key yyy × 10000 + number is returned in zolp

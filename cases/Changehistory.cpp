@@ -15,9 +15,24 @@ namespace {
 const char *const kHistoryTable = "HISTORIA_ZMIAN";
 
 const std::vector<RecordedTable> kTables = {
-    {"Sprawy", "Lp", "Lp", "Sprawa",
-     {{"ZO"}, {"ZOLp"}, {"Rejon"}, {"Powod"}, {"Pozwany"}, {"Adres"}, {"Miejscowosc"}, {"Rodzaj_sprawy"},
-      {"Wartosc_sprawy"}, {"Sygnatura1"}, {"Sygnatura2"}, {"Sygnatura3"}, {"PowodFirma"}, {"PozwanyFirma"},
+    {"Sprawy",
+     "Lp",
+     "Lp",
+     "Sprawa",
+     {{"ZO"},
+      {"ZOLp"},
+      {"Rejon"},
+      {"Powod"},
+      {"Pozwany"},
+      {"Adres"},
+      {"Miejscowosc"},
+      {"Rodzaj_sprawy"},
+      {"Wartosc_sprawy"},
+      {"Sygnatura1"},
+      {"Sygnatura2"},
+      {"Sygnatura3"},
+      {"PowodFirma"},
+      {"PozwanyFirma"},
       {"Data_komornika"}}},
     {"Powods", "Lp", "Lp_Sprawy", "Powodowie", {{"Nazwa"}, {"Nazwisko"}, {"Imie"}}},
     {"Pozwani", "Lp", "Lp_Sprawy", "Pozwani", {{"Nazwa"}, {"Nazwisko"}, {"Imie"}}},
@@ -53,14 +68,16 @@ QString triggerStatement(const RecordedTable &t)
     // takes ":name" for a parameter: the trigger reads no variable by it,
     // and each row's values are written out in full.
     const QString common =
-        QStringLiteral("CURRENT_TIMESTAMP, CURRENT_USER, RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS'),"
-                       " RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST'), '%1', COALESCE(NEW.%2, OLD.%2), COALESCE(NEW.%3, OLD.%3),"
-                       " TRIM(CASE WHEN INSERTING THEN 'dodanie' WHEN UPDATING THEN 'zmiana' ELSE 'usunięcie' END)")
+        QStringLiteral(
+            "CURRENT_TIMESTAMP, CURRENT_USER, RDB$GET_CONTEXT('SYSTEM', 'CLIENT_ADDRESS'),"
+            " RDB$GET_CONTEXT('SYSTEM', 'CLIENT_HOST'), '%1', COALESCE(NEW.%2, OLD.%2), COALESCE(NEW.%3, OLD.%3),"
+            " TRIM(CASE WHEN INSERTING THEN 'dodanie' WHEN UPDATING THEN 'zmiana' ELSE 'usunięcie' END)")
             .arg(upper(t.table), QLatin1String(t.rowKey), QLatin1String(t.caseKey));
     auto insert = [&](const QString &field, const QString &before, const QString &after) {
-        return QStringLiteral("    INSERT INTO Historia_zmian (Lp, Kiedy, Kto, Adres, Host, Tabela, Lp_wiersza, Lp_Sprawy,"
-                              " Rodzaj, Pole, Przed, Po)\n"
-                              "    VALUES (NEXT VALUE FOR G_Historia_zmian, %1, %2, %3, %4);\n")
+        return QStringLiteral(
+                   "    INSERT INTO Historia_zmian (Lp, Kiedy, Kto, Adres, Host, Tabela, Lp_wiersza, Lp_Sprawy,"
+                   " Rodzaj, Pole, Przed, Po)\n"
+                   "    VALUES (NEXT VALUE FOR G_Historia_zmian, %1, %2, %3, %4);\n")
             .arg(common, field, before, after);
     };
     QString s = QStringLiteral("CREATE TRIGGER %1 FOR %2 ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 32000 AS\n"
@@ -115,21 +132,24 @@ std::vector<Part> parts()
                         "  Przed VARCHAR(255),\n"
                         "  Po VARCHAR(255),\n"
                         "  CONSTRAINT PK_Historia_zmian PRIMARY KEY (Lp))")},
-        {"RDB$GENERATORS", "RDB$GENERATOR_NAME", "G_HISTORIA_ZMIAN", QStringLiteral("CREATE GENERATOR G_Historia_zmian")},
+        {"RDB$GENERATORS", "RDB$GENERATOR_NAME", "G_HISTORIA_ZMIAN",
+         QStringLiteral("CREATE GENERATOR G_Historia_zmian")},
         {"RDB$EXCEPTIONS", "RDB$EXCEPTION_NAME", "E_HISTORIA_ZMIAN",
-         QStringLiteral("CREATE EXCEPTION E_Historia_zmian 'Historię zmian może zmieniać lub usuwać tylko właściciel bazy.'")},
+         QStringLiteral(
+             "CREATE EXCEPTION E_Historia_zmian 'Historię zmian może zmieniać lub usuwać tylko właściciel bazy.'")},
         // A case's record, newest first; the register's by days.
         {"RDB$INDICES", "RDB$INDEX_NAME", "IX_HISTORIA_ZMIAN_SPRAWA",
          QStringLiteral("CREATE INDEX IX_Historia_zmian_sprawa ON Historia_zmian (Lp_Sprawy, Kiedy)")},
         {"RDB$INDICES", "RDB$INDEX_NAME", "IX_HISTORIA_ZMIAN_KIEDY",
          QStringLiteral("CREATE INDEX IX_Historia_zmian_kiedy ON Historia_zmian (Kiedy)")},
         {"RDB$TRIGGERS", "RDB$TRIGGER_NAME", "TR_HISTORIA_ZMIAN_STRAZ",
-         QStringLiteral("CREATE TRIGGER TR_Historia_zmian_straz FOR Historia_zmian ACTIVE BEFORE UPDATE OR DELETE POSITION 0 AS\n"
-                        "BEGIN\n"
-                        "  IF (CURRENT_USER IS DISTINCT FROM (SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS\n"
-                        "                                     WHERE RDB$RELATION_NAME = 'HISTORIA_ZMIAN')) THEN\n"
-                        "    EXCEPTION E_Historia_zmian;\n"
-                        "END")},
+         QStringLiteral(
+             "CREATE TRIGGER TR_Historia_zmian_straz FOR Historia_zmian ACTIVE BEFORE UPDATE OR DELETE POSITION 0 AS\n"
+             "BEGIN\n"
+             "  IF (CURRENT_USER IS DISTINCT FROM (SELECT TRIM(RDB$OWNER_NAME) FROM RDB$RELATIONS\n"
+             "                                     WHERE RDB$RELATION_NAME = 'HISTORIA_ZMIAN')) THEN\n"
+             "    EXCEPTION E_Historia_zmian;\n"
+             "END")},
         grant(QStringLiteral("USAGE ON EXCEPTION E_Historia_zmian"), QStringLiteral("E_HISTORIA_ZMIAN"),
               QStringLiteral("G"), QStringLiteral("TR_HISTORIA_ZMIAN_STRAZ")),
     };
@@ -184,11 +204,11 @@ int PrepareChangeHistory(sql::Connection &connection, const QStringList &transac
 {
     const std::vector<Part> all = parts();
     std::vector<store::SchemaObject> objects;
-    std::deque<QByteArray> statements;   // the texts the objects point at
+    std::deque<QByteArray> statements; // the texts the objects point at
     for (const Part &p : all) {
         statements.push_back(p.create.toUtf8());
-        objects.push_back({p.systemTable.constData(), p.nameColumn.constData(), p.name.constData(),
-                           statements.back().constData()});
+        objects.push_back(
+            {p.systemTable.constData(), p.nameColumn.constData(), p.name.constData(), statements.back().constData()});
     }
     return store::CreateMissingObjects(connection, transactionParams, objects);
 }
@@ -198,8 +218,9 @@ QString ChangeHistoryGap(sql::Connection &connection, sql::Transaction &transact
     if (!hasTable(connection, transaction))
         return kNoRecord;
     sql::Query q(&connection, &transaction);
-    q.setSql({QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"
-                             " AND TRIM(RDB$TRIGGER_NAME) LIKE 'TR\\_%\\_HISTORIA' ESCAPE '\\'")});
+    q.setSql(
+        {QStringLiteral("SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0"
+                        " AND TRIM(RDB$TRIGGER_NAME) LIKE 'TR\\_%\\_HISTORIA' ESCAPE '\\'")});
     q.open();
     q.fetchAll();
     QStringList active;
@@ -221,8 +242,7 @@ ChangeHistory::ChangeHistory() : ChangeHistory(*DM->Baza)
 }
 
 ChangeHistory::ChangeHistory(sql::Connection &connection)
-    : connection_(connection),
-      transaction_(std::make_unique<sql::Transaction>(&connection)),
+    : connection_(connection), transaction_(std::make_unique<sql::Transaction>(&connection)),
       query_(std::make_unique<sql::Query>(&connection, transaction_.get())),
       source_(std::make_unique<sql::DataSource>(query_.get()))
 {

@@ -40,7 +40,7 @@ struct RecordedTable {
     const char *table;
     const char *rowKey;
     const char *caseKey;
-    const char *area;    // UTF-8
+    const char *area; // UTF-8
     std::vector<RecordedField> fields;
 };
 

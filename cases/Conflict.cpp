@@ -59,8 +59,7 @@ inline char16_t fold(char16_t c)
 // Characters that join the letters around them instead of separating words.
 inline bool isJoiner(char16_t c)
 {
-    return c == u'.' || c == u'\'' || c == u'\u2019' || c == u'\u2018' || c == u'`' || c == u'\u02BC'
-           || c == u'\u00B4';
+    return c == u'.' || c == u'\'' || c == u'\u2019' || c == u'\u2018' || c == u'`' || c == u'\u02BC' || c == u'\u00B4';
 }
 
 // The legal forms of companies (and a company's state). Each form is a
@@ -72,8 +71,8 @@ inline bool isJoiner(char16_t c)
 // them: "sp" and "spa" never stand for "spółka akcyjna" ("Spa" is a word of
 // many names).
 struct LegalForms {
-    std::set<QString> spelled;   // every way a form is spelled, blanks taken out
-    qsizetype longest = 0;       // letters of its longest spelling
+    std::set<QString> spelled; // every way a form is spelled, blanks taken out
+    qsizetype longest = 0;     // letters of its longest spelling
 };
 
 const LegalForms &legalForms()
@@ -164,8 +163,8 @@ bool sameParty(const Words &a, const Words &b)
 {
     if (!a.company.isEmpty() && a.company == b.company)
         return true;
-    return !a.surname.isEmpty() && !b.surname.isEmpty() && shareWord(a.surname, b.surname)
-           && (a.first.isEmpty() || b.first.isEmpty() || shareWord(a.first, b.first));
+    return !a.surname.isEmpty() && !b.surname.isEmpty() && shareWord(a.surname, b.surname) &&
+        (a.first.isEmpty() || b.first.isEmpty() || shareWord(a.first, b.first));
 }
 
 // The search needles of typed words: each word preceded by a blank.
@@ -369,7 +368,7 @@ void ConflictRegister::Load()
     query_->close();
     indexed_ = PartyWordsReady(*DM->Baza, *DM->Transaction1);
     if (indexed_)
-        return;   // each search reads its parties
+        return; // each search reads its parties
     // The texts of the list are composed here from the columns (Text): the
     // engine composing them for every party took as long as reading them.
     QStringList lines = partiesOfSide("Powods", "Pozwany", 1);
@@ -395,8 +394,9 @@ void ConflictRegister::readIndexed(const std::vector<KeyRange> &ranges)
     for (const auto &side : sides) {
         if (!lines.isEmpty())
             lines << QStringLiteral("union all");
-        lines << partiesOfSide(side.table, side.otherSide, side.order, keyed)
-              << QStringLiteral("where W.Strona = %1 and (%2)").arg(side.order).arg(within.join(QStringLiteral(" or ")));
+        lines
+            << partiesOfSide(side.table, side.otherSide, side.order, keyed)
+            << QStringLiteral("where W.Strona = %1 and (%2)").arg(side.order).arg(within.join(QStringLiteral(" or ")));
         lines << QStringLiteral("union all") << partiesOfSide(side.table, side.otherSide, side.order, noted)
               << QStringLiteral("where M.Strona = %1").arg(side.order);
     }
@@ -494,18 +494,12 @@ QString ConflictRegister::Text(int row, Column column) const
         return {};
     auto field = [&](const char *name) { return q.text(row, q.fieldIndex(QString::fromLatin1(name))); };
     switch (column) {
-    case Column::Strona:
-        return SideText(field("Kolejnosc") == QLatin1String("1") ? Side::Powod : Side::Pozwany);
-    case Column::ZO:
-        return field("ZO");
-    case Column::Nazwa:
-        return joinPieces({field("Nazwa"), field("Nazwisko"), field("Imie")}, u" ");
-    case Column::Sygnatury:
-        return Signatures(field("Sygnatura1"), field("Sygnatura2"), field("Sygnatura3"));
-    case Column::DrugaStrona:
-        return field("Druga_strona");
-    case Column::Rodzaj:
-        return field("Rodzaj_sprawy");
+    case Column::Strona: return SideText(field("Kolejnosc") == QLatin1String("1") ? Side::Powod : Side::Pozwany);
+    case Column::ZO: return field("ZO");
+    case Column::Nazwa: return joinPieces({field("Nazwa"), field("Nazwisko"), field("Imie")}, u" ");
+    case Column::Sygnatury: return Signatures(field("Sygnatura1"), field("Sygnatura2"), field("Sygnatura3"));
+    case Column::DrugaStrona: return field("Druga_strona");
+    case Column::Rodzaj: return field("Rodzaj_sprawy");
     case Column::Komornik: {
         const QString day = field("Data_komornika");
         return day.isEmpty() ? QStringLiteral("nie") : QStringLiteral("tak, ") + day;
@@ -518,7 +512,7 @@ QString ConflictRegister::CaseLp(int row) const
 {
     const sql::Query &q = *query_;
     return q.isOpen() && row >= 0 && row < q.recordCount() ? q.text(row, q.fieldIndex(QStringLiteral("Lp_Sprawy")))
-                                                          : QString();
+                                                           : QString();
 }
 
 Side ConflictRegister::SideOf(int row) const
@@ -540,7 +534,8 @@ std::vector<int> ConflictRegister::Search(QStringView typed)
         // may find when each typed word begins where an earlier one did
         // (typing on, or taking letters back to what was read).
         const bool covered = !read_.empty() && std::all_of(ranges.begin(), ranges.end(), [this](const KeyRange &r) {
-            return std::any_of(read_.begin(), read_.end(), [&r](const KeyRange &o) { return o.from <= r.from && r.to <= o.to; });
+            return std::any_of(read_.begin(), read_.end(),
+                               [&r](const KeyRange &o) { return o.from <= r.from && r.to <= o.to; });
         });
         if (!covered)
             readIndexed(ranges);
@@ -564,9 +559,10 @@ std::vector<int> ConflictRegister::Search(QStringView typed)
     const char16_t *base = reinterpret_cast<const char16_t *>(words_.constData());
     auto range = [&](const QString &w) {
         const std::u16string_view prefix(reinterpret_cast<const char16_t *>(w.constData()), size_t(w.size()));
-        auto from = std::lower_bound(entries_.begin(), entries_.end(), prefix, [base](const Entry &e, std::u16string_view p) {
-            return std::u16string_view(base + e.offset, e.length).compare(p) < 0;
-        });
+        auto from =
+            std::lower_bound(entries_.begin(), entries_.end(), prefix, [base](const Entry &e, std::u16string_view p) {
+                return std::u16string_view(base + e.offset, e.length).compare(p) < 0;
+            });
         auto to = from;
         while (to != entries_.end() && std::u16string_view(base + to->offset, to->length).starts_with(prefix))
             ++to;
@@ -597,7 +593,7 @@ std::vector<int> ConflictRegister::Search(QStringView typed)
         const size_t r = size_t(e->row);
         if (seen_[r] == generation_ && count_[r] == n && name_[r]) {
             rows.push_back(int(r));
-            count_[r] = n + 1;   // once
+            count_[r] = n + 1; // once
         }
     }
     return ordered(std::move(rows));
@@ -623,7 +619,7 @@ namespace {
 struct PartyTable {
     const char *table;
     int side;
-    const char *trigger;   // as the system tables hold it (upper case)
+    const char *trigger; // as the system tables hold it (upper case)
 };
 const PartyTable kPartyTables[] = {{"Powods", 1, "TR_POWODS_SLOWA"}, {"Pozwani", 2, "TR_POZWANI_SLOWA"}};
 
@@ -728,7 +724,8 @@ public:
     KeyWriter(sql::Connection &connection, sql::Transaction &transaction)
         : insert_(&connection, &transaction), dropKeys_(&connection, &transaction), dropNote_(&connection, &transaction)
     {
-        insert_.setSql({QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Prefiks, Slowo) VALUES (:Strona, :Lp, :Prefiks, :Slowo)")});
+        insert_.setSql({QStringLiteral(
+            "INSERT INTO Slowa_stron (Strona, Lp_strony, Prefiks, Slowo) VALUES (:Strona, :Lp, :Prefiks, :Slowo)")});
         dropKeys_.setSql({QStringLiteral("DELETE FROM Slowa_stron WHERE Strona = :Strona AND Lp_strony = :Lp")});
         dropNote_.setSql({QStringLiteral("DELETE FROM Strony_zmienione WHERE Lp = :Lp")});
         for (int side = 0; side < 2; ++side) {
@@ -739,11 +736,13 @@ public:
             QStringList params, inserts;
             for (int i = 0; i < kBatch; ++i) {
                 params << QStringLiteral("L%1 INTEGER = :L%1, P%1 BIGINT = :P%1, K%1 BIGINT = :K%1").arg(i);
-                inserts << QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Prefiks, Slowo) VALUES (%1, : L%2, : P%2, : K%2);")
+                inserts << QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Prefiks, Slowo) VALUES (%1, : "
+                                          "L%2, : P%2, : K%2);")
                                .arg(side + 1)
                                .arg(i);
             }
-            QStringList lines{QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN")};
+            QStringList lines{QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) +
+                              QStringLiteral(") AS BEGIN")};
             lines << inserts << QStringLiteral("END");
             batches_[side]->setSql(lines);
         }
@@ -803,7 +802,8 @@ private:
         static const std::vector<std::array<QString, 3>> names = [] {
             std::vector<std::array<QString, 3>> out;
             for (int i = 0; i < kBatch; ++i)
-                out.push_back({QStringLiteral("L%1").arg(i), QStringLiteral("P%1").arg(i), QStringLiteral("K%1").arg(i)});
+                out.push_back(
+                    {QStringLiteral("L%1").arg(i), QStringLiteral("P%1").arg(i), QStringLiteral("K%1").arg(i)});
             return out;
         }();
         sql::Query &q = *batches_[side_ - 1];
@@ -831,7 +831,7 @@ int takeNotes(sql::Connection &connection, const QStringList &params)
     t.setUpkeep(true);
     sql::Query q(&connection, &t);
     KeyWriter writer(connection, t);
-    std::vector<std::tuple<QString, QString, PartyEntry, bool>> notes;   // note, party, its names, whether it is there
+    std::vector<std::tuple<QString, QString, PartyEntry, bool>> notes; // note, party, its names, whether it is there
     std::set<std::pair<int, QString>> parties;
     int taken = 0;
     for (const PartyTable &table : kPartyTables) {
@@ -843,7 +843,8 @@ int takeNotes(sql::Connection &connection, const QStringList &params)
         q.fetchAll();
         notes.clear();
         for (int r = 0; r < q.recordCount(); ++r)
-            notes.emplace_back(q.text(r, 0), q.text(r, 1), PartyEntry{q.text(r, 3), q.text(r, 4), q.text(r, 5)}, !q.isNull(r, 2));
+            notes.emplace_back(q.text(r, 0), q.text(r, 1), PartyEntry{q.text(r, 3), q.text(r, 4), q.text(r, 5)},
+                               !q.isNull(r, 2));
         q.close();
         q.unprepare();
         for (const auto &[note, party, names, there] : notes) {
@@ -928,8 +929,9 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
     t.setUpkeep(true);
     sql::Query q(&connection, &t);
     for (const PartyTable &table : kPartyTables) {
-        q.setSql({QStringLiteral("SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '%1'")
-                      .arg(QLatin1String(table.trigger))});
+        q.setSql(
+            {QStringLiteral("SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '%1'")
+                 .arg(QLatin1String(table.trigger))});
         q.open();
         const QString inactive = q.recordCount() > 0 ? q.text(0, 0) : QString();
         q.close();
@@ -943,7 +945,8 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
     run(q, QStringLiteral("DELETE FROM Strony_zmienione"));
     // How far it has gone: the keys of the parties up to 90 per cent, then
     // the two indexes.
-    q.setSql({QStringLiteral("SELECT (SELECT COUNT(*) FROM Powods) + (SELECT COUNT(*) FROM Pozwani) FROM RDB$DATABASE")});
+    q.setSql(
+        {QStringLiteral("SELECT (SELECT COUNT(*) FROM Powods) + (SELECT COUNT(*) FROM Pozwani) FROM RDB$DATABASE")});
     q.open();
     const qint64 total = std::max<qint64>(1, q.text(0, 0).toLongLong());
     q.close();
@@ -1104,7 +1107,7 @@ KeyRange PrefixKeyRange(QStringView word)
 {
     int letters = 0;
     const quint64 from = packPrefix(word, &letters);
-    const int rest = 6 * (kPrefixLetters - letters);   // at most 60 bits
+    const int rest = 6 * (kPrefixLetters - letters); // at most 60 bits
     const quint64 to = from | ((quint64(1) << rest) - 1);
     return {qint64(from), qint64(to)};
 }
@@ -1141,7 +1144,7 @@ int PreparePartyWords(sql::Connection &connection, const QStringList &params, co
         return taken;
     }
     if (version > kKeysVersion)
-        return 0;   // a later program's keys: the check reads without them
+        return 0; // a later program's keys: the check reads without them
     // The work goes on in a thread of its own, on a connection of its own,
     // while this one tells how far it has gone: the engine's long steps (the
     // commit of the keys, the indexes) leave no gap in the reports.
@@ -1174,11 +1177,11 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
     struct Found {
         QString lp;
         Side side;
-        qint64 partyLp;   // of the party shown: the first written of its case and side
+        qint64 partyLp; // of the party shown: the first written of its case and side
         QString party;
     };
     std::vector<Found> found;
-    std::map<std::pair<QString, int>, size_t> seen;   // case and side: its place in found
+    std::map<std::pair<QString, int>, size_t> seen; // case and side: its place in found
     // The parties are read in one snapshot: the index's keys and notes as
     // one moment left them, whatever another client commits meanwhile.
     sql::Transaction snapshot(DM->Baza);
@@ -1200,7 +1203,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         // holds one of these words: the rows that do not are passed over
         // before their words are made.
         QStringList needed;
-        HeldKeys keys;   // sought: a prefix key meets the prefix keys held, another key the other keys
+        HeldKeys keys; // sought: a prefix key meets the prefix keys held, another key the other keys
         for (const PartyEntry &p : pass.parties) {
             wanted.push_back(wordsOf(p));
             needed << wanted.back().surname << wanted.back().company;
@@ -1209,7 +1212,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
             keys.other.insert(keys.other.end(), sought.other.begin(), sought.other.end());
         }
         if (keys.prefix.empty() && keys.other.empty())
-            continue;   // no surname and no company name: the same as nobody
+            continue; // no surname and no company name: the same as nobody
         const QString columns = QStringLiteral("Select P.Lp, P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie");
         const QString table = QString::fromLatin1(pass.table.table);
         if (indexed && keys.prefix.size() + keys.other.size() <= 1000) {
@@ -1280,7 +1283,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
     for (size_t from = 0; from < keys.size(); from += 500) {
         QStringList in;
         for (size_t i = from; i < keys.size() && i < from + 500; ++i)
-            in << QString::number(keys[i].toLongLong());   // keys read from the database: whole numbers
+            in << QString::number(keys[i].toLongLong()); // keys read from the database: whole numbers
         SetStatement(q, DM->tDodajSprawe,
                      {QStringLiteral("Select S.Lp, S.ZO, S.ZOLp, S.Sygnatura1, S.Sygnatura2, S.Sygnatura3"),
                       QStringLiteral("from Sprawy S where S.Lp in (%1)").arg(in.join(QLatin1Char(',')))});
@@ -1315,8 +1318,8 @@ QString SideConflictText(const std::vector<SideConflict> &conflicts, int shown)
     const int n = int(conflicts.size());
     for (int i = 0; i < n && i < shown; ++i) {
         const SideConflict &c = conflicts[size_t(i)];
-        QString line = QStringLiteral("ZO ") + c.ZO + QStringLiteral(" – ") + SideText(c.ExistingSide)
-                       + QStringLiteral(": ") + c.Party;
+        QString line = QStringLiteral("ZO ") + c.ZO + QStringLiteral(" – ") + SideText(c.ExistingSide) +
+            QStringLiteral(": ") + c.Party;
         if (!c.Sygnatura.isEmpty())
             line += QStringLiteral(" – ") + c.Sygnatura;
         lines << line;

@@ -66,7 +66,7 @@ bool SameParty(const PartyEntry &a, const PartyEntry &b);
 
 // The side of a case a party stands on.
 enum class Side { Powod, Pozwany };
-QString SideText(Side side);   // "Powód", "Pozwany"
+QString SideText(Side side); // "Powód", "Pozwany"
 
 // A case's signatures that are not empty, joined by ", ".
 QString Signatures(const QString &s1, const QString &s2, const QString &s3);
@@ -140,13 +140,13 @@ private:
         bool name;
     };
     std::unique_ptr<sql::Query> query_;
-    QString words_;                       // every word, one after another
-    std::vector<Entry> entries_;          // sorted by word
-    std::vector<int> order_;              // each row's place in the list
-    std::vector<qint64> caseSides_;       // each row's case and side: Lp_Sprawy * 2 + Kolejnosc
+    QString words_;                 // every word, one after another
+    std::vector<Entry> entries_;    // sorted by word
+    std::vector<int> order_;        // each row's place in the list
+    std::vector<qint64> caseSides_; // each row's case and side: Lp_Sprawy * 2 + Kolejnosc
     bool indexed_ = false;
-    std::vector<QString> keys_;           // with the index: each row's SearchKey
-    std::vector<KeyRange> read_;          // with the index: the ranges the rows were read for
+    std::vector<QString> keys_;  // with the index: each row's SearchKey
+    std::vector<KeyRange> read_; // with the index: the ranges the rows were read for
     // The search's marks per row (see Search).
     mutable std::vector<quint32> seen_;
     mutable std::vector<int> count_;
@@ -230,9 +230,9 @@ bool PartyWordsReady(sql::Connection &connection, sql::Transaction &transaction)
 struct SideConflict {
     QString Lp;
     QString ZO;
-    Side ExistingSide;      // where the party stands in that case
-    QString Sygnatura;      // the case's signatures, joined by ", "
-    QString Party;          // the party as the register holds it
+    Side ExistingSide; // where the party stands in that case
+    QString Sygnatura; // the case's signatures, joined by ", "
+    QString Party;     // the party as the register holds it
 };
 
 // The cases in which one of the new case's plaintiffs is a defendant, or one

@@ -64,7 +64,8 @@ Civil civilOf(qint64 jd)
     const qint64 d = floorDiv(4 * c + 3, 1461);
     const qint64 e = c - floorDiv(1461 * d, 4);
     const qint64 m = floorDiv(5 * e + 2, 153);
-    return {100 * b + d - 4800 + floorDiv(m, 10), int(m + 3 - 12 * floorDiv(m, 10)), int(e - floorDiv(153 * m + 2, 5) + 1)};
+    return {100 * b + d - 4800 + floorDiv(m, 10), int(m + 3 - 12 * floorDiv(m, 10)),
+            int(e - floorDiv(153 * m + 2, 5) + 1)};
 }
 
 qint64 julianDayOf(qint64 year, int month, int day)
@@ -123,23 +124,18 @@ qint64 easterJulianDay(qint64 year)
 bool holiday(qint64 jd)
 {
     if (weekday(jd) == 7)
-        return true;   // Easter Sunday and Pentecost Sunday among them
+        return true; // Easter Sunday and Pentecost Sunday among them
     const Civil c = civilOf(jd);
     switch (c.month) {
-    case 1:
-        return c.day == 1 || c.day == 6;
+    case 1: return c.day == 1 || c.day == 6;
     case 5:
         if (c.day == 1 || c.day == 3)
             return true;
         break;
-    case 8:
-        return c.day == 15;
-    case 11:
-        return c.day == 1 || c.day == 11;
-    case 12:
-        return c.day == 25 || c.day == 26 || (c.day == 24 && c.year >= 2025);
-    default:
-        break;
+    case 8: return c.day == 15;
+    case 11: return c.day == 1 || c.day == 11;
+    case 12: return c.day == 25 || c.day == 26 || (c.day == 24 && c.year >= 2025);
+    default: break;
     }
     // Easter Monday falls between 23 March and 26 April, Corpus Christi
     // between 21 May and 24 June.
@@ -203,18 +199,10 @@ QDate DeadlineEnd(QDate from, int count, DeadlineUnit unit)
     const qint64 jd = from.toJulianDay();
     qint64 end = jd;
     switch (unit) {
-    case DeadlineUnit::Days:
-        end = jd + count;
-        break;
-    case DeadlineUnit::Weeks:
-        end = jd + qint64(count) * 7;
-        break;
-    case DeadlineUnit::Months:
-        end = addMonthsClamped(jd, count);
-        break;
-    case DeadlineUnit::Years:
-        end = addMonthsClamped(jd, qint64(count) * 12);
-        break;
+    case DeadlineUnit::Days: end = jd + count; break;
+    case DeadlineUnit::Weeks: end = jd + qint64(count) * 7; break;
+    case DeadlineUnit::Months: end = addMonthsClamped(jd, count); break;
+    case DeadlineUnit::Years: end = addMonthsClamped(jd, qint64(count) * 12); break;
     }
     return QDate::fromJulianDay(firstWorkingDay(end));
 }
@@ -222,14 +210,10 @@ QDate DeadlineEnd(QDate from, int count, DeadlineUnit unit)
 QChar DeadlineUnitLetter(DeadlineUnit unit)
 {
     switch (unit) {
-    case DeadlineUnit::Days:
-        return QLatin1Char('D');
-    case DeadlineUnit::Weeks:
-        return QLatin1Char('T');
-    case DeadlineUnit::Months:
-        return QLatin1Char('M');
-    case DeadlineUnit::Years:
-        return QLatin1Char('R');
+    case DeadlineUnit::Days: return QLatin1Char('D');
+    case DeadlineUnit::Weeks: return QLatin1Char('T');
+    case DeadlineUnit::Months: return QLatin1Char('M');
+    case DeadlineUnit::Years: return QLatin1Char('R');
     }
     return {};
 }
@@ -248,14 +232,10 @@ std::optional<DeadlineUnit> DeadlineUnitFromLetter(QStringView letter)
 QString DeadlineUnitName(DeadlineUnit unit)
 {
     switch (unit) {
-    case DeadlineUnit::Days:
-        return QStringLiteral("dni");
-    case DeadlineUnit::Weeks:
-        return QStringLiteral("tygodnie");
-    case DeadlineUnit::Months:
-        return QStringLiteral("miesiące");
-    case DeadlineUnit::Years:
-        return QStringLiteral("lata");
+    case DeadlineUnit::Days: return QStringLiteral("dni");
+    case DeadlineUnit::Weeks: return QStringLiteral("tygodnie");
+    case DeadlineUnit::Months: return QStringLiteral("miesiące");
+    case DeadlineUnit::Years: return QStringLiteral("lata");
     }
     return {};
 }
@@ -263,14 +243,10 @@ QString DeadlineUnitName(DeadlineUnit unit)
 QString DeadlineLengthText(int count, DeadlineUnit unit)
 {
     switch (unit) {
-    case DeadlineUnit::Days:
-        return counted(count, "dzień", "dni", "dni");
-    case DeadlineUnit::Weeks:
-        return counted(count, "tydzień", "tygodnie", "tygodni");
-    case DeadlineUnit::Months:
-        return counted(count, "miesiąc", "miesiące", "miesięcy");
-    case DeadlineUnit::Years:
-        return counted(count, "rok", "lata", "lat");
+    case DeadlineUnit::Days: return counted(count, "dzień", "dni", "dni");
+    case DeadlineUnit::Weeks: return counted(count, "tydzień", "tygodnie", "tygodni");
+    case DeadlineUnit::Months: return counted(count, "miesiąc", "miesiące", "miesięcy");
+    case DeadlineUnit::Years: return counted(count, "rok", "lata", "lat");
     }
     return {};
 }
@@ -278,14 +254,10 @@ QString DeadlineLengthText(int count, DeadlineUnit unit)
 int DeadlineLongest(DeadlineUnit unit)
 {
     switch (unit) {
-    case DeadlineUnit::Days:
-        return 3653;
-    case DeadlineUnit::Weeks:
-        return 521;
-    case DeadlineUnit::Months:
-        return 120;
-    case DeadlineUnit::Years:
-        return 10;
+    case DeadlineUnit::Days: return 3653;
+    case DeadlineUnit::Weeks: return 521;
+    case DeadlineUnit::Months: return 120;
+    case DeadlineUnit::Years: return 10;
     }
     return 0;
 }
@@ -303,12 +275,14 @@ DeadlineCheck CheckDeadline(const DeadlineInput &input)
     if (input.czynnosc.trimmed().isEmpty())
         return refuse("Czynność", QStringLiteral("Pole \"Czynność\" nie może być puste: wpisz, co trzeba zrobić."));
     if (!input.odDnia.isValid())
-        return refuse("Od dnia", QStringLiteral("Pole \"Od dnia\" nie może być puste: podaj dzień zdarzenia, "
-                                                "od którego biegnie termin."));
+        return refuse("Od dnia",
+                      QStringLiteral("Pole \"Od dnia\" nie może być puste: podaj dzień zdarzenia, "
+                                     "od którego biegnie termin."));
     if (input.courtDate) {
         if (!input.terminSadowy.isValid())
-            return refuse("Termin sądowy", QStringLiteral("Pole \"Termin sądowy\" nie może być puste: podaj dzień "
-                                                          "wyznaczony przez sąd."));
+            return refuse("Termin sądowy",
+                          QStringLiteral("Pole \"Termin sądowy\" nie może być puste: podaj dzień "
+                                         "wyznaczony przez sąd."));
         c.end = FirstWorkingDayFrom(input.terminSadowy);
         return c;
     }

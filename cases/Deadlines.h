@@ -63,17 +63,17 @@ int DeadlineLongest(DeadlineUnit unit);
 // What the row dialog of a deadline holds.
 struct DeadlineInput {
     QString czynnosc;
-    QDate odDnia;              // invalid: empty
-    bool courtDate = false;    // a day set by the court instead of a length
-    QString length;            // as typed
+    QDate odDnia;           // invalid: empty
+    bool courtDate = false; // a day set by the court instead of a length
+    QString length;         // as typed
     DeadlineUnit unit = DeadlineUnit::Days;
-    QDate terminSadowy;        // the court's day; invalid: empty
+    QDate terminSadowy; // the court's day; invalid: empty
 };
 
 // What the check makes of a deadline: the field it refuses (empty when it
 // accepts) and why; the length and the day it ends when accepted.
 struct DeadlineCheck {
-    QString field;             // "Czynność", "Od dnia", "Długość", "Termin sądowy"
+    QString field; // "Czynność", "Od dnia", "Długość", "Termin sądowy"
     QString message;
     int count = 0;
     QDate end;

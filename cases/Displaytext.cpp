@@ -13,8 +13,8 @@ QString limited(const QString &text)
 // k-th comma (empty when there is none).
 void cut(const QString &text, int k, QString &prefix, QString &rest)
 {
-    qsizetype before = -1;   // position of the (k-1)-th comma
-    qsizetype at = -1;       // position of the k-th comma
+    qsizetype before = -1; // position of the (k-1)-th comma
+    qsizetype at = -1;     // position of the k-th comma
     for (int i = 1; i <= k; ++i) {
         before = at;
         at = text.indexOf(QLatin1Char(','), at + 1);

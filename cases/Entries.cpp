@@ -32,7 +32,8 @@ AmountCheck CheckAmountText(const QString &text, bool allowMinus)
     // takes after ".00" is appended.
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') && !(allowMinus && c == QLatin1Char('-') && i == 0))
+        if (!(c.isDigit() && c.unicode() < 128) && c != QLatin1Char('.') &&
+            !(allowMinus && c == QLatin1Char('-') && i == 0))
             return AmountCheck::Invalid;
     }
     double value = 0;

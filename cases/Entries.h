@@ -11,21 +11,21 @@
 // and the texts made from them.
 
 struct PartyEntry {
-    QString Nazwa;     // company name, up to 50 characters; empty for a person
-    QString Nazwisko;  // surname, up to 30
-    QString Imie;      // first name, up to 25
+    QString Nazwa;    // company name, up to 50 characters; empty for a person
+    QString Nazwisko; // surname, up to 30
+    QString Imie;     // first name, up to 25
     bool operator==(const PartyEntry &) const = default;
 };
 
 struct DatedEntry {
-    QString Data;      // year-month-day with dashes, e.g. 2006-11-27
-    QString Notka;     // up to 30 characters
+    QString Data;  // year-month-day with dashes, e.g. 2006-11-27
+    QString Notka; // up to 30 characters
     bool operator==(const DatedEntry &) const = default;
 };
 
 struct AmountEntry {
     QString Data;
-    QString Kwota;     // decimal text with two decimals, e.g. 100.50
+    QString Kwota; // decimal text with two decimals, e.g. 100.50
     QString Notka;
     bool operator==(const AmountEntry &) const = default;
 };

@@ -17,8 +17,7 @@ namespace {
 
 bool isPasswordLine(const QString &line)
 {
-    return line.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("password"), Qt::CaseInsensitive)
-        == 0;
+    return line.section(QLatin1Char('='), 0, 0).trimmed().compare(QStringLiteral("password"), Qt::CaseInsensitive) == 0;
 }
 
 // The register's file: the file on this machine, or on a server on this
@@ -34,8 +33,8 @@ QString registerFile()
 
 bool ExportTargetRefused(const QString &target)
 {
-    return DM && (fs::sameFile(target, registerFile())
-                  || fs::sameFile(target, QCoreApplication::applicationFilePath()));
+    return DM &&
+        (fs::sameFile(target, registerFile()) || fs::sameFile(target, QCoreApplication::applicationFilePath()));
 }
 
 bool ExportNeedsPassword()
@@ -71,7 +70,7 @@ ExportOutcome ExportDatabase(const QString &target, QString &password)
         return {e.kind() == sql::ErrorKind::LoginRefused ? ExportResult::LoginRefused : ExportResult::Failed,
                 e.message()};
     } catch (const sql::ConnectionLost &) {
-        throw;  // the program's one route back to the server
+        throw; // the program's one route back to the server
     } catch (const std::exception &e) {
         return {ExportResult::Failed, QString::fromLocal8Bit(e.what())};
     }

@@ -9,15 +9,15 @@ namespace cases {
 
 enum class ExportResult {
     Exported,
-    RefusedTarget,  // the register's own file, or the program itself
-    LoginRefused,   // the server refused the password typed for this copy
-    StillFrozen,    // copied, but the register's freeze could not be ended
+    RefusedTarget, // the register's own file, or the program itself
+    LoginRefused,  // the server refused the password typed for this copy
+    StillFrozen,   // copied, but the register's freeze could not be ended
     Failed,
 };
 
 struct ExportOutcome {
     ExportResult result = ExportResult::Exported;
-    QString details;  // the engine's text of a failure
+    QString details; // the engine's text of a failure
 };
 
 // Whether `target` may not be replaced by the copy: the register's file (on

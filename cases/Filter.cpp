@@ -51,7 +51,7 @@ bool validRegion(const QString &text)
         return false;
     long long value = 0;
     return text::parseInteger(text, value) && value >= std::numeric_limits<qint16>::min() &&
-           value <= std::numeric_limits<qint16>::max();
+        value <= std::numeric_limits<qint16>::max();
 }
 
 FilterWhere refused(FilterField field, const QString &message)
@@ -111,7 +111,7 @@ FilterWhere ComposeFilterWhere(const FilterInput &in)
 
     if (in.termin)
         w += QStringLiteral("Lp IN (Select Lp_Sprawy FROM Terminy WHERE Data = '") + text::dateText(*in.termin) +
-             QStringLiteral("')") + and_;
+            QStringLiteral("')") + and_;
 
     if (!in.adres.isEmpty()) {
         const LikeText t = likeText(in.adres);
@@ -121,7 +121,7 @@ FilterWhere ComposeFilterWhere(const FilterInput &in)
         const LikeText t = likeText(in.sygnatura);
         const QString contains = QStringLiteral(" like '%") + t.pattern + QStringLiteral("%'") + t.escape;
         w += QStringLiteral("( Sygnatura1") + contains + QStringLiteral(" OR Sygnatura2") + contains +
-             QStringLiteral(" OR Sygnatura3") + contains + QLatin1Char(')') + and_;
+            QStringLiteral(" OR Sygnatura3") + contains + QLatin1Char(')') + and_;
     }
     if (!in.zo.isEmpty()) {
         const LikeText t = likeText(in.zo);
@@ -140,8 +140,8 @@ FilterWhere ComposeFilterWhere(const FilterInput &in)
     if (!in.nazwisko.isEmpty()) {
         const QString surname = begins("Nazwisko", in.nazwisko);
         join = QStringLiteral("JOIN (SELECT Lp_Sprawy from Powods WHERE ") + surname +
-               QStringLiteral(" UNION SELECT Lp_Sprawy from Pozwani WHERE ") + surname +
-               QStringLiteral(") Nazwiska ON Nazwiska.Lp_Sprawy = Sprawy.Lp");
+            QStringLiteral(" UNION SELECT Lp_Sprawy from Pozwani WHERE ") + surname +
+            QStringLiteral(") Nazwiska ON Nazwiska.Lp_Sprawy = Sprawy.Lp");
     }
     const std::pair<const QString &, const char *> names[] = {{in.imie, "Imie"}, {in.nazwa, "Nazwa"}};
     for (const auto &[text, column] : names) {
@@ -149,7 +149,7 @@ FilterWhere ComposeFilterWhere(const FilterInput &in)
             continue;
         const QString name = begins(column, text) + QLatin1Char(')');
         w += QStringLiteral("( Lp IN (SELECT Lp_Sprawy from Powods WHERE ") + name + QStringLiteral(" OR ") +
-             QStringLiteral("Lp IN (SELECT Lp_Sprawy from Pozwani WHERE ") + name + QStringLiteral(" )") + and_;
+            QStringLiteral("Lp IN (SELECT Lp_Sprawy from Pozwani WHERE ") + name + QStringLiteral(" )") + and_;
     }
 
     QString where = w == QLatin1String("WHERE ") ? QString() : w.chopped(5);

@@ -19,13 +19,13 @@ struct TFilterCriteria {
     bool EtapNie = false;
     bool EtapWszystkie = true;
     QString ZO;
-    QString Rodzaj;        // the chosen entry's text; empty when none was chosen
+    QString Rodzaj; // the chosen entry's text; empty when none was chosen
     QString Nazwisko;
     QString Imie;
     QString Nazwa;
     QString Adres;
     QString Rejon;
-    QString Miejscowosc;   // the chosen entry's text; empty when none was chosen
+    QString Miejscowosc; // the chosen entry's text; empty when none was chosen
     QString Sygnatura;
     bool TerminWybrany = false;
     QDate Termin;
@@ -48,7 +48,7 @@ struct FilterInput {
     // and the text the box shows (a text that chose no entry is refused).
     std::optional<QString> rodzaj, miejscowosc;
     QString rodzajText, miejscowoscText;
-    std::optional<QDate> termin;   // the hearing date, when wanted
+    std::optional<QDate> termin; // the hearing date, when wanted
 };
 
 // The field a refusal names.
@@ -56,12 +56,12 @@ enum class FilterField { ZO, Rodzaj, Nazwisko, Imie, Nazwa, Adres, Rejon, Miejsc
 
 struct FilterRefusal {
     FilterField field;
-    QString message;   // for the user, as the warning shows it
+    QString message; // for the user, as the warning shows it
 };
 
 // The text of the filter, or why there is none.
 struct FilterWhere {
-    QString where;                          // empty: every case
+    QString where; // empty: every case
     std::optional<FilterRefusal> refusal;
     bool ok() const { return !refusal; }
 };

@@ -16,8 +16,8 @@ namespace {
 void removeImportLeftovers(const QString &databasePath)
 {
     const QFileInfo db(databasePath);
-    const QRegularExpression name(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(db.fileName()) + QStringLiteral("\\.[a-z0-9]{8}")));
+    const QRegularExpression name(QRegularExpression::anchoredPattern(QRegularExpression::escape(db.fileName()) +
+                                                                      QStringLiteral("\\.[a-z0-9]{8}")));
     const QStringList entries = db.absoluteDir().entryList(QDir::Files | QDir::Hidden);
     for (const QString &entry : entries)
         if (name.match(entry).hasMatch())

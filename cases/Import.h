@@ -28,9 +28,9 @@ struct ImportHooks {
 };
 
 enum class ImportResult {
-    Imported,     // the chosen file is the register now
-    Failed,       // the register from before is open again, as it was
-    NotReopened,  // the register from before is back on the path but did not open
+    Imported,    // the chosen file is the register now
+    Failed,      // the register from before is open again, as it was
+    NotReopened, // the register from before is back on the path but did not open
 };
 
 struct ImportOutcome {

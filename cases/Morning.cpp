@@ -14,9 +14,7 @@ QString hearingsText(int n)
 {
     const int tens = n % 100 / 10;
     const int ones = n % 10;
-    const char *form = n == 1                                   ? "rozprawa"
-                       : tens != 1 && ones >= 2 && ones <= 4   ? "rozprawy"
-                                                               : "rozpraw";
+    const char *form = n == 1 ? "rozprawa" : tens != 1 && ones >= 2 && ones <= 4 ? "rozprawy" : "rozpraw";
     return QString::number(n) + QLatin1Char(' ') + QString::fromLatin1(form);
 }
 
@@ -67,13 +65,13 @@ QString MorningText(const MorningHearings &hearings)
     const bool tomorrow = hearings.next == hearings.today.addDays(1);
     const QString nextName = tomorrow ? QStringLiteral("jutro") : QStringLiteral("w poniedziałek");
     if (hearings.onToday > 0 && hearings.onNext > 0)
-        return QStringLiteral("Dziś: ") + hearingsText(hearings.onToday) + QStringLiteral(", ") + nextName
-               + QStringLiteral(": ") + QString::number(hearings.onNext);
+        return QStringLiteral("Dziś: ") + hearingsText(hearings.onToday) + QStringLiteral(", ") + nextName +
+            QStringLiteral(": ") + QString::number(hearings.onNext);
     if (hearings.onToday > 0)
         return QStringLiteral("Dziś: ") + hearingsText(hearings.onToday);
     if (hearings.onNext > 0)
-        return (tomorrow ? QStringLiteral("Jutro: ") : QStringLiteral("W poniedziałek: "))
-               + hearingsText(hearings.onNext);
+        return (tomorrow ? QStringLiteral("Jutro: ") : QStringLiteral("W poniedziałek: ")) +
+            hearingsText(hearings.onNext);
     return {};
 }
 

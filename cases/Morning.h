@@ -18,7 +18,7 @@ QDate NextWorkingDay(const QDate &day);
 
 struct MorningHearings {
     QDate today;
-    QDate next;         // the next working day
+    QDate next; // the next working day
     int onToday = 0;
     int onNext = 0;
 };
@@ -33,8 +33,8 @@ MorningHearings CountMorningHearings(sql::Connection &connection, const QDate &t
 QString MorningText(const MorningHearings &hearings);
 
 struct MorningDeadlines {
-    int endingToday = 0;    // open deadlines that end today
-    int overdue = 0;        // open deadlines that ended before today
+    int endingToday = 0; // open deadlines that end today
+    int overdue = 0;     // open deadlines that ended before today
 };
 
 // Counts the open deadlines (not met) that end today and those that ended

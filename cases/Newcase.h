@@ -18,28 +18,28 @@ namespace cases {
 
 // Everything a new case is stored with, as the new-case window collected it.
 struct NewCase {
-    QString ZO;                  // as typed
+    QString ZO; // as typed
     QString ZOLp;
-    QString Rejon;               // empty: NULL
-    QString Powod;               // the display texts of the two sides
+    QString Rejon; // empty: NULL
+    QString Powod; // the display texts of the two sides
     QString Pozwany;
     QString Adres;
     QString Miejscowosc;
     QString Rodzaj;
-    QString Wartosc;             // two decimals, or empty (NULL)
+    QString Wartosc; // two decimals, or empty (NULL)
     QString Sygnatura1;
     QString Sygnatura2;
     QString Sygnatura3;
     bool PowodFirma = false;
     bool PozwanyFirma = false;
-    QString DataKomornika;       // year-month-day, or empty (NULL)
+    QString DataKomornika; // year-month-day, or empty (NULL)
     QVector<DatedEntry> Terminy;
     QVector<DatedEntry> Historia;
     QVector<AmountEntry> Koszty;
     QVector<AmountEntry> Wynagrodzenie;
     QVector<PartyEntry> Powody;
     QVector<PartyEntry> Pozwani;
-    QByteArray Notatki;          // RTF; empty: NULL
+    QByteArray Notatki; // RTF; empty: NULL
     QByteArray Orzeczenia;
 };
 
@@ -48,7 +48,7 @@ enum class NewCaseStep { Sprawy, Terminy, Historia, Koszty, Wynagrodzenie, Powod
 
 struct NewCaseFailure {
     NewCaseStep Step;
-    QString Message;             // the sentence, a line break, the database's text
+    QString Message; // the sentence, a line break, the database's text
 };
 
 // Inserts the case and its rows through qDodajSprawe, with keys drawn

@@ -19,9 +19,9 @@ namespace {
 const QStringList &deadlineColumns()
 {
     static const QStringList columns = {
-        QStringLiteral("Lp_Sprawy"), QStringLiteral("Czynnosc"),      QStringLiteral("Od_dnia"),
-        QStringLiteral("Dlugosc"),   QStringLiteral("Jednostka"),     QStringLiteral("Termin_sadowy"),
-        QStringLiteral("Uplywa"),    QStringLiteral("Wykonano"),      QStringLiteral("Uwagi")};
+        QStringLiteral("Lp_Sprawy"), QStringLiteral("Czynnosc"),  QStringLiteral("Od_dnia"),
+        QStringLiteral("Dlugosc"),   QStringLiteral("Jednostka"), QStringLiteral("Termin_sadowy"),
+        QStringLiteral("Uplywa"),    QStringLiteral("Wykonano"),  QStringLiteral("Uwagi")};
     return columns;
 }
 
@@ -143,7 +143,8 @@ std::optional<QString> OpenDeadlines::MarkMet(int row, const QDate &today)
         }
         sql::Query q(&connection_, &t);
         std::optional<QString> failure = RunStatement(
-            &q, &t, {QStringLiteral("Update Terminy_procesowe set Wykonano = :Wykonano"), QStringLiteral("where Lp = :Lp")},
+            &q, &t,
+            {QStringLiteral("Update Terminy_procesowe set Wykonano = :Wykonano"), QStringLiteral("where Lp = :Lp")},
             {{QStringLiteral("Wykonano"), today.toString(Qt::ISODate)}, {QStringLiteral("Lp"), key}}, sentence);
         q.unprepare();
         if (failure) {

@@ -21,9 +21,8 @@ RowState LockRowAsRead(sql::Transaction *transaction, const QString &table, cons
     }
     RowState state = RowState::AsRead;
     for (int i = 0; i < columns.size() && i < asRead.size(); ++i) {
-        const bool same = asRead[i].userType() == QMetaType::QByteArray
-                              ? q.bytes(0, i) == asRead[i].toByteArray()
-                              : q.text(0, i) == asRead[i].toString();
+        const bool same = asRead[i].userType() == QMetaType::QByteArray ? q.bytes(0, i) == asRead[i].toByteArray()
+                                                                        : q.text(0, i) == asRead[i].toString();
         if (!same)
             state = RowState::Changed;
     }
@@ -34,8 +33,7 @@ RowState LockRowAsRead(sql::Transaction *transaction, const QString &table, cons
 QString RowStateText(RowState state, bool ofCase)
 {
     switch (state) {
-    case RowState::AsRead:
-        return QString();
+    case RowState::AsRead: return QString();
     case RowState::Changed:
         return ofCase ? QStringLiteral("Sprawa została zmieniona przez innego użytkownika.")
                       : QStringLiteral("Wpis został zmieniony przez innego użytkownika.");

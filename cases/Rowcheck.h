@@ -20,9 +20,9 @@ class Transaction;
 namespace cases {
 
 enum class RowState {
-    AsRead,    // the row holds what was read; it is locked until the transaction ends
-    Changed,   // someone else changed it since
-    Gone,      // someone else removed it since
+    AsRead,  // the row holds what was read; it is locked until the transaction ends
+    Changed, // someone else changed it since
+    Gone,    // someone else removed it since
 };
 
 // Locks the row of `table` whose `keyColumn` equals `key`, in `transaction`,

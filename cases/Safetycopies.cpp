@@ -47,8 +47,8 @@ StartupNote StillFrozenNote(const QString &details)
 {
     return {QStringLiteral("Baza pozostała zamrożona po nieudanym kopiowaniu"),
             QStringLiteral("Program spróbuje ją odmrozić przy zamknięciu, a jeśli to się nie uda, przy następnym "
-                           "uruchomieniu.\n")
-                + details,
+                           "uruchomieniu.\n") +
+                details,
             true};
 }
 
@@ -129,8 +129,7 @@ namespace {
 void writeCaseCount(const QString &copyPath, qint64 cases, qint64 size)
 {
     try {
-        fs::writeFile(CaseCountFile(copyPath),
-                      QStringLiteral("sprawy=%1\nrozmiar=%2\n").arg(cases).arg(size).toUtf8());
+        fs::writeFile(CaseCountFile(copyPath), QStringLiteral("sprawy=%1\nrozmiar=%2\n").arg(cases).arg(size).toUtf8());
     } catch (const fs::Error &) {
         // The list then counts the cases of a private copy of it.
     }
@@ -167,7 +166,8 @@ int CasesInCopy(const QString &path)
     try {
         const QString folder = QDir::tempPath();
         fs::removeStaleTemporaries(folder, QStringLiteral("liczenie"));
-        fs::TemporaryFile reading(folder + QStringLiteral("/") + QFileInfo(path).fileName(), QStringLiteral("liczenie"));
+        fs::TemporaryFile reading(folder + QStringLiteral("/") + QFileInfo(path).fileName(),
+                                  QStringLiteral("liczenie"));
         const qint64 size = fs::copyFile(path, reading.path(), false);
         const store::DatabaseCheck check =
             store::CheckDatabaseFile(reading.path(), TDM::ConnectionParams(), path, store::RowsRead::First);
@@ -196,7 +196,8 @@ SafetyCopyOutcome MakeDailyCopy(TDM &dm, const QDate &today)
     };
     const QString notWritten = QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy");
     if (!QDir().mkpath(folder))
-        return failed(notWritten, QStringLiteral("Nie można utworzyć folderu %1").arg(QDir::toNativeSeparators(folder)));
+        return failed(notWritten,
+                      QStringLiteral("Nie można utworzyć folderu %1").arg(QDir::toNativeSeparators(folder)));
     fs::removeStaleTemporaries(folder, QStringLiteral("eksport"));
     // The copy is the frozen file's bytes, copied by the system and
     // flushed: it is whole when it has the frozen file's length, and the
@@ -211,7 +212,8 @@ SafetyCopyOutcome MakeDailyCopy(TDM &dm, const QDate &today)
     const auto checkCopy = [&cases](const QString &copy, qint64 size) {
         const qint64 written = QFileInfo(copy).size();
         if (written != size)
-            throw CopyFailedCheck{{store::DatabaseFault::Other, QStringLiteral("Plik kopii jest niepełny:\n") + QDir::toNativeSeparators(copy),
+            throw CopyFailedCheck{{store::DatabaseFault::Other,
+                                   QStringLiteral("Plik kopii jest niepełny:\n") + QDir::toNativeSeparators(copy),
                                    QStringLiteral("Zapisano %1 z %2 bajtów.").arg(written).arg(size)}};
         const store::DatabaseCheck check =
             store::CheckDatabaseFile(copy, TDM::ConnectionParams(), QString(), store::RowsRead::First);

@@ -25,8 +25,8 @@ bool RegisterHeldAlone();
 
 // What start-up found of the register's file, for the status bar.
 struct StartupNote {
-    QString text;      // empty: nothing to say
-    QString details;   // the database's own text of a failure
+    QString text;    // empty: nothing to say
+    QString details; // the database's own text of a failure
     bool warning = false;
 };
 
@@ -65,16 +65,16 @@ std::vector<QDate> CopiesToRemove(const std::vector<QDate> &copies, const QDate 
 
 struct SafetyCopyOutcome {
     enum Kind {
-        NotHere,    // the register is not a file held alone: its copies are another's
-        Existed,    // the day's copy was there already
-        Made,       // the day's copy was written and checked
-        Failed,     // no copy was made (the reason in note and details)
+        NotHere, // the register is not a file held alone: its copies are another's
+        Existed, // the day's copy was there already
+        Made,    // the day's copy was written and checked
+        Failed,  // no copy was made (the reason in note and details)
     } kind = NotHere;
-    QString path;      // the day's copy
-    QString note;      // for the status bar; empty when there is nothing to say
-    QString details;   // the system's own text of a failure
+    QString path;    // the day's copy
+    QString note;    // for the status bar; empty when there is nothing to say
+    QString details; // the system's own text of a failure
     bool warning = false;
-    QStringList removed;  // the names of the copies removed by the keep rule
+    QStringList removed; // the names of the copies removed by the keep rule
     // The copy failed and the register's freeze could not be ended: it is
     // merged back at close (MergeLeftoverFreeze) or at the next start.
     bool stillFrozen = false;

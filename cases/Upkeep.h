@@ -11,8 +11,8 @@ namespace cases {
 
 // What a step of the upkeep could not make, and the server's reason.
 struct UpkeepFailure {
-    QString part;     // "indeks nazw stron", "terminy procesowe", "historia zmian", "uprawnienia ról"
-    QString message;  // the database's own text
+    QString part;    // "indeks nazw stron", "terminy procesowe", "historia zmian", "uprawnienia ról"
+    QString message; // the database's own text
 };
 
 // The register's own objects that a database made before them lacks, made

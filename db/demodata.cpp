@@ -27,109 +27,155 @@
 namespace {
 
 const QStringList kSurnames = {
-    QStringLiteral("Nowak"), QStringLiteral("Kowalski"), QStringLiteral("Wiśniewski"), QStringLiteral("Wójcik"),
-    QStringLiteral("Kowalczyk"), QStringLiteral("Kamiński"), QStringLiteral("Lewandowski"), QStringLiteral("Zieliński"),
-    QStringLiteral("Szymański"), QStringLiteral("Woźniak"), QStringLiteral("Dąbrowski"), QStringLiteral("Kozłowski"),
-    QStringLiteral("Jankowski"), QStringLiteral("Mazur"), QStringLiteral("Kwiatkowski"), QStringLiteral("Krawczyk"),
-    QStringLiteral("Piotrowski"), QStringLiteral("Grabowski"), QStringLiteral("Nowakowski"), QStringLiteral("Pawłowski"),
-    QStringLiteral("Michalski"), QStringLiteral("Nowicki"), QStringLiteral("Adamczyk"), QStringLiteral("Dudek"),
-    QStringLiteral("Zając"), QStringLiteral("Wieczorek"), QStringLiteral("Jabłoński"), QStringLiteral("Król"),
-    QStringLiteral("Majewski"), QStringLiteral("Olszewski"), QStringLiteral("Jaworski"), QStringLiteral("Wróbel"),
-    QStringLiteral("Malinowski"), QStringLiteral("Pawlak"), QStringLiteral("Witkowski"), QStringLiteral("Walczak"),
-    QStringLiteral("Stępień"), QStringLiteral("Górski"), QStringLiteral("Rutkowski"), QStringLiteral("Michalak"),
-    QStringLiteral("Sikora"), QStringLiteral("Ostrowski"), QStringLiteral("Baran"), QStringLiteral("Duda"),
-    QStringLiteral("Szewczyk"), QStringLiteral("Tomaszewski"), QStringLiteral("Pietrzak"), QStringLiteral("Marciniak"),
-    QStringLiteral("Wróblewski"), QStringLiteral("Zalewski"), QStringLiteral("Jakubowski"), QStringLiteral("Jasiński"),
-    QStringLiteral("Zawadzki"), QStringLiteral("Sadowski"), QStringLiteral("Bąk"), QStringLiteral("Chmielewski"),
-    QStringLiteral("Włodarczyk"), QStringLiteral("Borkowski"), QStringLiteral("Czarnecki"), QStringLiteral("Sawicki"),
-    QStringLiteral("Sokołowski"), QStringLiteral("Urbański"), QStringLiteral("Kubiak"), QStringLiteral("Maciejewski"),
-    QStringLiteral("Szczepański"), QStringLiteral("Kucharski"), QStringLiteral("Wilk"), QStringLiteral("Kalinowski"),
-    QStringLiteral("Lis"), QStringLiteral("Mazurek"), QStringLiteral("Wysocki"), QStringLiteral("Adamski"),
-    QStringLiteral("Kaźmierczak"), QStringLiteral("Wasilewski"), QStringLiteral("Sobczak"), QStringLiteral("Czerwiński"),
-    QStringLiteral("Andrzejewski"), QStringLiteral("Cieślak"), QStringLiteral("Głowacki"), QStringLiteral("Zakrzewski"),
-    QStringLiteral("Kołodziej"), QStringLiteral("Sikorski"), QStringLiteral("Krajewski"), QStringLiteral("Gajewski"),
-    QStringLiteral("Szulc"), QStringLiteral("Szymczak"), QStringLiteral("Baranowski"), QStringLiteral("Laskowski"),
-    QStringLiteral("Brzeziński"), QStringLiteral("Makowski"), QStringLiteral("Ziółkowski"), QStringLiteral("Przybylski"),
-    QStringLiteral("Żak"), QStringLiteral("Łukasik"), QStringLiteral("Śliwiński"), QStringLiteral("Źródło"),
+    QStringLiteral("Nowak"),       QStringLiteral("Kowalski"),     QStringLiteral("Wiśniewski"),
+    QStringLiteral("Wójcik"),      QStringLiteral("Kowalczyk"),    QStringLiteral("Kamiński"),
+    QStringLiteral("Lewandowski"), QStringLiteral("Zieliński"),    QStringLiteral("Szymański"),
+    QStringLiteral("Woźniak"),     QStringLiteral("Dąbrowski"),    QStringLiteral("Kozłowski"),
+    QStringLiteral("Jankowski"),   QStringLiteral("Mazur"),        QStringLiteral("Kwiatkowski"),
+    QStringLiteral("Krawczyk"),    QStringLiteral("Piotrowski"),   QStringLiteral("Grabowski"),
+    QStringLiteral("Nowakowski"),  QStringLiteral("Pawłowski"),    QStringLiteral("Michalski"),
+    QStringLiteral("Nowicki"),     QStringLiteral("Adamczyk"),     QStringLiteral("Dudek"),
+    QStringLiteral("Zając"),       QStringLiteral("Wieczorek"),    QStringLiteral("Jabłoński"),
+    QStringLiteral("Król"),        QStringLiteral("Majewski"),     QStringLiteral("Olszewski"),
+    QStringLiteral("Jaworski"),    QStringLiteral("Wróbel"),       QStringLiteral("Malinowski"),
+    QStringLiteral("Pawlak"),      QStringLiteral("Witkowski"),    QStringLiteral("Walczak"),
+    QStringLiteral("Stępień"),     QStringLiteral("Górski"),       QStringLiteral("Rutkowski"),
+    QStringLiteral("Michalak"),    QStringLiteral("Sikora"),       QStringLiteral("Ostrowski"),
+    QStringLiteral("Baran"),       QStringLiteral("Duda"),         QStringLiteral("Szewczyk"),
+    QStringLiteral("Tomaszewski"), QStringLiteral("Pietrzak"),     QStringLiteral("Marciniak"),
+    QStringLiteral("Wróblewski"),  QStringLiteral("Zalewski"),     QStringLiteral("Jakubowski"),
+    QStringLiteral("Jasiński"),    QStringLiteral("Zawadzki"),     QStringLiteral("Sadowski"),
+    QStringLiteral("Bąk"),         QStringLiteral("Chmielewski"),  QStringLiteral("Włodarczyk"),
+    QStringLiteral("Borkowski"),   QStringLiteral("Czarnecki"),    QStringLiteral("Sawicki"),
+    QStringLiteral("Sokołowski"),  QStringLiteral("Urbański"),     QStringLiteral("Kubiak"),
+    QStringLiteral("Maciejewski"), QStringLiteral("Szczepański"),  QStringLiteral("Kucharski"),
+    QStringLiteral("Wilk"),        QStringLiteral("Kalinowski"),   QStringLiteral("Lis"),
+    QStringLiteral("Mazurek"),     QStringLiteral("Wysocki"),      QStringLiteral("Adamski"),
+    QStringLiteral("Kaźmierczak"), QStringLiteral("Wasilewski"),   QStringLiteral("Sobczak"),
+    QStringLiteral("Czerwiński"),  QStringLiteral("Andrzejewski"), QStringLiteral("Cieślak"),
+    QStringLiteral("Głowacki"),    QStringLiteral("Zakrzewski"),   QStringLiteral("Kołodziej"),
+    QStringLiteral("Sikorski"),    QStringLiteral("Krajewski"),    QStringLiteral("Gajewski"),
+    QStringLiteral("Szulc"),       QStringLiteral("Szymczak"),     QStringLiteral("Baranowski"),
+    QStringLiteral("Laskowski"),   QStringLiteral("Brzeziński"),   QStringLiteral("Makowski"),
+    QStringLiteral("Ziółkowski"),  QStringLiteral("Przybylski"),   QStringLiteral("Żak"),
+    QStringLiteral("Łukasik"),     QStringLiteral("Śliwiński"),    QStringLiteral("Źródło"),
 };
 
 const QStringList kMen = {
-    QStringLiteral("Jan"), QStringLiteral("Piotr"), QStringLiteral("Krzysztof"), QStringLiteral("Andrzej"),
-    QStringLiteral("Tomasz"), QStringLiteral("Paweł"), QStringLiteral("Michał"), QStringLiteral("Marcin"),
-    QStringLiteral("Grzegorz"), QStringLiteral("Józef"), QStringLiteral("Łukasz"), QStringLiteral("Adam"),
-    QStringLiteral("Zbigniew"), QStringLiteral("Jerzy"), QStringLiteral("Tadeusz"), QStringLiteral("Mateusz"),
-    QStringLiteral("Dariusz"), QStringLiteral("Mariusz"), QStringLiteral("Wojciech"), QStringLiteral("Ryszard"),
-    QStringLiteral("Kazimierz"), QStringLiteral("Henryk"), QStringLiteral("Stanisław"), QStringLiteral("Bartłomiej"),
+    QStringLiteral("Jan"),       QStringLiteral("Piotr"),   QStringLiteral("Krzysztof"), QStringLiteral("Andrzej"),
+    QStringLiteral("Tomasz"),    QStringLiteral("Paweł"),   QStringLiteral("Michał"),    QStringLiteral("Marcin"),
+    QStringLiteral("Grzegorz"),  QStringLiteral("Józef"),   QStringLiteral("Łukasz"),    QStringLiteral("Adam"),
+    QStringLiteral("Zbigniew"),  QStringLiteral("Jerzy"),   QStringLiteral("Tadeusz"),   QStringLiteral("Mateusz"),
+    QStringLiteral("Dariusz"),   QStringLiteral("Mariusz"), QStringLiteral("Wojciech"),  QStringLiteral("Ryszard"),
+    QStringLiteral("Kazimierz"), QStringLiteral("Henryk"),  QStringLiteral("Stanisław"), QStringLiteral("Bartłomiej"),
 };
 const QStringList kWomen = {
-    QStringLiteral("Anna"), QStringLiteral("Maria"), QStringLiteral("Katarzyna"), QStringLiteral("Małgorzata"),
-    QStringLiteral("Agnieszka"), QStringLiteral("Barbara"), QStringLiteral("Ewa"), QStringLiteral("Krystyna"),
-    QStringLiteral("Elżbieta"), QStringLiteral("Zofia"), QStringLiteral("Teresa"), QStringLiteral("Magdalena"),
-    QStringLiteral("Joanna"), QStringLiteral("Jadwiga"), QStringLiteral("Danuta"), QStringLiteral("Halina"),
-    QStringLiteral("Irena"), QStringLiteral("Beata"), QStringLiteral("Aleksandra"), QStringLiteral("Dorota"),
-    QStringLiteral("Jolanta"), QStringLiteral("Grażyna"), QStringLiteral("Urszula"), QStringLiteral("Bożena"),
+    QStringLiteral("Anna"),      QStringLiteral("Maria"),   QStringLiteral("Katarzyna"),  QStringLiteral("Małgorzata"),
+    QStringLiteral("Agnieszka"), QStringLiteral("Barbara"), QStringLiteral("Ewa"),        QStringLiteral("Krystyna"),
+    QStringLiteral("Elżbieta"),  QStringLiteral("Zofia"),   QStringLiteral("Teresa"),     QStringLiteral("Magdalena"),
+    QStringLiteral("Joanna"),    QStringLiteral("Jadwiga"), QStringLiteral("Danuta"),     QStringLiteral("Halina"),
+    QStringLiteral("Irena"),     QStringLiteral("Beata"),   QStringLiteral("Aleksandra"), QStringLiteral("Dorota"),
+    QStringLiteral("Jolanta"),   QStringLiteral("Grażyna"), QStringLiteral("Urszula"),    QStringLiteral("Bożena"),
 };
 
 const QStringList kCompanies = {
-    QStringLiteral("Spółdzielnia Mieszkaniowa \"Przyszłość\""), QStringLiteral("Zarząd Budynków Komunalnych"),
-    QStringLiteral("Przedsiębiorstwo Gospodarki Mieszkaniowej"), QStringLiteral("Wspólnota Mieszkaniowa Różana 5"),
-    QStringLiteral("Towarzystwo Budownictwa Społecznego"), QStringLiteral("Miejski Zakład Gospodarki Lokalami"),
-    QStringLiteral("PGE Obrót S.A."), QStringLiteral("Energa-Obrót S.A."), QStringLiteral("Wodociągi Miejskie sp. z o.o."),
-    QStringLiteral("Ciepłownia Północ sp. z o.o."), QStringLiteral("Zakład Usług Komunalnych"),
-    QStringLiteral("Spółdzielnia Mieszkaniowa \"Śródmieście\""), QStringLiteral("Agencja Mienia Wojskowego"),
-    QStringLiteral("Gminny Zasób Nieruchomości"), QStringLiteral("Żegluga Gdańska sp. z o.o."),
-    QStringLiteral("Biuro Rachunkowe Łukasz i Wspólnicy"), QStringLiteral("Hurtownia Spożywcza \"Kłos\" s.c."),
+    QStringLiteral("Spółdzielnia Mieszkaniowa \"Przyszłość\""),
+    QStringLiteral("Zarząd Budynków Komunalnych"),
+    QStringLiteral("Przedsiębiorstwo Gospodarki Mieszkaniowej"),
+    QStringLiteral("Wspólnota Mieszkaniowa Różana 5"),
+    QStringLiteral("Towarzystwo Budownictwa Społecznego"),
+    QStringLiteral("Miejski Zakład Gospodarki Lokalami"),
+    QStringLiteral("PGE Obrót S.A."),
+    QStringLiteral("Energa-Obrót S.A."),
+    QStringLiteral("Wodociągi Miejskie sp. z o.o."),
+    QStringLiteral("Ciepłownia Północ sp. z o.o."),
+    QStringLiteral("Zakład Usług Komunalnych"),
+    QStringLiteral("Spółdzielnia Mieszkaniowa \"Śródmieście\""),
+    QStringLiteral("Agencja Mienia Wojskowego"),
+    QStringLiteral("Gminny Zasób Nieruchomości"),
+    QStringLiteral("Żegluga Gdańska sp. z o.o."),
+    QStringLiteral("Biuro Rachunkowe Łukasz i Wspólnicy"),
+    QStringLiteral("Hurtownia Spożywcza \"Kłos\" s.c."),
 };
 
 const QStringList kStreets = {
-    QStringLiteral("ul. Długa"), QStringLiteral("ul. Krótka"), QStringLiteral("ul. Mickiewicza"), QStringLiteral("ul. Słowackiego"),
-    QStringLiteral("ul. Kościuszki"), QStringLiteral("ul. Piłsudskiego"), QStringLiteral("ul. Żeromskiego"),
-    QStringLiteral("ul. Świętojańska"), QStringLiteral("ul. Grunwaldzka"), QStringLiteral("al. Zwycięstwa"),
-    QStringLiteral("ul. Łąkowa"), QStringLiteral("ul. Ogrodowa"), QStringLiteral("ul. Polna"), QStringLiteral("ul. Leśna"),
-    QStringLiteral("ul. Kwiatowa"), QStringLiteral("ul. Różana"), QStringLiteral("ul. Źródlana"), QStringLiteral("ul. Wąska"),
-    QStringLiteral("ul. Szeroka"), QStringLiteral("ul. Chopina"), QStringLiteral("ul. Reymonta"), QStringLiteral("ul. Sienkiewicza"),
-    QStringLiteral("ul. Jagiellońska"), QStringLiteral("ul. Piastowska"), QStringLiteral("ul. Wyszyńskiego"),
-    QStringLiteral("os. Kaszubskie"), QStringLiteral("pl. Wolności"), QStringLiteral("ul. Ślusarska"),
+    QStringLiteral("ul. Długa"),        QStringLiteral("ul. Krótka"),       QStringLiteral("ul. Mickiewicza"),
+    QStringLiteral("ul. Słowackiego"),  QStringLiteral("ul. Kościuszki"),   QStringLiteral("ul. Piłsudskiego"),
+    QStringLiteral("ul. Żeromskiego"),  QStringLiteral("ul. Świętojańska"), QStringLiteral("ul. Grunwaldzka"),
+    QStringLiteral("al. Zwycięstwa"),   QStringLiteral("ul. Łąkowa"),       QStringLiteral("ul. Ogrodowa"),
+    QStringLiteral("ul. Polna"),        QStringLiteral("ul. Leśna"),        QStringLiteral("ul. Kwiatowa"),
+    QStringLiteral("ul. Różana"),       QStringLiteral("ul. Źródlana"),     QStringLiteral("ul. Wąska"),
+    QStringLiteral("ul. Szeroka"),      QStringLiteral("ul. Chopina"),      QStringLiteral("ul. Reymonta"),
+    QStringLiteral("ul. Sienkiewicza"), QStringLiteral("ul. Jagiellońska"), QStringLiteral("ul. Piastowska"),
+    QStringLiteral("ul. Wyszyńskiego"), QStringLiteral("os. Kaszubskie"),   QStringLiteral("pl. Wolności"),
+    QStringLiteral("ul. Ślusarska"),
 };
 
 const QStringList kTowns = {
-    QStringLiteral("Gdańsk"), QStringLiteral("Gdynia"), QStringLiteral("Sopot"), QStringLiteral("Pruszcz Gdański"),
-    QStringLiteral("Rumia"), QStringLiteral("Reda"), QStringLiteral("Wejherowo"), QStringLiteral("Kartuzy"),
-    QStringLiteral("Żukowo"), QStringLiteral("Tczew"), QStringLiteral("Malbork"), QStringLiteral("Starogard Gdański"),
-    QStringLiteral("Łódź"), QStringLiteral("Kraków"), QStringLiteral("Poznań"), QStringLiteral("Wrocław"),
-    QStringLiteral("Toruń"), QStringLiteral("Słupsk"), QStringLiteral("Kościerzyna"), QStringLiteral("Lębork"),
+    QStringLiteral("Gdańsk"),      QStringLiteral("Gdynia"),
+    QStringLiteral("Sopot"),       QStringLiteral("Pruszcz Gdański"),
+    QStringLiteral("Rumia"),       QStringLiteral("Reda"),
+    QStringLiteral("Wejherowo"),   QStringLiteral("Kartuzy"),
+    QStringLiteral("Żukowo"),      QStringLiteral("Tczew"),
+    QStringLiteral("Malbork"),     QStringLiteral("Starogard Gdański"),
+    QStringLiteral("Łódź"),        QStringLiteral("Kraków"),
+    QStringLiteral("Poznań"),      QStringLiteral("Wrocław"),
+    QStringLiteral("Toruń"),       QStringLiteral("Słupsk"),
+    QStringLiteral("Kościerzyna"), QStringLiteral("Lębork"),
 };
 
 const QStringList kKinds = {
-    QStringLiteral("Eksmisja"), QStringLiteral("Zapłata czynszu"), QStringLiteral("Zapłata"),
-    QStringLiteral("Opróżnienie lokalu"), QStringLiteral("Ustalenie stosunku najmu"), QStringLiteral("Odszkodowanie"),
-    QStringLiteral("Nakaz zapłaty"), QStringLiteral("Zasiedzenie"), QStringLiteral("Wydanie nieruchomości"),
-    QStringLiteral("Zniesienie współwłasności"), QStringLiteral("Naruszenie posiadania"), QStringLiteral("Egzekucja"),
-    QStringLiteral("Zapłata za media"), QStringLiteral("Uchylenie uchwały wspólnoty"),
+    QStringLiteral("Eksmisja"),
+    QStringLiteral("Zapłata czynszu"),
+    QStringLiteral("Zapłata"),
+    QStringLiteral("Opróżnienie lokalu"),
+    QStringLiteral("Ustalenie stosunku najmu"),
+    QStringLiteral("Odszkodowanie"),
+    QStringLiteral("Nakaz zapłaty"),
+    QStringLiteral("Zasiedzenie"),
+    QStringLiteral("Wydanie nieruchomości"),
+    QStringLiteral("Zniesienie współwłasności"),
+    QStringLiteral("Naruszenie posiadania"),
+    QStringLiteral("Egzekucja"),
+    QStringLiteral("Zapłata za media"),
+    QStringLiteral("Uchylenie uchwały wspólnoty"),
 };
 
 const QStringList kTermNotes = {
-    QStringLiteral("rozprawa"), QStringLiteral("posiedzenie niejawne"), QStringLiteral("ogłoszenie wyroku"),
-    QStringLiteral("przesłuchanie świadków"), QStringLiteral("sala 214"), QStringLiteral("sala 12, I piętro"),
-    QStringLiteral("odroczona"), QStringLiteral("mediacja"), QString(), QStringLiteral("biegły - opinia"),
+    QStringLiteral("rozprawa"),
+    QStringLiteral("posiedzenie niejawne"),
+    QStringLiteral("ogłoszenie wyroku"),
+    QStringLiteral("przesłuchanie świadków"),
+    QStringLiteral("sala 214"),
+    QStringLiteral("sala 12, I piętro"),
+    QStringLiteral("odroczona"),
+    QStringLiteral("mediacja"),
+    QString(),
+    QStringLiteral("biegły - opinia"),
 };
 const QStringList kHistoryNotes = {
-    QStringLiteral("pozew złożony"), QStringLiteral("wpłata wpisu"), QStringLiteral("odpis pozwu doręczony"),
-    QStringLiteral("akta przekazane do SR"), QStringLiteral("wyrok zaoczny"), QStringLiteral("klauzula wykonalności"),
-    QStringLiteral("wniosek o uzasadnienie"), QStringLiteral("apelacja"), QStringLiteral("akta zwrócone"),
-    QStringLiteral("zażalenie"),
+    QStringLiteral("pozew złożony"),          QStringLiteral("wpłata wpisu"),
+    QStringLiteral("odpis pozwu doręczony"),  QStringLiteral("akta przekazane do SR"),
+    QStringLiteral("wyrok zaoczny"),          QStringLiteral("klauzula wykonalności"),
+    QStringLiteral("wniosek o uzasadnienie"), QStringLiteral("apelacja"),
+    QStringLiteral("akta zwrócone"),          QStringLiteral("zażalenie"),
 };
 const QStringList kCostNotes = {
-    QStringLiteral("wpis od pozwu"), QStringLiteral("opłata kancelaryjna"), QStringLiteral("zaliczka na biegłego"),
-    QStringLiteral("koszty dojazdu"), QStringLiteral("opłata skarbowa"), QStringLiteral("znaczki pocztowe"), QString(),
+    QStringLiteral("wpis od pozwu"),
+    QStringLiteral("opłata kancelaryjna"),
+    QStringLiteral("zaliczka na biegłego"),
+    QStringLiteral("koszty dojazdu"),
+    QStringLiteral("opłata skarbowa"),
+    QStringLiteral("znaczki pocztowe"),
+    QString(),
 };
 const QStringList kFeeNotes = {
-    QStringLiteral("wynagrodzenie"), QStringLiteral("zaliczka"), QStringLiteral("korekta faktury"),
+    QStringLiteral("wynagrodzenie"),  QStringLiteral("zaliczka"),        QStringLiteral("korekta faktury"),
     QStringLiteral("zwrot nadpłaty"), QStringLiteral("premia za wynik"), QString(),
 };
 const QStringList kDepartments = {
-    QStringLiteral("I C"), QStringLiteral("II C"), QStringLiteral("I Nc"), QStringLiteral("IX GC"),
-    QStringLiteral("XV C"), QStringLiteral("I Co"), QStringLiteral("KM"), QStringLiteral("II Ca"),
+    QStringLiteral("I C"),  QStringLiteral("II C"), QStringLiteral("I Nc"), QStringLiteral("IX GC"),
+    QStringLiteral("XV C"), QStringLiteral("I Co"), QStringLiteral("KM"),   QStringLiteral("II Ca"),
 };
 
 const char *kRulingTexts[] = {
@@ -269,36 +315,43 @@ int main(int argc, char **argv)
             q->prepare();
             return q;
         };
-        auto qCase = prepared({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc,"),
-                               QStringLiteral("Rodzaj_sprawy, Wartosc_sprawy, Sygnatura1, Sygnatura2, Sygnatura3,"),
-                               QStringLiteral("PowodFirma, PozwanyFirma, Data_komornika) VALUES (:Lp, :ZO, :ZOLp, :Rejon,"),
-                               QStringLiteral(":Powod, :Pozwany, :Adres, :Miejscowosc, :Rodzaj, :Wartosc, :S1, :S2, :S3,"),
-                               QStringLiteral(":PF, :ZF, :DK)")});
+        auto qCase =
+            prepared({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc,"),
+                      QStringLiteral("Rodzaj_sprawy, Wartosc_sprawy, Sygnatura1, Sygnatura2, Sygnatura3,"),
+                      QStringLiteral("PowodFirma, PozwanyFirma, Data_komornika) VALUES (:Lp, :ZO, :ZOLp, :Rejon,"),
+                      QStringLiteral(":Powod, :Pozwany, :Adres, :Miejscowosc, :Rodzaj, :Wartosc, :S1, :S2, :S3,"),
+                      QStringLiteral(":PF, :ZF, :DK)")});
         auto qDated = [&](const char *table) {
-            return prepared({QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Data, Notka) VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")
-                                 .arg(QLatin1String(table))});
+            return prepared(
+                {QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Data, Notka) VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")
+                     .arg(QLatin1String(table))});
         };
         auto qAmount = [&](const char *table) {
-            return prepared({QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Kwota, Data, Notka) VALUES (:Lp, :Lp_Sprawy, :Kwota, :Data, :Notka)")
+            return prepared({QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Kwota, Data, Notka) VALUES (:Lp, "
+                                            ":Lp_Sprawy, :Kwota, :Data, :Notka)")
                                  .arg(QLatin1String(table))});
         };
         auto qParty = [&](const char *table) {
-            return prepared({QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (:Lp, :Lp_Sprawy, :Nazwa, :Nazwisko, :Imie)")
+            return prepared({QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (:Lp, "
+                                            ":Lp_Sprawy, :Nazwa, :Nazwisko, :Imie)")
                                  .arg(QLatin1String(table))});
         };
         auto qTerminy = qDated("Terminy"), qHistoria = qDated("Historia_akt");
         auto qKoszty = qAmount("Koszty"), qWynagrodzenie = qAmount("Wynagrodzenie");
         auto qPowods = qParty("Powods"), qPozwani = qParty("Pozwani");
-        auto qSzczegoly = prepared({QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy, Notatki, Orzeczenia) VALUES (:Lp_Sprawy, :Notatki, :Orzeczenia)")});
+        auto qSzczegoly = prepared({QStringLiteral(
+            "INSERT INTO Szczegoly (Lp_Sprawy, Notatki, Orzeczenia) VALUES (:Lp_Sprawy, :Notatki, :Orzeczenia)")});
 
         std::mt19937 rng(seed);
         auto pick = [&rng](const QStringList &l) { return l[int(rng() % unsigned(l.size()))]; };
         auto chance = [&rng](int percent) { return int(rng() % 100) < percent; };
         auto amount = [&rng](int maxZloty, bool allowNegative) {
-            long long grosze = static_cast<long long>(rng() % unsigned(maxZloty)) * 100 + (rng() % 4 == 0 ? rng() % 100 : 0);
+            long long grosze =
+                static_cast<long long>(rng() % unsigned(maxZloty)) * 100 + (rng() % 4 == 0 ? rng() % 100 : 0);
             if (allowNegative && rng() % 8 == 0)
                 grosze = -grosze;
-            return QString::asprintf("%s%lld.%02lld", grosze < 0 ? "-" : "", std::llabs(grosze) / 100, std::llabs(grosze) % 100);
+            return QString::asprintf("%s%lld.%02lld", grosze < 0 ? "-" : "", std::llabs(grosze) / 100,
+                                     std::llabs(grosze) % 100);
         };
         long long keyTerminy = 0, keyHistoria = 0, keyKoszty = 0, keyWynagrodzenie = 0, keyPowods = 0, keyPozwani = 0;
 
@@ -354,18 +407,28 @@ int main(int argc, char **argv)
             c.setParam(QStringLiteral("Rejon"), chance(55) ? QString::number(rng() % 16) : QString());
             c.setParam(QStringLiteral("Powod"), display(powod));
             c.setParam(QStringLiteral("Pozwany"), display(pozwany));
-            c.setParam(QStringLiteral("Adres"), QStringLiteral("%1 %2/%3").arg(pick(kStreets)).arg(1 + rng() % 120).arg(1 + rng() % 60));
+            c.setParam(QStringLiteral("Adres"),
+                       QStringLiteral("%1 %2/%3").arg(pick(kStreets)).arg(1 + rng() % 120).arg(1 + rng() % 60));
             c.setParam(QStringLiteral("Miejscowosc"), chance(97) ? pick(kTowns) : QString());
             c.setParam(QStringLiteral("Rodzaj"), pick(kKinds));
             c.setParam(QStringLiteral("Wartosc"), chance(85) ? amount(60000, false) : QString());
             const QString dept = pick(kDepartments);
-            c.setParam(QStringLiteral("S1"), QStringLiteral("%1 %2/%3").arg(dept).arg(1 + rng() % 3000).arg(yy, 2, 10, QLatin1Char('0')));
-            c.setParam(QStringLiteral("S2"), chance(35) ? QStringLiteral("%1 %2/%3").arg(pick(kDepartments)).arg(1 + rng() % 900).arg(yy, 2, 10, QLatin1Char('0')) : QString());
-            c.setParam(QStringLiteral("S3"), chance(10) ? QStringLiteral("KM %1/%2").arg(1 + rng() % 5000).arg(yy, 2, 10, QLatin1Char('0')) : QString());
+            c.setParam(QStringLiteral("S1"),
+                       QStringLiteral("%1 %2/%3").arg(dept).arg(1 + rng() % 3000).arg(yy, 2, 10, QLatin1Char('0')));
+            c.setParam(QStringLiteral("S2"),
+                       chance(35) ? QStringLiteral("%1 %2/%3")
+                                        .arg(pick(kDepartments))
+                                        .arg(1 + rng() % 900)
+                                        .arg(yy, 2, 10, QLatin1Char('0'))
+                                  : QString());
+            c.setParam(QStringLiteral("S3"),
+                       chance(10) ? QStringLiteral("KM %1/%2").arg(1 + rng() % 5000).arg(yy, 2, 10, QLatin1Char('0'))
+                                  : QString());
             c.setParam(QStringLiteral("PF"), powodFirma ? QStringLiteral("T") : QStringLiteral("N"));
             c.setParam(QStringLiteral("ZF"), pozwanyFirma ? QStringLiteral("T") : QStringLiteral("N"));
             const bool bailiff = chance(20);
-            c.setParam(QStringLiteral("DK"), bailiff ? start.addDays(200 + rng() % 500).toString(QStringLiteral("yyyy-MM-dd")) : QString());
+            c.setParam(QStringLiteral("DK"),
+                       bailiff ? start.addDays(200 + rng() % 500).toString(QStringLiteral("yyyy-MM-dd")) : QString());
             c.execute();
 
             auto dated = [&](sql::Query &q, long long &key, int count, const QStringList &notes, bool hearings) {
@@ -381,7 +444,8 @@ int main(int argc, char **argv)
                     q.execute();
                 }
             };
-            auto amounts = [&](sql::Query &q, long long &key, int count, const QStringList &notes, int maxZloty, bool negative) {
+            auto amounts = [&](sql::Query &q, long long &key, int count, const QStringList &notes, int maxZloty,
+                               bool negative) {
                 QDate d = start;
                 for (int i = 0; i < count; ++i) {
                     d = d.addDays(7 + rng() % 60);
@@ -401,7 +465,8 @@ int main(int argc, char **argv)
             sql::Query &s = *qSzczegoly;
             s.setParam(QStringLiteral("Lp_Sprawy"), lp);
             if (chance(60))
-                s.setParamBlob(QStringLiteral("Orzeczenia"), rtfDocument(rng, kRulingTexts, int(std::size(kRulingTexts))));
+                s.setParamBlob(QStringLiteral("Orzeczenia"),
+                               rtfDocument(rng, kRulingTexts, int(std::size(kRulingTexts))));
             else
                 s.setParamNull(QStringLiteral("Orzeczenia"));
             if (chance(40))
@@ -441,22 +506,29 @@ int main(int argc, char **argv)
         long long keyDeadlines = 0;
         {
             std::mt19937 dl(seed ^ 0x7E3A1C55u);
-            auto qDeadline = prepared({QStringLiteral("INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia,"),
-                                       QStringLiteral("Dlugosc, Jednostka, Termin_sadowy, Uplywa, Wykonano, Uwagi)"),
-                                       QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Czynnosc, :Od_dnia, :Dlugosc,"),
-                                       QStringLiteral("CAST(:Jednostka AS CHAR(1)), :Termin_sadowy, :Uplywa, :Wykonano, :Uwagi)")});
+            auto qDeadline =
+                prepared({QStringLiteral("INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia,"),
+                          QStringLiteral("Dlugosc, Jednostka, Termin_sadowy, Uplywa, Wykonano, Uwagi)"),
+                          QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Czynnosc, :Od_dnia, :Dlugosc,"),
+                          QStringLiteral("CAST(:Jednostka AS CHAR(1)), :Termin_sadowy, :Uplywa, :Wykonano, :Uwagi)")});
             const std::vector<cases::DeadlineKind> &kinds = cases::DefaultDeadlineKinds();
             const QDate today = QDate::currentDate();
             const int recent = std::min(cases * 15 / 100, 2000);
-            const QStringList courtActions = {QStringLiteral("Pismo przygotowawcze"), QStringLiteral("Złożenie dokumentów"),
-                                              QStringLiteral("Uzupełnienie opłaty"), QStringLiteral("Stanowisko w sprawie")};
-            const QStringList deadlineNotes = {QString(), QString(), QString(), QStringLiteral("klient powiadomiony"),
-                                               QStringLiteral("pismo w przygotowaniu"), QStringLiteral("zadzwonić do klienta"),
-                                               QStringLiteral("wysłano pocztą"), QStringLiteral("ePUAP")};
+            const QStringList courtActions = {
+                QStringLiteral("Pismo przygotowawcze"), QStringLiteral("Złożenie dokumentów"),
+                QStringLiteral("Uzupełnienie opłaty"), QStringLiteral("Stanowisko w sprawie")};
+            const QStringList deadlineNotes = {QString(),
+                                               QString(),
+                                               QString(),
+                                               QStringLiteral("klient powiadomiony"),
+                                               QStringLiteral("pismo w przygotowaniu"),
+                                               QStringLiteral("zadzwonić do klienta"),
+                                               QStringLiteral("wysłano pocztą"),
+                                               QStringLiteral("ePUAP")};
             auto dateText = [](const QDate &d) { return d.toString(QStringLiteral("yyyy-MM-dd")); };
             for (int n = 0; n < cases; ++n) {
                 const bool isRecent = n >= cases - recent;
-                const int count = int(dl() % 3);   // 0, 1 or 2: one on average
+                const int count = int(dl() % 3); // 0, 1 or 2: one on average
                 const int year = demo::caseNumber(n, cases).year;
                 for (int i = 0; i < count; ++i) {
                     const QDate from = isRecent ? today.addDays(-int(dl() % 40))
@@ -482,7 +554,8 @@ int main(int argc, char **argv)
                     QString done;
                     if (met) {
                         const QDate last = std::min(end, today);
-                        done = dateText(last.addDays(-int(dl() % unsigned(std::max<qint64>(1, from.daysTo(last) + 1)))));
+                        done =
+                            dateText(last.addDays(-int(dl() % unsigned(std::max<qint64>(1, from.daysTo(last) + 1)))));
                     }
                     sql::Query &q = *qDeadline;
                     q.setParam(QStringLiteral("Lp"), QString::number(++keyDeadlines));
@@ -506,8 +579,13 @@ int main(int argc, char **argv)
         // The generators continue after the keys used here.
         sql::Query g(&db, &t);
         const std::pair<const char *, long long> gens[] = {
-            {"G_SPRAWY", cases}, {"G_TERMINY", keyTerminy}, {"G_Historia_akt", keyHistoria}, {"G_Koszty", keyKoszty},
-            {"G_Wynagrodzenie", keyWynagrodzenie}, {"G_Powods", keyPowods}, {"G_Pozwani", keyPozwani},
+            {"G_SPRAWY", cases},
+            {"G_TERMINY", keyTerminy},
+            {"G_Historia_akt", keyHistoria},
+            {"G_Koszty", keyKoszty},
+            {"G_Wynagrodzenie", keyWynagrodzenie},
+            {"G_Powods", keyPowods},
+            {"G_Pozwani", keyPozwani},
             {"G_Terminy_procesowe", keyDeadlines},
         };
         for (const auto &[name, value] : gens) {

@@ -24,8 +24,8 @@ constexpr int kLastYear = 2026;
 constexpr int kMaxCases = 36 * 99999;
 
 struct CaseNumber {
-    int year = 0;     // four digits
-    int number = 0;   // from 1
+    int year = 0;   // four digits
+    int number = 0; // from 1
 };
 
 // The number of the n-th case (from 0) of a register of `cases` cases.

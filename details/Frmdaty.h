@@ -8,8 +8,8 @@ class TDaty : public TListWindow {
 public:
     TDaty(QWidget *owner, const store::DetailsSession &session, const QString &lp, ListKind kind);
 
-    bool IsHistoria() const;   // the captions: anything else is hearing dates
-    QString Table() const override;     // Terminy or Historia_akt
+    bool IsHistoria() const;        // the captions: anything else is hearing dates
+    QString Table() const override; // Terminy or Historia_akt
 
 protected:
     QString Caption() const override;

@@ -1,6 +1,7 @@
 #include "Frmdatydodaj.h"
 
-TDatyDodaj::TDatyDodaj(QWidget *owner, const QString &lp, ListKind kind) : TDatedRowDialog(owner, Mode::Add, kind, false)
+TDatyDodaj::TDatyDodaj(QWidget *owner, const QString &lp, ListKind kind)
+    : TDatedRowDialog(owner, Mode::Add, kind, false)
 {
     setObjectName(QStringLiteral("DatyDodaj"));
     CaseLp = lp;

@@ -7,5 +7,5 @@ class TDatyDodaj : public TDatedRowDialog {
     Q_OBJECT
 public:
     TDatyDodaj(QWidget *owner, const QString &lp, ListKind kind);
-    QString CaseLp;   // the case the new row belongs to
+    QString CaseLp; // the case the new row belongs to
 };

@@ -93,9 +93,9 @@ QStringList TKwoty::UpdateLines() const
 void TKwoty::AfterRefresh()
 {
     sql::Query *q = Statements;
-    cases::SetStatement(q, Area,
-                        {QStringLiteral("SELECT Sum(Kwota) AS Suma from ") + Table(),
-                         QStringLiteral("WHERE Lp_Sprawy = :Lp_Sprawy")});
+    cases::SetStatement(
+        q, Area,
+        {QStringLiteral("SELECT Sum(Kwota) AS Suma from ") + Table(), QStringLiteral("WHERE Lp_Sprawy = :Lp_Sprawy")});
     q->setParam(QStringLiteral("Lp_Sprawy"), CaseLp);
     q->open();
     const QString sum = q->eof() ? QString() : q->fieldText(QStringLiteral("Suma"));
@@ -122,7 +122,7 @@ void TKwoty::CellLook(const VelmoDrawCellEvent &e, bool selected, QFont &, QPain
 {
     const int kwota = List->fieldIndex(QStringLiteral("Kwota"));
     QColor background;
-    if (kwota >= 0 && e.row >= 0 && e.row < List->recordCount()
-        && NegativeLook(List->text(e.row, kwota), selected, background))
+    if (kwota >= 0 && e.row >= 0 && e.row < List->recordCount() &&
+        NegativeLook(List->text(e.row, kwota), selected, background))
         painter.setBrush(background);
 }

@@ -9,8 +9,8 @@ class TKwoty : public TListWindow {
 public:
     TKwoty(QWidget *owner, const store::DetailsSession &session, const QString &lp, ListKind kind);
 
-    bool IsKoszty() const;      // the captions: anything else is fees
-    QString Table() const override;      // Koszty or Wynagrodzenie
+    bool IsKoszty() const;          // the captions: anything else is fees
+    QString Table() const override; // Koszty or Wynagrodzenie
 
     // How a row is drawn: negative amounts on silver, gray and bold when
     // selected; other rows in the grid's colours.
@@ -28,7 +28,7 @@ protected:
     void CellLook(const VelmoDrawCellEvent &event, bool selected, QFont &font, QPainter &painter) override;
 
 private:
-    QLabel *sumPanel_ = nullptr;   // "Suma: " and the sum of the amounts
+    QLabel *sumPanel_ = nullptr; // "Suma: " and the sum of the amounts
 };
 
 extern TKwoty *Kwoty;

@@ -1,6 +1,7 @@
 #include "Frmkwotydodaj.h"
 
-TKwotyDodaj::TKwotyDodaj(QWidget *owner, const QString &lp, ListKind kind) : TDatedRowDialog(owner, Mode::Add, kind, true)
+TKwotyDodaj::TKwotyDodaj(QWidget *owner, const QString &lp, ListKind kind)
+    : TDatedRowDialog(owner, Mode::Add, kind, true)
 {
     setObjectName(QStringLiteral("KwotyDodaj"));
     CaseLp = lp;

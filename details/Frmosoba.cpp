@@ -45,7 +45,9 @@ TOsoba::TOsoba(QWidget *owner, const store::DetailsSession &session, bool firma,
     row->addWidget(displayBox_, 1);
     TopLayout()->addLayout(row);
     connect(cbFirma, &QCheckBox::clicked, this, &TOsoba::cbFirmaClick);
-    SetObjectNames({{displayBox_, "displayBox"}, {eWyswietlanie, "eWyswietlanie"}, {companyBox_, "companyBox"},
+    SetObjectNames({{displayBox_, "displayBox"},
+                    {eWyswietlanie, "eWyswietlanie"},
+                    {companyBox_, "companyBox"},
                     {cbFirma, "cbFirma"}});
 
     // The parties in the order they were added, which is the order of their

@@ -14,10 +14,10 @@ class TOsoba : public TListWindow {
 public:
     TOsoba(QWidget *owner, const store::DetailsSession &session, bool firma, const QString &lp, ListKind kind);
 
-    QString InitialText;              // the display text when the details window opened
+    QString InitialText; // the display text when the details window opened
 
     bool IsPowod() const;
-    QString Table() const override;            // Powods or Pozwani
+    QString Table() const override; // Powods or Pozwani
     bool Firma() const;
 
     // The details window's hand-over before showing.
@@ -43,10 +43,10 @@ protected:
 private:
     void Mismatch();
 
-    QGroupBox *displayBox_ = nullptr;   // "Wyświetlanie"
+    QGroupBox *displayBox_ = nullptr; // "Wyświetlanie"
     QLineEdit *eWyswietlanie = nullptr;
     QGroupBox *companyBox_ = nullptr;
-    QCheckBox *cbFirma = nullptr;     // "Firma": company mode
+    QCheckBox *cbFirma = nullptr; // "Firma": company mode
 };
 
 extern TOsoba *Osoba;

@@ -22,7 +22,8 @@ TRodzajeTerminow::TRodzajeTerminow(QWidget *owner)
     captionPanel_->setFixedWidth(170);
     countPanel_->setMinimumWidth(50);
     Init(session_->Kinds(),
-         {QStringLiteral("Select Lp, Nazwa, Dlugosc, Jednostka from Rodzaje_terminow"), QStringLiteral("Order by Nazwa")},
+         {QStringLiteral("Select Lp, Nazwa, Dlugosc, Jednostka from Rodzaje_terminow"),
+          QStringLiteral("Order by Nazwa")},
          {{QStringLiteral("Nazwa"), QStringLiteral("Nazwa"), 300, Qt::AlignCenter},
           {QStringLiteral("Dlugosc"), QStringLiteral("Długość"), 150, Qt::AlignCenter}});
 }

@@ -61,8 +61,7 @@ bool selectExact(QComboBox *box, const QString &text)
 // ---------------------------------------------------------------------------
 // The window
 
-TSzczegoly::TSzczegoly(QWidget *owner, store::DetailsSession &session, const QString &lp,
-                       const cases::CaseRecord &row)
+TSzczegoly::TSzczegoly(QWidget *owner, store::DetailsSession &session, const QString &lp, const cases::CaseRecord &row)
     : CaseWindow(owner, QStringLiteral("Szczegóły"), QStringLiteral("Więcej")), Lp(lp), session_(session)
 {
     BuildControls();
@@ -116,7 +115,7 @@ void TSzczegoly::BuildControls()
     SetListContent(List::Wynagrodzenie, dbgWynagrodzenie);
     dbgTerminyProcesowe_ = list(session_.dsTerminyProcesowe(), &TSzczegoly::btnTerminyProcesoweClick, false);
     btnTerminyProcesowe_ = AddDetailsListBox(QStringLiteral("Terminy procesowe"), dbgTerminyProcesowe_,
-                                            "gbTerminyProcesowe", "btnTerminyProcesowe");
+                                             "gbTerminyProcesowe", "btnTerminyProcesowe");
     OnClick(btnTerminyProcesowe_, [this] { btnTerminyProcesoweClick(); });
     for (VelmoGrid *g : {dbgKoszty, dbgWynagrodzenie})
         g->setMinimumHeight(100);
@@ -132,16 +131,22 @@ void TSzczegoly::BuildControls()
     connect(historyKey, &QShortcut::activated, historyButton_, &QPushButton::click);
     OnClick(okButton_, [this] { okButtonClick(); });
 
-    SetNamesAndOrder(QStringLiteral("Szczegoly"), {btnTerminyProcesowe_, applyButton_, printButton_, historyButton_}, "reOrzeczenia");
+    SetNamesAndOrder(QStringLiteral("Szczegoly"), {btnTerminyProcesowe_, applyButton_, printButton_, historyButton_},
+                     "reOrzeczenia");
     // A person who may only read sees the case; applying is not theirs.
     if (const QString refusal = cases::WriteRefusal(); !refusal.isEmpty())
         for (QPushButton *b : {applyButton_, okButton_}) {
             b->setEnabled(false);
             b->setToolTip(refusal);
         }
-    SetObjectNames({{dbgTerminy, "dbgTerminy"}, {dbgHistoria, "dbgHistoria"}, {dbgKoszty, "dbgKoszty"},
-                    {dbgWynagrodzenie, "dbgWynagrodzenie"}, {dbgTerminyProcesowe_, "dbgTerminyProcesowe"},
-                    {applyButton_, "applyButton"}, {printButton_, "printButton"}, {historyButton_, "historyButton"}});
+    SetObjectNames({{dbgTerminy, "dbgTerminy"},
+                    {dbgHistoria, "dbgHistoria"},
+                    {dbgKoszty, "dbgKoszty"},
+                    {dbgWynagrodzenie, "dbgWynagrodzenie"},
+                    {dbgTerminyProcesowe_, "dbgTerminyProcesowe"},
+                    {applyButton_, "applyButton"},
+                    {printButton_, "printButton"},
+                    {historyButton_, "historyButton"}});
 }
 
 void TSzczegoly::FormCreate(const cases::CaseRecord &row)
@@ -184,11 +189,10 @@ void TSzczegoly::FormCreate(const cases::CaseRecord &row)
     sql::Transaction *deadlines = session_.tTerminyProcesowe();
     DeadlinesReady = cases::DeadlinesReady(*deadlines->connection(), *deadlines);
     if (DeadlinesReady)
-        SetupList(dbgTerminyProcesowe_,
-                  QStringLiteral("Select Uplywa, Czynnosc, Wykonano from Terminy_procesowe"),
-                  {centred("Uplywa", "Upływa", 66), centred("Czynnosc", "Czynność", 86),
-                   centred("Wykonano", "Wykonano", 60)},
-                  QStringLiteral("Uplywa, Lp"));
+        SetupList(
+            dbgTerminyProcesowe_, QStringLiteral("Select Uplywa, Czynnosc, Wykonano from Terminy_procesowe"),
+            {centred("Uplywa", "Upływa", 66), centred("Czynnosc", "Czynność", 86), centred("Wykonano", "Wykonano", 60)},
+            QStringLiteral("Uplywa, Lp"));
     else
         dbgTerminyProcesowe_->setToolTip(cases::DeadlinesMissingText());
 }
@@ -199,8 +203,8 @@ void TSzczegoly::LoadDocument(const QString &field, QByteArray &document, QTextE
     ShowDocument(pane, document);
 }
 
-void TSzczegoly::SetupList(VelmoGrid *grid, const QString &select,
-                           const QList<VelmoColumn> &columns, const QString &order)
+void TSzczegoly::SetupList(VelmoGrid *grid, const QString &select, const QList<VelmoColumn> &columns,
+                           const QString &order)
 {
     // The query keeps the area transaction the session gave it, so the list
     // shows what the sub-windows changed and did not commit yet.
@@ -265,10 +269,10 @@ QPoint TSzczegoly::ListCellOrigin(const QString &field, const QRect &cell, const
     // Integer division truncates toward zero; a text larger than the cell
     // starts at its edge.
     const int y = std::max(0, (cell.height() - text.height()) / 2);
-    int x = 2;  // the notes: left-aligned, as the grid draws them
-    if (field.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0
-        || field.compare(QLatin1String("Uplywa"), Qt::CaseInsensitive) == 0
-        || field.compare(QLatin1String("Wykonano"), Qt::CaseInsensitive) == 0)
+    int x = 2; // the notes: left-aligned, as the grid draws them
+    if (field.compare(QLatin1String("Data"), Qt::CaseInsensitive) == 0 ||
+        field.compare(QLatin1String("Uplywa"), Qt::CaseInsensitive) == 0 ||
+        field.compare(QLatin1String("Wykonano"), Qt::CaseInsensitive) == 0)
         x = std::max(0, (cell.width() - text.width()) / 2);
     else if (amounts && field.compare(QLatin1String("Kwota"), Qt::CaseInsensitive) == 0)
         x = std::max(0, cell.width() - text.width() - 2);
@@ -284,9 +288,8 @@ void TSzczegoly::DrawListCell(VelmoDrawCellEvent &e, bool amounts)
     p->fillRect(e.rect, p->brush());
     const QFontMetrics metrics(font, p->device());
     const QString field = e.columnDef ? e.columnDef->field : QString();
-    const QString &text = e.text;   // the grid's cell text: ListCellText
-    const QPoint at =
-        ListCellOrigin(field, e.rect, QSize(metrics.horizontalAdvance(text), metrics.height()), amounts);
+    const QString &text = e.text; // the grid's cell text: ListCellText
+    const QPoint at = ListCellOrigin(field, e.rect, QSize(metrics.horizontalAdvance(text), metrics.height()), amounts);
     p->save();
     p->setClipRect(e.rect, Qt::IntersectClip);
     p->drawText(QPoint(at.x(), at.y() + metrics.ascent()), text);
@@ -346,7 +349,8 @@ void TSzczegoly::OpenDatedWindow(DatedKind kind)
 {
     DialogBounds &bounds = kind == DatedKind::Terminy ? TerminyBounds : HistoriaBounds;
     const ListKind name = kind == DatedKind::Terminy ? ListKind::Terminy : ListKind::Historia;
-    RunModal<TDaty>({.create = [&] { return new TDaty(this, session_, Lp, name); }, .reference = &Daty, .bounds = &bounds});
+    RunModal<TDaty>(
+        {.create = [&] { return new TDaty(this, session_, Lp, name); }, .reference = &Daty, .bounds = &bounds});
     if (kind == DatedKind::Terminy)
         ReloadTerminy();
     else
@@ -357,7 +361,8 @@ void TSzczegoly::OpenAmountsWindow(AmountKind kind)
 {
     DialogBounds &bounds = kind == AmountKind::Koszty ? KosztBounds : WynagrodzenieBounds;
     const ListKind name = kind == AmountKind::Koszty ? ListKind::Koszty : ListKind::Wynagrodzenie;
-    RunModal<TKwoty>({.create = [&] { return new TKwoty(this, session_, Lp, name); }, .reference = &Kwoty, .bounds = &bounds});
+    RunModal<TKwoty>(
+        {.create = [&] { return new TKwoty(this, session_, Lp, name); }, .reference = &Kwoty, .bounds = &bounds});
     if (kind == AmountKind::Koszty)
         ReloadKoszty();
     else
@@ -367,7 +372,8 @@ void TSzczegoly::OpenAmountsWindow(AmountKind kind)
 void TSzczegoly::OpenDeadlinesWindow()
 {
     if (!DeadlinesReady) {
-        ui::showMessage({cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
+        ui::showMessage(
+            {cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
         return;
     }
     RunModal<TTerminySprawy>({.create = [&] { return new TTerminySprawy(this, session_, Lp); },
@@ -444,8 +450,7 @@ bool TSzczegoly::CheckCaseFields()
     sql::Query *q = session_.qSzczegoly();
     sql::Transaction *t = session_.tSzczegoly();
     return RunCaseCheck(
-        fields, [lp, q, t](const QString &zo) { return cases::CaseNumberExists(q, t, zo, lp); },
-        3, 9);
+        fields, [lp, q, t](const QString &zo) { return cases::CaseNumberExists(q, t, zo, lp); }, 3, 9);
 }
 
 bool TSzczegoly::ReportWriteFailure(const QString &text)

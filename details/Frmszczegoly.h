@@ -47,12 +47,12 @@ public:
     void FillFromRow(const cases::CaseRecord &row);
 
     // --- State -----------------------------------------------------------
-    QString Lp;                    // the case key
-    QString InitialPowod;          // the parties' display texts at opening
+    QString Lp;           // the case key
+    QString InitialPowod; // the parties' display texts at opening
     QString InitialPozwany;
-    bool PowodFirma = false;       // the plaintiffs are companies
+    bool PowodFirma = false; // the plaintiffs are companies
     bool PozwanyFirma = false;
-    QByteArray OrzeczeniaDoc;      // RTF, as last loaded or edited
+    QByteArray OrzeczeniaDoc; // RTF, as last loaded or edited
     QByteArray NotatkiDoc;
     bool OrzeczeniaEdited = false; // an editor closed with OK: written at every apply
     bool NotatkiEdited = false;
@@ -93,9 +93,9 @@ public:
     // reported, tSzczegoly rolled back, and false returned.
     bool WriteCase();
 
-    void applyButtonClick();   // "Zastosuj": apply and stay
-    void printButtonClick();   // "Drukuj...": the printed details of the case
-    void okButtonClick();   // "OK": apply and close
+    void applyButtonClick(); // "Zastosuj": apply and stay
+    void printButtonClick(); // "Drukuj...": the printed details of the case
+    void okButtonClick();    // "OK": apply and close
     // "Historia zmian...": the case's record of changes, as the register holds it.
     void historyButtonClick();
 
@@ -136,15 +136,15 @@ private:
     store::DetailsSession &session_;
 
     // --- Controls of its own ---------------------------------------------
-    VelmoGrid *dbgTerminy = nullptr;        // qTerminy
-    VelmoGrid *dbgHistoria = nullptr;       // qHistoria
-    VelmoGrid *dbgKoszty = nullptr;         // qKoszty
-    VelmoGrid *dbgWynagrodzenie = nullptr;  // qWynagrodzenie
-    VelmoGrid *dbgTerminyProcesowe_ = nullptr;  // qTerminyProcesowe
+    VelmoGrid *dbgTerminy = nullptr;           // qTerminy
+    VelmoGrid *dbgHistoria = nullptr;          // qHistoria
+    VelmoGrid *dbgKoszty = nullptr;            // qKoszty
+    VelmoGrid *dbgWynagrodzenie = nullptr;     // qWynagrodzenie
+    VelmoGrid *dbgTerminyProcesowe_ = nullptr; // qTerminyProcesowe
     QPushButton *btnTerminyProcesowe_ = nullptr;
-    QPushButton *applyButton_ = nullptr;         // "Zastosuj"
-    QPushButton *printButton_ = nullptr;         // "Drukuj..."
-    QPushButton *historyButton_ = nullptr;  // "Historia zmian..."
+    QPushButton *applyButton_ = nullptr;   // "Zastosuj"
+    QPushButton *printButton_ = nullptr;   // "Drukuj..."
+    QPushButton *historyButton_ = nullptr; // "Historia zmian..."
 
     void BuildControls();
     void FormCreate(const cases::CaseRecord &row);

@@ -74,8 +74,10 @@ QString TTerminySprawy::Generator() const
 QStringList TTerminySprawy::InsertLines() const
 {
     return {QStringLiteral("INSERT INTO Terminy_procesowe"),
-            QStringLiteral("(Lp, Lp_sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Termin_sadowy, Uplywa, Wykonano, Uwagi)"),
-            QStringLiteral("VALUES(:Lp, :Lp_sprawy, :Czynnosc, :Od_dnia, :Dlugosc, NULLIF(CAST(:Jednostka AS CHAR(1)), ''),"),
+            QStringLiteral(
+                "(Lp, Lp_sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Termin_sadowy, Uplywa, Wykonano, Uwagi)"),
+            QStringLiteral(
+                "VALUES(:Lp, :Lp_sprawy, :Czynnosc, :Od_dnia, :Dlugosc, NULLIF(CAST(:Jednostka AS CHAR(1)), ''),"),
             QStringLiteral(":Termin_sadowy, :Uplywa, :Wykonano, :Uwagi)")};
 }
 
@@ -84,8 +86,7 @@ QStringList TTerminySprawy::UpdateLines() const
     return {QStringLiteral("UPDATE Terminy_procesowe"),
             QStringLiteral("SET Czynnosc = :Czynnosc, Od_dnia = :Od_dnia, Dlugosc = :Dlugosc,"),
             QStringLiteral("Jednostka = NULLIF(CAST(:Jednostka AS CHAR(1)), ''), Termin_sadowy = :Termin_sadowy,"),
-            QStringLiteral("Uplywa = :Uplywa, Wykonano = :Wykonano, Uwagi = :Uwagi"),
-            QStringLiteral("WHERE Lp = :Lp")};
+            QStringLiteral("Uplywa = :Uplywa, Wykonano = :Wykonano, Uwagi = :Uwagi"), QStringLiteral("WHERE Lp = :Lp")};
 }
 
 QString TTerminySprawy::LengthText(const QString &dlugosc, const QString &jednostka, const QString &terminSadowy)

@@ -43,7 +43,8 @@ TListWindow::TListWindow(QWidget *owner, const QString &prefix, const QString &l
 
 void TListWindow::Build(const QString &prefix)
 {
-    auto action = [this, &prefix](const QString &text, const char *key, const QString &name, void (TListWindow::*run)()) {
+    auto action = [this, &prefix](const QString &text, const char *key, const QString &name,
+                                  void (TListWindow::*run)()) {
         const QKeySequence shortcut(QString::fromLatin1(key));
         auto *a = new QAction(MenuItemText(text, shortcut), this);
         a->setShortcut(shortcut);
@@ -52,10 +53,13 @@ void TListWindow::Build(const QString &prefix)
         addAction(a);
         return a;
     };
-    ActionDodaj = action(QStringLiteral("&Dodaj pozycję"), "Ctrl+D", QStringLiteral("Dodaj"), &TListWindow::DodajExecute);
-    ActionEdytuj = action(QStringLiteral("&Edytuj pozycję"), "Ctrl+E", QStringLiteral("Edytuj"), &TListWindow::EdytujExecute);
+    ActionDodaj =
+        action(QStringLiteral("&Dodaj pozycję"), "Ctrl+D", QStringLiteral("Dodaj"), &TListWindow::DodajExecute);
+    ActionEdytuj =
+        action(QStringLiteral("&Edytuj pozycję"), "Ctrl+E", QStringLiteral("Edytuj"), &TListWindow::EdytujExecute);
     ActionUsun = action(QStringLiteral("&Usuń pozycję"), "Ctrl+U", QStringLiteral("Usun"), &TListWindow::UsunExecute);
-    ActionZamknij = action(QStringLiteral("&Zamknij okno"), "Ctrl+Z", QStringLiteral("Zamknij"), &TListWindow::ZamknijExecute);
+    ActionZamknij =
+        action(QStringLiteral("&Zamknij okno"), "Ctrl+Z", QStringLiteral("Zamknij"), &TListWindow::ZamknijExecute);
 
     menuBar_ = new QMenuBar(this);
     Akcja = menuBar_->addMenu(QStringLiteral("&Akcja"));
@@ -131,9 +135,17 @@ void TListWindow::Build(const QString &prefix)
     layout->addWidget(navigator_, 0, Qt::AlignLeft);
     layout->addWidget(statusBar_);
 
-    SetObjectNames({{menuBar_, "menuBar"}, {Akcja, "Akcja"}, {toolBar_, "toolBar"}, {closeButton_, "closeButton"},
-                    {addButton_, "addButton"}, {editButton_, "editButton"}, {deleteButton_, "deleteButton"},
-                    {rowsGrid_, "rowsGrid"}, {navigator_, "navigator"}, {statusBar_, "statusBar"}, {captionPanel_, "captionPanel"},
+    SetObjectNames({{menuBar_, "menuBar"},
+                    {Akcja, "Akcja"},
+                    {toolBar_, "toolBar"},
+                    {closeButton_, "closeButton"},
+                    {addButton_, "addButton"},
+                    {editButton_, "editButton"},
+                    {deleteButton_, "deleteButton"},
+                    {rowsGrid_, "rowsGrid"},
+                    {navigator_, "navigator"},
+                    {statusBar_, "statusBar"},
+                    {captionPanel_, "captionPanel"},
                     {countPanel_, "countPanel"}});
 }
 
@@ -322,7 +334,8 @@ int TListWindow::RunDialog(TRowDialog::Mode mode)
         DialogClosed(dialog, result);
         rowsGrid_->setFocus();
     };
-    return RunModal<TRowDialog>({.create = [this, mode] { return CreateDialog(mode); }, .prepare = fill, .closed = closed});
+    return RunModal<TRowDialog>(
+        {.create = [this, mode] { return CreateDialog(mode); }, .prepare = fill, .closed = closed});
 }
 
 void TListWindow::DodajExecute()
@@ -346,8 +359,7 @@ void TListWindow::UsunExecute()
         return;
     }
     if (ui::showMessage({QStringLiteral("Czy na pewno chcesz usunąć pozycję?"), QStringLiteral("Uwaga"),
-                         ui::Icon::Question, ui::Yes | ui::No, this})
-        != ui::Yes)
+                         ui::Icon::Question, ui::Yes | ui::No, this}) != ui::Yes)
         return;
     const int position = List->currentRow() + 1;
     const QString key = CurrentKey();
@@ -408,5 +420,6 @@ std::optional<QString> TListWindow::CheckRow(const QString &key, const QStringLi
 
 void TListWindow::DrawCell(VelmoDrawCellEvent &e)
 {
-    VelmoDrawCentredCell(e, e.text, [this, &e](bool selected, QFont &font) { CellLook(e, selected, font, *e.painter); });
+    VelmoDrawCentredCell(e, e.text,
+                         [this, &e](bool selected, QFont &font) { CellLook(e, selected, font, *e.painter); });
 }

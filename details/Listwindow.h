@@ -41,12 +41,12 @@ class TListWindow : public QDialog {
     Q_OBJECT
 public:
     const ListKind Kind;
-    const QString CaseLp;        // the case key; empty for rows of no case (a dictionary)
-    QString KeyToShow = QStringLiteral("0");   // Lp made current by the next reload
+    const QString CaseLp;                    // the case key; empty for rows of no case (a dictionary)
+    QString KeyToShow = QStringLiteral("0"); // Lp made current by the next reload
 
     int RowCount() const;
-    int CurrentRow() const;               // 0-based, -1 when none
-    QString CurrentKey() const;           // Lp of the current row, empty when none
+    int CurrentRow() const;     // 0-based, -1 when none
+    QString CurrentKey() const; // Lp of the current row, empty when none
     QString CurrentField(const QString &field) const;
     // The table of the window's rows.
     virtual QString Table() const = 0;
@@ -55,7 +55,7 @@ public:
     // KeyToShow current (else the first) and shows the count.
     void RefreshList();
 
-    void ZamknijExecute();   // closes with the OK result
+    void ZamknijExecute(); // closes with the OK result
     void DodajExecute();
     void EdytujExecute();
     void UsunExecute();
@@ -73,8 +73,8 @@ protected:
     // The controls each window sizes or fills itself.
     VelmoGrid *rowsGrid_ = nullptr;
     QStatusBar *statusBar_ = nullptr;
-    QLabel *captionPanel_ = nullptr;             // the window's caption
-    QLabel *countPanel_ = nullptr;             // "Pozycji: " and the row count
+    QLabel *captionPanel_ = nullptr; // the window's caption
+    QLabel *countPanel_ = nullptr;   // "Pozycji: " and the row count
 
     sql::Query *List = nullptr;
     sql::Transaction *Area = nullptr;
@@ -92,14 +92,14 @@ protected:
     virtual QString UpdateSentence() const;
 
     // Hooks after the reload of each flow (the dialog still exists).
-    virtual void AfterRefresh() {}
-    virtual void DialogClosed(TRowDialog &, int /*result*/) {}
-    virtual void Deleted(int /*position*/, bool /*failed*/) {}
+    virtual void AfterRefresh() { }
+    virtual void DialogClosed(TRowDialog &, int /*result*/) { }
+    virtual void Deleted(int /*position*/, bool /*failed*/) { }
     // The text a cell shows for its field's value (also what it reports to
     // the accessibility bus), and its look; the font is 10-point, bold on
     // the selected row.
     virtual QString CellText(int /*row*/, int /*column*/, const QString &value) const { return value; }
-    virtual void CellLook(const VelmoDrawCellEvent &, bool /*selected*/, QFont &, QPainter &) {}
+    virtual void CellLook(const VelmoDrawCellEvent &, bool /*selected*/, QFont &, QPainter &) { }
 
     // Draws a new key (adding) and writes the dialog's row. A failed key
     // keeps the dialog open; a failed statement is reported and the
@@ -118,10 +118,10 @@ private:
     QMenuBar *menuBar_ = nullptr;
     QMenu *Akcja = nullptr;
     QToolBar *toolBar_ = nullptr;
-    QToolButton *closeButton_ = nullptr;   // "Zamknij"
-    QToolButton *addButton_ = nullptr;   // "Dodaj"
+    QToolButton *closeButton_ = nullptr;  // "Zamknij"
+    QToolButton *addButton_ = nullptr;    // "Dodaj"
     QToolButton *editButton_ = nullptr;   // "Edytuj"
-    QToolButton *deleteButton_ = nullptr;   // "Usuń"
+    QToolButton *deleteButton_ = nullptr; // "Usuń"
     QAction *ActionZamknij = nullptr;     // object names carry the window's prefix,
     QAction *ActionDodaj = nullptr;       // e.g. ActionDatyDodaj
     QAction *ActionEdytuj = nullptr;

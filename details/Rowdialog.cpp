@@ -141,8 +141,7 @@ bool TDatedRowDialog::CheckAmount()
         ui::error(QStringLiteral("Przekroczono zakres w polu \"Kwota\""), this);
         eKwota->setFocus();
         return false;
-    case AmountCheck::Valid:
-        break;
+    case AmountCheck::Valid: break;
     }
     eKwota->setText(NormalizeAmountText(eKwota->text()));
     return true;
@@ -163,14 +162,9 @@ bool TDatedRowDialog::eventFilter(QObject *watched, QEvent *event)
         if (c.isNull() || IsEnterKey(key))
             return false;
         switch (FilterAmountKey(c, true)) {
-        case AmountKey::Refuse:
-            ui::beep();
-            return true;
-        case AmountKey::Point:
-            eKwota->insert(QStringLiteral("."));
-            return true;
-        case AmountKey::Accept:
-            return false;
+        case AmountKey::Refuse: ui::beep(); return true;
+        case AmountKey::Point: eKwota->insert(QStringLiteral(".")); return true;
+        case AmountKey::Accept: return false;
         }
     }
     return TRowDialog::eventFilter(watched, event);
@@ -208,15 +202,15 @@ TOsobaRowDialog::TOsobaRowDialog(QWidget *owner, Mode mode, ListKind kind, bool 
     layout->addStretch(1);
     layout->addLayout(MakeButtons());
     setFixedSize(330, firma ? 202 : 167);
-    SetObjectNames({{dataBox_, "dataBox"}, {lbFirma, "lbFirma"}, {eFirma, "eFirma"}, {eNazwisko, "eNazwisko"},
-                    {eImie, "eImie"}});
+    SetObjectNames(
+        {{dataBox_, "dataBox"}, {lbFirma, "lbFirma"}, {eFirma, "eFirma"}, {eNazwisko, "eNazwisko"}, {eImie, "eImie"}});
     setWindowTitle(Caption());
 }
 
 QString TOsobaRowDialog::Caption() const
 {
-    return (Kind == ListKind::Powod ? QStringLiteral("Powód") : QStringLiteral("Pozwany"))
-           + (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
+    return (Kind == ListKind::Powod ? QStringLiteral("Powód") : QStringLiteral("Pozwany")) +
+        (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
 }
 
 void TOsobaRowDialog::SetRow(const QString &firma, const QString &nazwisko, const QString &imie)
@@ -245,9 +239,9 @@ bool TOsobaRowDialog::CheckInput()
         (eFirma->isEnabled() ? eFirma : eNazwisko)->setFocus();
         return false;
     }
-    return !RefuseUnencodableText(eFirma->text(), QStringLiteral("Firma"), eFirma, this)
-           && !RefuseUnencodableText(eNazwisko->text(), QStringLiteral("Nazwisko"), eNazwisko, this)
-           && !RefuseUnencodableText(eImie->text(), QStringLiteral("Imię"), eImie, this);
+    return !RefuseUnencodableText(eFirma->text(), QStringLiteral("Firma"), eFirma, this) &&
+        !RefuseUnencodableText(eNazwisko->text(), QStringLiteral("Nazwisko"), eNazwisko, this) &&
+        !RefuseUnencodableText(eImie->text(), QStringLiteral("Imię"), eImie, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -349,10 +343,17 @@ TDeadlineRowDialog::TDeadlineRowDialog(QWidget *owner, Mode mode, const std::vec
     setTabOrder(dtWykonano_, eUwagi_);
     setTabOrder(eUwagi_, okButton_);
     setTabOrder(okButton_, cancelButton_);
-    SetObjectNames({{cbCzynnosc_, "cbCzynnosc"}, {dtOdDnia_, "dtOdDnia"}, {rbDlugosc_, "rbDlugosc"}, {eDlugosc_, "eDlugosc"},
-                    {cbJednostka_, "cbJednostka"}, {rbTerminSadowy_, "rbTerminSadowy"},
-                    {dtTerminSadowy_, "dtTerminSadowy"}, {eUplywa_, "eUplywa"}, {cbWykonano_, "cbWykonano"},
-                    {dtWykonano_, "dtWykonano"}, {eUwagi_, "eUwagi"}});
+    SetObjectNames({{cbCzynnosc_, "cbCzynnosc"},
+                    {dtOdDnia_, "dtOdDnia"},
+                    {rbDlugosc_, "rbDlugosc"},
+                    {eDlugosc_, "eDlugosc"},
+                    {cbJednostka_, "cbJednostka"},
+                    {rbTerminSadowy_, "rbTerminSadowy"},
+                    {dtTerminSadowy_, "dtTerminSadowy"},
+                    {eUplywa_, "eUplywa"},
+                    {cbWykonano_, "cbWykonano"},
+                    {dtWykonano_, "dtWykonano"},
+                    {eUwagi_, "eUwagi"}});
 
     connect(cbCzynnosc_, &QComboBox::editTextChanged, this, [this](const QString &text) {
         KindChosen(cbCzynnosc_->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -373,8 +374,8 @@ TDeadlineRowDialog::TDeadlineRowDialog(QWidget *owner, Mode mode, const std::vec
 
 QString TDeadlineRowDialog::Caption() const
 {
-    return QStringLiteral("Terminy procesowe")
-           + (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
+    return QStringLiteral("Terminy procesowe") +
+        (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
 }
 
 void TDeadlineRowDialog::KindChosen(int index)
@@ -411,11 +412,12 @@ cases::DeadlineInput TDeadlineRowDialog::Input() const
 QString TDeadlineRowDialog::EndText() const
 {
     cases::DeadlineInput in = Input();
-    in.czynnosc = QStringLiteral("-");   // the end does not depend on it
+    in.czynnosc = QStringLiteral("-"); // the end does not depend on it
     const cases::DeadlineCheck c = cases::CheckDeadline(in);
     if (!c.accepted())
         return {};
-    return text::dateText(c.end) + QStringLiteral(", ") + QLocale(QLocale::Polish, QLocale::Poland).dayName(c.end.dayOfWeek());
+    return text::dateText(c.end) + QStringLiteral(", ") +
+        QLocale(QLocale::Polish, QLocale::Poland).dayName(c.end.dayOfWeek());
 }
 
 void TDeadlineRowDialog::Recount()
@@ -461,15 +463,15 @@ bool TDeadlineRowDialog::CheckInput()
     const cases::DeadlineCheck c = cases::CheckDeadline(Input());
     if (!c.accepted()) {
         ui::warning(c.message, this);
-        QWidget *focus = c.field == QStringLiteral("Od dnia")         ? static_cast<QWidget *>(dtOdDnia_)
-                         : c.field == QStringLiteral("Długość")       ? static_cast<QWidget *>(eDlugosc_)
-                         : c.field == QStringLiteral("Termin sądowy") ? static_cast<QWidget *>(dtTerminSadowy_)
-                                                                       : static_cast<QWidget *>(cbCzynnosc_);
+        QWidget *focus = c.field == QStringLiteral("Od dnia") ? static_cast<QWidget *>(dtOdDnia_)
+            : c.field == QStringLiteral("Długość")            ? static_cast<QWidget *>(eDlugosc_)
+            : c.field == QStringLiteral("Termin sądowy")      ? static_cast<QWidget *>(dtTerminSadowy_)
+                                                              : static_cast<QWidget *>(cbCzynnosc_);
         focus->setFocus();
         return false;
     }
-    return !RefuseUnencodableText(cbCzynnosc_->currentText(), QStringLiteral("Czynność"), cbCzynnosc_, this)
-           && !RefuseUnencodableText(eUwagi_->text(), QStringLiteral("Uwagi"), eUwagi_, this);
+    return !RefuseUnencodableText(cbCzynnosc_->currentText(), QStringLiteral("Czynność"), cbCzynnosc_, this) &&
+        !RefuseUnencodableText(eUwagi_->text(), QStringLiteral("Uwagi"), eUwagi_, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -507,8 +509,8 @@ TKindRowDialog::TKindRowDialog(QWidget *owner, Mode mode) : TRowDialog(owner, mo
 
 QString TKindRowDialog::Caption() const
 {
-    return QStringLiteral("Rodzaje terminów")
-           + (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
+    return QStringLiteral("Rodzaje terminów") +
+        (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
 }
 
 void TKindRowDialog::SetRow(const QString &nazwa, const QString &dlugosc, const QString &jednostka)
@@ -534,7 +536,8 @@ bool TKindRowDialog::CheckInput()
         return false;
     }
     int count = 0;
-    if (const std::optional<QString> refusal = cases::CheckDeadlineLength(eDlugosc_->text(), selectedUnit(cbJednostka_), count)) {
+    if (const std::optional<QString> refusal =
+            cases::CheckDeadlineLength(eDlugosc_->text(), selectedUnit(cbJednostka_), count)) {
         ui::warning(*refusal, this);
         eDlugosc_->setFocus();
         return false;

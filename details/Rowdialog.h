@@ -38,8 +38,8 @@ public:
     enum class Outcome { Stored, Failed, Stay };
 
     const Mode DialogMode;
-    QString Key;              // the new row's key after adding; the row's key when editing
-    bool Failed = false;      // the statement failed
+    QString Key;         // the new row's key after adding; the row's key when editing
+    bool Failed = false; // the statement failed
     std::function<Outcome(TRowDialog &)> Store;
 
     // The row's columns as statement parameters.
@@ -57,8 +57,8 @@ protected:
     QHBoxLayout *MakeButtons();
     bool event(QEvent *event) override;
 
-    QPushButton *okButton_ = nullptr;   // "OK"
-    QPushButton *cancelButton_ = nullptr;  // "Anuluj"
+    QPushButton *okButton_ = nullptr;     // "OK"
+    QPushButton *cancelButton_ = nullptr; // "Anuluj"
 };
 
 // Dated entries (hearing dates, file history) and, with the amount row, the
@@ -66,7 +66,7 @@ protected:
 class TDatedRowDialog : public TRowDialog {
     Q_OBJECT
 public:
-    const ListKind Kind;   // Terminy, Historia, Koszty or Wynagrodzenie
+    const ListKind Kind; // Terminy, Historia, Koszty or Wynagrodzenie
 
     // Fills the dialog from a row: its date, amount (completed to two
     // decimals) and note.
@@ -86,7 +86,7 @@ protected:
 
 private:
     DatePicker *dtData = nullptr;
-    QLineEdit *eKwota = nullptr;   // only for amounts
+    QLineEdit *eKwota = nullptr; // only for amounts
     QLineEdit *eNotka = nullptr;
 };
 
@@ -94,7 +94,7 @@ private:
 class TOsobaRowDialog : public TRowDialog {
     Q_OBJECT
 public:
-    const ListKind Kind;   // Powod or Pozwany
+    const ListKind Kind; // Powod or Pozwany
     const bool Firma;
 
     // Fills the dialog from a row: the company name, surname and first name.
@@ -109,7 +109,7 @@ protected:
     bool CheckInput() override;
     QString Caption() const override;
 
-    QGroupBox *dataBox_ = nullptr;   // "Dane"
+    QGroupBox *dataBox_ = nullptr; // "Dane"
     QLabel *lbFirma = nullptr;
     QLineEdit *eFirma = nullptr;
     QLineEdit *eNazwisko = nullptr;

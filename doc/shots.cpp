@@ -132,13 +132,18 @@ int main(int argc, char **argv)
     shoot(QStringLiteral("filtruj"), [main] { main->ActionFiltrujExecute(); });
     shoot(QStringLiteral("nowa-sprawa"), [main] { main->ActionNowaExecute(); });
     shoot(QStringLiteral("szczegoly"), [main] { main->ActionSzczegolyExecute(); });
-    shoot(QStringLiteral("wokanda"), [main] { main->ActionWokandaExecute(); }, 600);
-    shoot(QStringLiteral("terminy"), [main] { main->ActionTerminyExecute(); }, 600);
+    shoot(
+        QStringLiteral("wokanda"), [main] { main->ActionWokandaExecute(); }, 600);
+    shoot(
+        QStringLiteral("terminy"), [main] { main->ActionTerminyExecute(); }, 600);
     shoot(QStringLiteral("rodzaje-terminow"), [main] { main->ActionRodzajeTerminowExecute(); });
-    shoot(QStringLiteral("historia-zmian"), [main] { ChangeHistoryWindow::ShowRegister(main); }, 600);
-    shoot(QStringLiteral("konflikt"), [main] { main->ActionKonfliktExecute(); }, 600,
-          [](QWidget &w) { type(w, QStringLiteral("Nowak")); });
-    shoot(QStringLiteral("wydruk"), [main] { main->ActionRaport1ListaSprawExecute(); }, 1500);
+    shoot(
+        QStringLiteral("historia-zmian"), [main] { ChangeHistoryWindow::ShowRegister(main); }, 600);
+    shoot(
+        QStringLiteral("konflikt"), [main] { main->ActionKonfliktExecute(); }, 600,
+        [](QWidget &w) { type(w, QStringLiteral("Nowak")); });
+    shoot(
+        QStringLiteral("wydruk"), [main] { main->ActionRaport1ListaSprawExecute(); }, 1500);
     shoot(QStringLiteral("kopie"), [main] { main->ActionKopieExecute(); });
     shoot(QStringLiteral("informacje"), [main] { main->ActionInformacjeExecute(); });
 

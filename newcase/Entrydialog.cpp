@@ -27,8 +27,9 @@ constexpr int StartRows = 9;
 } // namespace
 
 TEntryDialog::TEntryDialog(QWidget *owner, const QString &caption, bool withAmount, bool signedAmount)
-    : TGridDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::WindowMaximizeButtonHint),
+    : TGridDialog(owner,
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                      Qt::WindowMaximizeButtonHint),
       colKwota_(withAmount ? 1 : -1), colUwagi_(withAmount ? 2 : 1), signedAmount_(signedAmount)
 {
     setWindowTitle(caption);
@@ -127,7 +128,7 @@ void TEntryDialog::eIloscChange()
         return;
     rowsGrid_->setDataRowCount(int(n));
     if (pickerRow_ >= n)
-        hidePicker();   // its row is gone
+        hidePicker(); // its row is gone
 }
 
 bool TEntryDialog::rowsGridKeyPress(QKeyEvent *event)
@@ -151,7 +152,7 @@ bool TEntryDialog::rowsGridKeyPress(QKeyEvent *event)
 
     if (col == colKwota_) {
         if (!enter && c.isNull())
-            return false;   // keys that type nothing: arrows, Delete, Tab
+            return false; // keys that type nothing: arrows, Delete, Tab
         const AmountKey key = enter ? AmountKey::Accept : FilterAmountKey(c, signedAmount_);
         if (key == AmountKey::Refuse) {
             ui::beep();
@@ -275,14 +276,17 @@ void TEntryDialog::done(int result)
 
 bool TEntryDialog::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == rowsGrid_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && dtData->isVisible())
+    if (watched == rowsGrid_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        dtData->isVisible())
         placePicker();
     return QDialog::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------------------
 
-TDatedDialog::TDatedDialog(QWidget *owner, const QString &caption) : TEntryDialog(owner, caption, false, false) {}
+TDatedDialog::TDatedDialog(QWidget *owner, const QString &caption) : TEntryDialog(owner, caption, false, false)
+{
+}
 
 void TDatedDialog::setEntries(const QVector<DatedEntry> &entries)
 {
@@ -298,7 +302,7 @@ void TDatedDialog::setEntries(const QVector<DatedEntry> &entries)
 void TDatedDialog::okButtonClick()
 {
     rowsGrid_->finishEditing();
-    leavePicker();   // pressing OK leaves the picker
+    leavePicker(); // pressing OK leaves the picker
     int count = 0;
     for (int r = 0; r < rowCount(); ++r)
         if (!Cell(r, ColData).isEmpty())
@@ -384,8 +388,7 @@ void TAmountDialog::okButtonClick()
             ui::error(QStringLiteral("Przekroczono zakres w polu \"Kwota\""), this);
             focusKwota(r);
             return;
-        case AmountCheck::Valid:
-            break;
+        case AmountCheck::Valid: break;
         }
         const QString normalized = NormalizeAmountText(amount);
         setCell(r, K, normalized);

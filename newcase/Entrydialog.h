@@ -28,7 +28,7 @@ public:
     ~TEntryDialog() override;
 
     static constexpr int ColData = 0;
-    int ColKwota() const { return colKwota_; }   // -1 without an amount column
+    int ColKwota() const { return colKwota_; } // -1 without an amount column
     int ColUwagi() const { return colUwagi_; }
 
     // Shows the picker over the current cell when it is a "Data" cell.
@@ -53,12 +53,12 @@ private:
     void hidePicker();
     void placePicker();
 
-    QGroupBox *entriesBox_;        // carries the dialog's caption
-    DatePicker *dtData;          // laid over the current "Data" cell
+    QGroupBox *entriesBox_; // carries the dialog's caption
+    DatePicker *dtData;     // laid over the current "Data" cell
     int colKwota_ = -1;
     int colUwagi_ = 1;
     bool signedAmount_ = false;
-    int pickerRow_ = -1;        // the row whose date cell the picker covers
+    int pickerRow_ = -1; // the row whose date cell the picker covers
     bool hiding_ = false;
 };
 

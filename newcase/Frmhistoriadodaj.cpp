@@ -2,8 +2,7 @@
 
 THistoriaDodaj *HistoriaDodaj = nullptr;
 
-THistoriaDodaj::THistoriaDodaj(QWidget *owner)
-    : TDatedDialog(owner, QStringLiteral("Historia akt"))
+THistoriaDodaj::THistoriaDodaj(QWidget *owner) : TDatedDialog(owner, QStringLiteral("Historia akt"))
 {
     setObjectName(QStringLiteral("HistoriaDodaj"));
     HistoriaDodaj = this;

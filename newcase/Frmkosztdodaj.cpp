@@ -2,8 +2,7 @@
 
 TKosztDodaj *KosztDodaj = nullptr;
 
-TKosztDodaj::TKosztDodaj(QWidget *owner)
-    : TAmountDialog(owner, QStringLiteral("Koszt prowadzenia sprawy"), false)
+TKosztDodaj::TKosztDodaj(QWidget *owner) : TAmountDialog(owner, QStringLiteral("Koszt prowadzenia sprawy"), false)
 {
     setObjectName(QStringLiteral("KosztDodaj"));
     KosztDodaj = this;

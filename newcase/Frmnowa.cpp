@@ -57,7 +57,6 @@
 
 TNowa *Nowa = nullptr;
 
-
 // ---------------------------------------------------------------------------
 // The window
 
@@ -94,7 +93,9 @@ void TNowa::BuildControls()
     doubleClick(sgWynagrodzenie, &TNowa::btnWynagrodzenieClick);
 
     SetNamesAndOrder(QStringLiteral("Nowa"), {}, "reOrzeczenie");
-    SetObjectNames({{sgTerminy, "sgTerminy"}, {sgKoszt, "sgKoszt"}, {sgWynagrodzenie, "sgWynagrodzenie"},
+    SetObjectNames({{sgTerminy, "sgTerminy"},
+                    {sgKoszt, "sgKoszt"},
+                    {sgWynagrodzenie, "sgWynagrodzenie"},
                     {sgHistoria, "sgHistoria"}});
 }
 
@@ -139,12 +140,12 @@ bool editParties(QWidget *owner, QVector<PartyEntry> &entries, bool &firma, QLin
             return;
         entries = d.Entries();
         display->setText(d.DisplayText());
-        display->setCursorPosition(0);   // show the display text from its start
+        display->setCursorPosition(0); // show the display text from its start
         firma = d.Firma();
         bounds = d.Bounds();
     };
-    return RunModal<Dialog>({.create = [owner] { return new Dialog(owner); }, .prepare = fill, .closed = takeBack})
-        == QDialog::Accepted;
+    return RunModal<Dialog>({.create = [owner] { return new Dialog(owner); }, .prepare = fill, .closed = takeBack}) ==
+        QDialog::Accepted;
 }
 
 // The dated and amount dialogs: the rows and the bounds go in and come back.
@@ -163,8 +164,8 @@ bool editEntries(QWidget *owner, QVector<Entry> &entries, DialogBounds &bounds)
         entries = d.Entries();
         bounds = d.Bounds();
     };
-    return RunModal<Dialog>({.create = [owner] { return new Dialog(owner); }, .prepare = fill, .closed = takeBack})
-        == QDialog::Accepted;
+    return RunModal<Dialog>({.create = [owner] { return new Dialog(owner); }, .prepare = fill, .closed = takeBack}) ==
+        QDialog::Accepted;
 }
 
 } // namespace
@@ -285,7 +286,8 @@ bool TNowa::ValidateNewCase()
     fields.Rejon = eRejon->text();
     sql::Query *q = session_.qDodajSprawe();
     sql::Transaction *t = session_.tDodajSprawe();
-    return RunCaseCheck(fields, [q, t](const QString &zo) { return cases::CaseNumberExists(q, t, zo); }, 1, 9);
+    return RunCaseCheck(
+        fields, [q, t](const QString &zo) { return cases::CaseNumberExists(q, t, zo); }, 1, 9);
 }
 
 bool TNowa::RefuseUnencodable()
@@ -383,10 +385,15 @@ void TNowa::okButtonClick()
     // A party of the new case who stands on the other side of a case of the
     // register: the user decides; "Nie" returns to the window as it was.
     const std::vector<cases::SideConflict> conflicts = cases::FindSideConflicts(PowodEntries, PozwanyEntries);
-    if (!conflicts.empty()
-        && ui::showMessage({cases::SideConflictText(conflicts), QStringLiteral("Uwaga"), ui::Icon::Warning,
-                            ui::Yes | ui::No, this, {}, {}, ui::No})
-               != ui::Yes) {
+    if (!conflicts.empty() &&
+        ui::showMessage({cases::SideConflictText(conflicts),
+                         QStringLiteral("Uwaga"),
+                         ui::Icon::Warning,
+                         ui::Yes | ui::No,
+                         this,
+                         {},
+                         {},
+                         ui::No}) != ui::Yes) {
         setResult(0);
         return;
     }

@@ -38,11 +38,10 @@ public:
     QVector<DatedEntry> HistoriaEntries;
     QVector<AmountEntry> KosztyEntries;
     QVector<AmountEntry> WynagrodzenieEntries;
-    QByteArray OrzeczeniaDoc;          // RTF
+    QByteArray OrzeczeniaDoc; // RTF
     bool OrzeczeniaConfirmed = false;
-    QByteArray NotatkiDoc;             // RTF
+    QByteArray NotatkiDoc; // RTF
     bool NotatkiConfirmed = false;
-
 
     // The key drawn for the case by the last save attempt, empty if none.
     QString NewCaseLp;
@@ -97,7 +96,7 @@ private:
     SummaryGrid *sgKoszt = nullptr;
     SummaryGrid *sgWynagrodzenie = nullptr;
     SummaryGrid *sgHistoria = nullptr;
-    QTextEdit *reOrzeczenie = nullptr;  // this window's name of the rulings pane
+    QTextEdit *reOrzeczenie = nullptr; // this window's name of the rulings pane
 
     void BuildControls();
     void FormCreate();

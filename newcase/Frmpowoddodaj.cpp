@@ -2,8 +2,7 @@
 
 TPowodDodaj *PowodDodaj = nullptr;
 
-TPowodDodaj::TPowodDodaj(QWidget *owner)
-    : TPartyDialog(owner, QStringLiteral("Powód"), QStringLiteral("Szczegóły"))
+TPowodDodaj::TPowodDodaj(QWidget *owner) : TPartyDialog(owner, QStringLiteral("Powód"), QStringLiteral("Szczegóły"))
 {
     setObjectName(QStringLiteral("PowodDodaj"));
     PowodDodaj = this;

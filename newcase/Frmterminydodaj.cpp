@@ -2,8 +2,7 @@
 
 TTerminyDodaj *TerminyDodaj = nullptr;
 
-TTerminyDodaj::TTerminyDodaj(QWidget *owner)
-    : TDatedDialog(owner, QStringLiteral("Terminy rozpraw"))
+TTerminyDodaj::TTerminyDodaj(QWidget *owner) : TDatedDialog(owner, QStringLiteral("Terminy rozpraw"))
 {
     setObjectName(QStringLiteral("TerminyDodaj"));
     TerminyDodaj = this;

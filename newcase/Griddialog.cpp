@@ -18,10 +18,19 @@ void TGridDialog::setRowCount(int rows)
         rowsGrid_->setDataRowCount(rows);
 }
 
-int TGridDialog::rowCount() const { return rowsGrid_->rowCount(); }
+int TGridDialog::rowCount() const
+{
+    return rowsGrid_->rowCount();
+}
 
-void TGridDialog::setCountText(const QString &text) { eIlosc->setText(text); }
-QString TGridDialog::countText() const { return eIlosc->text(); }
+void TGridDialog::setCountText(const QString &text)
+{
+    eIlosc->setText(text);
+}
+QString TGridDialog::countText() const
+{
+    return eIlosc->text();
+}
 
 void TGridDialog::setBounds(const DialogBounds &bounds)
 {
@@ -29,10 +38,19 @@ void TGridDialog::setBounds(const DialogBounds &bounds)
         setGeometry(*bounds);
 }
 
-QRect TGridDialog::Bounds() const { return geometry(); }
+QRect TGridDialog::Bounds() const
+{
+    return geometry();
+}
 
-void TGridDialog::setCell(int row, int col, const QString &text) { rowsGrid_->setCellText(row, col, text); }
-QString TGridDialog::Cell(int row, int col) const { return rowsGrid_->cellText(row, col); }
+void TGridDialog::setCell(int row, int col, const QString &text)
+{
+    rowsGrid_->setCellText(row, col, text);
+}
+QString TGridDialog::Cell(int row, int col) const
+{
+    return rowsGrid_->cellText(row, col);
+}
 
 void TGridDialog::setRows(int rows)
 {
@@ -44,7 +62,8 @@ void TGridDialog::setRows(int rows)
 QHBoxLayout *TGridDialog::MakeButtons()
 {
     okButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton), QStringLiteral("OK"), this);
-    cancelButton_ = new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Anuluj"), this);
+    cancelButton_ =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogCancelButton), QStringLiteral("Anuluj"), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     // Enter moves through the grid (and the date picker); it must not close the dialog.

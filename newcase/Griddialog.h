@@ -38,8 +38,8 @@ protected:
     QLineEdit *eIlosc = nullptr;
     UpDown *countUpDown_ = nullptr;
     EntryGrid *rowsGrid_ = nullptr;
-    QPushButton *okButton_ = nullptr;  // "OK"
-    QPushButton *cancelButton_ = nullptr;  // "Anuluj"
+    QPushButton *okButton_ = nullptr;     // "OK"
+    QPushButton *cancelButton_ = nullptr; // "Anuluj"
 
     // Sets the row count and the count field to n without the count's handler.
     void setRows(int rows);

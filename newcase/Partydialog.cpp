@@ -99,11 +99,23 @@ TPartyDialog::TPartyDialog(QWidget *owner, const QString &caption, const QString
 
 TPartyDialog::~TPartyDialog() = default;
 
-void TPartyDialog::setFirma(bool companies) { cbFirma->setChecked(companies); }
-bool TPartyDialog::Firma() const { return cbFirma->isChecked(); }
+void TPartyDialog::setFirma(bool companies)
+{
+    cbFirma->setChecked(companies);
+}
+bool TPartyDialog::Firma() const
+{
+    return cbFirma->isChecked();
+}
 
-void TPartyDialog::setDisplayText(const QString &text) { eWyswietlanie->setText(text); }
-QString TPartyDialog::DisplayText() const { return eWyswietlanie->text(); }
+void TPartyDialog::setDisplayText(const QString &text)
+{
+    eWyswietlanie->setText(text);
+}
+QString TPartyDialog::DisplayText() const
+{
+    return eWyswietlanie->text();
+}
 
 void TPartyDialog::setEntries(const QVector<PartyEntry> &entries)
 {

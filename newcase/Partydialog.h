@@ -34,7 +34,6 @@ public:
     void setDisplayText(const QString &text);
     QString DisplayText() const;
 
-
     // Cells (setCell, Cell) are in the columns of the current layout:
     // companies Nazwa, Nazwisko, Imie; persons Nazwisko, Imie.
 
@@ -61,9 +60,9 @@ private:
     void applyLimits();
     void placeForWidth(int width, int dx);
 
-    QGroupBox *displayBox_;        // "Wyświetlanie"
+    QGroupBox *displayBox_; // "Wyświetlanie"
     QLineEdit *eWyswietlanie;
-    QGroupBox *partiesBox_;        // "Szczegóły"
+    QGroupBox *partiesBox_; // "Szczegóły"
     QCheckBox *cbFirma;
 
     QVector<PartyEntry> entries_;

@@ -13,7 +13,7 @@ namespace {
 // cell keeps the grid's plain style.
 class AmountDelegate : public QStyledItemDelegate {
 public:
-    AmountDelegate(int amountColumn, QObject *parent) : QStyledItemDelegate(parent), amountColumn_(amountColumn) {}
+    AmountDelegate(int amountColumn, QObject *parent) : QStyledItemDelegate(parent), amountColumn_(amountColumn) { }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -29,7 +29,8 @@ public:
         QStyle *style = widget ? widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         const QPalette::ColorGroup group = (opt.state & QStyle::State_Active) ? QPalette::Active : QPalette::Inactive;
-        const QPalette::ColorRole role = (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+        const QPalette::ColorRole role =
+            (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(group, role));

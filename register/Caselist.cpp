@@ -115,7 +115,10 @@ void CaseList::ShowView(View view)
     switch (view) {
     case View::ADM: whereText_ = QStringLiteral("WHERE Rejon IS NOT NULL"); break;
     case View::Inne: whereText_ = QStringLiteral("WHERE Rejon IS NULL"); break;
-    default: whereText_.clear(); view = View::Wszystkie; break;
+    default:
+        whereText_.clear();
+        view = View::Wszystkie;
+        break;
     }
     view_ = view;
     notify([](CaseListObserver &o) { o.notifyViewChanged(); });

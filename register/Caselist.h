@@ -13,19 +13,19 @@ class CaseListObserver {
 public:
     virtual ~CaseListObserver() = default;
     // A load begins: the list's data is about to be opened anew.
-    virtual void notifyLoading() {}
+    virtual void notifyLoading() { }
     // Every row of the load is read; the current case is chosen next.
-    virtual void notifyFetched() {}
+    virtual void notifyFetched() { }
     // The load ended, with this many rows.
     virtual void notifyLoaded(int rows) { static_cast<void>(rows); }
     // The view in force or the filter's state changed.
-    virtual void notifyViewChanged() {}
+    virtual void notifyViewChanged() { }
     // A filter was applied and its list loaded.
-    virtual void notifyFilterApplied() {}
+    virtual void notifyFilterApplied() { }
     // A window asks for the details of a case.
     virtual void notifyDetailsRequested(const QString &lp) { static_cast<void>(lp); }
     // A window closes and hands the register back to the user.
-    virtual void notifyRegisterWanted() {}
+    virtual void notifyRegisterWanted() { }
 };
 
 // The state of the register's list and the commands that change it: the

@@ -23,7 +23,8 @@
 
 TKonflikt *Konflikt = nullptr;
 
-TKonflikt::TKonflikt(QWidget *owner, CaseList *list) : QDialog(owner), list_(list), parties_(std::make_unique<cases::ConflictRegister>())
+TKonflikt::TKonflikt(QWidget *owner, CaseList *list)
+    : QDialog(owner), list_(list), parties_(std::make_unique<cases::ConflictRegister>())
 {
     setObjectName(QStringLiteral("Konflikt"));
     setWindowTitle(QStringLiteral("Sprawdzenie konfliktu interesów"));
@@ -47,7 +48,8 @@ TKonflikt::TKonflikt(QWidget *owner, CaseList *list) : QDialog(owner), list_(lis
     top->addWidget(eSzukaj, 1);
     layout->addLayout(top);
 
-    casesGrid_ = MakeCaseListGrid(this, [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
+    casesGrid_ = MakeCaseListGrid(
+        this, [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
     layout->addWidget(casesGrid_, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -85,7 +87,8 @@ TKonflikt::TKonflikt(QWidget *owner, CaseList *list) : QDialog(owner), list_(lis
     eSzukaj->setFocus();
     // The program's route back to a lost server: what was read of the
     // parties is read anew once it is back, the search kept.
-    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this, [this] { ui::guarded([this] { LoadParties(); }); });
+    connect(&reconnect::notifier(), &reconnect::Notifier::reconnected, this,
+            [this] { ui::guarded([this] { LoadParties(); }); });
     LoadParties();
 }
 
@@ -105,8 +108,8 @@ void TKonflikt::SetupColumns()
     // The fields the cells are made from; each cell shows its text of the
     // list (ConflictRegister::Text), in the order of Column.
     const Column columns[] = {
-        {"Kolejnosc", "Strona", 70},        {"ZO", "ZO", 64},
-        {"Nazwa", "Osoba lub firma", 190},  {"Sygnatura1", "Sygnatury", 150},
+        {"Kolejnosc", "Strona", 70},           {"ZO", "ZO", 64},
+        {"Nazwa", "Osoba lub firma", 190},     {"Sygnatura1", "Sygnatury", 150},
         {"Druga_strona", "Druga strona", 210}, {"Rodzaj_sprawy", "Rodzaj sprawy", 130},
         {"Data_komornika", "Komornik", 110},
     };
@@ -199,8 +202,6 @@ void TKonflikt::casesGridDrawColumnCell(VelmoDrawCellEvent &e)
     DrawCaseListCell(e);
 }
 
-
-
 bool TKonflikt::eventFilter(QObject *watched, QEvent *event)
 {
     // Enter on the grid opens the case (MakeCaseListGrid); so it does in the box.
@@ -211,8 +212,8 @@ bool TKonflikt::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // From the box the arrows and page keys move through the list.
-        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up || key->key() == Qt::Key_PageDown
-            || key->key() == Qt::Key_PageUp) {
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up || key->key() == Qt::Key_PageDown ||
+            key->key() == Qt::Key_PageUp) {
             casesGrid_->setFocus();
             QKeyEvent copy(key->type(), key->key(), key->modifiers());
             QCoreApplication::sendEvent(casesGrid_, &copy);

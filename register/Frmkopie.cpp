@@ -24,8 +24,8 @@ namespace {
 QString sizeText(qint64 bytes)
 {
     if (bytes >= 1024 * 1024)
-        return QString::number(double(bytes) / (1024 * 1024), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(','))
-               + QStringLiteral(" MB");
+        return QString::number(double(bytes) / (1024 * 1024), 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) +
+            QStringLiteral(" MB");
     return QString::number((bytes + 1023) / 1024) + QStringLiteral(" kB");
 }
 
@@ -65,8 +65,12 @@ TKopie::TKopie(QWidget *owner, const QString &warning) : QDialog(owner)
     buttons->addWidget(btnZamknij);
     layout->addLayout(buttons);
 
-    SetObjectNames({{this, "Kopie"}, {lblFolder, "lblFolder"}, {lblUwaga, "lblUwaga"}, {lvKopie, "lvKopie"},
-                    {btnPrzywroc, "btnPrzywroc"}, {btnZamknij, "btnZamknij"}});
+    SetObjectNames({{this, "Kopie"},
+                    {lblFolder, "lblFolder"},
+                    {lblUwaga, "lblUwaga"},
+                    {lvKopie, "lvKopie"},
+                    {btnPrzywroc, "btnPrzywroc"},
+                    {btnZamknij, "btnZamknij"}});
     connect(btnPrzywroc, &QPushButton::clicked, this, [this] { ui::guarded([this] { btnPrzywrocClick(); }); });
     connect(btnZamknij, &QPushButton::clicked, this, &QDialog::reject);
     connect(lvKopie, &QTreeWidget::itemActivated, this, [this] { ui::guarded([this] { btnPrzywrocClick(); }); });
@@ -88,8 +92,9 @@ void TKopie::Fill()
     ui::BusyCursor busy;
     for (const cases::SafetyCopy &copy : cases::ListSafetyCopies(folder)) {
         const int count = cases::CasesInCopy(copy.path);
-        auto *item = new QTreeWidgetItem(lvKopie, {copy.day.toString(QStringLiteral("yyyy-MM-dd")), sizeText(copy.size),
-                                                   count < 0 ? QStringLiteral("błędna kopia") : QString::number(count)});
+        auto *item = new QTreeWidgetItem(lvKopie,
+                                         {copy.day.toString(QStringLiteral("yyyy-MM-dd")), sizeText(copy.size),
+                                          count < 0 ? QStringLiteral("błędna kopia") : QString::number(count)});
         item->setData(0, Qt::UserRole, copy.path);
     }
     if (lvKopie->topLevelItemCount() > 0)
@@ -110,8 +115,7 @@ void TKopie::btnPrzywrocClick()
     if (ui::showMessage({QStringLiteral("Przywrócić kopię bezpieczeństwa z dnia %1?\nObecna baza zostanie zastąpiona "
                                         "tą kopią.")
                              .arg(item->text(0)),
-                         QStringLiteral("Uwaga"), ui::Icon::Question, ui::Yes | ui::No, this})
-        != ui::Yes)
+                         QStringLiteral("Uwaga"), ui::Icon::Question, ui::Yes | ui::No, this}) != ui::Yes)
         return;
     ChosenCopy = item->data(0, Qt::UserRole).toString();
     accept();

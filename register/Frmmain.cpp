@@ -99,16 +99,18 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
         makeAction("ActionKonflikt", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K), &TMain::ActionKonfliktExecute);
     ActionWyszukaj = makeAction("ActionWyszukaj", {}, &TMain::ActionWyszukajExecute);
     ActionFiltruj = makeAction("ActionFiltruj", QKeySequence(Qt::CTRL | Qt::Key_F), &TMain::ActionFiltrujExecute);
-    ActionKoniecFiltrowania =
-        makeAction("ActionKoniecFiltrowania", QKeySequence(Qt::CTRL | Qt::Key_K), &TMain::ActionKoniecFiltrowaniaExecute);
+    ActionKoniecFiltrowania = makeAction("ActionKoniecFiltrowania", QKeySequence(Qt::CTRL | Qt::Key_K),
+                                         &TMain::ActionKoniecFiltrowaniaExecute);
     ActionWyswietlanieWszystkie =
         makeAction("ActionWyswietlanieWszystkie", QKeySequence(Qt::Key_F1), &TMain::ActionWyswietlanieWszystkieExecute);
     ActionWyswietlanieADM =
         makeAction("ActionWyswietlanieADM", QKeySequence(Qt::Key_F2), &TMain::ActionWyswietlanieADMExecute);
     ActionWyswietlanieInne =
         makeAction("ActionWyswietlanieInne", QKeySequence(Qt::Key_F3), &TMain::ActionWyswietlanieInneExecute);
-    ActionEksportBazy = makeAction("ActionEksportBazy", QKeySequence(Qt::CTRL | Qt::Key_E), &TMain::ActionEksportBazyExecute);
-    ActionImportBazy = makeAction("ActionImportBazy", QKeySequence(Qt::CTRL | Qt::Key_R), &TMain::ActionImportBazyExecute);
+    ActionEksportBazy =
+        makeAction("ActionEksportBazy", QKeySequence(Qt::CTRL | Qt::Key_E), &TMain::ActionEksportBazyExecute);
+    ActionImportBazy =
+        makeAction("ActionImportBazy", QKeySequence(Qt::CTRL | Qt::Key_R), &TMain::ActionImportBazyExecute);
     ActionKopie = makeAction("ActionKopie", {}, &TMain::ActionKopieExecute);
     ActionEksportCSV = makeAction("ActionEksportCSV", {}, &TMain::ActionEksportCSVExecute);
     ActionEksportXLSX = makeAction("ActionEksportXLSX", {}, &TMain::ActionEksportXLSXExecute);
@@ -116,7 +118,8 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     ActionZmienHaslo = makeAction("ActionZmienHaslo", {}, &TMain::ActionZmienHasloExecute);
     ActionUzytkownicy = makeAction("ActionUzytkownicy", {}, &TMain::ActionUzytkownicyExecute);
     ActionUzytkownicy->setEnabled(false);
-    ActionInformacje = makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
+    ActionInformacje =
+        makeAction("ActionInformacje", QKeySequence(Qt::CTRL | Qt::Key_I), &TMain::ActionInformacjeExecute);
     ActionZakoncz = makeAction("ActionZakoncz", QKeySequence(Qt::CTRL | Qt::Key_X), &TMain::ActionZakonczExecute);
     // F1 shows all cases; the handbook takes the key beside it.
     ActionPodrecznik =
@@ -155,7 +158,8 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     casesGrid_->setDefaultDrawing(false);
     casesGrid_->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); };
     casesGrid_->onMouseWheel = [this](VelmoWheelEvent &e) { casesGridMouseWheel(e); };
-    connect(casesGrid_, &VelmoGrid::titleClick, this, [this](int column) { ui::guarded([&] { casesGridTitleClick(column); }); });
+    connect(casesGrid_, &VelmoGrid::titleClick, this,
+            [this](int column) { ui::guarded([&] { casesGridTitleClick(column); }); });
     connect(casesGrid_, &VelmoGrid::mouseDown, this, [this] { casesGridMouseDown(); });
     connect(casesGrid_, &VelmoGrid::cellClick, this, [this] { casesGridCellClick(); });
     connect(casesGrid_, &VelmoGrid::dblClick, this, [this] { ui::guarded([&] { casesGridDblClick(); }); });
@@ -168,17 +172,38 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     list_.AddObserver(this);
 
     setObjectName(QStringLiteral("Main"));
-    SetObjectNames({{MenuSprawy, "MenuSprawy"}, {MenuWyszukiwanie, "MenuWyszukiwanie"}, {MenuWyswietl, "MenuWyswietl"},
-                    {MenuBaza, "MenuBaza"}, {MenuInne, "MenuInne"}, {miWydrukListySpraw, "miWydrukListySpraw"},
-                    {miNowaSprawa, "miNowaSprawa"}, {miSzczegoly, "miSzczegoly"}, {miWyszukaj, "miWyszukaj"},
-                    {miFiltruj, "miFiltruj"}, {miWroc, "miWroc"}, {miWszystkieSprawy, "miWszystkieSprawy"},
-                    {miSprawyADM, "miSprawyADM"}, {miSprawyInne, "miSprawyInne"}, {miEksportBazy, "miEksportBazy"},
-                    {miImportBazy, "miImportBazy"}, {miKopie, "miKopie"}, {miInformacje, "miInformacje"}, {miZakoncz, "miZakoncz"},
-                    {MenuPomoc, "MenuPomoc"}, {miPodrecznik, "miPodrecznik"},
-                    {ToolButtons[0], "quitButton"}, {ToolButtons[1], "printButton"}, {ToolButtons[2], "newCaseButton"},
-                    {ToolButtons[3], "detailsButton"}, {ToolButtons[4], "searchButton"}, {ToolButtons[5], "filterButton"},
-                    {ToolButtons[6], "backButton"}, {statusBar(), "StatusBar"}, {panels_[0], "programPanel"},
-                    {panels_[1], "viewPanel"}, {panels_[2], "countPanel"}});
+    SetObjectNames({{MenuSprawy, "MenuSprawy"},
+                    {MenuWyszukiwanie, "MenuWyszukiwanie"},
+                    {MenuWyswietl, "MenuWyswietl"},
+                    {MenuBaza, "MenuBaza"},
+                    {MenuInne, "MenuInne"},
+                    {miWydrukListySpraw, "miWydrukListySpraw"},
+                    {miNowaSprawa, "miNowaSprawa"},
+                    {miSzczegoly, "miSzczegoly"},
+                    {miWyszukaj, "miWyszukaj"},
+                    {miFiltruj, "miFiltruj"},
+                    {miWroc, "miWroc"},
+                    {miWszystkieSprawy, "miWszystkieSprawy"},
+                    {miSprawyADM, "miSprawyADM"},
+                    {miSprawyInne, "miSprawyInne"},
+                    {miEksportBazy, "miEksportBazy"},
+                    {miImportBazy, "miImportBazy"},
+                    {miKopie, "miKopie"},
+                    {miInformacje, "miInformacje"},
+                    {miZakoncz, "miZakoncz"},
+                    {MenuPomoc, "MenuPomoc"},
+                    {miPodrecznik, "miPodrecznik"},
+                    {ToolButtons[0], "quitButton"},
+                    {ToolButtons[1], "printButton"},
+                    {ToolButtons[2], "newCaseButton"},
+                    {ToolButtons[3], "detailsButton"},
+                    {ToolButtons[4], "searchButton"},
+                    {ToolButtons[5], "filterButton"},
+                    {ToolButtons[6], "backButton"},
+                    {statusBar(), "StatusBar"},
+                    {panels_[0], "programPanel"},
+                    {panels_[1], "viewPanel"},
+                    {panels_[2], "countPanel"}});
     FormCreate();
 }
 
@@ -193,7 +218,7 @@ QAction *TMain::makeAction(const char *name, const QKeySequence &shortcut, void 
     action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(shortcut);
     action->setShortcutContext(Qt::WindowShortcut);
-    addAction(action);   // the shortcut works wherever the focus is in the window
+    addAction(action); // the shortcut works wherever the focus is in the window
     connect(action, &QAction::triggered, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
     return action;
 }
@@ -228,7 +253,8 @@ void TMain::buildMenu()
 
     MenuWyszukiwanie = menuBar()->addMenu(QStringLiteral("&Wyszukiwanie"));
     // This shortcut belongs to the menu item, not to the command.
-    miWyszukaj = makeMenuItem(MenuWyszukiwanie, QStringLiteral("Wy&szukaj"), ActionWyszukaj, QKeySequence(Qt::CTRL | Qt::Key_W));
+    miWyszukaj =
+        makeMenuItem(MenuWyszukiwanie, QStringLiteral("Wy&szukaj"), ActionWyszukaj, QKeySequence(Qt::CTRL | Qt::Key_W));
     miFiltruj = makeMenuItem(MenuWyszukiwanie, QStringLiteral("&Filtruj"), ActionFiltruj);
     miWroc = makeMenuItem(MenuWyszukiwanie, QStringLiteral("W&róć"), ActionKoniecFiltrowania);
     MenuWyswietl = MenuWyszukiwanie->addMenu(QStringLiteral("W&yświetl"));
@@ -440,9 +466,9 @@ void TMain::ShowAccess(const QString &text, const QString &writeRefusal)
     miUzytkownicy->setVisible(!text.isEmpty());
     const bool manages = cases::Administers();
     ActionUzytkownicy->setEnabled(manages);
-    const QString peopleTip =
-        manages ? QString()
-                : QStringLiteral("Niedostępne: zarządzanie użytkownikami wymaga roli %1.").arg(store::kRoleAdmin);
+    const QString peopleTip = manages
+        ? QString()
+        : QStringLiteral("Niedostępne: zarządzanie użytkownikami wymaga roli %1.").arg(store::kRoleAdmin);
     for (QAction *a : {ActionUzytkownicy, miUzytkownicy})
         a->setToolTip(peopleTip);
     if (writeRefusal.isEmpty())
@@ -509,9 +535,9 @@ void TMain::ShowMorningDeadlines(const QString &text, bool overdue)
     // After the hearings the deadlines follow them as the morning text
     // joins the two ("... · terminy: ...").
     const QString shown = morning_->text().isEmpty() || text.isEmpty() ? text : QStringLiteral("· ") + text;
-    morningDeadlines_->setNote(shown, QStringLiteral("Terminy procesowe (")
-                                          + ActionTerminy->shortcut().toString(QKeySequence::NativeText)
-                                          + QLatin1Char(')'));
+    morningDeadlines_->setNote(shown,
+                               QStringLiteral("Terminy procesowe (") +
+                                   ActionTerminy->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
     morningDeadlines_->setWarning(overdue);
 }
 
@@ -792,10 +818,11 @@ int TMain::OpenCaseDetails(const QString &lp)
             ui::setDefaultCursor();
             return result;
         }
-        delete Szczegoly;   // every opening builds a fresh window
-        result = RunModal<TSzczegoly>({.create = [this, &session, &lp, &row] { return new TSzczegoly(this, *session, lp, *row); },
-                                       .prepare = [&row](TSzczegoly &w) { w.FillFromRow(*row); },
-                                       .reference = &Szczegoly});
+        delete Szczegoly; // every opening builds a fresh window
+        result = RunModal<TSzczegoly>(
+            {.create = [this, &session, &lp, &row] { return new TSzczegoly(this, *session, lp, *row); },
+             .prepare = [&row](TSzczegoly &w) { w.FillFromRow(*row); },
+             .reference = &Szczegoly});
     } catch (const std::exception &e) {
         ui::setDefaultCursor();
         ui::error(ui::exceptionText(e), this);
@@ -910,7 +937,7 @@ void TMain::ActionWyszukajExecute()
             // Just above the main window, its left edges aligned; the top of
             // the screen at the highest.
             const QRect main = frameGeometry();
-            const int frame = main.height() - height();   // title bar and borders
+            const int frame = main.height() - height(); // title bar and borders
             SprawyWyszukaj->move(main.left(), std::max(0, main.top() - (SprawyWyszukaj->height() + frame)));
         }
         SprawyWyszukaj->setWindowState(Qt::WindowNoState);
@@ -952,11 +979,11 @@ void TMain::EndSearchAndFilter()
 std::optional<QString> TMain::chooseDatabaseFile(bool forExport)
 {
     ui::FileDialog dialog;
-    dialog.caption = forExport ? QStringLiteral("Zapisz bazę jako:") : QStringLiteral("Wybierz bazę do zaimportowania:");
+    dialog.caption =
+        forExport ? QStringLiteral("Zapisz bazę jako:") : QStringLiteral("Wybierz bazę do zaimportowania:");
     // The register's own file; a database on a server has none here, and the
     // copy goes to the user's home folder unless chosen otherwise.
-    dialog.directory =
-        cases::OnServer() ? QDir::homePath() + QStringLiteral("/WokandorDB.gdb") : cases::DatabasePath();
+    dialog.directory = cases::OnServer() ? QDir::homePath() + QStringLiteral("/WokandorDB.gdb") : cases::DatabasePath();
     dialog.filter = QStringLiteral("Plik bazy danych (*.gdb)");
     dialog.defaultSuffix = QStringLiteral("gdb");
     dialog.parent = this;
@@ -973,8 +1000,8 @@ std::optional<QString> TMain::chooseDatabaseFile(bool forExport)
         }
         if (code != 0 && code != 1) {
             const QString name = ui::fileDialogErrorName(code);
-            ui::showMessage({name.isEmpty() ? QStringLiteral("Błąd") : name, ui::applicationTitle(), ui::Icon::None,
-                             ui::Ok, this});
+            ui::showMessage(
+                {name.isEmpty() ? QStringLiteral("Błąd") : name, ui::applicationTitle(), ui::Icon::None, ui::Ok, this});
         }
         break;
     }
@@ -1007,12 +1034,8 @@ void TMain::ActionEksportBazyExecute()
         outcome = cases::ExportDatabase(*target, password);
     }
     switch (outcome.result) {
-    case cases::ExportResult::Exported:
-        ui::information(QStringLiteral("Baza została wyeksportowana"), this);
-        return;
-    case cases::ExportResult::RefusedTarget:
-        ui::error(QStringLiteral("Nie można zamienić pliku"), this);
-        return;
+    case cases::ExportResult::Exported: ui::information(QStringLiteral("Baza została wyeksportowana"), this); return;
+    case cases::ExportResult::RefusedTarget: ui::error(QStringLiteral("Nie można zamienić pliku"), this); return;
     case cases::ExportResult::LoginRefused:
         ui::error(QStringLiteral("Baza nie została wyeksportowana: nieprawidłowe hasło."), this);
         return;
@@ -1021,8 +1044,7 @@ void TMain::ActionEksportBazyExecute()
         ShowStatusNote(frozen.text, frozen.warning, frozen.details);
         break;
     }
-    case cases::ExportResult::Failed:
-        break;
+    case cases::ExportResult::Failed: break;
     }
     ui::error(QStringLiteral("Baza nie została poprawnie wyeksportowana"), this);
 }
@@ -1050,8 +1072,7 @@ void TMain::ActionImportBazyExecute()
         return;
     }
     if (ui::showMessage({QStringLiteral("Obecna baza zostanie stracona. Czy kontynuować?"), QStringLiteral("Uwaga"),
-                         ui::Icon::Question, ui::Yes | ui::No, this})
-        != ui::Yes)
+                         ui::Icon::Question, ui::Yes | ui::No, this}) != ui::Yes)
         return;
     ImportFile(*chosen);
 }
@@ -1103,8 +1124,8 @@ void TMain::ImportFile(const QString &chosen)
         else if (outcome.check.error == sql::ErrorKind::NewerStructure)
             text += QLatin1Char('\n') + kNewerEngine;
         ui::setDefaultCursor();
-        ui::showMessage({text, QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, this, outcome.check.reason,
-                         outcome.check.details});
+        ui::showMessage(
+            {text, QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok, this, outcome.check.reason, outcome.check.details});
         return;
     }
     case cases::ImportResult::NotReopened:
@@ -1138,7 +1159,8 @@ void TMain::ActionEksportCSVExecute()
         bytes = GridCsv(*casesGrid_, progress.function());
     }
     if (ui::writeChosenFile(*path, bytes, this))
-        ui::information(QStringLiteral("Zapisano pozycji: ") + QString::number(casesGrid_->gridModel()->rowCount()), this);
+        ui::information(QStringLiteral("Zapisano pozycji: ") + QString::number(casesGrid_->gridModel()->rowCount()),
+                        this);
 }
 
 void TMain::ActionEksportXLSXExecute()
@@ -1151,10 +1173,12 @@ void TMain::ActionEksportXLSXExecute()
 void TMain::ActionRodzajeTerminowExecute()
 {
     if (!cases::DeadlinesReady()) {
-        ui::showMessage({cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
+        ui::showMessage(
+            {cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
         return;
     }
-    RunModal<TRodzajeTerminow>({.create = [this] { return new TRodzajeTerminow(this); }, .reference = &RodzajeTerminow});
+    RunModal<TRodzajeTerminow>(
+        {.create = [this] { return new TRodzajeTerminow(this); }, .reference = &RodzajeTerminow});
 }
 
 void TMain::ActionInformacjeExecute()
@@ -1173,8 +1197,9 @@ void TMain::ActionPodrecznikExecute()
 {
     const QString page = store::HandbookPage(QCoreApplication::applicationDirPath());
     if (!QFileInfo(page).isFile()) {
-        ui::showMessage({QStringLiteral("Nie znaleziono podręcznika programu."), QStringLiteral("Błąd"), ui::Icon::Error,
-                         ui::Ok, this, QStringLiteral("Szukano pliku %1.").arg(QDir::toNativeSeparators(page))});
+        ui::showMessage({QStringLiteral("Nie znaleziono podręcznika programu."), QStringLiteral("Błąd"),
+                         ui::Icon::Error, ui::Ok, this,
+                         QStringLiteral("Szukano pliku %1.").arg(QDir::toNativeSeparators(page))});
         return;
     }
     if (!ui::openInBrowser(QUrl::fromLocalFile(page)))

@@ -36,8 +36,8 @@ public:
     // too, and which tells this window of its changes.
     CaseList &List() { return list_; }
     const CaseList &List() const { return list_; }
-    bool ReloadOnActivate = true;                   // activating the window reloads the list
-    bool CellClicked = false;                       // the last click was released on a data cell
+    bool ReloadOnActivate = true; // activating the window reloads the list
+    bool CellClicked = false;     // the last click was released on a data cell
 
     // Opens the list anew (recomposing the statement when the list's
     // RebuildSql is set), makes its CurrentLp current and shows the count.
@@ -137,7 +137,7 @@ public:
     void ImportFile(const QString &chosen);
     void ActionEksportCSVExecute();
     void ActionEksportXLSXExecute();
-    void ActionRodzajeTerminowExecute();   // "Rodzaje terminów...": the dictionary of kinds of deadlines
+    void ActionRodzajeTerminowExecute(); // "Rodzaje terminów...": the dictionary of kinds of deadlines
     void ActionZmienHasloExecute();
     // "Użytkownicy...": the people of an office's register and their roles,
     // for an administrator (WOKANDOR_ADMIN) on a server; hidden on this
@@ -205,7 +205,7 @@ private:
     QAction *miWyszukaj = nullptr;
     QAction *miFiltruj = nullptr;
     QAction *miWroc = nullptr;
-    QAction *miWszystkieSprawy = nullptr;    // the three view items carry check marks
+    QAction *miWszystkieSprawy = nullptr; // the three view items carry check marks
     QAction *miSprawyADM = nullptr;
     QAction *miSprawyInne = nullptr;
     QAction *miEksportBazy = nullptr;
@@ -252,7 +252,7 @@ private:
     // Before a list export: the register loaded when it was never loaded or
     // its statement changed, so that the export writes what is on screen.
     void ShowListForExport();
-    void checkView(QAction *checkedItem);   // null: no view item carries the check mark
+    void checkView(QAction *checkedItem); // null: no view item carries the check mark
     // The status bar's view and the menu's check mark, for the rows shown.
     void showView();
 
@@ -280,7 +280,7 @@ private:
     void openReading(const std::function<void()> &open);
     // A reload on activation failed: the activation that follows the error
     // box closing does not try again at once.
-    QElapsedTimer reloadFailedAt_;  // when a reload on activation last failed
+    QElapsedTimer reloadFailedAt_; // when a reload on activation last failed
 
     // Declared last: clears the global first when the object goes.
     GlobalReference<TMain, Main> reference_{this};

@@ -55,13 +55,15 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner, CaseList *list) : QDialog(owner),
         }
     };
     QGroupBox *typ = group("gbTyp", QStringLiteral("Typ"));
-    radios(typ, {{&rbTypADM, QStringLiteral("Tylko sprawy ADM")},
-                 {&rbTypInne, QStringLiteral("Tylko sprawy inne")},
-                 {&rbTypWszystkie, QStringLiteral("Wszystkie sprawy")}});
+    radios(typ,
+           {{&rbTypADM, QStringLiteral("Tylko sprawy ADM")},
+            {&rbTypInne, QStringLiteral("Tylko sprawy inne")},
+            {&rbTypWszystkie, QStringLiteral("Wszystkie sprawy")}});
     QGroupBox *etap = group("gbEtap", QStringLiteral("Etap"));
-    radios(etap, {{&rbEtapPrzekazane, QStringLiteral("Przekazane do komornika")},
-                  {&rbEtapNie, QStringLiteral("Nie przekazane do komornika")},
-                  {&rbEtapWszystkie, QStringLiteral("Wszystkie sprawy")}});
+    radios(etap,
+           {{&rbEtapPrzekazane, QStringLiteral("Przekazane do komornika")},
+            {&rbEtapNie, QStringLiteral("Nie przekazane do komornika")},
+            {&rbEtapWszystkie, QStringLiteral("Wszystkie sprawy")}});
     rbTypADM->setObjectName(QStringLiteral("rbTypADM"));
     rbTypInne->setObjectName(QStringLiteral("rbTypInne"));
     rbTypWszystkie->setObjectName(QStringLiteral("rbTypWszystkie"));
@@ -160,9 +162,10 @@ TSprawyFiltruj::TSprawyFiltruj(QWidget *owner, CaseList *list) : QDialog(owner),
     connect(okButton_, &QPushButton::clicked, this, [this] { ui::guarded([this] { okButtonClick(); }); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { cancelButtonClick(); });
 
-    const QList<QWidget *> order = {rbTypADM, rbTypInne, rbTypWszystkie, rbEtapPrzekazane, rbEtapNie,
-                                    rbEtapWszystkie, eZO, cbRodzaj, eNazwisko, eImie, eNazwa, eAdres, eRejon,
-                                    cbMiejscowosc, eSygnatura, cbTermin, dtTermin, okButton_, cancelButton_};
+    const QList<QWidget *> order = {rbTypADM,        rbTypInne, rbTypWszystkie, rbEtapPrzekazane, rbEtapNie,
+                                    rbEtapWszystkie, eZO,       cbRodzaj,       eNazwisko,        eImie,
+                                    eNazwa,          eAdres,    eRejon,         cbMiejscowosc,    eSygnatura,
+                                    cbTermin,        dtTermin,  okButton_,      cancelButton_};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -290,11 +293,11 @@ QWidget *TSprawyFiltruj::fieldOf(cases::FilterField field) const
 bool TSprawyFiltruj::ComposeWhere(QString &where)
 {
     cases::FilterInput in;
-    in.type = rbTypADM->isChecked()    ? cases::FilterInput::Type::ADM
-              : rbTypInne->isChecked() ? cases::FilterInput::Type::Inne
-                                       : cases::FilterInput::Type::Wszystkie;
+    in.type = rbTypADM->isChecked() ? cases::FilterInput::Type::ADM
+        : rbTypInne->isChecked()    ? cases::FilterInput::Type::Inne
+                                    : cases::FilterInput::Type::Wszystkie;
     in.stage = rbEtapPrzekazane->isChecked() ? cases::FilterInput::Stage::Przekazane
-               : rbEtapNie->isChecked()      ? cases::FilterInput::Stage::Nie
+        : rbEtapNie->isChecked()             ? cases::FilterInput::Stage::Nie
                                              : cases::FilterInput::Stage::Wszystkie;
     in.zo = eZO->text();
     in.nazwisko = eNazwisko->text();

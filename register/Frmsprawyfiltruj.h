@@ -44,8 +44,8 @@ public:
     // Events.
     void FormCreate();
     void cbTerminClick();
-    void okButtonClick();    // "OK"
-    void cancelButtonClick();   // "Anuluj"
+    void okButtonClick();     // "OK"
+    void cancelButtonClick(); // "Anuluj"
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -74,8 +74,8 @@ private:
     QCheckBox *cbTermin = nullptr;
     DatePicker *dtTermin = nullptr;
 
-    QPushButton *okButton_ = nullptr;    // "OK"
-    QPushButton *cancelButton_ = nullptr;   // "Anuluj"
+    QPushButton *okButton_ = nullptr;     // "OK"
+    QPushButton *cancelButton_ = nullptr; // "Anuluj"
 
     void FormClose();
     void FormDestroy();
@@ -85,7 +85,7 @@ private:
     QWidget *fieldOf(cases::FilterField field) const;
 
     CaseList *list_ = nullptr;
-    bool placed_ = false;   // opened at a remembered position, not centred
+    bool placed_ = false; // opened at a remembered position, not centred
 
     // Declared last: clears the global first when the object goes.
     GlobalReference<TSprawyFiltruj, SprawyFiltruj> reference_{this};

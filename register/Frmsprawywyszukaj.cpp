@@ -105,7 +105,8 @@ bool TSprawyWyszukaj::eventFilter(QObject *watched, QEvent *event)
         FormKeyUp(static_cast<QKeyEvent *>(event));
     // Text composed by an input method arrives without key strokes.
     if (event->type() == QEvent::InputMethod && !static_cast<QInputMethodEvent *>(event)->commitString().isEmpty())
-        QMetaObject::invokeMethod(this, [this] { FindCase(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { FindCase(); }, Qt::QueuedConnection);
     return QDialog::eventFilter(watched, event);
 }
 

@@ -36,7 +36,7 @@ private:
     QLineEdit *eZO = nullptr;
     QLineEdit *eSygnatura = nullptr;
     QLineEdit *eAdres = nullptr;
-    QPushButton *okButton_ = nullptr;   // "OK"
+    QPushButton *okButton_ = nullptr; // "OK"
 
     // The window sees every key before its boxes do.
     void FormKeyUp(QKeyEvent *event);
@@ -46,7 +46,7 @@ private:
     void FormDestroy();
 
     CaseList *list_ = nullptr;
-    int lastPressedKey_ = 0;   // key code of the last key pressed in the window
+    int lastPressedKey_ = 0; // key code of the last key pressed in the window
 
     // Declared last: clears the global first when the object goes.
     GlobalReference<TSprawyWyszukaj, SprawyWyszukaj> reference_{this};

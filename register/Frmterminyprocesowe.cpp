@@ -48,8 +48,7 @@ QKeySequence TTerminyProcesowe::WykonanoShortcut()
     return QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W);
 }
 
-TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
-    : QMainWindow(owner, Qt::Window), list_(list)
+TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list) : QMainWindow(owner, Qt::Window), list_(list)
 {
     setObjectName(QStringLiteral("TerminyProcesowe"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -110,7 +109,8 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     lbBrakTabeli->hide();
     layout->addWidget(lbBrakTabeli);
 
-    casesGrid_ = MakeCaseListGrid(centre, [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
+    casesGrid_ = MakeCaseListGrid(
+        centre, [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
     casesGrid_->setRowNote([this](int row) { return RowIsOverdue(row) ? kOverdue : QString(); });
     layout->addWidget(casesGrid_, 1);
     setCentralWidget(centre);
@@ -118,7 +118,8 @@ TTerminyProcesowe::TTerminyProcesowe(QWidget *owner, CaseList *list)
     casesGrid_->setDataSource(source_.get());
     SetupColumns();
 
-    const std::vector<QLabel *> panels = AddStatusPanels(statusBar(), {{QStringLiteral("countPanel"), 200}, {QStringLiteral("rangePanel"), 320}});
+    const std::vector<QLabel *> panels =
+        AddStatusPanels(statusBar(), {{QStringLiteral("countPanel"), 200}, {QStringLiteral("rangePanel"), 320}});
     std::copy(panels.begin(), panels.end(), panels_.begin());
 
     // The commands, in the menu with their keys.
@@ -206,9 +207,8 @@ void TTerminyProcesowe::SetupColumns()
         int width;
     };
     const Column columns[] = {
-        {"Uplywa", "Upływa", 92},       {"Czynnosc", "Czynność", 200}, {"ZO", "ZO", 60},
-        {"Powod", "Powód", 180},        {"Pozwany", "Pozwany", 180},   {"Sygnatura", "Sygnatura", 110},
-        {"Uwagi", "Uwagi", 200},
+        {"Uplywa", "Upływa", 92},    {"Czynnosc", "Czynność", 200},   {"ZO", "ZO", 60},        {"Powod", "Powód", 180},
+        {"Pozwany", "Pozwany", 180}, {"Sygnatura", "Sygnatura", 110}, {"Uwagi", "Uwagi", 200},
     };
     casesGrid_->clearColumns();
     for (const Column &c : columns)
@@ -240,8 +240,8 @@ void TTerminyProcesowe::SetRange(const QDate &from, const QDate &to)
 
 QString TTerminyProcesowe::RangeText() const
 {
-    QString text = QStringLiteral("Od ") + text::dateText(DateFrom()) + QStringLiteral(" do ")
-                   + text::dateText(DateTo());
+    QString text =
+        QStringLiteral("Od ") + text::dateText(DateFrom()) + QStringLiteral(" do ") + text::dateText(DateTo());
     if (WithOverdue())
         text += QStringLiteral(" oraz po terminie");
     return text;
@@ -259,8 +259,8 @@ void TTerminyProcesowe::LoadTerminy()
     const QDate today = ui::today();
     cases::CheckServer();
     deadlines_.Load(DateFrom(), DateTo(), WithOverdue(), today);
-    if (deadlines_.Present() && !key.isEmpty() && !q->locate(QStringLiteral("Lp"), key, sql::Locate::Exact)
-        && place > 0)
+    if (deadlines_.Present() && !key.isEmpty() && !q->locate(QStringLiteral("Lp"), key, sql::Locate::Exact) &&
+        place > 0)
         q->moveTo(std::min(place, deadlines_.Count() - 1));
     casesGrid_->viewport()->update();
 
@@ -302,8 +302,8 @@ void TTerminyProcesowe::UpdateControls()
 
 QString TTerminyProcesowe::WykonanoTip()
 {
-    return QStringLiteral("Oznacz bieżący termin jako wykonany dziś (") + WykonanoShortcut().toString(QKeySequence::NativeText)
-           + QLatin1Char(')');
+    return QStringLiteral("Oznacz bieżący termin jako wykonany dziś (") +
+        WykonanoShortcut().toString(QKeySequence::NativeText) + QLatin1Char(')');
 }
 
 QString TTerminyProcesowe::CurrentCaseLp() const
@@ -373,10 +373,9 @@ void TTerminyProcesowe::WykonanoExecute()
         ui::warning(QStringLiteral("Brak pozycji w tabeli"), this);
         return;
     }
-    const QString question = QStringLiteral("Czy oznaczyć termin „") + deadlines_.Text(row, "Czynnosc")
-                             + QStringLiteral("” w sprawie ") + deadlines_.Text(row, "ZO")
-                             + QStringLiteral(" (upływa ") + deadlines_.Text(row, "Uplywa")
-                             + QStringLiteral(") jako wykonany dziś?");
+    const QString question = QStringLiteral("Czy oznaczyć termin „") + deadlines_.Text(row, "Czynnosc") +
+        QStringLiteral("” w sprawie ") + deadlines_.Text(row, "ZO") + QStringLiteral(" (upływa ") +
+        deadlines_.Text(row, "Uplywa") + QStringLiteral(") jako wykonany dziś?");
     if (ui::showMessage({question, QStringLiteral("Uwaga"), ui::Icon::Question, ui::Yes | ui::No, this}) != ui::Yes)
         return;
     std::optional<QString> failure;

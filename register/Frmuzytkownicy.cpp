@@ -69,8 +69,9 @@ TUzytkownicy::TUzytkownicy(std::unique_ptr<store::Administration> administration
     layout->addWidget(listLabel);
     peopleTable_ = new QTableWidget(0, 5, this);
     peopleTable_->setObjectName(QStringLiteral("peopleTable"));
-    peopleTable_->setHorizontalHeaderLabels(
-        {QStringLiteral("Login"), QStringLiteral("Imię"), QStringLiteral("Nazwisko"), QStringLiteral("Rola"), QStringLiteral("Aktywny")});
+    peopleTable_->setHorizontalHeaderLabels({QStringLiteral("Login"), QStringLiteral("Imię"),
+                                             QStringLiteral("Nazwisko"), QStringLiteral("Rola"),
+                                             QStringLiteral("Aktywny")});
     peopleTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     peopleTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     peopleTable_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -194,8 +195,8 @@ void TUzytkownicy::currentChanged()
 {
     const int row = peopleTable_->currentRow();
     const bool any = row >= 0 && row < int(people_.size());
-    for (QWidget *w : std::initializer_list<QWidget *>{roleBox_, roleButton_, passwordEdit_, repeatEdit_, passwordButton_,
-                                                        activeButton_, historyButton_})
+    for (QWidget *w : std::initializer_list<QWidget *>{roleBox_, roleButton_, passwordEdit_, repeatEdit_,
+                                                       passwordButton_, activeButton_, historyButton_})
         w->setEnabled(any);
     if (!any)
         return;
@@ -260,13 +261,12 @@ void TUzytkownicy::AktywnyClick()
     if (row < 0 || row >= int(people_.size()))
         return;
     const store::Person p = people_[size_t(row)];
-    if (p.active
-        && ui::showMessage({QStringLiteral("Wyłączyć konto %1? Osoba nie zaloguje się, a jej bieżąca praca w programie "
-                                           "zostanie przerwana.")
-                                .arg(p.login.toLower()),
-                            QStringLiteral("Potwierdzenie"), ui::Icon::Question, ui::Yes | ui::No, this, QString(), QString(),
-                            ui::No})
-               != ui::Yes)
+    if (p.active &&
+        ui::showMessage({QStringLiteral("Wyłączyć konto %1? Osoba nie zaloguje się, a jej bieżąca praca w programie "
+                                        "zostanie przerwana.")
+                             .arg(p.login.toLower()),
+                         QStringLiteral("Potwierdzenie"), ui::Icon::Question, ui::Yes | ui::No, this, QString(),
+                         QString(), ui::No}) != ui::Yes)
         return;
     change([&] { management_.SetActive(p.login, !p.active); }, activeButton_);
 }
@@ -304,8 +304,8 @@ TNowyUzytkownik::TNowyUzytkownik(store::OfficePeople &people, QWidget *owner) : 
         return e;
     };
     loginEdit_ = edit("loginEdit", store::kLoginMaxLength);
-    loginEdit_->setToolTip(QStringLiteral("Litery bez znaków polskich, cyfry, „_” i „.”, najwyżej %1 znaki.")
-                               .arg(store::kLoginMaxLength));
+    loginEdit_->setToolTip(
+        QStringLiteral("Litery bez znaków polskich, cyfry, „_” i „.”, najwyżej %1 znaki.").arg(store::kLoginMaxLength));
     firstNameEdit_ = edit("firstNameEdit", store::kNameMaxLength);
     lastNameEdit_ = edit("lastNameEdit", store::kNameMaxLength);
     passwordEdit_ = MakePasswordEdit(this, QStringLiteral("passwordEdit"));
@@ -330,8 +330,8 @@ TNowyUzytkownik::TNowyUzytkownik(store::OfficePeople &people, QWidget *owner) : 
 
 void TNowyUzytkownik::okButtonClick()
 {
-    store::NewPerson p{loginEdit_->text(), firstNameEdit_->text(), lastNameEdit_->text(), passwordEdit_->text(),
-                       repeatEdit_->text(), store::Rights(roleBox_->currentData().toInt())};
+    store::NewPerson p{loginEdit_->text(),    firstNameEdit_->text(), lastNameEdit_->text(),
+                       passwordEdit_->text(), repeatEdit_->text(),    store::Rights(roleBox_->currentData().toInt())};
     try {
         ui::BusyCursor busy;
         people_.Add(p);
@@ -361,9 +361,9 @@ TPotwierdzenieHasla::TPotwierdzenieHasla(const QString &databaseName, const QStr
     setObjectName(QStringLiteral("PotwierdzenieHasla"));
     setWindowTitle(QStringLiteral("Użytkownicy"));
     auto *layout = new QVBoxLayout(this);
-    auto *note = new QLabel(QStringLiteral("Zarządzanie użytkownikami wymaga ponownego podania hasła (%1).")
-                                .arg(user.trimmed().toLower()),
-                            this);
+    auto *note = new QLabel(
+        QStringLiteral("Zarządzanie użytkownikami wymaga ponownego podania hasła (%1).").arg(user.trimmed().toLower()),
+        this);
     note->setObjectName(QStringLiteral("noteLabel"));
     note->setWordWrap(true);
     layout->addWidget(note);

@@ -45,11 +45,11 @@ public:
     const std::vector<store::Person> &People() const { return people_; }
 
     // The commands of the buttons.
-    void DodajClick();            // the new person's window
-    void UstawRoleClick();        // the role in the box given to the current person
-    void UstawHasloClick();       // the password typed twice set for the current person
-    void AktywnyClick();          // current person made inactive, or active again
-    void HistoriaClick();         // the register's record of the current person
+    void DodajClick();      // the new person's window
+    void UstawRoleClick();  // the role in the box given to the current person
+    void UstawHasloClick(); // the password typed twice set for the current person
+    void AktywnyClick();    // current person made inactive, or active again
+    void HistoriaClick();   // the register's record of the current person
 
     store::OfficePeople &Management() { return management_; }
 

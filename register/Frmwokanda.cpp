@@ -149,13 +149,15 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list)
     second->addWidget(btnArkusz);
     layout->addLayout(second);
 
-    casesGrid_ = MakeCaseListGrid(centre, [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
+    casesGrid_ = MakeCaseListGrid(
+        centre, [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); }, [this] { OpenCaseDetails(); });
     layout->addWidget(casesGrid_, 1);
     setCentralWidget(centre);
     SetupColumns();
 
     // The count and the range.
-    const std::vector<QLabel *> panels = AddStatusPanels(statusBar(), {{QStringLiteral("countPanel"), 140}, {QStringLiteral("rangePanel"), 320}});
+    const std::vector<QLabel *> panels =
+        AddStatusPanels(statusBar(), {{QStringLiteral("countPanel"), 140}, {QStringLiteral("rangePanel"), 320}});
     std::copy(panels.begin(), panels.end(), panels_.begin());
 
     // Today and the next 13 days.
@@ -165,7 +167,9 @@ TWokanda::TWokanda(QWidget *owner, CaseList *list)
         dtOd->setDate(today);
         dtDo->setDate(today.addDays(13));
     }
-    auto run = [this](void (TWokanda::*handler)()) { return [this, handler] { ui::guarded([&] { (this->*handler)(); }); }; };
+    auto run = [this](void (TWokanda::*handler)()) {
+        return [this, handler] { ui::guarded([&] { (this->*handler)(); }); };
+    };
     connect(dtOd, &QDateEdit::dateChanged, this, run(&TWokanda::dtOdChange));
     connect(dtDo, &QDateEdit::dateChanged, this, run(&TWokanda::dtDoChange));
     connect(btnDzis, &QPushButton::clicked, this, run(&TWokanda::btnDzisClick));
@@ -202,9 +206,8 @@ void TWokanda::SetupColumns()
         int width;
     };
     const Column columns[] = {
-        {"Data", "Data", 92},            {"Dzien", "Dzień", 100},  {"ZO", "ZO", 60},
-        {"Sygnatura", "Sygnatura", 110}, {"Powod", "Powód", 180}, {"Pozwany", "Pozwany", 180},
-        {"Adres", "Adres", 150},         {"Uwagi", "Uwagi", 160},
+        {"Data", "Data", 92},    {"Dzien", "Dzień", 100},     {"ZO", "ZO", 60},        {"Sygnatura", "Sygnatura", 110},
+        {"Powod", "Powód", 180}, {"Pozwany", "Pozwany", 180}, {"Adres", "Adres", 150}, {"Uwagi", "Uwagi", 160},
     };
     // In the list of cases without a hearing ahead the date is their last one.
     const QString dateTitle = NoFutureHearing() ? QStringLiteral("Ostatni termin") : QStringLiteral("Data");
@@ -217,7 +220,7 @@ void TWokanda::SetupColumns()
     for (size_t i = 0; i < std::size(columns); ++i) {
         const Column &c = columns[i];
         casesGrid_->addColumn({QString::fromLatin1(c.field), i == 0 ? dateTitle : QString::fromUtf8(c.title),
-                         i < widths.size() ? std::max(widths[i], i == 0 ? 110 : 0) : c.width, Qt::AlignCenter});
+                               i < widths.size() ? std::max(widths[i], i == 0 ? 110 : 0) : c.width, Qt::AlignCenter});
     }
 }
 
@@ -301,7 +304,7 @@ void TWokanda::UpdateControls()
 {
     const bool hearings = !NoFutureHearing();
     for (QWidget *w : std::initializer_list<QWidget *>{dtOd, dtDo, btnDzis, btnTenTydzien, btnNastepnyTydzien,
-                                                        btnTenMiesiac, btnEksport})
+                                                       btnTenMiesiac, btnEksport})
         w->setEnabled(hearings);
     SetupColumns();
 }
@@ -496,8 +499,8 @@ void TWokanda::AddDeadlineEvents(ical::Calendar &calendar) const
         // Its own key: the same deadline has the same UID in every export.
         e.uid = QStringLiteral("termin-procesowy-") + deadlines.Text(row, "Lp") + QStringLiteral("@wokandor");
         e.date = deadlines.End(row);
-        e.summary = QStringLiteral("Upływa termin: ") + deadlines.Text(row, "Czynnosc") + QStringLiteral(" – ")
-                    + deadlines.Text(row, "ZO");
+        e.summary = QStringLiteral("Upływa termin: ") + deadlines.Text(row, "Czynnosc") + QStringLiteral(" – ") +
+            deadlines.Text(row, "ZO");
         const QString signature = deadlines.Text(row, "Sygnatura");
         if (!signature.isEmpty())
             e.summary += QStringLiteral(" – ") + signature;
@@ -521,9 +524,9 @@ void TWokanda::btnEksportClick()
 {
     if (NoFutureHearing())
         return;
-    const std::optional<QString> path = ui::saveFileName(
-        {QStringLiteral("Eksport do kalendarza"), QDir::home().filePath(QStringLiteral("wokanda.ics")),
-         QStringLiteral("Kalendarz iCalendar (*.ics)"), QStringLiteral("ics"), this});
+    const std::optional<QString> path =
+        ui::saveFileName({QStringLiteral("Eksport do kalendarza"), QDir::home().filePath(QStringLiteral("wokanda.ics")),
+                          QStringLiteral("Kalendarz iCalendar (*.ics)"), QStringLiteral("ics"), this});
     if (!path || path->isEmpty())
         return;
     size_t hearings = 0, deadlines = 0;

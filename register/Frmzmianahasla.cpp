@@ -57,8 +57,8 @@ void TZmianaHasla::okButtonClick()
     } catch (const sql::Error &e) {
         if (e.kind() == sql::ErrorKind::LoginRefused)
             return refuse(QStringLiteral("Dotychczasowe hasło jest nieprawidłowe."), oldEdit_);
-        ui::showMessage({QStringLiteral("Nie udało się zmienić hasła."), QStringLiteral("Błąd"), ui::Icon::Error, ui::Ok,
-                         this, e.message()});
+        ui::showMessage({QStringLiteral("Nie udało się zmienić hasła."), QStringLiteral("Błąd"), ui::Icon::Error,
+                         ui::Ok, this, e.message()});
         return;
     }
     for (QLineEdit *e : {oldEdit_, newEdit_, repeatEdit_})

@@ -28,4 +28,3 @@ TDMRep::~TDMRep()
     qDeleteAll(findChildren<sql::Query *>(Qt::FindDirectChildrenOnly));
     transaction_.reset();
 }
-

@@ -61,11 +61,15 @@ void TRaport1::BuildLayout()
         const char *text;
         double left;
     };
-    const Heading row1[] = {{0.0, 18.0, "ZO", 7.1},          {17.7, 29.1, "ROM", 18.3},
-                            {28.8, 96.5, "Powód", 30.4},     {94.5, 162.5, "Pozwany", 96.8},
+    const Heading row1[] = {{0.0, 18.0, "ZO", 7.1},
+                            {17.7, 29.1, "ROM", 18.3},
+                            {28.8, 96.5, "Powód", 30.4},
+                            {94.5, 162.5, "Pozwany", 96.8},
                             {162.2, 190.0, "Sygnatura 1", 166.2}};
-    const Heading row2[] = {{11.9, 74.9, "Adres lokalu", 17.2}, {74.6, 114.0, "Rodzaj sprawy", 85.5},
-                            {113.8, 135.0, "WPS", 119.9},        {134.7, 162.5, "Sygnatura 2", 137.8},
+    const Heading row2[] = {{11.9, 74.9, "Adres lokalu", 17.2},
+                            {74.6, 114.0, "Rodzaj sprawy", 85.5},
+                            {113.8, 135.0, "WPS", 119.9},
+                            {134.7, 162.5, "Sygnatura 2", 137.8},
                             {162.2, 190.0, "Sygnatura 3", 165.9}};
     for (const Heading &h : row1) {
         titleBand.addRect(h.from, 19.3, h.to - h.from, kCell);

@@ -36,9 +36,8 @@ QFont bold()
 
 TqrSzczegoly::TqrSzczegoly(QWidget *owner, const QString &lp)
     : QWidget(owner, Qt::Window), Lp(lp), Sprawy(DMRep->Sprawy), Powods(DMRep->Powods), Pozwani(DMRep->Pozwani),
-      Terminy(DMRep->Terminy), Historia(DMRep->Historia), Koszty(DMRep->Koszty),
-      Wynagrodzenia(DMRep->Wynagrodzenia), Notatki(DMRep->Notatki), Orzeczenia(DMRep->Orzeczenia),
-      TerminyProcesowe(DMRep->TerminyProcesowe)
+      Terminy(DMRep->Terminy), Historia(DMRep->Historia), Koszty(DMRep->Koszty), Wynagrodzenia(DMRep->Wynagrodzenia),
+      Notatki(DMRep->Notatki), Orzeczenia(DMRep->Orzeczenia), TerminyProcesowe(DMRep->TerminyProcesowe)
 {
     setObjectName(QStringLiteral("qrSzczegoly"));
     Raport2 = new report::Report(this);
@@ -61,8 +60,7 @@ bool TqrSzczegoly::eventFilter(QObject *watched, QEvent *event)
 
 void TqrSzczegoly::PrintCase(QWidget *owner, const QString &lp)
 {
-    RunPrintCommand<TqrSzczegoly>(qrSzczegoly, qrSzczegolyPodglad, owner,
-                                  [&] { return new TqrSzczegoly(owner, lp); });
+    RunPrintCommand<TqrSzczegoly>(qrSzczegoly, qrSzczegolyPodglad, owner, [&] { return new TqrSzczegoly(owner, lp); });
 }
 
 void TqrSzczegoly::Preview()
@@ -157,8 +155,7 @@ report::Band &TqrSzczegoly::SectionHeader(report::SubDetail &section, const QStr
 void TqrSzczegoly::PartyRows(report::SubDetail &section, report::QueryList &list, const QString &name,
                              const QString &caption, bool company)
 {
-    SectionHeader(section, name, kHeaderHeight)
-        .addLabel(kCaptionLeft, kCaptionTop, caption, bold());
+    SectionHeader(section, name, kHeaderHeight).addLabel(kCaptionLeft, kCaptionTop, caption, bold());
     report::Band &row = section.detail;
     report::Text *nazwa = row.addField(4.2, kRowTop, &list, QStringLiteral("NAZWA"), regular());
     if (company) {
@@ -175,8 +172,7 @@ void TqrSzczegoly::PartyRows(report::SubDetail &section, report::QueryList &list
 void TqrSzczegoly::AmountRows(report::SubDetail &section, report::QueryList &list, const QString &name,
                               const QString &caption)
 {
-    SectionHeader(section, name, kHeaderHeight)
-        .addLabel(kCaptionLeft, kCaptionTop, caption, bold());
+    SectionHeader(section, name, kHeaderHeight).addLabel(kCaptionLeft, kCaptionTop, caption, bold());
     report::Band &row = section.detail;
     row.addField(4.2, kRowTop, &list, QStringLiteral("DATA"), regular());
     row.addField(4.2, kRowTop, &list, QStringLiteral("KWOTA"), regular(), report::Align::Right, 52.6 - 4.2);
@@ -207,9 +203,8 @@ void TqrSzczegoly::DeadlineRows(report::SubDetail &section)
                               {110.0, 0, "WYKONANO", "TerminyProcesoweWykonano"},
                               {139.0, 48.0, "UWAGI", "TerminyProcesoweUwagi"}};
     for (const Column &c : columns) {
-        report::Text *t =
-            row.addField(c.left, kRowTop, &TerminyProcesowe, QString::fromLatin1(c.field), regular(),
-                         report::Align::Left, c.width);
+        report::Text *t = row.addField(c.left, kRowTop, &TerminyProcesowe, QString::fromLatin1(c.field), regular(),
+                                       report::Align::Left, c.width);
         t->name = QString::fromLatin1(c.name);
         t->wrap = c.width > 0;
     }
@@ -252,17 +247,21 @@ void TqrSzczegoly::BuildLayout()
         double left, top;
         const char *text;
     };
-    const Label labels[] = {{2.1, 3.4, "ZO:"},           {25.4, 3.4, "Rodzaj sprawy:"},
-                            {107.7, 3.4, "WPS:"},         {139.2, 3.4, "zł"},
-                            {2.1, 11.4, "Adres lokalu:"}, {114.6, 11.4, "Rejon:"},
-                            {2.1, 19.8, "Miejscowość:"},  {70.9, 19.8, "Przekazano do komornika:"},
+    const Label labels[] = {{2.1, 3.4, "ZO:"},
+                            {25.4, 3.4, "Rodzaj sprawy:"},
+                            {107.7, 3.4, "WPS:"},
+                            {139.2, 3.4, "zł"},
+                            {2.1, 11.4, "Adres lokalu:"},
+                            {114.6, 11.4, "Rejon:"},
+                            {2.1, 19.8, "Miejscowość:"},
+                            {70.9, 19.8, "Przekazano do komornika:"},
                             {146.1, 2.1, "Sygnatury:"}};
     for (const Label &l : labels)
         c.addLabel(l.left, l.top, QString::fromUtf8(l.text), regular());
     struct Value {
         double left, top;
         const char *field;
-        double right;   // right-aligned, ending here; 0: from `left`
+        double right; // right-aligned, ending here; 0: from `left`
     };
     const Value values[] = {{10.3, 3.2, "ZO", 0},
                             {51.6, 3.2, "RODZAJ_SPRAWY", 0},

@@ -36,9 +36,9 @@ public:
     // preview event) and returns when that window has closed.
     void Preview();
 
-    const QString Lp;                    // the case key, as text
+    const QString Lp; // the case key, as text
     report::Report *Raport2 = nullptr;
-    report::PageStore *Pages = nullptr;  // the generated pages
+    report::PageStore *Pages = nullptr; // the generated pages
 
     // The list that drives the hearing-dates / file-history band, and the
     // one stepped along beside it.

@@ -16,9 +16,9 @@ const QStringList &TRaportKonflikt::Fields()
 
 const QStringList &TRaportKonflikt::Titles()
 {
-    static const QStringList titles = {QStringLiteral("Strona"),       QStringLiteral("ZO"),
+    static const QStringList titles = {QStringLiteral("Strona"),          QStringLiteral("ZO"),
                                        QStringLiteral("Osoba lub firma"), QStringLiteral("Sygnatury"),
-                                       QStringLiteral("Druga strona"), QStringLiteral("Rodzaj sprawy"),
+                                       QStringLiteral("Druga strona"),    QStringLiteral("Rodzaj sprawy"),
                                        QStringLiteral("Komornik")};
     return titles;
 }

@@ -7,19 +7,17 @@ TRaportTerminyPodglad *RaportTerminyPodglad = nullptr;
 
 const QStringList &TRaportTerminy::Fields()
 {
-    static const QStringList fields = {QStringLiteral("UPLYWA"),  QStringLiteral("CZYNNOSC"),
-                                       QStringLiteral("ZO"),      QStringLiteral("POWOD"),
-                                       QStringLiteral("POZWANY"), QStringLiteral("SYGNATURA"),
-                                       QStringLiteral("UWAGI")};
+    static const QStringList fields = {
+        QStringLiteral("UPLYWA"),  QStringLiteral("CZYNNOSC"),  QStringLiteral("ZO"),   QStringLiteral("POWOD"),
+        QStringLiteral("POZWANY"), QStringLiteral("SYGNATURA"), QStringLiteral("UWAGI")};
     return fields;
 }
 
 const QStringList &TRaportTerminy::Titles()
 {
-    static const QStringList titles = {QStringLiteral("Upływa"),  QStringLiteral("Czynność"),
-                                       QStringLiteral("ZO"),      QStringLiteral("Powód"),
-                                       QStringLiteral("Pozwany"), QStringLiteral("Sygnatura"),
-                                       QStringLiteral("Uwagi")};
+    static const QStringList titles = {
+        QStringLiteral("Upływa"),  QStringLiteral("Czynność"),  QStringLiteral("ZO"),   QStringLiteral("Powód"),
+        QStringLiteral("Pozwany"), QStringLiteral("Sygnatura"), QStringLiteral("Uwagi")};
     return titles;
 }
 

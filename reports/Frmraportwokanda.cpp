@@ -5,9 +5,9 @@ TRaportWokandaPodglad *RaportWokandaPodglad = nullptr;
 
 const QStringList &TRaportWokanda::Fields()
 {
-    static const QStringList fields = {QStringLiteral("DATA"),   QStringLiteral("DZIEN"),   QStringLiteral("ZO"),
+    static const QStringList fields = {QStringLiteral("DATA"),      QStringLiteral("DZIEN"), QStringLiteral("ZO"),
                                        QStringLiteral("SYGNATURA"), QStringLiteral("POWOD"), QStringLiteral("POZWANY"),
-                                       QStringLiteral("ADRES"),  QStringLiteral("UWAGI")};
+                                       QStringLiteral("ADRES"),     QStringLiteral("UWAGI")};
     return fields;
 }
 
@@ -26,8 +26,8 @@ const std::vector<double> &TRaportWokanda::Edges()
 TRaportWokanda::TRaportWokanda(const sql::Query &rows, const QStringList &titles, const QString &range,
                                const QString &countLabel, QObject *owner)
     : TableReport(rows, nullptr,
-                  {QStringLiteral("Wokanda - Wokandor"), QStringLiteral("Wokandor: Wokanda"), range, countLabel, Fields(),
-                   titles, Edges()},
+                  {QStringLiteral("Wokanda - Wokandor"), QStringLiteral("Wokandor: Wokanda"), range, countLabel,
+                   Fields(), titles, Edges()},
                   owner)
 {
 }

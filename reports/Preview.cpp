@@ -91,8 +91,8 @@ ReportPreview::ReportPreview(const Kind &kind, report::Report *report, report::P
         b->setToolTip(name);
         b->setAccessibleName(name);
     }
-    for (QToolButton *b : {btnZamknij, btnPowieksz, btnPomniejsz, btnPierwsza, btnPoprzednia, btnNastepna,
-                           btnOstatnia, btnDrukuj})
+    for (QToolButton *b :
+         {btnZamknij, btnPowieksz, btnPomniejsz, btnPierwsza, btnPoprzednia, btnNastepna, btnOstatnia, btnDrukuj})
         bar->addWidget(b);
 
     previewArea_ = new report::PreviewArea(this);

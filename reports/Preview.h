@@ -37,8 +37,8 @@ public:
     ReportPreview(const Kind &kind, report::Report *report, report::PageStore *store, QWidget *owner);
     ~ReportPreview() override;
 
-    int PagesAvailable = 0;        // pages the report has delivered so far
-    int CurrentPage = 1;           // the page the status bar reports
+    int PagesAvailable = 0; // pages the report has delivered so far
+    int CurrentPage = 1;    // the page the status bar reports
 
     // The status panels (0: progress, 1: page).
     QString StatusPanelText(int panel) const;
@@ -94,7 +94,7 @@ private:
     QPointer<report::Report> report_;
     QPointer<report::PageStore> store_;
     QLabel *panels_[2] = {};
-    std::unique_ptr<QPrinter> printer_;   // the choices of the last print dialog
+    std::unique_ptr<QPrinter> printer_; // the choices of the last print dialog
 };
 
 // A kind of preview window with its global reference (set while the window
@@ -119,12 +119,8 @@ public:
     }
 
 protected:
-    void ClearReference() override
-    {
-        GlobalReference<Window, Reference>::Clear(static_cast<const Window *>(this));
-    }
+    void ClearReference() override { GlobalReference<Window, Reference>::Clear(static_cast<const Window *>(this)); }
 };
-
 
 // The print command of a report kept in `report` (at most one). While the
 // preview of the previous printout is still open (`open`), that preview is

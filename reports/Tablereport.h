@@ -21,13 +21,13 @@ class TableReport : public report::Report {
     Q_OBJECT
 public:
     struct Layout {
-        QString title;               // the page store's title (the print job's name)
-        QString heading;             // the first line of the first page
-        QString range;               // the line under it
-        QString countLabel;          // what precedes the number of rows ("Terminów:")
-        QStringList fields;          // the fields printed, left to right
-        QStringList titles;          // their headings
-        std::vector<double> edges;   // the left edge of each column and the right edge of the last, in mm
+        QString title;             // the page store's title (the print job's name)
+        QString heading;           // the first line of the first page
+        QString range;             // the line under it
+        QString countLabel;        // what precedes the number of rows ("Terminów:")
+        QStringList fields;        // the fields printed, left to right
+        QStringList titles;        // their headings
+        std::vector<double> edges; // the left edge of each column and the right edge of the last, in mm
     };
 
     // `rows` are a query's buffered rows; `which` the rows to print, in

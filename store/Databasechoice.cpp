@@ -35,9 +35,9 @@ QString quoted(const QString &text)
 
 bool hostCharacter(QChar c)
 {
-    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-           || (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-')
-           || c == QLatin1Char('_');
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+        (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char('-') ||
+        c == QLatin1Char('_');
 }
 
 // "host", "host/port", "[v6 address]", "[v6 address]/port".
@@ -50,8 +50,8 @@ bool splitServer(const QString &server, QString &host, int &port)
             return false;
         host = server.left(close + 1);
         for (QChar c : host.mid(1, host.size() - 2))
-            if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f'))
-                && c != QLatin1Char(':') && c != QLatin1Char('.'))
+            if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')) &&
+                c != QLatin1Char(':') && c != QLatin1Char('.'))
                 return false;
         rest = server.mid(close + 1);
     } else {
@@ -127,7 +127,7 @@ IniReading ReadDatabaseChoice(const QByteArray &bytes)
         text.remove(0, 1);
 
     QString section;
-    QMap<QString, QString> keys;   // of [Baza], by their names as above
+    QMap<QString, QString> keys; // of [Baza], by their names as above
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int n = 0; n < lines.size(); ++n) {
         const QString line = lines[n].trimmed();
@@ -142,9 +142,10 @@ IniReading ReadDatabaseChoice(const QByteArray &bytes)
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0)
-            return failure(where + quoted(line) + QStringLiteral(" nie jest ani sekcją, ani ustawieniem Klucz=Wartość."));
+            return failure(where + quoted(line) +
+                           QStringLiteral(" nie jest ani sekcją, ani ustawieniem Klucz=Wartość."));
         if (section.compare(kSection, Qt::CaseInsensitive) != 0)
-            continue;   // other sections are not the program's business here
+            continue; // other sections are not the program's business here
         const QString name = line.left(eq).trimmed();
         QString value = line.mid(eq + 1).trimmed();
         if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
@@ -154,8 +155,9 @@ IniReading ReadDatabaseChoice(const QByteArray &bytes)
             if (name.compare(k, Qt::CaseInsensitive) == 0)
                 known = k;
         if (known.isEmpty())
-            return failure(where + QStringLiteral("nieznany klucz %1 w sekcji [Baza] (znane: Serwer, Plik, Uzytkownik, Haslo).")
-                                       .arg(quoted(name)));
+            return failure(where +
+                           QStringLiteral("nieznany klucz %1 w sekcji [Baza] (znane: Serwer, Plik, Uzytkownik, Haslo).")
+                               .arg(quoted(name)));
         if (keys.contains(known))
             return failure(where + QStringLiteral("klucz %1 podany drugi raz.").arg(known));
         keys.insert(known, value);
@@ -170,7 +172,8 @@ IniReading ReadDatabaseChoice(const QByteArray &bytes)
     const QString server = keys.value(kServer);
     choice.file = keys.value(kFile);
     if (server.isEmpty())
-        return failure(QStringLiteral("w sekcji [Baza] brak klucza Serwer (nazwa serwera, a po ukośniku numer portu)."));
+        return failure(
+            QStringLiteral("w sekcji [Baza] brak klucza Serwer (nazwa serwera, a po ukośniku numer portu)."));
     if (choice.file.isEmpty())
         return failure(QStringLiteral("w sekcji [Baza] brak klucza Plik (ścieżka lub alias bazy na serwerze)."));
     if (!splitServer(server, choice.host, choice.port))
@@ -197,13 +200,13 @@ IniReading ReadDatabaseChoiceFrom(const QStringList &candidates)
                                .arg(QDir::toNativeSeparators(path), f.errorString()));
         IniReading r = ReadDatabaseChoice(f.readAll());
         if (!r.ok()) {
-            r.error = QStringLiteral("Plik ustawień %1 jest niepoprawny: %2").arg(QDir::toNativeSeparators(path), r.error);
+            r.error =
+                QStringLiteral("Plik ustawień %1 jest niepoprawny: %2").arg(QDir::toNativeSeparators(path), r.error);
             return r;
         }
         // A password others may read is no longer the owner's secret.
-        constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                                    | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                    | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+            QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
         if (r.choice->onServer && !r.choice->password.isEmpty() && (f.permissions() & others)) {
             const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
             return failure(QStringLiteral("Plik ustawień %1 zawiera hasło, a mogą go odczytać także inni użytkownicy "

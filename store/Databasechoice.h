@@ -35,13 +35,13 @@ struct DatabaseChoice {
     static QString defaultUser() { return QStringLiteral("SYSDBA"); }
     static QString defaultPassword() { return QStringLiteral("plumbcoat"); }
 
-    bool onServer = false;  // false: the register file on this machine
-    QString host;           // the server, as Serwer names it without the port
-    int port = 0;           // 0: the server's usual port (3050)
-    QString file;           // the path or alias on the server
-    QString user = defaultUser();          // on a server: Uzytkownik, or empty
-    QString password = defaultPassword();  // on a server: Haslo, or empty
-    QString role;           // the role to work in on a server; empty: none
+    bool onServer = false;                // false: the register file on this machine
+    QString host;                         // the server, as Serwer names it without the port
+    int port = 0;                         // 0: the server's usual port (3050)
+    QString file;                         // the path or alias on the server
+    QString user = defaultUser();         // on a server: Uzytkownik, or empty
+    QString password = defaultPassword(); // on a server: Haslo, or empty
+    QString role;                         // the role to work in on a server; empty: none
 
     // On a server without a password from Wokandor.ini: the person logs in.
     bool needsLogin() const { return onServer && password.isEmpty(); }

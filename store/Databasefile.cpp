@@ -28,21 +28,50 @@ struct Table {
 const std::vector<Table> &tables()
 {
     static const std::vector<Table> t = {
-        {"SPRAWY", {{"LP", Kind::Number}, {"ZO", Kind::Text}, {"ZOLP", Kind::Number}, {"REJON", Kind::Number},
-                    {"POWOD", Kind::Text}, {"POZWANY", Kind::Text}, {"ADRES", Kind::Text}, {"MIEJSCOWOSC", Kind::Text},
-                    {"RODZAJ_SPRAWY", Kind::Text}, {"WARTOSC_SPRAWY", Kind::Number}, {"SYGNATURA1", Kind::Text},
-                    {"SYGNATURA2", Kind::Text}, {"SYGNATURA3", Kind::Text}, {"POWODFIRMA", Kind::Text},
-                    {"POZWANYFIRMA", Kind::Text}, {"DATA_KOMORNIKA", Kind::Date}}},
+        {"SPRAWY",
+         {{"LP", Kind::Number},
+          {"ZO", Kind::Text},
+          {"ZOLP", Kind::Number},
+          {"REJON", Kind::Number},
+          {"POWOD", Kind::Text},
+          {"POZWANY", Kind::Text},
+          {"ADRES", Kind::Text},
+          {"MIEJSCOWOSC", Kind::Text},
+          {"RODZAJ_SPRAWY", Kind::Text},
+          {"WARTOSC_SPRAWY", Kind::Number},
+          {"SYGNATURA1", Kind::Text},
+          {"SYGNATURA2", Kind::Text},
+          {"SYGNATURA3", Kind::Text},
+          {"POWODFIRMA", Kind::Text},
+          {"POZWANYFIRMA", Kind::Text},
+          {"DATA_KOMORNIKA", Kind::Date}}},
         {"TERMINY", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"DATA", Kind::Date}, {"NOTKA", Kind::Text}}},
-        {"HISTORIA_AKT", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"DATA", Kind::Date}, {"NOTKA", Kind::Text}}},
-        {"KOSZTY", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"KWOTA", Kind::Number}, {"DATA", Kind::Date},
-                    {"NOTKA", Kind::Text}}},
-        {"WYNAGRODZENIE", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"KWOTA", Kind::Number},
-                           {"DATA", Kind::Date}, {"NOTKA", Kind::Text}}},
-        {"POWODS", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"NAZWA", Kind::Text},
-                    {"NAZWISKO", Kind::Text}, {"IMIE", Kind::Text}}},
-        {"POZWANI", {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"NAZWA", Kind::Text},
-                     {"NAZWISKO", Kind::Text}, {"IMIE", Kind::Text}}},
+        {"HISTORIA_AKT",
+         {{"LP", Kind::Number}, {"LP_SPRAWY", Kind::Number}, {"DATA", Kind::Date}, {"NOTKA", Kind::Text}}},
+        {"KOSZTY",
+         {{"LP", Kind::Number},
+          {"LP_SPRAWY", Kind::Number},
+          {"KWOTA", Kind::Number},
+          {"DATA", Kind::Date},
+          {"NOTKA", Kind::Text}}},
+        {"WYNAGRODZENIE",
+         {{"LP", Kind::Number},
+          {"LP_SPRAWY", Kind::Number},
+          {"KWOTA", Kind::Number},
+          {"DATA", Kind::Date},
+          {"NOTKA", Kind::Text}}},
+        {"POWODS",
+         {{"LP", Kind::Number},
+          {"LP_SPRAWY", Kind::Number},
+          {"NAZWA", Kind::Text},
+          {"NAZWISKO", Kind::Text},
+          {"IMIE", Kind::Text}}},
+        {"POZWANI",
+         {{"LP", Kind::Number},
+          {"LP_SPRAWY", Kind::Number},
+          {"NAZWA", Kind::Text},
+          {"NAZWISKO", Kind::Text},
+          {"IMIE", Kind::Text}}},
         {"SZCZEGOLY", {{"LP_SPRAWY", Kind::Number}, {"ORZECZENIA", Kind::Blob}, {"NOTATKI", Kind::Blob}}},
     };
     return t;
@@ -50,8 +79,8 @@ const std::vector<Table> &tables()
 
 const std::vector<const char *> &generators()
 {
-    static const std::vector<const char *> g = {"G_SPRAWY", "G_TERMINY", "G_HISTORIA_AKT", "G_KOSZTY",
-                                                "G_WYNAGRODZENIE", "G_POWODS", "G_POZWANI"};
+    static const std::vector<const char *> g = {"G_SPRAWY",        "G_TERMINY", "G_HISTORIA_AKT", "G_KOSZTY",
+                                                "G_WYNAGRODZENIE", "G_POWODS",  "G_POZWANI"};
     return g;
 }
 
@@ -59,10 +88,15 @@ const std::vector<const char *> &generators()
 bool kindOf(int fieldType, Kind &kind)
 {
     switch (fieldType) {
-    case 14: case 37: kind = Kind::Text; return true;                  // CHAR, VARCHAR
-    case 7: case 8: case 16: case 10: case 27: kind = Kind::Number; return true;  // SMALLINT, INTEGER, BIGINT, FLOAT, DOUBLE
-    case 12: kind = Kind::Date; return true;                            // DATE
-    case 261: kind = Kind::Blob; return true;                           // BLOB
+    case 14:
+    case 37: kind = Kind::Text; return true; // CHAR, VARCHAR
+    case 7:
+    case 8:
+    case 16:
+    case 10:
+    case 27: kind = Kind::Number; return true; // SMALLINT, INTEGER, BIGINT, FLOAT, DOUBLE
+    case 12: kind = Kind::Date; return true;   // DATE
+    case 261: kind = Kind::Blob; return true;  // BLOB
     default: return false;
     }
 }
@@ -85,10 +119,11 @@ DatabaseCheck describeServerFailure(const QString &name, const sql::Error &error
 {
     const QString details = error.message();
     if (sql::isInsecureServer(error))
-        return fault(DatabaseFault::Insecure,
-                     QStringLiteral("Serwer baz danych nie szyfruje połączenia albo nie przyjmuje logowania SRP; program "
-                                    "łączy się z serwerem tylko szyfrowanym połączeniem i logowaniem SRP"),
-                     name, details, error.kind());
+        return fault(
+            DatabaseFault::Insecure,
+            QStringLiteral("Serwer baz danych nie szyfruje połączenia albo nie przyjmuje logowania SRP; program "
+                           "łączy się z serwerem tylko szyfrowanym połączeniem i logowaniem SRP"),
+            name, details, error.kind());
     switch (error.kind()) {
     case sql::ErrorKind::Unreachable:
         return fault(DatabaseFault::Unreachable, QStringLiteral("Serwer baz danych nie odpowiada"), name, details,
@@ -99,8 +134,8 @@ DatabaseCheck describeServerFailure(const QString &name, const sql::Error &error
                                     "Wokandor.ini)"),
                      name, details, error.kind());
     case sql::ErrorKind::NoPrivilege:
-        return fault(DatabaseFault::NoAccess, QStringLiteral("Brak uprawnień do bazy danych na serwerze"), name, details,
-                     error.kind());
+        return fault(DatabaseFault::NoAccess, QStringLiteral("Brak uprawnień do bazy danych na serwerze"), name,
+                     details, error.kind());
     case sql::ErrorKind::NotADatabase:
     case sql::ErrorKind::OlderStructure:
     case sql::ErrorKind::NewerStructure:
@@ -129,7 +164,7 @@ QString SchemaDifference(sql::Connection &connection)
 
     // Only the names the program uses are read: other names of a foreign
     // file may not even have a form in the connection's character set.
-    std::set<std::pair<QString, QString>> present;  // table, column
+    std::set<std::pair<QString, QString>> present; // table, column
     std::set<std::pair<QString, QString>> wrongKind;
     std::set<QString> presentTables, presentGenerators;
     try {
@@ -142,7 +177,8 @@ QString SchemaDifference(sql::Connection &connection)
                   QStringLiteral("LEFT JOIN RDB$RELATION_FIELDS rf ON rf.RDB$RELATION_NAME = r.RDB$RELATION_NAME"),
                   QStringLiteral("  AND rf.RDB$FIELD_NAME IN (%1)").arg(quotedList(columnNames)),
                   QStringLiteral("LEFT JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"),
-                  QStringLiteral("WHERE r.RDB$RELATION_NAME IN (%1) AND r.RDB$VIEW_BLR IS NULL").arg(quotedList(tableNames))});
+                  QStringLiteral("WHERE r.RDB$RELATION_NAME IN (%1) AND r.RDB$VIEW_BLR IS NULL")
+                      .arg(quotedList(tableNames))});
         q.open();
         q.fetchAll();
         for (int r = 0; r < q.recordCount(); ++r) {
@@ -200,8 +236,9 @@ QString DatabasePlace(const QString &databaseName)
         return QDir::toNativeSeparators(databaseName);
     const qsizetype slash = address.server.lastIndexOf(QLatin1Char('/'));
     const bool port = slash > 0 && !address.server.endsWith(QLatin1Char(']'));
-    const QString server = port ? QStringLiteral("%1, port %2").arg(address.server.left(slash), address.server.mid(slash + 1))
-                                : address.server;
+    const QString server = port
+        ? QStringLiteral("%1, port %2").arg(address.server.left(slash), address.server.mid(slash + 1))
+        : address.server;
     return QStringLiteral("%1 na serwerze %2").arg(address.path, server);
 }
 
@@ -215,14 +252,14 @@ DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error)
     if (!file.exists())
         return fault(DatabaseFault::Missing, QStringLiteral("Nie znaleziono pliku bazy danych"), path, details, kind);
     if (!file.isFile())
-        return fault(DatabaseFault::NotADatabase, QStringLiteral("W miejscu pliku bazy danych jest folder"), path, details,
-                     kind);
+        return fault(DatabaseFault::NotADatabase, QStringLiteral("W miejscu pliku bazy danych jest folder"), path,
+                     details, kind);
     if (!file.isReadable())
-        return fault(DatabaseFault::NoAccess, QStringLiteral("Brak uprawnień do odczytu pliku bazy danych"), path, details,
-                     kind);
+        return fault(DatabaseFault::NoAccess, QStringLiteral("Brak uprawnień do odczytu pliku bazy danych"), path,
+                     details, kind);
     if (fs::ReadHold(path).lockedElsewhere())
-        return fault(DatabaseFault::InUse, QStringLiteral("Baza danych jest otwarta w innej kopii programu"), path, details,
-                     kind);
+        return fault(DatabaseFault::InUse, QStringLiteral("Baza danych jest otwarta w innej kopii programu"), path,
+                     details, kind);
     if (kind == sql::ErrorKind::NoPrivilege || !file.isWritable())
         return fault(DatabaseFault::ReadOnly,
                      QStringLiteral("Nie można zapisywać w pliku bazy danych (brak uprawnień do zapisu "
@@ -240,8 +277,8 @@ DatabaseCheck DescribeOpenFailure(const QString &path, const sql::Error &error)
 
 DatabaseCheck DescribeCreateFailure(const QString &path, const sql::Error &error)
 {
-    return fault(DatabaseFault::NotCreated, QStringLiteral("Nie można utworzyć pliku bazy danych"), path, error.message(),
-                 error.kind());
+    return fault(DatabaseFault::NotCreated, QStringLiteral("Nie można utworzyć pliku bazy danych"), path,
+                 error.message(), error.kind());
 }
 
 DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &difference)
@@ -250,14 +287,14 @@ DatabaseCheck DescribeSchemaDifference(const QString &path, const QString &diffe
         return fault(DatabaseFault::NotThisProgram,
                      QStringLiteral("Baza danych na serwerze nie jest bazą tego programu (brak jego tabel)"), path,
                      difference);
-    return fault(DatabaseFault::NotThisProgram, QStringLiteral("Plik nie jest bazą danych tego programu (brak jego tabel)"),
-                 path, difference);
+    return fault(DatabaseFault::NotThisProgram,
+                 QStringLiteral("Plik nie jest bazą danych tego programu (brak jego tabel)"), path, difference);
 }
 
 void LocalAdministrator(sql::Connection &connection)
 {
-    if (sql::splitDatabaseName(connection.databaseName()).remote()
-        || !connection.params().contains(QStringLiteral("sql_role_name=RDB$ADMIN"), Qt::CaseInsensitive))
+    if (sql::splitDatabaseName(connection.databaseName()).remote() ||
+        !connection.params().contains(QStringLiteral("sql_role_name=RDB$ADMIN"), Qt::CaseInsensitive))
         return;
     QString user;
     {
@@ -268,8 +305,8 @@ void LocalAdministrator(sql::Connection &connection)
                   QStringLiteral("WHERE RDB$RELATION_NAME = 'RDB$DATABASE'")});
         q.open();
         user = q.text(0, 0);
-        const bool administrator = q.text(0, 1) == QLatin1String("RDB$ADMIN") || user == q.text(0, 2)
-                                   || user == QLatin1String("SYSDBA");
+        const bool administrator =
+            q.text(0, 1) == QLatin1String("RDB$ADMIN") || user == q.text(0, 2) || user == QLatin1String("SYSDBA");
         q.close();
         t.commit();
         if (administrator)
@@ -282,7 +319,8 @@ void LocalAdministrator(sql::Connection &connection)
         admin.open();
         sql::Transaction t(&admin);
         sql::Query q(&admin, &t);
-        q.setSql({QStringLiteral("GRANT RDB$ADMIN TO USER \"%1\"").arg(QString(user).replace(QLatin1Char('"'), QStringLiteral("\"\"")))});
+        q.setSql({QStringLiteral("GRANT RDB$ADMIN TO USER \"%1\"")
+                      .arg(QString(user).replace(QLatin1Char('"'), QStringLiteral("\"\"")))});
         q.execute();
         q.unprepare();
         t.commit();
@@ -349,8 +387,8 @@ DatabaseCheck CheckDatabaseFile(const QString &path, const QStringList &connecti
         for (const Table &table : tables()) {
             const bool cases = QLatin1String(table.name).compare(QLatin1String("Sprawy"), Qt::CaseInsensitive) == 0;
             q.setSql({(rows == RowsRead::Every || cases ? QStringLiteral("SELECT COUNT(*) FROM ")
-                                                        : QStringLiteral("SELECT FIRST 1 1 FROM "))
-                      + QLatin1String(table.name)});
+                                                        : QStringLiteral("SELECT FIRST 1 1 FROM ")) +
+                      QLatin1String(table.name)});
             q.open();
             if (cases)
                 check.cases = q.text(0, 0).toLongLong();

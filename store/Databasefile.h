@@ -9,18 +9,28 @@
 namespace store {
 
 enum class DatabaseFault {
-    None, Missing, NotADatabase, NotThisProgram, InUse, NoAccess, ReadOnly, NotCreated, Other,
+    None,
+    Missing,
+    NotADatabase,
+    NotThisProgram,
+    InUse,
+    NoAccess,
+    ReadOnly,
+    NotCreated,
+    Other,
     // A database on a server: no server answered, or it refused the login.
-    Unreachable, LoginRefused,
+    Unreachable,
+    LoginRefused,
     // A server that will not encrypt the connection or asks for the legacy
     // password hash; a person without any role in the office's register.
-    Insecure, NoRights,
+    Insecure,
+    NoRights,
 };
 
 struct DatabaseCheck {
     DatabaseFault fault = DatabaseFault::None;
-    QString reason;   // for the user, in plain Polish, with the file's path
-    QString details;  // the database's own text, or what of the schema is missing
+    QString reason;  // for the user, in plain Polish, with the file's path
+    QString details; // the database's own text, or what of the schema is missing
     // The kind of the database's error when the file did not open or read.
     sql::ErrorKind error = sql::ErrorKind::Other;
     // The number of cases in the file, when CheckDatabaseFile counted them;

@@ -251,7 +251,8 @@ QString TDM::WriteRefusal() const
     if (MayWrite())
         return QString();
     if (Lost())
-        return QStringLiteral("Niedostępne: brak połączenia z serwerem baz danych (\u201EBaza\u201D / \u201EPołącz ponownie\u201D).");
+        return QStringLiteral(
+            "Niedostępne: brak połączenia z serwerem baz danych (\u201EBaza\u201D / \u201EPołącz ponownie\u201D).");
     return QStringLiteral("Niedostępne: rola %1 pozwala tylko przeglądać rejestr spraw.").arg(store::kRoleRead);
 }
 

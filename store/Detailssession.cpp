@@ -8,8 +8,8 @@ namespace store {
 
 std::array<sql::Transaction *, 8> DetailsSession::Areas()
 {
-    return {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie,
-            DM->tTerminyProcesowe};
+    return {DM->tSzczegoly, DM->tPowod,  DM->tPozwany,       DM->tTerminy,
+            DM->tHistoria,  DM->tKoszty, DM->tWynagrodzenie, DM->tTerminyProcesowe};
 }
 
 void DetailsSession::CommitActive()

@@ -46,8 +46,8 @@ Access FindAccess(sql::Connection &connection)
     access.user = q.text(0, 0);
     const QString owner = q.text(0, 1);
     q.close();
-    if (access.user.compare(QStringLiteral("SYSDBA"), Qt::CaseInsensitive) == 0
-        || access.user.compare(owner, Qt::CaseInsensitive) == 0) {
+    if (access.user.compare(QStringLiteral("SYSDBA"), Qt::CaseInsensitive) == 0 ||
+        access.user.compare(owner, Qt::CaseInsensitive) == 0) {
         access.owner = true;
         access.rights = Rights::Admin;
         t.commit();
@@ -78,8 +78,8 @@ bool IsValidLogin(const QString &login)
         return false;
     for (const QChar c : login) {
         const char16_t u = c.unicode();
-        const bool allowed = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9')
-                             || u == u'_' || u == u'.';
+        const bool allowed =
+            (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' || u == u'.';
         if (!allowed)
             return false;
     }

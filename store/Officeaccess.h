@@ -22,10 +22,10 @@ const QStringList &OfficeRoles();
 Rights RightsOfRole(const QString &role);
 
 struct Access {
-    QString user;      // the server's name for them (CURRENT_USER)
-    QString role;      // the role to connect in; empty for the owner
+    QString user; // the server's name for them (CURRENT_USER)
+    QString role; // the role to connect in; empty for the owner
     Rights rights = Rights::None;
-    bool owner = false;  // the database's owner or the server's administrator
+    bool owner = false; // the database's owner or the server's administrator
     // As the status bar shows it: "anowak · praca", "biuro · właściciel".
     QString text() const;
     bool mayWrite() const { return rights >= Rights::Work; }

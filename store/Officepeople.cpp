@@ -54,14 +54,10 @@ QString NewPasswordRefusal(const QString &password, const QString &repeat)
 QString RoleOfRights(Rights rights)
 {
     switch (rights) {
-    case Rights::Admin:
-        return kRoleAdmin;
-    case Rights::Work:
-        return kRoleWork;
-    case Rights::Read:
-        return kRoleRead;
-    case Rights::None:
-        break;
+    case Rights::Admin: return kRoleAdmin;
+    case Rights::Work: return kRoleWork;
+    case Rights::Read: return kRoleRead;
+    case Rights::None: break;
     }
     return QString();
 }
@@ -192,8 +188,9 @@ std::vector<Person> OfficePeople::List()
         sql::Transaction t(&people_);
         t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
         sql::Query q(&people_, &t);
-        q.setSql({QStringLiteral("SELECT TRIM(SEC$USER_NAME), SEC$FIRST_NAME, SEC$LAST_NAME, SEC$ACTIVE FROM SEC$USERS"),
-                  QStringLiteral("WHERE SEC$USER_NAME <> 'SYSDBA' ORDER BY 1")});
+        q.setSql(
+            {QStringLiteral("SELECT TRIM(SEC$USER_NAME), SEC$FIRST_NAME, SEC$LAST_NAME, SEC$ACTIVE FROM SEC$USERS"),
+             QStringLiteral("WHERE SEC$USER_NAME <> 'SYSDBA' ORDER BY 1")});
         q.open();
         q.fetchAll();
         for (int row = 0; row < q.recordCount(); ++row)
@@ -224,8 +221,8 @@ namespace {
 QString roleGrant(Rights rights, const QString &user)
 {
     if (rights == Rights::Admin)
-        return QStringLiteral("GRANT ") + OfficeRoles().join(QStringLiteral(", ")) + QStringLiteral(" TO USER ") + user
-               + QStringLiteral(" WITH ADMIN OPTION");
+        return QStringLiteral("GRANT ") + OfficeRoles().join(QStringLiteral(", ")) + QStringLiteral(" TO USER ") +
+            user + QStringLiteral(" WITH ADMIN OPTION");
     return QStringLiteral("GRANT ") + RoleOfRights(rights) + QStringLiteral(" TO USER ") + user;
 }
 
@@ -347,8 +344,8 @@ void OfficePeople::SetRights(const QString &login, Rights rights)
         // The engine's administrator role there, whoever granted it (its
         // holders may name the grantor).
         for (const QString &grantor : engineAdminGrantors(serverName))
-            people << QStringLiteral("REVOKE RDB$ADMIN FROM USER ") + user + QStringLiteral(" GRANTED BY ")
-                          + QuotedName(grantor);
+            people << QStringLiteral("REVOKE RDB$ADMIN FROM USER ") + user + QStringLiteral(" GRANTED BY ") +
+                    QuotedName(grantor);
     }
     run(office_, office);
     run(people_, people);
@@ -367,8 +364,9 @@ void OfficePeople::SetActive(const QString &login, bool active)
     const QString serverName = checkedUser(login);
     if (!active && currentUser() == serverName)
         throw PeopleRefusal(QStringLiteral("Nie można wyłączyć własnego konta."));
-    run(people_, {QStringLiteral("ALTER USER ") + QuotedName(serverName)
-                  + (active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE"))});
+    run(people_,
+        {QStringLiteral("ALTER USER ") + QuotedName(serverName) +
+         (active ? QStringLiteral(" ACTIVE") : QStringLiteral(" INACTIVE"))});
 }
 
 void OfficePeople::run(sql::Connection &connection, const QStringList &statements)

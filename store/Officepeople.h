@@ -21,7 +21,7 @@ namespace store {
 // A refusal of input, in Polish, said before anything was sent to the server.
 class PeopleRefusal : public std::runtime_error {
 public:
-    explicit PeopleRefusal(const QString &text) : std::runtime_error(text.toStdString()), text_(text) {}
+    explicit PeopleRefusal(const QString &text) : std::runtime_error(text.toStdString()), text_(text) { }
     const QString &text() const { return text_; }
 
 private:
@@ -29,7 +29,7 @@ private:
 };
 
 inline constexpr int kLoginMaxLength = 31;
-inline constexpr int kNameMaxLength = 32;    // first and last name, as the server keeps them
+inline constexpr int kNameMaxLength = 32; // first and last name, as the server keeps them
 inline constexpr int kPasswordMinLength = 8;
 
 // Why a login cannot be used, empty when it can: 1 to 31 of A-Z, a-z, 0-9,
@@ -40,7 +40,7 @@ QString LoginRefusal(const QString &login);
 QString NewPasswordRefusal(const QString &password, const QString &repeat);
 
 struct Person {
-    QString login;       // as the server keeps it (upper case)
+    QString login; // as the server keeps it (upper case)
     QString firstName;
     QString lastName;
     Rights rights = Rights::None;

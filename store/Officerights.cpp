@@ -48,12 +48,15 @@ QStringList OfficeRightsStatements(sql::Connection &connection)
     t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
     sql::Query q(&connection, &t);
     const QStringList roles = names(q, QStringLiteral("SELECT RDB$ROLE_NAME FROM RDB$ROLES"));
-    const QStringList tables = names(q, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
-                                                       "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-    const QStringList generators = names(q, QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
-                                                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
-    const QStringList procedures = names(q, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
-                                                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    const QStringList tables = names(q,
+                                     QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    const QStringList generators = names(q,
+                                         QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
+                                                        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    const QStringList procedures = names(q,
+                                         QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
+                                                        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
     // Whoever holds the engine's administrator role in the register (as an
     // older preparation gave it to the office's administrators), with who
     // granted it.
@@ -80,10 +83,11 @@ QStringList OfficeRightsStatements(sql::Connection &connection)
             statements << QStringLiteral("GRANT INSERT, UPDATE, DELETE ON ") + name + QStringLiteral(" TO ") + writers;
     }
     for (const QString &generator : generators)
-        statements << QStringLiteral("GRANT USAGE ON SEQUENCE ") + quotedName(generator) + QStringLiteral(" TO ") + writers;
+        statements << QStringLiteral("GRANT USAGE ON SEQUENCE ") + quotedName(generator) + QStringLiteral(" TO ") +
+                writers;
     for (const QString &procedure : procedures)
-        statements << QStringLiteral("GRANT EXECUTE ON PROCEDURE ") + quotedName(procedure) + QStringLiteral(" TO ")
-                          + everyone;
+        statements << QStringLiteral("GRANT EXECUTE ON PROCEDURE ") + quotedName(procedure) + QStringLiteral(" TO ") +
+                everyone;
     for (const char *ddl : {"CREATE TABLE", "CREATE SEQUENCE"})
         statements << QStringLiteral("GRANT ") + QLatin1String(ddl) + QStringLiteral(" TO ") + kRoleAdmin;
     // Altering any table would let an administrator drop or rewrite the
@@ -93,8 +97,8 @@ QStringList OfficeRightsStatements(sql::Connection &connection)
     for (const char *ddl : {"ALTER ANY TABLE", "ALTER ANY SEQUENCE"})
         statements << QStringLiteral("REVOKE ") + QLatin1String(ddl) + QStringLiteral(" FROM ") + kRoleAdmin;
     for (const auto &[user, grantor] : engineAdmins)
-        statements << QStringLiteral("REVOKE RDB$ADMIN FROM USER ") + quotedName(user) + QStringLiteral(" GRANTED BY ")
-                          + quotedName(grantor);
+        statements << QStringLiteral("REVOKE RDB$ADMIN FROM USER ") + quotedName(user) +
+                QStringLiteral(" GRANTED BY ") + quotedName(grantor);
     return statements;
 }
 
@@ -131,25 +135,32 @@ void PrepareInactiveLoginCheck(sql::Connection &connection)
     const QString trigger = QStringLiteral("TR_KONTO_AKTYWNE");
     sql::Transaction t(&connection);
     sql::Query q(&connection, &t);
-    const bool hasException = !names(q, QStringLiteral("SELECT RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS WHERE "
-                                                        "RDB$EXCEPTION_NAME = '")
-                                             + sql::kLoginWithdrawn + QLatin1Char('\'')).isEmpty();
-    const bool hasTrigger = !names(q, QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '")
-                                          + trigger + QLatin1Char('\'')).isEmpty();
+    const bool hasException = !names(q,
+                                     QStringLiteral("SELECT RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS WHERE "
+                                                    "RDB$EXCEPTION_NAME = '") +
+                                         sql::kLoginWithdrawn + QLatin1Char('\''))
+                                   .isEmpty();
+    const bool hasTrigger =
+        !names(q,
+               QStringLiteral("SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '") + trigger +
+                   QLatin1Char('\''))
+             .isEmpty();
     if (!hasException) {
         q.setSql({QStringLiteral("CREATE EXCEPTION ") + sql::kLoginWithdrawn + QStringLiteral(" 'Konto nieaktywne'")});
         q.execute();
         t.commit();
     }
     if (!hasTrigger) {
-        q.setSql({QStringLiteral("CREATE TRIGGER ") + trigger + QStringLiteral(" ACTIVE ON TRANSACTION START POSITION 0 AS\n"),
-                  QStringLiteral("DECLARE Nieaktywne BOOLEAN = FALSE;\n"), QStringLiteral("BEGIN\n"),
-                  QStringLiteral("  IF (CURRENT_USER <> 'SYSDBA') THEN\n"), QStringLiteral("  BEGIN\n"),
-                  QStringLiteral("    Nieaktywne = EXISTS(SELECT 1 FROM SEC$USERS WHERE SEC$USER_NAME = CURRENT_USER\n"),
-                  QStringLiteral("                        AND SEC$ACTIVE = FALSE);\n"),
-                  QStringLiteral("    WHEN ANY DO Nieaktywne = FALSE;\n"), QStringLiteral("  END\n"),
-                  QStringLiteral("  IF (Nieaktywne) THEN EXCEPTION ") + sql::kLoginWithdrawn + QStringLiteral(";\n"),
-                  QStringLiteral("END")});
+        q.setSql(
+            {QStringLiteral("CREATE TRIGGER ") + trigger +
+                 QStringLiteral(" ACTIVE ON TRANSACTION START POSITION 0 AS\n"),
+             QStringLiteral("DECLARE Nieaktywne BOOLEAN = FALSE;\n"), QStringLiteral("BEGIN\n"),
+             QStringLiteral("  IF (CURRENT_USER <> 'SYSDBA') THEN\n"), QStringLiteral("  BEGIN\n"),
+             QStringLiteral("    Nieaktywne = EXISTS(SELECT 1 FROM SEC$USERS WHERE SEC$USER_NAME = CURRENT_USER\n"),
+             QStringLiteral("                        AND SEC$ACTIVE = FALSE);\n"),
+             QStringLiteral("    WHEN ANY DO Nieaktywne = FALSE;\n"), QStringLiteral("  END\n"),
+             QStringLiteral("  IF (Nieaktywne) THEN EXCEPTION ") + sql::kLoginWithdrawn + QStringLiteral(";\n"),
+             QStringLiteral("END")});
         q.execute();
     }
     t.commit();

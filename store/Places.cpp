@@ -65,7 +65,8 @@ QString InstalledSchema(const QString &programFolder)
 
 QString UserDataFolder(const QProcessEnvironment &env)
 {
-    return baseFolder(env, QStringLiteral("XDG_DATA_HOME"), QStringLiteral(".local/share")) + QLatin1Char('/') + kFolder;
+    return baseFolder(env, QStringLiteral("XDG_DATA_HOME"), QStringLiteral(".local/share")) + QLatin1Char('/') +
+        kFolder;
 }
 
 QString UserConfigFolder(const QProcessEnvironment &env)
@@ -89,8 +90,9 @@ RegisterPlace ChosenRegister(const QString &path)
 QString HandbookPage(const QString &programFolder)
 {
     const QDir folder(QDir::cleanPath(programFolder));
-    const QString page = InstalledSchema(programFolder).isEmpty() ? QStringLiteral("doc/handbook/index.html")
-                                                                  : QStringLiteral("../share/doc/wokandor/handbook/index.html");
+    const QString page = InstalledSchema(programFolder).isEmpty()
+        ? QStringLiteral("doc/handbook/index.html")
+        : QStringLiteral("../share/doc/wokandor/handbook/index.html");
     return QDir::cleanPath(folder.absoluteFilePath(page));
 }
 
@@ -116,11 +118,13 @@ void CreateEmptyRegister(const QString &path, const QString &schema)
 {
     QFile script(schema);
     if (!script.open(QIODevice::ReadOnly))
-        throw sql::Error(QStringLiteral("Nie można odczytać schematu bazy danych %1: %2").arg(schema, script.errorString()));
+        throw sql::Error(
+            QStringLiteral("Nie można odczytać schematu bazy danych %1: %2").arg(schema, script.errorString()));
     const QString statements = QString::fromUtf8(script.readAll());
     const QString folder = QFileInfo(path).absolutePath();
     if (const int error = makeFolders(folder))
-        throw sql::Error(QStringLiteral("Nie można utworzyć folderu %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+        throw sql::Error(QStringLiteral("Nie można utworzyć folderu %1: %2")
+                             .arg(folder, QString::fromLocal8Bit(std::strerror(error))));
     // Made in the name of the system login, who owns it and opens it.
     sql::Connection::createDatabase(QFileInfo(path).absoluteFilePath(), statements, true, SystemLogin(), QString());
 }

@@ -16,7 +16,7 @@ namespace {
 // Enter on the grid opens the current case.
 class EnterOpens : public QObject {
 public:
-    EnterOpens(QObject *grid, std::function<void()> open) : QObject(grid), open_(std::move(open)) {}
+    EnterOpens(QObject *grid, std::function<void()> open) : QObject(grid), open_(std::move(open)) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

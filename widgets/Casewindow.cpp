@@ -68,7 +68,7 @@ CaseWindow::CaseWindow(QWidget *owner, const QString &caption, const QString &ch
     BuildControls(changeCaption);
     QFont typed(QStringLiteral("MS Sans Serif"));
     typed.setPixelSize(13);
-    const QList<QWidget *> typedControls{eZO,         cbRodzaj,    eWartosc,    eAdres,  eRejon,  cbMiejscowosc,
+    const QList<QWidget *> typedControls{eZO,         cbRodzaj,    eWartosc,    eAdres, eRejon,  cbMiejscowosc,
                                          eSygnatura1, eSygnatura2, eSygnatura3, ePowod, ePozwany};
     for (QWidget *w : typedControls)
         w->setFont(typed);
@@ -138,7 +138,7 @@ void CaseWindow::BuildControls(const QString &changeCaption)
     form->addRow(QStringLiteral("Rejon:"), eRejon);
     form->addRow(QStringLiteral("Miejscowość:"), cbMiejscowosc);
     cbKomornik = new QCheckBox(QStringLiteral("Oddano do komornika:"), caseData);
-    cbKomornik->setLayoutDirection(Qt::RightToLeft);  // the box follows its caption
+    cbKomornik->setLayoutDirection(Qt::RightToLeft); // the box follows its caption
     form->addRow(cbKomornik);
     dtDataKomornika = new QDateEdit(ui::today(), caseData);
     dtDataKomornika->setCalendarPopup(true);
@@ -273,25 +273,43 @@ void CaseWindow::SetNamesAndOrder(const QString &windowName, const QList<QWidget
 {
     // Keyboard order: the parties, the case fields, the boxes, then the
     // buttons of the bottom bar.
-    QList<QWidget *> order = {btnPowod,    btnPozwany,  eZO,         cbRodzaj,  eWartosc,         eAdres,
-                              eRejon,      cbMiejscowosc, cbKomornik, dtDataKomornika, eSygnatura1, eSygnatura2,
-                              eSygnatura3, btnTerminy,  btnHistoria, btnKoszt,  btnWynagrodzenie, btnOrzeczenia,
-                              btnNotatki};
+    QList<QWidget *> order = {btnPowod,    btnPozwany,       eZO,           cbRodzaj,   eWartosc,
+                              eAdres,      eRejon,           cbMiejscowosc, cbKomornik, dtDataKomornika,
+                              eSygnatura1, eSygnatura2,      eSygnatura3,   btnTerminy, btnHistoria,
+                              btnKoszt,    btnWynagrodzenie, btnOrzeczenia, btnNotatki};
     order << extraButtons << okButton_ << cancelButton_;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     btnPowod->setFocus();
 
     setObjectName(windowName);
-    SetObjectNames({{Splitter, "Splitter"}, {gbPowod, "gbPowod"}, {gbPozwany, "gbPozwany"}, {ePowod, "ePowod"},
-                    {btnPowod, "btnPowod"}, {ePozwany, "ePozwany"}, {btnPozwany, "btnPozwany"}, {eZO, "eZO"},
-                    {cbRodzaj, "cbRodzaj"}, {eWartosc, "eWartosc"}, {eAdres, "eAdres"}, {eRejon, "eRejon"},
-                    {cbMiejscowosc, "cbMiejscowosc"}, {cbKomornik, "cbKomornik"},
-                    {dtDataKomornika, "dtDataKomornika"}, {eSygnatura1, "eSygnatura1"},
-                    {eSygnatura2, "eSygnatura2"}, {eSygnatura3, "eSygnatura3"}, {btnTerminy, "btnTerminy"},
-                    {btnKoszt, "btnKoszt"}, {btnWynagrodzenie, "btnWynagrodzenie"},
-                    {reOrzeczenia, rulingsPaneName}, {btnOrzeczenia, "btnOrzeczenia"}, {reNotatki, "reNotatki"},
-                    {btnNotatki, "btnNotatki"}, {btnHistoria, "btnHistoria"}, {okButton_, "okButton"},
+    SetObjectNames({{Splitter, "Splitter"},
+                    {gbPowod, "gbPowod"},
+                    {gbPozwany, "gbPozwany"},
+                    {ePowod, "ePowod"},
+                    {btnPowod, "btnPowod"},
+                    {ePozwany, "ePozwany"},
+                    {btnPozwany, "btnPozwany"},
+                    {eZO, "eZO"},
+                    {cbRodzaj, "cbRodzaj"},
+                    {eWartosc, "eWartosc"},
+                    {eAdres, "eAdres"},
+                    {eRejon, "eRejon"},
+                    {cbMiejscowosc, "cbMiejscowosc"},
+                    {cbKomornik, "cbKomornik"},
+                    {dtDataKomornika, "dtDataKomornika"},
+                    {eSygnatura1, "eSygnatura1"},
+                    {eSygnatura2, "eSygnatura2"},
+                    {eSygnatura3, "eSygnatura3"},
+                    {btnTerminy, "btnTerminy"},
+                    {btnKoszt, "btnKoszt"},
+                    {btnWynagrodzenie, "btnWynagrodzenie"},
+                    {reOrzeczenia, rulingsPaneName},
+                    {btnOrzeczenia, "btnOrzeczenia"},
+                    {reNotatki, "reNotatki"},
+                    {btnNotatki, "btnNotatki"},
+                    {btnHistoria, "btnHistoria"},
+                    {okButton_, "okButton"},
                     {cancelButton_, "cancelButton"}});
 }
 

@@ -106,14 +106,14 @@ protected:
     QPushButton *btnTerminy = nullptr;
     QPushButton *btnKoszt = nullptr;
     QPushButton *btnWynagrodzenie = nullptr;
-    QTextEdit *reOrzeczenia = nullptr;  // the rulings pane
+    QTextEdit *reOrzeczenia = nullptr; // the rulings pane
     QPushButton *btnOrzeczenia = nullptr;
     QTextEdit *reNotatki = nullptr;
     QPushButton *btnNotatki = nullptr;
     QPushButton *btnHistoria = nullptr;
 
-    QPushButton *okButton_ = nullptr;   // "OK"
-    QPushButton *cancelButton_ = nullptr;  // "Anuluj"
+    QPushButton *okButton_ = nullptr;     // "OK"
+    QPushButton *cancelButton_ = nullptr; // "Anuluj"
 
     // Runs the command when the button is clicked; what the command does not
     // catch reaches the standard error display.
@@ -132,8 +132,7 @@ protected:
     // Gives every shared control its object name (the rulings pane is
     // named by the window) and sets the keyboard order; `extraButtons` are
     // those the window put before "OK".
-    void SetNamesAndOrder(const QString &windowName, const QList<QWidget *> &extraButtons,
-                          const char *rulingsPaneName);
+    void SetNamesAndOrder(const QString &windowName, const QList<QWidget *> &extraButtons, const char *rulingsPaneName);
 
     // Runs the case-field check over the window's fields: shows the refusal,
     // moves the focus and returns false; keeps the sort key and writes

@@ -51,7 +51,7 @@ private:
     QString caseLp_;
     VelmoGrid *historyGrid_ = nullptr;
     QLabel *gapLabel_ = nullptr;
-    QComboBox *personBox_ = nullptr;   // first item "(wszyscy)"
+    QComboBox *personBox_ = nullptr; // first item "(wszyscy)"
     QDateEdit *fromDate_ = nullptr;
     QDateEdit *toDate_ = nullptr;
     QPushButton *showButton_ = nullptr;

@@ -36,10 +36,8 @@ QChar TypedChar(const QKeyEvent *event)
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
     case Qt::Key_Escape:
-    case Qt::Key_Delete:
-        return {};
-    default:
-        break;
+    case Qt::Key_Delete: return {};
+    default: break;
     }
     const Qt::KeyboardModifiers m = event->modifiers();
     // Ctrl with Alt is AltGr on some systems, which types letters such as ł.
@@ -58,7 +56,7 @@ bool IsEnterKey(const QKeyEvent *event)
 
 class CellDelegate : public QStyledItemDelegate {
 public:
-    explicit CellDelegate(EntryGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    explicit CellDelegate(EntryGrid *grid) : QStyledItemDelegate(grid), grid_(grid) { }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -120,9 +118,10 @@ public:
         painter->save();
         painter->setClipRect(inner);
         painter->setFont(opt.font);
-        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                       : QPalette::Text));
-        painter->drawText(inner, Qt::AlignVCenter | Qt::TextSingleLine | (fits ? Qt::AlignHCenter : Qt::AlignLeft), text);
+        painter->setPen(opt.palette.color(
+            group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(inner, Qt::AlignVCenter | Qt::TextSingleLine | (fits ? Qt::AlignHCenter : Qt::AlignLeft),
+                          text);
         painter->restore();
     }
 
@@ -142,7 +141,7 @@ public:
 
 private:
     EntryGrid *grid_;
-    mutable bool loading_ = false;   // the editor is being given the cell's text
+    mutable bool loading_ = false; // the editor is being given the cell's text
 };
 
 // ---------------------------------------------------------------------------
@@ -257,7 +256,10 @@ void EntryGrid::setColumnLimit(int col, int limit)
     columns_[col].limit = limit;
 }
 
-int EntryGrid::columnLimit(int col) const { return column(col).limit; }
+int EntryGrid::columnLimit(int col) const
+{
+    return column(col).limit;
+}
 
 void EntryGrid::setColumnReadOnly(int col, bool readOnly)
 {
@@ -266,7 +268,10 @@ void EntryGrid::setColumnReadOnly(int col, bool readOnly)
     columns_[col].readOnly = readOnly;
 }
 
-bool EntryGrid::columnReadOnly(int col) const { return column(col).readOnly; }
+bool EntryGrid::columnReadOnly(int col) const
+{
+    return column(col).readOnly;
+}
 
 void EntryGrid::setColumnCharacters(int col, const QString &characterClass)
 {
@@ -275,7 +280,10 @@ void EntryGrid::setColumnCharacters(int col, const QString &characterClass)
     columns_[col].characters = characterClass;
 }
 
-QString EntryGrid::columnCharacters(int col) const { return column(col).characters; }
+QString EntryGrid::columnCharacters(int col) const
+{
+    return column(col).characters;
+}
 
 void EntryGrid::setAlwaysShowEditor(bool on)
 {
@@ -460,7 +468,8 @@ bool DatePicker::focusNextPrevChild(bool next)
 void EntryGrid::mousePressEvent(QMouseEvent *event)
 {
     const QModelIndex at = indexAt(event->position().toPoint());
-    pressedOnCurrent_ = (event->button() == Qt::LeftButton && at.isValid() && at == currentIndex()) ? at : QModelIndex();
+    pressedOnCurrent_ =
+        (event->button() == Qt::LeftButton && at.isValid() && at == currentIndex()) ? at : QModelIndex();
     QTableWidget::mousePressEvent(event);
 }
 

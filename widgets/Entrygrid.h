@@ -35,13 +35,13 @@ class EntryGrid : public QTableWidget {
 public:
     explicit EntryGrid(QWidget *parent = nullptr);
 
-    void setTitles(const QStringList &titles);   // also sets the column count
+    void setTitles(const QStringList &titles); // also sets the column count
     QString title(int col) const;
     void setTitle(int col, const QString &text);
 
-    void setRowHeight(int pixels);               // data rows and the title row
-    void setColumnWidths(int pixels);            // every column, and columns added later
-    void setDataRowCount(int rows);              // rows added are empty
+    void setRowHeight(int pixels);    // data rows and the title row
+    void setColumnWidths(int pixels); // every column, and columns added later
+    void setDataRowCount(int rows);   // rows added are empty
 
     QString cellText(int row, int col) const;
     void setCellText(int row, int col, const QString &text);
@@ -61,10 +61,10 @@ public:
     // Opens the in-place editor whenever the grid holds the focus.
     void setAlwaysShowEditor(bool on);
 
-    QLineEdit *activeEditor() const;              // the open in-place editor, or null
-    QLineEdit *openEditor();                      // opens it on the current cell
-    QString currentText() const;                  // what the current cell holds now
-    void finishEditing();                         // writes and closes the editor
+    QLineEdit *activeEditor() const; // the open in-place editor, or null
+    QLineEdit *openEditor();         // opens it on the current cell
+    QString currentText() const;     // what the current cell holds now
+    void finishEditing();            // writes and closes the editor
 
     // Every key stroke typed into the grid or its in-place editor is offered
     // here first; returning true swallows it. Enter is always swallowed.
@@ -73,7 +73,7 @@ public:
 signals:
     void keyReleased();
     void currentCellMoved();
-    void entered(Qt::FocusReason reason);         // the grid itself received the focus
+    void entered(Qt::FocusReason reason); // the grid itself received the focus
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -83,10 +83,10 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void changeEvent(QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-    void keyboardSearch(const QString &) override {}
+    void keyboardSearch(const QString &) override { }
 
 private:
-    QPersistentModelIndex pressedOnCurrent_;  // a click on the cell already current
+    QPersistentModelIndex pressedOnCurrent_; // a click on the cell already current
 
 private:
     friend class CellDelegate;

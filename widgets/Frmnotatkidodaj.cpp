@@ -2,8 +2,7 @@
 
 TNotatkiDodaj *NotatkiDodaj = nullptr;
 
-TNotatkiDodaj::TNotatkiDodaj(QWidget *parent)
-    : TRichTextEditor(QStringLiteral("Notatki"), parent)
+TNotatkiDodaj::TNotatkiDodaj(QWidget *parent) : TRichTextEditor(QStringLiteral("Notatki"), parent)
 {
     setObjectName(QStringLiteral("NotatkiDodaj"));
     NotatkiDodaj = this;

@@ -2,8 +2,7 @@
 
 TOrzeczeniaDodaj *OrzeczeniaDodaj = nullptr;
 
-TOrzeczeniaDodaj::TOrzeczeniaDodaj(QWidget *parent)
-    : TRichTextEditor(QStringLiteral("Orzeczenia sądu"), parent)
+TOrzeczeniaDodaj::TOrzeczeniaDodaj(QWidget *parent) : TRichTextEditor(QStringLiteral("Orzeczenia sądu"), parent)
 {
     setObjectName(QStringLiteral("OrzeczeniaDodaj"));
     OrzeczeniaDodaj = this;

@@ -38,8 +38,8 @@ private:
     bool ownTexts_ = false;
     int rows_ = 0;
     std::vector<sheet::Column> columns_;
-    std::vector<int> gridColumns_;   // the grid's column of each
-    std::vector<int> fields_;        // the query's field of each, -1 when absent
+    std::vector<int> gridColumns_; // the grid's column of each
+    std::vector<int> fields_;      // the query's field of each, -1 when absent
 };
 
 // A grid's rows (GridTable) as a spreadsheet file (text/csv.h: UTF-8 with a
@@ -65,9 +65,9 @@ private:
 
 // What a list's workbook is called.
 struct SheetExport {
-    QString caption;     // of the save dialog
-    QString fileName;    // offered in the home folder, e.g. "sprawy.xlsx"
-    QString sheetName;   // e.g. "Sprawy"
+    QString caption;   // of the save dialog
+    QString fileName;  // offered in the home folder, e.g. "sprawy.xlsx"
+    QString sheetName; // e.g. "Sprawy"
 };
 
 // Saves a list as a spreadsheet workbook (.xlsx) where the user chooses:

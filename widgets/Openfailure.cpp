@@ -11,7 +11,7 @@ bool ShowOpenFailure(const store::DatabaseCheck &check, bool offerRetry)
         return false;
     }
     const ui::Buttons buttons = offerRetry ? ui::Retry | ui::Ok : ui::Ok;
-    return ui::showMessage({QStringLiteral("Błąd otwarcia bazy danych"), QStringLiteral("Błąd"), ui::Icon::Error, buttons,
-                            nullptr, check.reason, check.details, offerRetry ? ui::Retry : ui::NoButton})
-           == ui::Retry;
+    return ui::showMessage({QStringLiteral("Błąd otwarcia bazy danych"), QStringLiteral("Błąd"), ui::Icon::Error,
+                            buttons, nullptr, check.reason, check.details, offerRetry ? ui::Retry : ui::NoButton}) ==
+        ui::Retry;
 }

@@ -59,9 +59,10 @@ void EndForWithdrawnLogin(const QString &notDone)
                            "hasło). Program zakończy działanie.")
                 .arg(user);
     if (!open.isEmpty())
-        text += QStringLiteral("\nNie zapisano tego, co wpisano w otwartych oknach: %1.").arg(open.join(QStringLiteral(", ")));
-    ui::showMessage({text, ui::applicationTitle(), ui::Icon::Error, ui::Ok, QApplication::activeWindow(),
-                     QString(), cases::OpenFailure().details});
+        text += QStringLiteral("\nNie zapisano tego, co wpisano w otwartych oknach: %1.")
+                    .arg(open.join(QStringLiteral(", ")));
+    ui::showMessage({text, ui::applicationTitle(), ui::Icon::Error, ui::Ok, QApplication::activeWindow(), QString(),
+                     cases::OpenFailure().details});
     if (programEnd())
         programEnd()();
 }
@@ -94,9 +95,9 @@ bool Ask(const sql::ConnectionLost &lost, const QString &notDone)
     QString text = ui::connectionLostText(lost);
     if (!notDone.isEmpty())
         text = notDone + QLatin1Char('\n') + text;
-    const ui::Button answer = ui::showMessage({text, ui::applicationTitle(), ui::Icon::Warning, ui::Yes | ui::No,
-                                               QApplication::activeWindow(), QStringLiteral("Połączyć ponownie?"),
-                                               lost.detail(), ui::Yes});
+    const ui::Button answer =
+        ui::showMessage({text, ui::applicationTitle(), ui::Icon::Warning, ui::Yes | ui::No,
+                         QApplication::activeWindow(), QStringLiteral("Połączyć ponownie?"), lost.detail(), ui::Yes});
     if (answer != ui::Yes)
         return false;
     return Reconnect();

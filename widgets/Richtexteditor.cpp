@@ -53,8 +53,9 @@ std::vector<Piece> selectionPieces(const QTextCursor &cursor)
 } // namespace
 
 TRichTextEditor::TRichTextEditor(const QString &caption, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
-                          Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                  Qt::WindowCloseButtonHint)
 {
     setWindowTitle(caption);
     resize(687, 600);
@@ -109,7 +110,8 @@ TRichTextEditor::TRichTextEditor(const QString &caption, QWidget *parent)
     // their captions.
     auto *bar = new QHBoxLayout;
     bar->setSpacing(4);
-    for (QPushButton *b : {boldButton_, underlineButton_, italicButton_, biggerButton_, smallerButton_, colourButton_, okButton_, cancelButton_}) {
+    for (QPushButton *b : {boldButton_, underlineButton_, italicButton_, biggerButton_, smallerButton_, colourButton_,
+                           okButton_, cancelButton_}) {
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 16);
     }
@@ -159,12 +161,30 @@ void TRichTextEditor::SetBounds(const QRect &bounds)
     setGeometry(bounds);
 }
 
-void TRichTextEditor::boldButtonClick() { ToggleStyle(Style::Bold); }
-void TRichTextEditor::underlineButtonClick() { ToggleStyle(Style::Underline); }
-void TRichTextEditor::italicButtonClick() { ToggleStyle(Style::Italic); }
-void TRichTextEditor::biggerButtonClick() { ChangeSize(+1); }
-void TRichTextEditor::smallerButtonClick() { ChangeSize(-1); }
-void TRichTextEditor::colourButtonClick() { ToggleColour(); }
+void TRichTextEditor::boldButtonClick()
+{
+    ToggleStyle(Style::Bold);
+}
+void TRichTextEditor::underlineButtonClick()
+{
+    ToggleStyle(Style::Underline);
+}
+void TRichTextEditor::italicButtonClick()
+{
+    ToggleStyle(Style::Italic);
+}
+void TRichTextEditor::biggerButtonClick()
+{
+    ChangeSize(+1);
+}
+void TRichTextEditor::smallerButtonClick()
+{
+    ChangeSize(-1);
+}
+void TRichTextEditor::colourButtonClick()
+{
+    ToggleColour();
+}
 
 // The selection's style set holds a style when every character of the
 // selection carries it (with no selection: the format of the insertion
@@ -182,7 +202,9 @@ void TRichTextEditor::ToggleStyle(Style style)
     bool strike = true;
     for (const Piece &p : pieces) {
         const QFont font = p.format.font().resolve(base);
-        const bool s = style == Style::Bold ? font.bold() : style == Style::Underline ? font.underline() : font.italic();
+        const bool s = style == Style::Bold ? font.bold()
+            : style == Style::Underline     ? font.underline()
+                                            : font.italic();
         has = has && s;
         strike = strike && font.strikeOut();
     }
@@ -190,15 +212,9 @@ void TRichTextEditor::ToggleStyle(Style style)
 
     QTextCharFormat change;
     switch (style) {
-    case Style::Bold:
-        change.setFontWeight(on ? QFont::Bold : QFont::Normal);
-        break;
-    case Style::Underline:
-        change.setFontUnderline(on);
-        break;
-    case Style::Italic:
-        change.setFontItalic(on);
-        break;
+    case Style::Bold: change.setFontWeight(on ? QFont::Bold : QFont::Normal); break;
+    case Style::Underline: change.setFontUnderline(on); break;
+    case Style::Italic: change.setFontItalic(on); break;
     }
     textEdit_->mergeCurrentCharFormat(change);
     textEdit_->setFocus();
@@ -232,9 +248,9 @@ void TRichTextEditor::ToggleColour()
 
     QTextCursor cursor = textEdit_->textCursor();
     const std::vector<Piece> pieces = selectionPieces(cursor);
-    const bool allNormal = pieces.empty() ? isNormal(textEdit_->currentCharFormat())
-                                          : std::all_of(pieces.begin(), pieces.end(),
-                                                        [&](const Piece &p) { return isNormal(p.format); });
+    const bool allNormal = pieces.empty()
+        ? isNormal(textEdit_->currentCharFormat())
+        : std::all_of(pieces.begin(), pieces.end(), [&](const Piece &p) { return isNormal(p.format); });
     if (allNormal) {
         QTextCharFormat change;
         change.setForeground(kMagenta);

@@ -37,12 +37,12 @@ public:
     void SetBounds(const QRect &bounds);
 
     // The formatting commands of the bottom bar, as the buttons run them.
-    void boldButtonClick();  // "Pogrubienie"
-    void underlineButtonClick();  // "Podkreślenie"
-    void italicButtonClick();  // "Kursywa"
-    void biggerButtonClick();  // "Powiększ"
-    void smallerButtonClick();  // "Pomniejsz"
-    void colourButtonClick();  // "Kolor"
+    void boldButtonClick();      // "Pogrubienie"
+    void underlineButtonClick(); // "Podkreślenie"
+    void italicButtonClick();    // "Kursywa"
+    void biggerButtonClick();    // "Powiększ"
+    void smallerButtonClick();   // "Pomniejsz"
+    void colourButtonClick();    // "Kolor"
 
     // The character sizes the editor accepts, in points.
     static constexpr double MinPointSize = 1;
@@ -89,8 +89,8 @@ bool EditDocument(QWidget *owner, QByteArray &document, bool load, DialogBounds 
         document = editor.SaveToRtf();
         bounds = editor.Bounds();
     };
-    return RunModal<Editor>({.create = [owner] { return new Editor(owner); }, .prepare = fill, .closed = takeBack})
-        == QDialog::Accepted;
+    return RunModal<Editor>({.create = [owner] { return new Editor(owner); }, .prepare = fill, .closed = takeBack}) ==
+        QDialog::Accepted;
 }
 
 // A read-only pane shows a document as the editor formatted it, from its start.

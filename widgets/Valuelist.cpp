@@ -26,8 +26,7 @@ QComboBox *ValueList(int maxLength, QWidget *parent, bool dropDownWhileTyping)
     return box;
 }
 
-void FillValueList(QComboBox *box, sql::Query *query, const QString &statement, const QString &column,
-                   bool withEmpty)
+void FillValueList(QComboBox *box, sql::Query *query, const QString &statement, const QString &column, bool withEmpty)
 {
     auto release = [query] {
         query->close();

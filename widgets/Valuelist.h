@@ -22,8 +22,7 @@ QComboBox *ValueList(int maxLength, QWidget *parent, bool dropDownWhileTyping = 
 // every row of the one-line statement, in order; empty values only when
 // withEmpty. No entry is selected afterwards. The query is closed and
 // unprepared before and after; it runs in the transaction it is bound to.
-void FillValueList(QComboBox *box, sql::Query *query, const QString &statement, const QString &column,
-                   bool withEmpty);
+void FillValueList(QComboBox *box, sql::Query *query, const QString &statement, const QString &column, bool withEmpty);
 
 // The entry the list's text selects, -1 when none: the current entry while
 // the text reads as it does; otherwise, for a text that is not empty, the

@@ -33,7 +33,8 @@ void VelmoDrawCentredCell(const VelmoDrawCellEvent &e, const QString &text,
     QPainter *p = e.painter;
     QFont font = p->font();
     font.setPointSize(10);
-    const bool selected = (e.state & ~VelmoCellStates(VelmoCellState::Focused)) == VelmoCellStates(VelmoCellState::Selected);
+    const bool selected =
+        (e.state & ~VelmoCellStates(VelmoCellState::Focused)) == VelmoCellStates(VelmoCellState::Selected);
     font.setBold(selected);
     if (look)
         look(selected, font);
@@ -51,7 +52,7 @@ void VelmoDrawCentredCell(const VelmoDrawCellEvent &e, const QString &text,
 
 void VelmoGridWheel(VelmoGrid *grid, VelmoWheelEvent &event)
 {
-    const int n = event.delta / 120;   // C++ division truncates toward zero
+    const int n = event.delta / 120; // C++ division truncates toward zero
     sql::Query *q = grid ? grid->query() : nullptr;
     VelmoGridModel *model = grid ? grid->gridModel() : nullptr;
     if (q && q->isOpen() && model->hasRowFilter()) {
@@ -231,8 +232,8 @@ void VelmoGridModel::setCellText(CellText cellText)
 
 QVariant VelmoGridModel::data(const QModelIndex &index, int role) const
 {
-    if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) || !index.isValid()
-        || index.row() >= rows_ || index.column() >= int(columns_.size()))
+    if ((role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != Qt::ToolTipRole) || !index.isValid() ||
+        index.row() >= rows_ || index.column() >= int(columns_.size()))
         return {};
     const QString note = rowNote_ && role != Qt::DisplayRole ? rowNote_(index.row()) : QString();
     if (role == Qt::ToolTipRole)
@@ -287,8 +288,8 @@ void VelmoGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     // The selected row keeps the active highlight whether or not the grid
     // has the focus, unless the grid shows it only while focused.
     const QPalette &palette = grid_->palette();
-    const bool selected = (option.state & QStyle::State_Selected)
-                          && (grid_->selectionWithoutFocus_ || grid_->hasFocus());
+    const bool selected =
+        (option.state & QStyle::State_Selected) && (grid_->selectionWithoutFocus_ || grid_->hasFocus());
     const QBrush brush = palette.brush(QPalette::Active, selected ? QPalette::Highlight : QPalette::Base);
     const QColor ink = palette.color(QPalette::Active, selected ? QPalette::HighlightedText : QPalette::Text);
 
@@ -505,8 +506,7 @@ QModelIndex VelmoGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
                 q->fetchAll();
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return QTableView::moveCursor(action, modifiers);
 }
@@ -695,7 +695,8 @@ void VelmoNavigator::setDataSource(sql::DataSource *source)
     if (source_) {
         connections_.push_back(connect(source_, &sql::DataSource::reset, this, &VelmoNavigator::updateButtons));
         connections_.push_back(connect(source_, &sql::DataSource::rowsFetched, this, &VelmoNavigator::updateButtons));
-        connections_.push_back(connect(source_, &sql::DataSource::currentChanged, this, &VelmoNavigator::updateButtons));
+        connections_.push_back(
+            connect(source_, &sql::DataSource::currentChanged, this, &VelmoNavigator::updateButtons));
         connections_.push_back(connect(source_, &QObject::destroyed, this, &VelmoNavigator::updateButtons));
     }
     updateButtons();

@@ -31,9 +31,9 @@ struct VelmoColumn {
 
 // The state of a cell as the drawing handler sees it.
 enum class VelmoCellState : unsigned {
-    Selected = 1u << 0,   // a cell of the selected row
-    Focused = 1u << 1,    // the current cell while the grid has the focus
-    Fixed = 1u << 2,      // a title or indicator cell
+    Selected = 1u << 0, // a cell of the selected row
+    Focused = 1u << 1,  // the current cell while the grid has the focus
+    Fixed = 1u << 2,    // a title or indicator cell
 };
 Q_DECLARE_FLAGS(VelmoCellStates, VelmoCellState)
 Q_DECLARE_OPERATORS_FOR_FLAGS(VelmoCellStates)
@@ -47,7 +47,7 @@ struct VelmoDrawCellEvent {
     int row = -1;
     int column = -1;
     const VelmoColumn *columnDef = nullptr;
-    QString text;                 // the cell's text: its field's value as the grid's cellText gives it
+    QString text; // the cell's text: its field's value as the grid's cellText gives it
     VelmoCellStates state;
 };
 
@@ -140,14 +140,14 @@ private:
 
     QPointer<sql::DataSource> source_;
     std::vector<VelmoColumn> columns_;
-    std::vector<int> fieldIndex_;   // result column of each grid column, -1 when absent
+    std::vector<int> fieldIndex_; // result column of each grid column, -1 when absent
     CellText cellText_;
     RowNote rowNote_;
     int rows_ = 0;
     int current_ = -1;
     bool indicator_ = true;
     std::optional<std::vector<int>> filter_;
-    std::vector<int> filterRowOf_;   // the grid row of each query row under the filter, -1 when not shown
+    std::vector<int> filterRowOf_; // the grid row of each query row under the filter, -1 when not shown
 };
 
 // The read-only grid. Explicit columns, a title row, an optional indicator
@@ -184,12 +184,20 @@ public:
     QFont titleFont() const;
 
     // Off: every data cell is drawn by onDrawColumnCell.
-    void setDefaultDrawing(bool on) { defaultDrawing_ = on; viewport()->update(); }
+    void setDefaultDrawing(bool on)
+    {
+        defaultDrawing_ = on;
+        viewport()->update();
+    }
     bool defaultDrawing() const { return defaultDrawing_; }
 
     // On (the default): the selected row stays shown while the grid has no
     // focus. Off: it is shown only while the grid has the focus.
-    void setSelectionWithoutFocus(bool on) { selectionWithoutFocus_ = on; viewport()->update(); }
+    void setSelectionWithoutFocus(bool on)
+    {
+        selectionWithoutFocus_ = on;
+        viewport()->update();
+    }
     bool selectionWithoutFocus() const { return selectionWithoutFocus_; }
 
     // The owner's handlers.

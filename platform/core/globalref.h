@@ -18,7 +18,7 @@
 template <class T, T *&Reference>
 class GlobalReference {
 public:
-    explicit GlobalReference(const T *self) : self_(self) {}
+    explicit GlobalReference(const T *self) : self_(self) { }
     ~GlobalReference() { Clear(self_); }
     GlobalReference(const GlobalReference &) = delete;
     GlobalReference &operator=(const GlobalReference &) = delete;

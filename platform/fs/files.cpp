@@ -31,14 +31,14 @@ QByteArray native(const QString &path)
 
 [[noreturn]] void fail(const QString &what, const QString &path, int error)
 {
-    throw Error(QStringLiteral("%1 %2: %3").arg(what, QDir::toNativeSeparators(path),
-                                                QString::fromLocal8Bit(std::strerror(error))));
+    throw Error(QStringLiteral("%1 %2: %3")
+                    .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
 }
 
 // Closes a descriptor when it goes out of scope.
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd) : fd_(fd) { }
     ~Descriptor()
     {
         if (fd_ >= 0)
@@ -119,7 +119,9 @@ qint64 copyBytes(int in, int out, const QString &target)
 
 } // namespace
 
-Error::Error(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
+Error::Error(const QString &message) : std::runtime_error(message.toStdString()), message_(message)
+{
+}
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -129,27 +131,27 @@ bool sameFile(const QString &a, const QString &b)
     const QString cb = QDir::cleanPath(QFileInfo(b).absoluteFilePath());
     if (ca.compare(cb, Qt::CaseInsensitive) == 0)
         return true;
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(native(a).constData(), &sa) == 0 && ::stat(native(b).constData(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     // A file that does not exist yet: compare the folders it would land in.
     const QString fa = QFileInfo(ca).absoluteDir().canonicalPath();
     const QString fb = QFileInfo(cb).absoluteDir().canonicalPath();
-    return !fa.isEmpty() && !fb.isEmpty()
-           && (fa + QLatin1Char('/') + QFileInfo(ca).fileName())
-                      .compare(fb + QLatin1Char('/') + QFileInfo(cb).fileName(), Qt::CaseInsensitive)
-                  == 0;
+    return !fa.isEmpty() && !fb.isEmpty() &&
+        (fa + QLatin1Char('/') + QFileInfo(ca).fileName())
+            .compare(fb + QLatin1Char('/') + QFileInfo(cb).fileName(), Qt::CaseInsensitive) == 0;
 }
 
 qint64 copyFile(const QString &source, const QString &target, bool flush)
 {
     if (sameFile(source, target))
-        throw Error(QStringLiteral("Plik %1 nie może zostać skopiowany sam na siebie")
-                        .arg(QDir::toNativeSeparators(source)));
+        throw Error(
+            QStringLiteral("Plik %1 nie może zostać skopiowany sam na siebie").arg(QDir::toNativeSeparators(source)));
     Descriptor in(::open(native(source).constData(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0)
         fail(QStringLiteral("Nie można otworzyć pliku"), source, errno);
-    struct stat st {};
+    struct stat st { };
     if (::fstat(in.get(), &st) != 0)
         fail(QStringLiteral("Nie można odczytać pliku"), source, errno);
     if (!S_ISREG(st.st_mode))
@@ -174,7 +176,6 @@ void flushFile(const QString &path)
     if (::fsync(file.get()) != 0)
         fail(QStringLiteral("Nie można zapisać na dysku pliku"), path, errno);
 }
-
 
 namespace {
 
@@ -202,7 +203,7 @@ std::pair<QString, int> createUnique(const QString &folder, const QString &prefi
 // (not by the process: a second descriptor of this process meets it too).
 bool lockWhole(int fd)
 {
-    struct flock lock {};
+    struct flock lock { };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
@@ -218,7 +219,8 @@ QString temporaryMark(const QString &kind)
 QString createTemporaryBeside(const QString &target, unsigned mode)
 {
     const QFileInfo info(target);
-    const auto [name, fd] = createUnique(info.absolutePath(), info.fileName() + QLatin1Char('.'), QString(), mode_t(mode));
+    const auto [name, fd] =
+        createUnique(info.absolutePath(), info.fileName() + QLatin1Char('.'), QString(), mode_t(mode));
     ::close(fd);
     return name;
 }
@@ -226,7 +228,8 @@ QString createTemporaryBeside(const QString &target, unsigned mode)
 TemporaryFile::TemporaryFile(const QString &target, const QString &kind)
 {
     const QFileInfo info(target);
-    std::tie(path_, fd_) = createUnique(info.absolutePath(), info.fileName() + temporaryMark(kind), QStringLiteral(".tmp"));
+    std::tie(path_, fd_) =
+        createUnique(info.absolutePath(), info.fileName() + temporaryMark(kind), QStringLiteral(".tmp"));
     if (!lockWhole(fd_)) {
         const int error = errno;
         ::close(fd_);
@@ -273,7 +276,7 @@ QStringList removeStaleTemporaries(const QString &folder, const QString &kind)
         const QString path = folder + QLatin1Char('/') + name;
         // Only a regular file that no running operation holds.
         Descriptor fd(::open(native(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-        struct stat st {};
+        struct stat st { };
         if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || !lockWhole(fd.get()))
             continue;
         if (::unlink(native(path).constData()) == 0)

@@ -28,7 +28,9 @@ bool processRuns(qint64 pid)
 
 } // namespace
 
-PageFile::PageFile(const QString &folder) : folder_(folder) {}
+PageFile::PageFile(const QString &folder) : folder_(folder)
+{
+}
 
 PageFile::~PageFile() = default;
 
@@ -37,9 +39,8 @@ PageFile::Place PageFile::write(const QByteArray &bytes)
     if (failed_)
         return {};
     if (!file_) {
-        file_ = std::make_unique<QTemporaryFile>(
-            QDir(folder_).filePath(kPrefix + QString::number(QCoreApplication::applicationPid()) +
-                                   QStringLiteral("-XXXXXX")));
+        file_ = std::make_unique<QTemporaryFile>(QDir(folder_).filePath(
+            kPrefix + QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX")));
         if (!file_->open()) {
             failed_ = true;
             file_.reset();

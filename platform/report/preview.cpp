@@ -10,7 +10,7 @@
 namespace report {
 
 namespace {
-constexpr int kGap = 10;   // pixels of grey around the paper
+constexpr int kGap = 10; // pixels of grey around the paper
 }
 
 PreviewArea::PreviewArea(QWidget *parent) : QAbstractScrollArea(parent)

@@ -12,7 +12,7 @@ namespace report {
 // moves the query's current row.
 class QueryList : public List {
 public:
-    explicit QueryList(sql::Query *query) : query_(query) {}
+    explicit QueryList(sql::Query *query) : query_(query) { }
     sql::Query *query() const { return query_; }
     int count() const override;
     int current() const override;
@@ -35,7 +35,7 @@ private:
 // walked.
 class CursorList : public List {
 public:
-    explicit CursorList(sql::Query *query) : query_(query) {}
+    explicit CursorList(sql::Query *query) : query_(query) { }
     sql::Query *query() const { return query_; }
     // Counts the rows, then opens the query on its first row; throws
     // sql::Error when the statement cannot run.
@@ -53,7 +53,7 @@ public:
 private:
     sql::Query *query_;
     int count_ = 0;
-    int position_ = -1;           // the row the query holds; -1 before the walk, count_ past the rows read
+    int position_ = -1; // the row the query holds; -1 before the walk, count_ past the rows read
     bool advanced_ = false;
 };
 

@@ -74,7 +74,7 @@ void putText(QByteArray &out, const QString &text)
 
 class Reader {
 public:
-    explicit Reader(const QByteArray &bytes) : bytes_(bytes) {}
+    explicit Reader(const QByteArray &bytes) : bytes_(bytes) { }
     template <class T>
     bool get(T &value)
     {
@@ -390,10 +390,7 @@ public:
 
 private:
     // A band that is switched off, or was never given content, is not printed.
-    static bool printable(const Band &band)
-    {
-        return band.enabled && (band.height > 0 || !band.elements.empty());
-    }
+    static bool printable(const Band &band) { return band.enabled && (band.height > 0 || !band.elements.empty()); }
 
     double bottom() const
     {
@@ -489,9 +486,9 @@ private:
                 if (r.kind != Item::Rect || qAlpha(r.fill) != 255 || r.w <= 0 || r.h <= 0)
                     continue;
                 if (r.y > t.y + kCoverTolerance || r.y + r.h < t.y + t.h - kCoverTolerance)
-                    continue;   // the line's height is not covered
+                    continue; // the line's height is not covered
                 if (r.x + r.w <= t.x || r.x >= cut)
-                    continue;   // beside what still shows
+                    continue; // beside what still shows
                 if (r.x <= t.x + kCoverTolerance) {
                     hidden = r.x + r.w >= right - kCoverTolerance;
                     continue;
@@ -558,12 +555,9 @@ QString Text::content(Layouter &out) const
     if (!isSystem)
         return text;
     switch (system) {
-    case System::DateTime:
-        return text + out.dateTime;
-    case System::RowCount:
-        return text + QString::number(out.rowCount);
-    case System::PageNumber:
-        return text + QString::number(out.pageNumber);
+    case System::DateTime: return text + out.dateTime;
+    case System::RowCount: return text + QString::number(out.rowCount);
+    case System::PageNumber: return text + QString::number(out.pageNumber);
     }
     return text;
 }
@@ -788,10 +782,12 @@ qint64 Page::bytes() const
 {
     return qint64(sizeof(Page) + bands.capacity() * sizeof(PlacedBand) + items.capacity() * sizeof(Item) +
                   documents.capacity() * sizeof(documents[0])) +
-           qint64(texts.capacity()) * 2 + 64;
+        qint64(texts.capacity()) * 2 + 64;
 }
 
-PageStore::PageStore(QObject *parent) : QObject(parent), folder_(QDir::tempPath()) {}
+PageStore::PageStore(QObject *parent) : QObject(parent), folder_(QDir::tempPath())
+{
+}
 
 PageStore::~PageStore() = default;
 
@@ -876,11 +872,8 @@ double PageStore::width(int index, const QString &text) const
             case QChar::Other_Control:
             case QChar::Other_Format:
             case QChar::Other_Surrogate:
-            case QChar::Other_NotAssigned:
-                advance = -1;
-                break;
-            default:
-                advance = float(e.metrics->horizontalAdvance(c));
+            case QChar::Other_NotAssigned: advance = -1; break;
+            default: advance = float(e.metrics->horizontalAdvance(c));
             }
         }
         if (advance < 0)
@@ -1019,7 +1012,7 @@ void PageStore::paint(QPainter &painter, int index, QPointF origin, double scale
             // draws every line that meets its clip, edges included, and a
             // line drawn outside the painter's clip still lands in a PDF's
             // text.
-            constexpr double kEdge = 0.5;   // 1/200 mm
+            constexpr double kEdge = 0.5; // 1/200 mm
             ctx.clip = QRectF(0, item.offset * kUnitsPerMm + kEdge, item.w * kUnitsPerMm,
                               std::max(item.h * kUnitsPerMm - 2 * kEdge, 0.0));
             doc->documentLayout()->draw(&painter, ctx);

@@ -91,9 +91,9 @@ enum class Align { Left, Center, Right };
 
 // What a system field shows.
 enum class System {
-    DateTime,     // the current date and time, "2006-11-27 14:05:33"
-    RowCount,     // the number of rows of the main list
-    PageNumber,   // the number of the page being printed
+    DateTime,   // the current date and time, "2006-11-27 14:05:33"
+    RowCount,   // the number of rows of the main list
+    PageNumber, // the number of the page being printed
 };
 
 class Band;
@@ -131,8 +131,8 @@ protected:
 // below the other; the band grows by the lines added.
 class Text : public Element {
 public:
-    QString text;                 // the label's text, or what precedes a system field's value
-    List *list = nullptr;         // set: the text is this field of the list's current row
+    QString text;         // the label's text, or what precedes a system field's value
+    List *list = nullptr; // set: the text is this field of the list's current row
     QString field;
     bool isSystem = false;
     System system = System::PageNumber;
@@ -153,9 +153,9 @@ protected:
 private:
     friend class Layouter;
     int fontIndex(Layouter &out);
-    mutable int column_ = -2;     // resolved field index (-2: not yet)
+    mutable int column_ = -2; // resolved field index (-2: not yet)
     int fontIndex_ = -1;
-    QString wrapped_;             // the text last broken into lines_
+    QString wrapped_; // the text last broken into lines_
     QStringList lines_;
 };
 
@@ -166,7 +166,7 @@ class Shape : public Element {
 public:
     QColor outline = Qt::black;
     QColor fill = Qt::white;
-    double penWidth = 0.25;       // millimetres
+    double penWidth = 0.25; // millimetres
     bool stretch = false;
 
 protected:
@@ -179,11 +179,11 @@ protected:
 // without it, what does not fit in `height` is not printed.
 class RichText : public Element {
 public:
-    List *list = nullptr;         // set: the document is this field of the current row
+    List *list = nullptr; // set: the document is this field of the current row
     QString field;
-    QByteArray rtf;               // otherwise this document
+    QByteArray rtf; // otherwise this document
     bool grow = true;
-    QFont font;                   // for text without a font of its own
+    QFont font; // for text without a font of its own
 
     ~RichText() override;
 
@@ -194,7 +194,7 @@ protected:
 private:
     friend class Layouter;
     std::shared_ptr<QTextDocument> document(Layouter &out);
-    std::shared_ptr<QTextDocument> doc_;   // laid out for the current row
+    std::shared_ptr<QTextDocument> doc_; // laid out for the current row
     int row_ = -2;
     int column_ = -2;
     double docHeight_ = 0;
@@ -206,7 +206,7 @@ class Band {
 public:
     QString name;
     double height = 0;
-    bool enabled = true;          // a disabled band is not printed at all
+    bool enabled = true; // a disabled band is not printed at all
     // Frame lines along the band's edges.
     bool frameTop = false, frameBottom = false, frameLeft = false, frameRight = false;
     double frameWidth = 0.25;
@@ -257,14 +257,14 @@ public:
 struct Item {
     enum Kind : quint8 { Text, Rect, Rich };
     Kind kind = Text;
-    quint8 font = 0;              // Text: index in the store's font table
-    QRgb color = 0;               // Text: text colour; Rect: outline
-    QRgb fill = 0;                // Rect: fill
+    quint8 font = 0; // Text: index in the store's font table
+    QRgb color = 0;  // Text: text colour; Rect: outline
+    QRgb fill = 0;   // Rect: fill
     float x = 0, y = 0, w = 0, h = 0;
-    float pen = 0;                // Rect: outline width
-    float offset = 0;             // Rich: where in the document the slice starts
-    qint32 text = 0;              // Text: start in the page's text pool; Rich: document index
-    qint32 length = 0;            // Text: length of the text
+    float pen = 0;     // Rect: outline width
+    float offset = 0;  // Rich: where in the document the slice starts
+    qint32 text = 0;   // Text: start in the page's text pool; Rich: document index
+    qint32 length = 0; // Text: length of the text
 };
 
 // Where a band was placed on a page (millimetres from the paper's top).
@@ -272,7 +272,7 @@ struct PlacedBand {
     QString name;
     double top = 0;
     double height = 0;
-    int row = -1;                 // the main list's row, -1 outside the detail bands
+    int row = -1; // the main list's row, -1 outside the detail bands
 };
 
 // One page: a resolution-independent picture of it.
@@ -281,7 +281,7 @@ public:
     int number = 0;
     std::vector<PlacedBand> bands;
     std::vector<Item> items;
-    QString texts;                // every text of the page, one after another
+    QString texts; // every text of the page, one after another
     std::vector<std::shared_ptr<QTextDocument>> documents;
 
     QString textOf(const Item &item) const { return texts.mid(item.text, item.length); }
@@ -304,7 +304,7 @@ public:
     explicit PageStore(QObject *parent = nullptr);
     ~PageStore() override;
 
-    double paperWidth = 210;      // millimetres
+    double paperWidth = 210; // millimetres
     double paperHeight = 297;
     QString title;
 
@@ -357,19 +357,19 @@ private:
         mutable std::vector<float> advances;
     };
     struct Slot {
-        std::shared_ptr<const Page> page;   // null while the page is only in the file
-        qint64 offset = -1;                 // where it lies in the file, -1: not written
+        std::shared_ptr<const Page> page; // null while the page is only in the file
+        qint64 offset = -1;               // where it lies in the file, -1: not written
         qint32 size = 0;
         qint64 bytes = 0;
-        bool pinned = false;                // holds documents: stays in memory
-        std::list<int>::iterator use;       // its place in uses_ while in memory
+        bool pinned = false;          // holds documents: stays in memory
+        std::list<int>::iterator use; // its place in uses_ while in memory
     };
     void addPage(std::unique_ptr<Page> page);
     void finish();
     void keep(int index, std::shared_ptr<const Page> page) const;
     void trim(int spare) const;
     mutable std::vector<Slot> slots_;
-    mutable std::list<int> uses_;           // pages in memory, the least recently used first
+    mutable std::list<int> uses_; // pages in memory, the least recently used first
     mutable qint64 residentBytes_ = 0;
     qint64 workingSet_ = qint64(32) << 20;
     QString folder_;
@@ -395,19 +395,19 @@ public:
     explicit Report(QObject *parent = nullptr);
     ~Report() override;
 
-    QString title;                // the name of the print job
+    QString title; // the name of the print job
     double paperWidth = 210, paperHeight = 297;
     double marginTop = 15, marginBottom = 10, marginLeft = 10, marginRight = 10;
     QFont defaultFont = font(QStringLiteral("Arial"), 10);
 
-    List *list = nullptr;         // the main list; without it the detail band prints once
-    Band titleBand;               // once, at the top of the first page
+    List *list = nullptr; // the main list; without it the detail band prints once
+    Band titleBand;       // once, at the top of the first page
     // Column headings: under the title band on the first page and at the
     // top of every later page.
     Band columnHeader;
-    Band detail;                  // once per row of the main list
-    Band pageFooter;              // at the bottom of every page
-    std::vector<std::unique_ptr<SubDetail>> subDetails;   // after each detail band, in order
+    Band detail;                                        // once per row of the main list
+    Band pageFooter;                                    // at the bottom of every page
+    std::vector<std::unique_ptr<SubDetail>> subDetails; // after each detail band, in order
     SubDetail *addSubDetail(List *list);
 
     // Run before every generation (the preview and each print).

@@ -30,10 +30,10 @@ namespace {
 // Groups nested deeper than this share the state of the deepest one: their
 // braces are still counted, so the text after them lands where it belongs.
 constexpr int kMaxDepth = 256;
-constexpr int kMaxUc = 16;             // \ucN beyond this is not a real fallback length
-constexpr int kMaxHalfPoints = 3276;   // 1638 pt, the largest size rich-edit controls accept
+constexpr int kMaxUc = 16;           // \ucN beyond this is not a real fallback length
+constexpr int kMaxHalfPoints = 3276; // 1638 pt, the largest size rich-edit controls accept
 constexpr int kMaxTabs = 64;
-constexpr int kMaxTabTwips = 31680;    // 22 inches
+constexpr int kMaxTabTwips = 31680; // 22 inches
 constexpr int kMaxColours = 65536;
 constexpr int kMaxFontNameBytes = 256;
 constexpr int kMaxWordLength = 32;
@@ -49,9 +49,9 @@ enum class VPos : std::uint8_t { Normal, Super, Sub };
 // Character formats as RTF sees them: indexes into the tables, resolved to a
 // QTextCharFormat only when text is written.
 struct CharState {
-    int font = -1;  // -1: the document's default font (\deff)
+    int font = -1; // -1: the document's default font (\deff)
     int halfPoints = 24;
-    int fg = 0;     // colour-table index, 0: automatic
+    int fg = 0; // colour-table index, 0: automatic
     int bg = 0;
     bool bold = false;
     bool italic = false;
@@ -69,8 +69,8 @@ struct CharStateHash {
         h = h * 31 + std::hash<int>()(s.halfPoints);
         h = h * 31 + std::hash<int>()(s.fg);
         h = h * 31 + std::hash<int>()(s.bg);
-        h = h * 31 + (s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3 | s.hidden << 4 |
-                       static_cast<int>(s.vpos) << 5);
+        h = h * 31 +
+            (s.bold | s.italic << 1 | s.underline << 2 | s.strike << 3 | s.hidden << 4 | static_cast<int>(s.vpos) << 5);
         return h;
     }
 };
@@ -90,7 +90,7 @@ struct Group {
 
 struct Font {
     QString name;
-    int codePage = 0;  // 0: the document's code page
+    int codePage = 0; // 0: the document's code page
 };
 
 // A piece of the text of a footnote: text in one format, or the start of
@@ -103,17 +103,59 @@ struct NotePiece {
 
 // Control words the reader acts on.
 enum class Word : std::uint8_t {
-    Ansi, Mac, Pc, Pca, AnsiCpg, Deff, Uc, U, Bin,
-    FontTable, ColourTable, SkipDest, Footnote, FootnoteMark,
-    F, FCharset, Cpg, Red, Green, Blue,
-    Plain, B, I, Ul, UlNone, Strike, V, Super, Sub, NoSuperSub, Fs, Cf, Bg,
-    Pard, Ql, Qr, Qc, Qj, Tx, Tb, Tqr, Tqc, Tqdec,
-    Par, Line, Tab, Cell, Char,
+    Ansi,
+    Mac,
+    Pc,
+    Pca,
+    AnsiCpg,
+    Deff,
+    Uc,
+    U,
+    Bin,
+    FontTable,
+    ColourTable,
+    SkipDest,
+    Footnote,
+    FootnoteMark,
+    F,
+    FCharset,
+    Cpg,
+    Red,
+    Green,
+    Blue,
+    Plain,
+    B,
+    I,
+    Ul,
+    UlNone,
+    Strike,
+    V,
+    Super,
+    Sub,
+    NoSuperSub,
+    Fs,
+    Cf,
+    Bg,
+    Pard,
+    Ql,
+    Qr,
+    Qc,
+    Qj,
+    Tx,
+    Tb,
+    Tqr,
+    Tqc,
+    Tqdec,
+    Par,
+    Line,
+    Tab,
+    Cell,
+    Char,
 };
 
 struct WordInfo {
     Word word;
-    char16_t ch = 0;  // for Word::Char
+    char16_t ch = 0; // for Word::Char
 };
 
 const std::unordered_map<std::string_view, WordInfo> &words()
@@ -133,14 +175,16 @@ const std::unordered_map<std::string_view, WordInfo> &words()
         add("fonttbl", Word::FontTable);
         add("colortbl", Word::ColourTable);
         // Destinations whose content is not body text.
-        for (std::string_view w : {"info", "stylesheet", "pict", "object", "header", "headerl", "headerr",
-                                   "headerf", "footer", "footerl", "footerr", "footerf", "ftnsep",
-                                   "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn",
-                                   "annotation", "fldinst", "xe", "tc", "txe", "listtable",
-                                   "listoverridetable", "revtbl", "rsidtbl", "filetbl", "pn", "pntxta",
-                                   "pntxtb", "shprslt", "nonshppict", "themedata", "colorschememapping",
-                                   "datastore", "latentstyles", "generator", "xmlnstbl", "mmathPr",
-                                   "pgdsctbl", "bkmkstart", "bkmkend", "template", "docvar", "userprops"})
+        for (std::string_view w : {"info",      "stylesheet",   "pict",       "object",     "header",
+                                   "headerl",   "headerr",      "headerf",    "footer",     "footerl",
+                                   "footerr",   "footerf",      "ftnsep",     "ftnsepc",    "ftncn",
+                                   "aftnsep",   "aftnsepc",     "aftncn",     "annotation", "fldinst",
+                                   "xe",        "tc",           "txe",        "listtable",  "listoverridetable",
+                                   "revtbl",    "rsidtbl",      "filetbl",    "pn",         "pntxta",
+                                   "pntxtb",    "shprslt",      "nonshppict", "themedata",  "colorschememapping",
+                                   "datastore", "latentstyles", "generator",  "xmlnstbl",   "mmathPr",
+                                   "pgdsctbl",  "bkmkstart",    "bkmkend",    "template",   "docvar",
+                                   "userprops"})
             add(w, Word::SkipDest);
         add("footnote", Word::Footnote);
         add("chftn", Word::FootnoteMark);
@@ -153,9 +197,9 @@ const std::unordered_map<std::string_view, WordInfo> &words()
         add("plain", Word::Plain);
         add("b", Word::B);
         add("i", Word::I);
-        for (std::string_view w : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
-                                   "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash",
-                                   "ululdbwave", "ulw", "ulwave"})
+        for (std::string_view w :
+             {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash", "ulth", "ulthd", "ulthdash",
+              "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave"})
             add(w, Word::Ul);
         add("ulnone", Word::UlNone);
         add("strike", Word::Strike);
@@ -207,8 +251,14 @@ const std::unordered_map<std::string_view, WordInfo> &words()
     return table;
 }
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int hexValue(char c)
 {
@@ -221,14 +271,18 @@ int hexValue(char c)
     return -1;
 }
 
-int clampToInt(qint64 v) { return static_cast<int>(std::clamp<qint64>(v, INT_MIN, INT_MAX)); }
+int clampToInt(qint64 v)
+{
+    return static_cast<int>(std::clamp<qint64>(v, INT_MIN, INT_MAX));
+}
 
 class Reader {
 public:
-    Reader(QByteArrayView bytes, QTextDocument &doc) : p_(bytes.data()), end_(bytes.data() + bytes.size()), doc_(doc), cursor_(&doc)
+    Reader(QByteArrayView bytes, QTextDocument &doc)
+        : p_(bytes.data()), end_(bytes.data() + bytes.size()), doc_(doc), cursor_(&doc)
     {
         stack_.reserve(kMaxDepth + 1);
-        stack_.push_back(Group{});  // the state outside the document's outermost group
+        stack_.push_back(Group{}); // the state outside the document's outermost group
     }
 
     void run()
@@ -254,9 +308,7 @@ public:
                 break;
             case '\r':
             case '\n':
-            case '\0':
-                ++p_;
-                break;
+            case '\0': ++p_; break;
             default:
                 // Other raw control bytes are no text (a writer drops them
                 // too, so keeping them would change a document on every
@@ -294,7 +346,7 @@ private:
             return;
         }
         if (stack_.size() <= 1)
-            return;  // a closing brace too many: ignored
+            return; // a closing brace too many: ignored
         const Dest closing = g().dest;
         if (closing == Dest::FontTable)
             commitFont();
@@ -352,7 +404,7 @@ private:
                     param = -param;
             }
             if (p_ < end_ && *p_ == ' ')
-                ++p_;  // the delimiter space belongs to the control word
+                ++p_; // the delimiter space belongs to the control word
             controlWord(name, hasParam, param);
             return;
         }
@@ -391,18 +443,10 @@ private:
         switch (c) {
         case '\\':
         case '{':
-        case '}':
-            textBytes(&c, 1);
-            break;
-        case '~':
-            textChar(0x00A0);
-            break;
-        case '-':
-            textChar(0x00AD);
-            break;
-        case '_':
-            textChar(0x2011);
-            break;
+        case '}': textBytes(&c, 1); break;
+        case '~': textChar(0x00A0); break;
+        case '-': textChar(0x00AD); break;
+        case '_': textChar(0x2011); break;
         case '*':
             // The destination that follows is skipped unless the reader
             // knows it (of those, only a note can follow in the text).
@@ -410,14 +454,9 @@ private:
             g().dest = Dest::Skip;
             return;
         case '\r':
-        case '\n':
-            paragraph();
-            break;
-        case '\t':
-            textChar('\t');
-            break;
-        default:
-            break;  // \| \: and unknown symbols
+        case '\n': paragraph(); break;
+        case '\t': textChar('\t'); break;
+        default: break; // \| \: and unknown symbols
         }
     }
 
@@ -437,7 +476,7 @@ private:
             return;
         }
         if (it == table.end())
-            return;  // unknown words are ignored
+            return; // unknown words are ignored
         const Word w = it->second.word;
         Group &gr = g();
 
@@ -454,18 +493,10 @@ private:
         }
 
         switch (w) {
-        case Word::Ansi:
-            setDocumentCodePage(1252);
-            return;
-        case Word::Mac:
-            setDocumentCodePage(10000);
-            return;
-        case Word::Pc:
-            setDocumentCodePage(437);
-            return;
-        case Word::Pca:
-            setDocumentCodePage(850);
-            return;
+        case Word::Ansi: setDocumentCodePage(1252); return;
+        case Word::Mac: setDocumentCodePage(10000); return;
+        case Word::Pc: setDocumentCodePage(437); return;
+        case Word::Pca: setDocumentCodePage(850); return;
         case Word::AnsiCpg:
             if (hasParam && param > 0 && codepages::known(param))
                 setDocumentCodePage(param);
@@ -496,9 +527,7 @@ private:
             colourSeen_ = false;
             red_ = green_ = blue_ = 0;
             return;
-        case Word::SkipDest:
-            gr.dest = Dest::Skip;
-            return;
+        case Word::SkipDest: gr.dest = Dest::Skip; return;
         case Word::Footnote:
             // A note's text is read aside; its mark stays where it is.
             if (gr.dest == Dest::Text) {
@@ -506,8 +535,7 @@ private:
                 notes_.emplace_back();
             }
             return;
-        default:
-            break;
+        default: break;
         }
 
         if (gr.dest == Dest::FontTable) {
@@ -530,40 +558,20 @@ private:
         if (w >= Word::Pard && w <= Word::Tqdec)
             ++paraSerial_;
         switch (w) {
-        case Word::Plain:
-            ch = CharState{};
-            break;
+        case Word::Plain: ch = CharState{}; break;
         case Word::F:
             if (hasParam && fonts_.count(param))
                 ch.font = param;
             break;
-        case Word::B:
-            ch.bold = on;
-            break;
-        case Word::I:
-            ch.italic = on;
-            break;
-        case Word::Ul:
-            ch.underline = on;
-            break;
-        case Word::UlNone:
-            ch.underline = false;
-            break;
-        case Word::Strike:
-            ch.strike = on;
-            break;
-        case Word::V:
-            ch.hidden = on;
-            break;
-        case Word::Super:
-            ch.vpos = on ? VPos::Super : VPos::Normal;
-            break;
-        case Word::Sub:
-            ch.vpos = on ? VPos::Sub : VPos::Normal;
-            break;
-        case Word::NoSuperSub:
-            ch.vpos = VPos::Normal;
-            break;
+        case Word::B: ch.bold = on; break;
+        case Word::I: ch.italic = on; break;
+        case Word::Ul: ch.underline = on; break;
+        case Word::UlNone: ch.underline = false; break;
+        case Word::Strike: ch.strike = on; break;
+        case Word::V: ch.hidden = on; break;
+        case Word::Super: ch.vpos = on ? VPos::Super : VPos::Normal; break;
+        case Word::Sub: ch.vpos = on ? VPos::Sub : VPos::Normal; break;
+        case Word::NoSuperSub: ch.vpos = VPos::Normal; break;
         case Word::Fs:
             if (!hasParam)
                 ch.halfPoints = 24;
@@ -578,51 +586,28 @@ private:
             if (hasParam && param >= 0 && (param == 0 || param < static_cast<int>(colours_.size())))
                 ch.bg = param;
             break;
-        case Word::Pard:
-            gr.para = ParaState{};
-            break;
-        case Word::Ql:
-            gr.para.alignment = Qt::AlignLeft;
-            break;
-        case Word::Qr:
-            gr.para.alignment = Qt::AlignRight;
-            break;
-        case Word::Qc:
-            gr.para.alignment = Qt::AlignHCenter;
-            break;
-        case Word::Qj:
-            gr.para.alignment = Qt::AlignJustify;
-            break;
-        case Word::Tqr:
-            gr.para.nextTabType = QTextOption::RightTab;
-            break;
-        case Word::Tqc:
-            gr.para.nextTabType = QTextOption::CenterTab;
-            break;
-        case Word::Tqdec:
-            gr.para.nextTabType = QTextOption::DelimiterTab;
-            break;
+        case Word::Pard: gr.para = ParaState{}; break;
+        case Word::Ql: gr.para.alignment = Qt::AlignLeft; break;
+        case Word::Qr: gr.para.alignment = Qt::AlignRight; break;
+        case Word::Qc: gr.para.alignment = Qt::AlignHCenter; break;
+        case Word::Qj: gr.para.alignment = Qt::AlignJustify; break;
+        case Word::Tqr: gr.para.nextTabType = QTextOption::RightTab; break;
+        case Word::Tqc: gr.para.nextTabType = QTextOption::CenterTab; break;
+        case Word::Tqdec: gr.para.nextTabType = QTextOption::DelimiterTab; break;
         case Word::Tx:
         case Word::Tb:
             if (hasParam && param >= 0 && param <= kMaxTabTwips && gr.para.tabs.size() < kMaxTabs) {
                 const auto type = w == Word::Tb ? QTextOption::LeftTab : gr.para.nextTabType;
-                gr.para.tabs.append(QTextOption::Tab(param / 15.0, type, type == QTextOption::DelimiterTab ? QChar(QLatin1Char('.')) : QChar()));
+                gr.para.tabs.append(QTextOption::Tab(
+                    param / 15.0, type, type == QTextOption::DelimiterTab ? QChar(QLatin1Char('.')) : QChar()));
             }
             gr.para.nextTabType = QTextOption::LeftTab;
             break;
-        case Word::Par:
-            paragraph();
-            break;
-        case Word::Line:
-            textChar(QChar::LineSeparator);
-            break;
+        case Word::Par: paragraph(); break;
+        case Word::Line: textChar(QChar::LineSeparator); break;
         case Word::Tab:
-        case Word::Cell:
-            textChar('\t');
-            break;
-        case Word::Char:
-            textChar(it->second.ch);
-            break;
+        case Word::Cell: textChar('\t'); break;
+        case Word::Char: textChar(it->second.ch); break;
         case Word::FootnoteMark:
             // The automatic number of a footnote: in the text, the number of
             // the note that follows; in the note, its own.
@@ -631,8 +616,7 @@ private:
             else
                 textString(QString::number(notes_.size() + 1));
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -677,8 +661,7 @@ private:
             if (hasParam && param > 0 && codepages::known(param))
                 entryCpg_ = param;
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -738,19 +721,11 @@ private:
     void textBytes(const char *b, qsizetype n)
     {
         switch (g().dest) {
-        case Dest::Text:
-            break;
-        case Dest::FontTable:
-            fontNameBytes(b, n);
-            return;
-        case Dest::ColourTable:
-            colourTableBytes(b, n);
-            return;
-        case Dest::Footnote:
-            noteBytes(b, n);
-            return;
-        case Dest::Skip:
-            return;
+        case Dest::Text: break;
+        case Dest::FontTable: fontNameBytes(b, n); return;
+        case Dest::ColourTable: colourTableBytes(b, n); return;
+        case Dest::Footnote: noteBytes(b, n); return;
+        case Dest::Skip: return;
         }
         if (g().ch.hidden)
             return;
@@ -866,7 +841,7 @@ private:
         if (pending_.isEmpty())
             return;
         codepages::decodeAppend(pending_, pendingCodePage_, runText_);
-        pending_.resize(0);  // keeps the buffer for the next bytes
+        pending_.resize(0); // keeps the buffer for the next bytes
     }
 
     void flushRun()
@@ -999,7 +974,7 @@ private:
                     runState_ = piece.ch;
                 }
                 runText_ += piece.text;
-                runSurrogates_ = true;  // checked once when the run is written
+                runSurrogates_ = true; // checked once when the run is written
             }
         }
         flushRun();
@@ -1089,8 +1064,8 @@ private:
 
     std::vector<Group> stack_;
     int overflow_ = 0;
-    int skip_ = 0;  // \u fallback units still to skip
-    bool starInText_ = false;  // the last token was a \* in the text
+    int skip_ = 0;            // \u fallback units still to skip
+    bool starInText_ = false; // the last token was a \* in the text
 
     int documentCodePage_ = 1252;
     int deff_ = 0;
@@ -1114,25 +1089,25 @@ private:
     QByteArray pending_;
     int pendingCodePage_ = 1252;
 
-    std::vector<std::vector<NotePiece>> notes_;  // the footnotes read so far
-    QByteArray notePending_;   // bytes of a multi-byte code page not yet decoded
+    std::vector<std::vector<NotePiece>> notes_; // the footnotes read so far
+    QByteArray notePending_;                    // bytes of a multi-byte code page not yet decoded
     int notePendingCp_ = 1252;
     CharState notePendingCh_;
 
-    bool needBlock_ = false;   // a \par ended the last paragraph; the next text opens one
-    bool blockEmpty_ = true;   // the current paragraph has no text yet
-    ParaState lastPara_;       // the paragraph format when the last text was read
+    bool needBlock_ = false; // a \par ended the last paragraph; the next text opens one
+    bool blockEmpty_ = true; // the current paragraph has no text yet
+    ParaState lastPara_;     // the paragraph format when the last text was read
     // Counts the changes of the paragraph format in force, so that lastPara_
     // is copied only when it may differ.
     quint64 paraSerial_ = 1;
     quint64 lastParaSerial_ = 0;
 
     std::unordered_map<CharState, QTextCharFormat, CharStateHash> formats_;
-    QTextBlockFormat blockFormat_;   // the last block format made, for blockFormatPara_
+    QTextBlockFormat blockFormat_; // the last block format made, for blockFormatPara_
     ParaState blockFormatPara_;
     bool blockFormatValid_ = false;
-    ParaState blockPara_;            // the paragraph format the current block has
-    bool blockParaKnown_ = false;    // false for the document's first block
+    ParaState blockPara_;         // the paragraph format the current block has
+    bool blockParaKnown_ = false; // false for the document's first block
 };
 
 QString plainText(QByteArrayView bytes)

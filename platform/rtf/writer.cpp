@@ -29,7 +29,7 @@ struct Run {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    QTextCharFormat::VerticalAlignment vpos = QTextCharFormat::AlignNormal;  // normal, super or sub only
+    QTextCharFormat::VerticalAlignment vpos = QTextCharFormat::AlignNormal; // normal, super or sub only
     QRgb fg = 0;
     QRgb bg = 0;
     bool hasFg = false;
@@ -73,8 +73,8 @@ Run runOf(const QTextCharFormat &f, const QFont &base)
     r.bold = f.hasProperty(QTextFormat::FontWeight) ? f.fontWeight() > QFont::Medium : base.bold();
     r.italic = f.hasProperty(QTextFormat::FontItalic) ? f.fontItalic() : base.italic();
     r.underline = (f.hasProperty(QTextFormat::TextUnderlineStyle) || f.hasProperty(QTextFormat::FontUnderline))
-                      ? f.fontUnderline()
-                      : base.underline();
+        ? f.fontUnderline()
+        : base.underline();
     r.strike = f.hasProperty(QTextFormat::FontStrikeOut) ? f.fontStrikeOut() : base.strikeOut();
     const QTextCharFormat::VerticalAlignment v = f.verticalAlignment();
     if (v == QTextCharFormat::AlignSuperScript || v == QTextCharFormat::AlignSubScript)
@@ -86,7 +86,7 @@ Run runOf(const QTextCharFormat &f, const QFont &base)
 
 class Writer {
 public:
-    explicit Writer(const QTextDocument &doc) : doc_(doc), base_(doc.defaultFont()) {}
+    explicit Writer(const QTextDocument &doc) : doc_(doc), base_(doc.defaultFont()) { }
 
     QByteArray run()
     {
@@ -107,7 +107,7 @@ public:
         out += "}{\\colortbl ;";
         for (QRgb c : colours_)
             out += "\\red" + std::to_string(qRed(c)) + "\\green" + std::to_string(qGreen(c)) + "\\blue" +
-                   std::to_string(qBlue(c)) + ';';
+                std::to_string(qBlue(c)) + ';';
         out += "}\r\n";
         out += body_;
         out += "}\r\n";
@@ -227,29 +227,17 @@ private:
                 continue;
             }
             switch (c) {
-            case '\\':
-                body_ += "\\\\";
-                continue;
-            case '{':
-                body_ += "\\{";
-                continue;
-            case '}':
-                body_ += "\\}";
-                continue;
-            case '\t':
-                body_ += "\\tab ";
-                continue;
-            case QChar::LineSeparator:
-                body_ += "\\line ";
-                continue;
+            case '\\': body_ += "\\\\"; continue;
+            case '{': body_ += "\\{"; continue;
+            case '}': body_ += "\\}"; continue;
+            case '\t': body_ += "\\tab "; continue;
+            case QChar::LineSeparator: body_ += "\\line "; continue;
             case QChar::ObjectReplacementCharacter:
-            case QChar::ParagraphSeparator:
-                continue;
-            default:
-                break;
+            case QChar::ParagraphSeparator: continue;
+            default: break;
             }
             if (c < 0x80)
-                continue;  // other control characters are not text
+                continue; // other control characters are not text
             char buf[16];
             const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<int>(static_cast<int16_t>(c)));
             body_ += "\\u";
@@ -326,8 +314,8 @@ private:
     std::vector<QString> fonts_;
     std::vector<QRgb> colours_;
     std::vector<Run> runs_;
-    std::vector<std::string> headers_;  // "{\f0\fs20\b " of each run, once written
-    std::vector<int> byFormat_;         // run of each format index of the document, -1: not yet known
+    std::vector<std::string> headers_; // "{\f0\fs20\b " of each run, once written
+    std::vector<int> byFormat_;        // run of each format index of the document, -1: not yet known
 };
 
 } // namespace

@@ -14,10 +14,10 @@ namespace sheet {
 
 // The type of a column's cells.
 enum class CellType {
-    Text,     // a text cell, whatever the text looks like
-    Number,   // a whole or decimal number in the general format
-    Amount,   // a number shown with two decimals and "zł"
-    Date,     // a date cell shown as dd.mm.yyyy
+    Text,   // a text cell, whatever the text looks like
+    Number, // a whole or decimal number in the general format
+    Amount, // a number shown with two decimals and "zł"
+    Date,   // a date cell shown as dd.mm.yyyy
 };
 
 struct Column {

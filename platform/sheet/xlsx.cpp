@@ -137,7 +137,7 @@ void writeXlsx(const QString &path, const Table &table, const QString &sheetName
     format_set_num_format(date, "dd.mm.yyyy");
 
     worksheet_freeze_panes(sheet, 1, 0);
-    worksheet_set_paper(sheet, 9);   // A4
+    worksheet_set_paper(sheet, 9); // A4
     worksheet_set_landscape(sheet);
     check(worksheet_repeat_rows(sheet, 0, 0), path);
 
@@ -181,8 +181,7 @@ void writeXlsx(const QString &path, const Table &table, const QString &sheetName
                 }
                 break;
             }
-            case CellType::Text:
-                break;
+            case CellType::Text: break;
             }
             if (!written) {
                 error = worksheet_write_string(sheet, row, column, cellText(value).constData(), text);
@@ -196,12 +195,12 @@ void writeXlsx(const QString &path, const Table &table, const QString &sheetName
     }
 
     for (size_t c = 0; c < columns.size(); ++c)
-        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                                   std::clamp(widths[c] + 1, kMinWidth, kMaxWidth), nullptr),
+        check(worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), std::clamp(widths[c] + 1, kMinWidth, kMaxWidth),
+                                   nullptr),
               path);
     check(worksheet_autofilter(sheet, 0, 0, lxw_row_t(rows), lastColumn), path);
 
-    holder.workbook = nullptr;   // closed below, whatever the outcome
+    holder.workbook = nullptr; // closed below, whatever the outcome
     check(workbook_close(workbook), path);
     if (progress)
         progress(rows, rows);

@@ -17,8 +17,9 @@ DatabaseAddress splitDatabaseName(const QString &name)
     } else {
         colon = name.indexOf(QLatin1Char(':'));
     }
-    if (colon <= 0 || (colon == 1 && name[0].isLetter() && name.size() > 2
-                       && (name[2] == QLatin1Char('\\') || name[2] == QLatin1Char('/'))))
+    if (colon <= 0 ||
+        (colon == 1 && name[0].isLetter() && name.size() > 2 &&
+         (name[2] == QLatin1Char('\\') || name[2] == QLatin1Char('/'))))
         return {QString(), name};
     return {name.left(colon), name.mid(colon + 1)};
 }

@@ -10,8 +10,8 @@ namespace sql {
 // be an alias the server knows); a name without a server part is a file
 // opened by the embedded engine.
 struct DatabaseAddress {
-    QString server;   // "host" or "host/port"; empty for a local file
-    QString path;     // the path or alias as the server (or this machine) sees it
+    QString server; // "host" or "host/port"; empty for a local file
+    QString path;   // the path or alias as the server (or this machine) sees it
     bool remote() const { return !server.isEmpty(); }
 };
 

@@ -234,7 +234,8 @@ void clearBackupMark(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
-        throw Error(QStringLiteral("Nie można otworzyć pliku %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        throw Error(
+            QStringLiteral("Nie można otworzyć pliku %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
     const QByteArray header = f.read(kFlagsOffset + 2);
     if (header.size() < kFlagsOffset + 2 || header[kPageTypeOffset] != kHeaderPageType)
         throw Error(QStringLiteral("Plik %1 nie jest bazą danych").arg(QDir::toNativeSeparators(path)));
@@ -243,11 +244,13 @@ void clearBackupMark(const QString &path)
     std::memcpy(&ods, header.constData() + kOdsOffset, sizeof ods);
     std::memcpy(&flags, header.constData() + kFlagsOffset, sizeof flags);
     if (!(ods & kFirebirdOds))
-        throw Error(QStringLiteral("Plik %1 nie jest bazą danych serwera Firebird").arg(QDir::toNativeSeparators(path)));
+        throw Error(
+            QStringLiteral("Plik %1 nie jest bazą danych serwera Firebird").arg(QDir::toNativeSeparators(path)));
     if (flags & kBackupStateMask) {
         flags = quint16(flags & ~kBackupStateMask);
         if (!f.seek(kFlagsOffset) || f.write(reinterpret_cast<const char *>(&flags), sizeof flags) != sizeof flags)
-            throw Error(QStringLiteral("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+            throw Error(
+                QStringLiteral("Nie można zapisać pliku %1: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
     }
     if (!f.flush() || ::fsync(f.handle()) != 0)
         throw Error(QStringLiteral("Nie można zapisać na dysku pliku %1").arg(QDir::toNativeSeparators(path)));
@@ -266,7 +269,8 @@ qint64 exportFromServer(Connection &connection, const DatabaseAddress &address, 
     const QString temporary = fs::createTemporaryBeside(target);
     fs::removeFile(temporary);
     try {
-        backupFromServer(address.server, address.path, serverLogin.isEmpty() ? connection.params() : serverLogin, backup);
+        backupFromServer(address.server, address.path, serverLogin.isEmpty() ? connection.params() : serverLogin,
+                         backup);
         restoreLocally(backup, temporary);
         fs::flushFile(temporary);
         fs::removeFile(backup);

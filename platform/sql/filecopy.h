@@ -19,7 +19,7 @@ namespace sql {
 // could not be ended.
 class StillFrozen : public Error {
 public:
-    explicit StillFrozen(const QString &message) : Error(message) {}
+    explicit StillFrozen(const QString &message) : Error(message) { }
 };
 
 // Writes a copy of the open database to the file `target`, consistent as

@@ -25,7 +25,7 @@ class StatementHandle {
 public:
     StatementHandle() = default;
     ~StatementHandle() { reset(); }
-    StatementHandle(StatementHandle &&other) noexcept : handle_(std::exchange(other.handle_, 0)) {}
+    StatementHandle(StatementHandle &&other) noexcept : handle_(std::exchange(other.handle_, 0)) { }
     StatementHandle &operator=(StatementHandle &&other) noexcept
     {
         if (this != &other) {
@@ -66,7 +66,7 @@ public:
             isc_cancel_blob(status, &handle_);
         }
     }
-    BlobHandle(BlobHandle &&other) noexcept : handle_(std::exchange(other.handle_, 0)) {}
+    BlobHandle(BlobHandle &&other) noexcept : handle_(std::exchange(other.handle_, 0)) { }
     BlobHandle &operator=(BlobHandle &&other) noexcept
     {
         if (this != &other) {

@@ -58,7 +58,8 @@ public:
             addByteString(spb, char(isc_spb_password), password.toUtf8());
         // To a server: encrypted, SRP only, as every connection to a server.
         if (splitDatabaseName(name).remote())
-            addByteString(spb, char(isc_spb_config), QByteArrayLiteral("WireCrypt = Required\nAuthClient = Srp256, Srp\n"));
+            addByteString(spb, char(isc_spb_config),
+                          QByteArrayLiteral("WireCrypt = Required\nAuthClient = Srp256, Srp\n"));
         const QByteArray n = name.toUtf8();
         ISC_STATUS_ARRAY status;
         isc_service_attach(status, static_cast<unsigned short>(n.size()), n.constData(), &handle_,
@@ -127,8 +128,8 @@ public:
                         more = true;
                     }
                     p += length;
-                } else if (tag == char(isc_info_truncated) || tag == char(isc_info_data_not_ready)
-                           || tag == char(isc_info_svc_timeout)) {
+                } else if (tag == char(isc_info_truncated) || tag == char(isc_info_data_not_ready) ||
+                           tag == char(isc_info_svc_timeout)) {
                     more = true;
                 } else {
                     throw Error(QStringLiteral("Niepoprawna odpowiedź usługi serwera"));
@@ -162,10 +163,8 @@ bool isInsecureServer(const Error &error)
     case isc_wirecrypt_plugin:
     // The server offers none of the client's login methods (SRP): the
     // client says no more than that the login went wrong on the server.
-    case isc_login_error:
-        return true;
-    default:
-        return false;
+    case isc_login_error: return true;
+    default: return false;
     }
 }
 
@@ -179,8 +178,7 @@ QString paramValue(const QStringList &lines, const QString &key)
     return QString();
 }
 
-void backupFromServer(const QString &server, const QString &path, const QStringList &params,
-                      const QString &backupFile)
+void backupFromServer(const QString &server, const QString &path, const QStringList &params, const QString &backupFile)
 {
     Service service(server + QStringLiteral(":service_mgr"), paramValue(params, QStringLiteral("user_name")),
                     paramValue(params, QStringLiteral("password")));

@@ -28,8 +28,7 @@ QString paramValue(const QStringList &lines, const QString &key);
 // replaced; flushed to the disk). `params` carries the user and password
 // ("user_name=...", "password=..."). Throws sql::Error with the server's
 // text, or fs::Error when the file cannot be written.
-void backupFromServer(const QString &server, const QString &path, const QStringList &params,
-                      const QString &backupFile);
+void backupFromServer(const QString &server, const QString &path, const QStringList &params, const QString &backupFile);
 
 // Restores a backup file into a new database file `databaseFile` with the
 // embedded engine's restore service; the file must not exist yet. The

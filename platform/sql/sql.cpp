@@ -70,23 +70,17 @@ ErrorKind kindOf(const ISC_STATUS *status)
     case isc_wrong_ods:
     case isc_badodsver:
     case isc_bad_checksum:
-    case isc_db_corrupt:
-        return ErrorKind::NotADatabase;
+    case isc_db_corrupt: return ErrorKind::NotADatabase;
     case isc_network_error:
     case isc_net_connect_err:
-    case isc_net_connect_listen_err:
-        return ErrorKind::Unreachable;
-    case isc_login:
-        return ErrorKind::LoginRefused;
+    case isc_net_connect_listen_err: return ErrorKind::Unreachable;
+    case isc_login: return ErrorKind::LoginRefused;
     case isc_att_shutdown:
-    case isc_shutdown:
-        return ErrorKind::ConnectionEnded;
+    case isc_shutdown: return ErrorKind::ConnectionEnded;
     case isc_deadlock:
     case isc_lock_conflict:
-    case isc_update_conflict:
-        return ErrorKind::Conflict;
-    default:
-        return ErrorKind::Other;
+    case isc_update_conflict: return ErrorKind::Conflict;
+    default: return ErrorKind::Other;
     }
 }
 
@@ -126,10 +120,8 @@ bool tellsOfLostServer(const ISC_STATUS *status)
         case isc_conn_lost:
         case isc_shutdown:
         case isc_att_shutdown:
-        case isc_net_server_shutdown:
-            return true;
-        default:
-            break;
+        case isc_net_server_shutdown: return true;
+        default: break;
         }
     }
     return false;
@@ -155,8 +147,8 @@ QByteArray encodeOrThrow(const QString &value)
     QByteArray b = text::encode(value, &bad);
     if (bad >= 0) {
         const uint cp = value[bad].isHighSurrogate() && bad + 1 < value.size()
-                            ? QChar::surrogateToUcs4(value[bad], value[bad + 1])
-                            : value[bad].unicode();
+            ? QChar::surrogateToUcs4(value[bad], value[bad + 1])
+            : value[bad].unicode();
         const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t *>(&cp), 1);
         throw Error(QStringLiteral("Znak \u201E%1\u201D (U+%2) nie może zostać zapisany w bazie danych: "
                                    "baza przechowuje teksty w kodowaniu Windows-1250.")
@@ -211,7 +203,7 @@ QString integerText(qint64 v, int scale)
 
 QString dateText(const ISC_DATE &d)
 {
-    struct tm t {};
+    struct tm t { };
     isc_decode_sql_date(&d, &t);
     return QString::asprintf("%04d-%02d-%02d", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday);
 }
@@ -268,7 +260,7 @@ void fail(Connection *connection, const std::intptr_t *status)
             connection->lost_ = true;
             throw ConnectionLost(connection->databaseName_, text,
                                  connection->cut_ ? ConnectionLost::Why::Unanswered
-                                 : withdrawn      ? ConnectionLost::Why::LoginWithdrawn
+                                     : withdrawn  ? ConnectionLost::Why::LoginWithdrawn
                                                   : ConnectionLost::Why::Ended);
         }
     }
@@ -629,8 +621,7 @@ std::string Connection::parameterBlock(bool creating) const
             dpb += char(isc_dpb_force_write);
             dpb += char(1);
             dpb += char(value.trimmed() == "0" ? 0 : 1);
-        }
-        else if (!key.isEmpty())
+        } else if (!key.isEmpty())
             throw Error(QStringLiteral("Nieznany parametr połączenia: %1").arg(key));
     }
     dpb += char(isc_dpb_sql_dialect);
@@ -667,8 +658,8 @@ void Connection::open()
         return;
     std::string dpb = parameterBlock(false);
     const QByteArray name = QFileInfo(databaseName_).isRelative() && !databaseName_.contains(QLatin1Char(':'))
-                                ? QFileInfo(databaseName_).absoluteFilePath().toUtf8()
-                                : databaseName_.toUtf8();
+        ? QFileInfo(databaseName_).absoluteFilePath().toUtf8()
+        : databaseName_.toUtf8();
     // A server that takes the connection but does not answer: the client
     // gives up after the bound, as on a server that cannot be reached.
     const bool remote = splitDatabaseName(databaseName_).remote();
@@ -690,7 +681,8 @@ void Connection::open()
     // A lost connection that cannot be made again is still lost.
     lost_ = wasLost && failed(status);
     if (remote && failed(status) && status[1] == isc_connect_reject && took >= seconds * 1000 - 100)
-        throw Error(QStringLiteral("Serwer baz danych nie odpowiedział w ciągu %1 s.\n").arg(seconds) + statusText(status),
+        throw Error(QStringLiteral("Serwer baz danych nie odpowiedział w ciągu %1 s.\n").arg(seconds) +
+                        statusText(status),
                     long(status[1]), int(isc_sqlcode(status)), ErrorKind::Unreachable);
     check(status);
     cut_ = false;
@@ -763,7 +755,8 @@ void Connection::forget()
 void Connection::requireOpen() const
 {
     if (lost_)
-        throw ConnectionLost(databaseName_, QString(), cut_ ? ConnectionLost::Why::Unanswered : ConnectionLost::Why::Ended);
+        throw ConnectionLost(databaseName_, QString(),
+                             cut_ ? ConnectionLost::Why::Unanswered : ConnectionLost::Why::Ended);
     if (!connected())
         throw Error(QStringLiteral("Brak połączenia z bazą danych"));
 }
@@ -812,13 +805,14 @@ int Connection::storedCachePages()
     return databaseInfo(char(isc_info_set_page_buffers));
 }
 
-void Connection::createDatabase(const QString &path, const QString &script, bool forcedWrites,
-                                const QString &user, const QString &password)
+void Connection::createDatabase(const QString &path, const QString &script, bool forcedWrites, const QString &user,
+                                const QString &password)
 {
     if (QFileInfo::exists(path))
         throw Error(QStringLiteral("Plik %1 już istnieje; nie zostanie nadpisany.").arg(path));
-    const QString create = QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1250")
-                               .arg(QString(path).replace(QLatin1Char('\''), QStringLiteral("''")), user, password);
+    const QString create =
+        QStringLiteral("CREATE DATABASE '%1' USER '%2' PASSWORD '%3' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1250")
+            .arg(QString(path).replace(QLatin1Char('\''), QStringLiteral("''")), user, password);
     const QByteArray createBytes = create.toUtf8();
     ISC_STATUS_ARRAY status;
     isc_db_handle db = 0;
@@ -957,12 +951,20 @@ void Transaction::start()
             tpb += char(isc_tpb_protected);
             continue;
         }
-        struct Map { const char *name; int tag; };
+        struct Map {
+            const char *name;
+            int tag;
+        };
         static const Map map[] = {
-            {"read_committed", isc_tpb_read_committed}, {"rec_version", isc_tpb_rec_version},
-            {"no_rec_version", isc_tpb_no_rec_version}, {"nowait", isc_tpb_nowait},
-            {"wait", isc_tpb_wait}, {"concurrency", isc_tpb_concurrency},
-            {"consistency", isc_tpb_consistency}, {"read", isc_tpb_read}, {"write", isc_tpb_write},
+            {"read_committed", isc_tpb_read_committed},
+            {"rec_version", isc_tpb_rec_version},
+            {"no_rec_version", isc_tpb_no_rec_version},
+            {"nowait", isc_tpb_nowait},
+            {"wait", isc_tpb_wait},
+            {"concurrency", isc_tpb_concurrency},
+            {"consistency", isc_tpb_consistency},
+            {"read", isc_tpb_read},
+            {"write", isc_tpb_write},
         };
         bool known = false;
         for (const Map &m : map)
@@ -1010,7 +1012,8 @@ void Transaction::end(bool commit)
     // Queries whose cursor belongs to this transaction are closed first.
     if (connection_)
         for (Query *q : std::vector<Query *>(connection_->queries_))
-            if (q->open_ && q->openedIn_ == this && std::find(connection_->queries_.begin(), connection_->queries_.end(), q) != connection_->queries_.end())
+            if (q->open_ && q->openedIn_ == this &&
+                std::find(connection_->queries_.begin(), connection_->queries_.end(), q) != connection_->queries_.end())
                 q->close();
     // The server stopped answering while a cursor was closed.
     if (connection_ && connection_->lost_) {
@@ -1289,7 +1292,8 @@ void Query::prepare()
             f.scale = v.sqlscale;
             f.subType = v.sqlsubtype;
             f.length = v.sqllen;
-            f.name = decodeMessage(std::string(v.aliasname, size_t(std::max<short>(v.aliasname_length, 0))).c_str()).toUpper();
+            f.name = decodeMessage(std::string(v.aliasname, size_t(std::max<short>(v.aliasname_length, 0))).c_str())
+                         .toUpper();
             fields_.push_back(f);
             total += (size_t(v.sqllen) + 2 + 7) & ~size_t(7);
         }
@@ -1359,19 +1363,18 @@ namespace {
 QString formError(short type, short scale, const QByteArray &value)
 {
     static const QRegularExpression date(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,4})?)?)?$"));
+    static const QRegularExpression stamp(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2}( \\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,4})?)?)?$"));
     static const QRegularExpression time(QStringLiteral("^\\d{2}:\\d{2}(:\\d{2}(\\.\\d{1,4})?)?$"));
     static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?\\d+\\s*$"));
     // "12", "12.5", "-.50" (an amount completed from "-.5"), "+3".
     static const QRegularExpression decimal(QStringLiteral("^\\s*[-+]?(\\d+(\\.(\\d+))?|\\.(\\d+))\\s*$"));
     const QString v = QString::fromLatin1(value);
     switch (type) {
-    case SQL_TYPE_DATE:
-        return date.match(v).hasMatch() ? QString() : QStringLiteral("datą w postaci rrrr-mm-dd");
+    case SQL_TYPE_DATE: return date.match(v).hasMatch() ? QString() : QStringLiteral("datą w postaci rrrr-mm-dd");
     case SQL_TIMESTAMP:
         return stamp.match(v).hasMatch() ? QString() : QStringLiteral("datą w postaci rrrr-mm-dd gg:mm:ss");
-    case SQL_TYPE_TIME:
-        return time.match(v).hasMatch() ? QString() : QStringLiteral("czasem w postaci gg:mm:ss");
+    case SQL_TYPE_TIME: return time.match(v).hasMatch() ? QString() : QStringLiteral("czasem w postaci gg:mm:ss");
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
@@ -1385,10 +1388,8 @@ QString formError(short type, short scale, const QByteArray &value)
         }
     case SQL_FLOAT:
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return decimal.match(v).hasMatch() ? QString() : QStringLiteral("liczbą");
-    default:
-        return {};
+    case SQL_D_FLOAT: return decimal.match(v).hasMatch() ? QString() : QStringLiteral("liczbą");
+    default: return {};
     }
 }
 
@@ -1457,7 +1458,8 @@ void Query::bindParams()
             isc_create_blob2(status, db, tr, blob.get(), &id, 0, nullptr);
             check(status, connection_);
             for (qsizetype pos = 0; pos < bytes.size(); pos += kBlobSegment) {
-                const unsigned short len = static_cast<unsigned short>(std::min<qsizetype>(kBlobSegment, bytes.size() - pos));
+                const unsigned short len =
+                    static_cast<unsigned short>(std::min<qsizetype>(kBlobSegment, bytes.size() - pos));
                 isc_put_segment(status, blob.get(), len, bytes.constData() + pos);
                 check(status, connection_);
             }
@@ -1605,7 +1607,8 @@ void Query::execute()
                 p += 2;
                 const int count = int(isc_vax_integer(p, len));
                 p += len;
-                if (tag == isc_info_req_insert_count || tag == isc_info_req_update_count || tag == isc_info_req_delete_count)
+                if (tag == isc_info_req_insert_count || tag == isc_info_req_update_count ||
+                    tag == isc_info_req_delete_count)
                     rowsAffected_ += count;
             }
             transaction_->changedRows_ += rowsAffected_;
@@ -1879,8 +1882,7 @@ QString Query::text(int row, int column) const
     switch (f.type) {
     case SQL_TEXT:
     case SQL_VARYING:
-    case SQL_BLOB:
-        return text::decode(QByteArrayView(d, qsizetype(size)));
+    case SQL_BLOB: return text::decode(QByteArrayView(d, qsizetype(size)));
     case SQL_SHORT: {
         short v;
         std::memcpy(&v, d, 2);
@@ -1929,10 +1931,8 @@ QString Query::text(int row, int column) const
             s += QLatin1Char(' ') + timeText(v.timestamp_time);
         return s;
     }
-    case SQL_BOOLEAN:
-        return d[0] ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return {};
+    case SQL_BOOLEAN: return d[0] ? QStringLiteral("True") : QStringLiteral("False");
+    default: return {};
     }
 }
 
@@ -2067,7 +2067,7 @@ int Query::findPrefix(const std::vector<std::vector<Prefix>> &sets) const
     // case-folded copy of the column.
     struct Condition {
         int column;
-        const FoldedColumn *folded;   // null for a column that is not text
+        const FoldedColumn *folded; // null for a column that is not text
         QByteArray value;
         QString text;
     };
@@ -2105,15 +2105,14 @@ int Query::findPrefix(const std::vector<std::vector<Prefix>> &sets) const
         const quint32 from = c.folded->start[size_t(r)];
         const quint32 size = c.folded->start[size_t(r) + 1] - from;
         const unsigned char *d = c.folded->bytes.data() + from;
-        return size >= quint32(c.value.size()) &&
-               std::memcmp(d, c.value.constData(), size_t(c.value.size())) == 0;
+        return size >= quint32(c.value.size()) && std::memcmp(d, c.value.constData(), size_t(c.value.size())) == 0;
     };
     for (size_t k = 0; k < sets.size(); ++k) {
         if (!possible[k])
             continue;
         const auto &set = conditions[k];
-        const auto lead = std::find_if(set.begin(), set.end(),
-                                       [](const Condition &c) { return c.folded && !c.value.isEmpty(); });
+        const auto lead =
+            std::find_if(set.begin(), set.end(), [](const Condition &c) { return c.folded && !c.value.isEmpty(); });
         const unsigned char *firsts = lead != set.end() ? lead->folded->first.data() : nullptr;
         const unsigned char leadFirst = lead != set.end() ? static_cast<unsigned char>(lead->value[0]) : 0;
         for (int r = 0; r < recordCount(); ++r) {

@@ -287,8 +287,8 @@ private:
 };
 
 enum class Locate {
-    Exact,                   // the whole text, letter case significant
-    PrefixIgnoreCase,        // the field starts with the value, letter case ignored
+    Exact,            // the whole text, letter case significant
+    PrefixIgnoreCase, // the field starts with the value, letter case ignored
 };
 
 // A condition on a fetched row: the field's text begins with the value,
@@ -422,7 +422,7 @@ private:
     };
     struct Param {
         enum Kind { Null, Text, Blob } kind = Null;
-        QByteArray bytes;  // encoded text or blob bytes
+        QByteArray bytes; // encoded text or blob bytes
     };
 
     void requireConnection() const;
@@ -443,27 +443,27 @@ private:
     Transaction *transaction_;
     QStringList sql_;
     QString preparedText_;
-    std::map<QString, Param> params_;           // by upper-case name
-    std::vector<QString> paramOrder_;           // upper-case name of each "?"
-    std::vector<QString> sortedParamNames_;     // the same, sorted
+    std::map<QString, Param> params_;       // by upper-case name
+    std::vector<QString> paramOrder_;       // upper-case name of each "?"
+    std::vector<QString> sortedParamNames_; // the same, sorted
     bool paramsParsed_ = false;
 
     unsigned int statement_ = 0;
     bool isSelect_ = false;
     bool open_ = false;
     bool cursorOpen_ = false;
-    Transaction *cursorTransaction_ = nullptr;  // while the server cursor is open
-    Transaction *openedIn_ = nullptr;           // from open() until close()
+    Transaction *cursorTransaction_ = nullptr; // while the server cursor is open
+    Transaction *openedIn_ = nullptr;          // from open() until close()
     int rowsAffected_ = 0;
 
     std::vector<Field> fields_;
-    std::unique_ptr<char[]> outDa_;             // XSQLDA of the result
-    std::vector<char> outBuffer_;               // where a fetched row lands
+    std::unique_ptr<char[]> outDa_; // XSQLDA of the result
+    std::vector<char> outBuffer_;   // where a fetched row lands
     std::vector<short> outNulls_;
-    std::unique_ptr<char[]> inDa_;              // XSQLDA of the parameters
+    std::unique_ptr<char[]> inDa_; // XSQLDA of the parameters
     std::vector<char> inBuffer_;
     std::vector<short> inNulls_;
-    std::vector<short> inTypes_;                // the kinds the server described
+    std::vector<short> inTypes_; // the kinds the server described
     std::vector<short> inScales_;
 
     // Fetched rows, packed: per column a null flag, a 32-bit length and the bytes.

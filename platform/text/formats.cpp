@@ -23,7 +23,8 @@ QDate parseDate(const QString &text)
         return {};
     bool ok1, ok2, ok3;
     const int y = parts[0].toInt(&ok1), m = parts[1].toInt(&ok2), d = parts[2].toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3 || parts[0].size() != 4 || parts[1].isEmpty() || parts[1].size() > 2 || parts[2].isEmpty() || parts[2].size() > 2)
+    if (!ok1 || !ok2 || !ok3 || parts[0].size() != 4 || parts[1].isEmpty() || parts[1].size() > 2 ||
+        parts[2].isEmpty() || parts[2].size() > 2)
         return {};
     return QDate(y, m, d);
 }

@@ -1,6 +1,5 @@
 #include "icalendar.h"
 
-
 namespace ical {
 
 namespace {
@@ -42,7 +41,7 @@ QByteArray foldLine(const QByteArray &line)
     QByteArray out;
     out.reserve(line.size() + line.size() / kMaxOctets * 3);
     qsizetype start = 0;
-    int limit = kMaxOctets;       // continuation lines begin with a space
+    int limit = kMaxOctets; // continuation lines begin with a space
     while (line.size() - start > limit) {
         qsizetype cut = start + limit;
         // Back up to the first byte of a UTF-8 sequence.
@@ -88,8 +87,7 @@ QByteArray write(const Calendar &calendar)
         out += foldLine(text);
         out += "\r\n";
     };
-    const QByteArray stamp =
-        calendar.stamp.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
+    const QByteArray stamp = calendar.stamp.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")).toLatin1();
 
     raw("BEGIN:VCALENDAR");
     raw("VERSION:2.0");

@@ -15,12 +15,12 @@ namespace ical {
 // An event that lasts whole days, from `date` to the day before `end`
 // (one day when `end` is not valid).
 struct Event {
-    QString uid;                  // stable: a second import updates the event
+    QString uid; // stable: a second import updates the event
     QDate date;
     QDate end;
     QString summary;
-    QString description;          // may hold line breaks
-    QString location;             // empty: no LOCATION line
+    QString description; // may hold line breaks
+    QString location;    // empty: no LOCATION line
     // A reminder (VALARM, shown as a notice) this many minutes before the
     // event's start (midnight of its first day; a negative number is after
     // it), with its text; none without a value.
@@ -29,9 +29,9 @@ struct Event {
 };
 
 struct Calendar {
-    QString productId;            // PRODID, e.g. "-//Wokandor//Wokanda//PL"
-    QString name;                 // X-WR-CALNAME; empty: none
-    QDateTime stamp;              // DTSTAMP of every event (written in UTC)
+    QString productId; // PRODID, e.g. "-//Wokandor//Wokanda//PL"
+    QString name;      // X-WR-CALNAME; empty: none
+    QDateTime stamp;   // DTSTAMP of every event (written in UTC)
     std::vector<Event> events;
 };
 

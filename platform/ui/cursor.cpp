@@ -7,10 +7,10 @@ namespace ui {
 
 namespace {
 
-int depth = 0;        // busy guards alive
-bool manual = false;  // setBusyCursor without setDefaultCursor yet
-int pauses = 0;       // message boxes and modal windows open
-bool shown = false;   // the override cursor is set
+int depth = 0;       // busy guards alive
+bool manual = false; // setBusyCursor without setDefaultCursor yet
+int pauses = 0;      // message boxes and modal windows open
+bool shown = false;  // the override cursor is set
 
 bool wanted()
 {

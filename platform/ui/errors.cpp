@@ -42,7 +42,8 @@ ConnectionLostHandler &lostHandler()
 
 QString connectionLostText(const sql::ConnectionLost &lost)
 {
-    QString text = QStringLiteral("Utracono połączenie z serwerem baz danych %1, port %2.").arg(lost.host()).arg(lost.port());
+    QString text =
+        QStringLiteral("Utracono połączenie z serwerem baz danych %1, port %2.").arg(lost.host()).arg(lost.port());
     if (lost.unanswered()) {
         const long long seconds = (sql::answerBound().count() + 999) / 1000;
         text += QStringLiteral("\nSerwer nie odpowiedział w ciągu %1 s.").arg(seconds);
@@ -62,7 +63,8 @@ void showConnectionLost(const sql::ConnectionLost &lost, const QString &notDone)
         lostHandler()(lost, notDone);
         return;
     }
-    showException(notDone.isEmpty() ? connectionLostText(lost) : notDone + QLatin1Char('\n') + connectionLostText(lost));
+    showException(notDone.isEmpty() ? connectionLostText(lost)
+                                    : notDone + QLatin1Char('\n') + connectionLostText(lost));
 }
 
 void showFailure(const QString &sentence, const std::exception &error)

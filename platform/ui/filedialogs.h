@@ -13,8 +13,8 @@ namespace ui {
 
 struct FileDialog {
     QString caption;
-    QString directory;   // a folder, or a file path: the dialog opens in its folder with it named
-    QString filter;      // e.g. "Plik bazy danych (*.gdb)"
+    QString directory; // a folder, or a file path: the dialog opens in its folder with it named
+    QString filter;    // e.g. "Plik bazy danych (*.gdb)"
     QString defaultSuffix;
     QWidget *parent = nullptr;
     // The system dialogs accept their parameters in an older, smaller form

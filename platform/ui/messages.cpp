@@ -58,8 +58,14 @@ Button showMessage(const Message &message)
     }
     if (!message.detailedText.isEmpty())
         box.setDetailedText(message.detailedText);
-    struct Pair { Button ours; QMessageBox::StandardButton qt; };
-    const Pair pairs[] = {{Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel}, {Yes, QMessageBox::Yes}, {No, QMessageBox::No},
+    struct Pair {
+        Button ours;
+        QMessageBox::StandardButton qt;
+    };
+    const Pair pairs[] = {{Ok, QMessageBox::Ok},
+                          {Cancel, QMessageBox::Cancel},
+                          {Yes, QMessageBox::Yes},
+                          {No, QMessageBox::No},
                           {Retry, QMessageBox::Retry}};
     QMessageBox::StandardButtons qtButtons;
     for (const Pair &p : pairs)

@@ -42,10 +42,8 @@ protected:
         case QEvent::ActivationChange:
         case QEvent::ApplicationActivate:
         case QEvent::ApplicationDeactivate:
-        case QEvent::ApplicationStateChange:
-            return true;
-        default:
-            return QObject::eventFilter(watched, event);
+        case QEvent::ApplicationStateChange: return true;
+        default: return QObject::eventFilter(watched, event);
         }
     }
 

@@ -21,11 +21,11 @@
 
 namespace {
 
-class EngineLockFolder : public testsupport::Test {};
+class EngineLockFolder : public testsupport::Test { };
 
 int mode(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return static_cast<int>(st.st_mode & 07777);
@@ -42,7 +42,8 @@ TEST_F(EngineLockFolder, ProgramUsesAFolderOfTheUsersOwnAndStillHoldsItsRegister
     const QString program = testsupport::copyProgram(dir.path());
     ASSERT_FALSE(program.isEmpty());
     QDir(dir.path()).mkpath(QStringLiteral("Baza"));
-    const QString db = testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
+    const QString db =
+        testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
     const QString home = scratch.filePath(QStringLiteral("home"));
     const QString runtime = scratch.filePath(QStringLiteral("run"));
     const QString cache = scratch.filePath(QStringLiteral("cache"));
@@ -52,15 +53,26 @@ TEST_F(EngineLockFolder, ProgramUsesAFolderOfTheUsersOwnAndStillHoldsItsRegister
         ASSERT_TRUE(QDir().mkpath(folder));
     const QString own = QStringLiteral("/wokandor-firebird");
 
-    struct Case { const char *name; std::map<QString, QString> env; QString folder; bool made; };
+    struct Case {
+        const char *name;
+        std::map<QString, QString> env;
+        QString folder;
+        bool made;
+    };
     const std::vector<Case> cases = {
-        {"FIREBIRD_LOCK already set", {{QStringLiteral("FIREBIRD_LOCK"), given}, {QStringLiteral("XDG_RUNTIME_DIR"), runtime}},
-         given, false},
-        {"the user's runtime folder", {{QStringLiteral("XDG_RUNTIME_DIR"), runtime}, {QStringLiteral("XDG_CACHE_HOME"), cache}},
-         runtime + own, true},
+        {"FIREBIRD_LOCK already set",
+         {{QStringLiteral("FIREBIRD_LOCK"), given}, {QStringLiteral("XDG_RUNTIME_DIR"), runtime}},
+         given,
+         false},
+        {"the user's runtime folder",
+         {{QStringLiteral("XDG_RUNTIME_DIR"), runtime}, {QStringLiteral("XDG_CACHE_HOME"), cache}},
+         runtime + own,
+         true},
         {"no runtime folder: the cache folder", {{QStringLiteral("XDG_CACHE_HOME"), cache}}, cache + own, true},
-        {"a runtime folder that is missing", {{QStringLiteral("XDG_RUNTIME_DIR"), missing}, {QStringLiteral("XDG_CACHE_HOME"), cache}},
-         cache + own, true},
+        {"a runtime folder that is missing",
+         {{QStringLiteral("XDG_RUNTIME_DIR"), missing}, {QStringLiteral("XDG_CACHE_HOME"), cache}},
+         cache + own,
+         true},
         {"neither: the cache folder in the home", {}, home + QStringLiteral("/.cache") + own, true},
     };
     for (const Case &c : cases) {

@@ -50,9 +50,10 @@ protected:
         nobody = QStringLiteral("nikt") + n;
         for (const QString &u : {reader, worker, admin, nobody})
             server().createUser(u, kPassword);
-        commit(connect(), {QStringLiteral("GRANT WOKANDOR_ODCZYT TO USER ") + reader,
-                           QStringLiteral("GRANT WOKANDOR_PRACA TO USER ") + worker,
-                           QStringLiteral("GRANT WOKANDOR_ADMIN TO USER ") + admin});
+        commit(connect(),
+               {QStringLiteral("GRANT WOKANDOR_ODCZYT TO USER ") + reader,
+                QStringLiteral("GRANT WOKANDOR_PRACA TO USER ") + worker,
+                QStringLiteral("GRANT WOKANDOR_ADMIN TO USER ") + admin});
         config = std::make_unique<QTemporaryDir>();
         qputenv("XDG_CONFIG_HOME", config->path().toLocal8Bit());
     }
@@ -78,7 +79,9 @@ protected:
     }
     QString iniServer() const
     {
-        return QStringLiteral("[Baza]\nSerwer=127.0.0.1/%1\nPlik=%2\n").arg(server().port()).arg(server().databasePath(file));
+        return QStringLiteral("[Baza]\nSerwer=127.0.0.1/%1\nPlik=%2\n")
+            .arg(server().port())
+            .arg(server().databasePath(file));
     }
     QString reader, worker, admin, nobody;
     std::unique_ptr<QTemporaryDir> config;
@@ -89,7 +92,8 @@ protected:
 // offered as the user's name.
 class LoginAnswers : public QObject {
 public:
-    explicit LoginAnswers(std::vector<std::optional<std::pair<QString, QString>>> answers) : answers_(std::move(answers))
+    explicit LoginAnswers(std::vector<std::optional<std::pair<QString, QString>>> answers)
+        : answers_(std::move(answers))
     {
         auto *timer = new QTimer(this);
         connect(timer, &QTimer::timeout, this, [this] { poll(); });
@@ -131,33 +135,71 @@ TEST_F(People, WhatTheStartLeadsTo)
         QString ini;
         QFileDevice::Permissions mode;
         Answers answers;
-        int windows;            // login windows shown
-        QStringList messages;   // the texts (or reasons) of the boxes, in order
-        QString status;         // the status bar's person and role; empty: the program ended
+        int windows;          // login windows shown
+        QStringList messages; // the texts (or reasons) of the boxes, in order
+        QString status;       // the status bar's person and role; empty: the program ended
     };
     const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QString refused = QStringLiteral("Nieprawidłowy użytkownik lub hasło.");
     const std::vector<Case> cases = {
-        {"a worker logs in", iniServer(), owner, {std::pair{worker, kPassword}}, 1, {}, worker + QStringLiteral(" · praca")},
-        {"a reader logs in", iniServer() + QStringLiteral("Uzytkownik=") + reader + QLatin1Char('\n'), owner,
-         {std::pair{reader, kPassword}}, 1, {}, reader + QStringLiteral(" · odczyt")},
-        {"an administrator logs in", iniServer(), owner, {std::pair{admin, kPassword}}, 1, {},
+        {"a worker logs in",
+         iniServer(),
+         owner,
+         {std::pair{worker, kPassword}},
+         1,
+         {},
+         worker + QStringLiteral(" · praca")},
+        {"a reader logs in",
+         iniServer() + QStringLiteral("Uzytkownik=") + reader + QLatin1Char('\n'),
+         owner,
+         {std::pair{reader, kPassword}},
+         1,
+         {},
+         reader + QStringLiteral(" · odczyt")},
+        {"an administrator logs in",
+         iniServer(),
+         owner,
+         {std::pair{admin, kPassword}},
+         1,
+         {},
          admin + QStringLiteral(" · admin")},
         {"Anuluj", iniServer(), owner, {std::nullopt}, 1, {}, QString()},
-        {"a wrong password, then the right one", iniServer(), owner,
-         {std::pair{worker, QStringLiteral("zle haslo")}, std::pair{worker, kPassword}}, 2, {refused},
+        {"a wrong password, then the right one",
+         iniServer(),
+         owner,
+         {std::pair{worker, QStringLiteral("zle haslo")}, std::pair{worker, kPassword}},
+         2,
+         {refused},
          worker + QStringLiteral(" · praca")},
-        {"three refusals end it", iniServer(), owner,
+        {"three refusals end it",
+         iniServer(),
+         owner,
          {std::pair{worker, QStringLiteral("a")}, std::pair{QStringLiteral("nie_ma_takiego"), kPassword},
           std::pair{QStringLiteral("SYSDBA"), QStringLiteral("masterkey")}, std::pair{worker, kPassword}},
-         3, {refused, refused, refused}, QString()},
-        {"a person without a role", iniServer(), owner, {std::pair{nobody, kPassword}}, 1,
-         {QStringLiteral("Brak uprawnień do rejestru spraw: ") + nobody + QLatin1Char('.')}, QString()},
-        {"a password from a file only its owner reads", iniServer() + QStringLiteral("Uzytkownik=%1\nHaslo=%2\n").arg(worker, kPassword),
-         owner, {}, 0, {}, worker + QStringLiteral(" · praca")},
-        {"a password from a file others may read", iniServer() + QStringLiteral("Uzytkownik=%1\nHaslo=%2\n").arg(worker, kPassword),
-         owner | QFileDevice::ReadGroup | QFileDevice::ReadOther, {}, 0,
-         {QStringLiteral("Plik ustawień %1 zawiera hasło").arg(iniPath)}, QString()},
+         3,
+         {refused, refused, refused},
+         QString()},
+        {"a person without a role",
+         iniServer(),
+         owner,
+         {std::pair{nobody, kPassword}},
+         1,
+         {QStringLiteral("Brak uprawnień do rejestru spraw: ") + nobody + QLatin1Char('.')},
+         QString()},
+        {"a password from a file only its owner reads",
+         iniServer() + QStringLiteral("Uzytkownik=%1\nHaslo=%2\n").arg(worker, kPassword),
+         owner,
+         {},
+         0,
+         {},
+         worker + QStringLiteral(" · praca")},
+        {"a password from a file others may read",
+         iniServer() + QStringLiteral("Uzytkownik=%1\nHaslo=%2\n").arg(worker, kPassword),
+         owner | QFileDevice::ReadGroup | QFileDevice::ReadOther,
+         {},
+         0,
+         {QStringLiteral("Plik ustawień %1 zawiera hasło").arg(iniPath)},
+         QString()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +225,8 @@ TEST_F(People, WhatTheStartLeadsTo)
         // The guard starts once the program's window is up (and is forgotten
         // with this run when it never comes up).
         QObject run;
-        testsupport::whenReady(&run, [] { return Main && Main->isVisible(); }, [&guard] { guard.start(300); });
+        testsupport::whenReady(
+            &run, [] { return Main && Main->isVisible(); }, [&guard] { guard.start(300); });
         EXPECT_EQ(app::Run(*qApp, QString()), 0);
         EXPECT_EQ(answers.windows(), c.windows);
         ASSERT_EQ(int(testsupport::Messages::seen().size()), int(c.messages.size()));
@@ -217,7 +260,8 @@ TEST_F(People, TheLoginWindowOffersTheLastName)
              {std::pair{worker, kPassword}, QStringLiteral("systemowy")}, {std::nullopt, worker}}) {
         LoginAnswers answers({answer});
         QObject run;
-        testsupport::whenReady(&run, [] { return Main && Main->isVisible(); }, [] { Main->close(); });
+        testsupport::whenReady(
+            &run, [] { return Main && Main->isVisible(); }, [] { Main->close(); });
         EXPECT_EQ(app::Run(*qApp, QString()), 0);
         ASSERT_EQ(answers.windows(), 1);
         EXPECT_EQ(answers.offered[0], offered);
@@ -244,7 +288,8 @@ TEST_F(People, EachRoleAgainstTheWritingCommands)
                 EXPECT_EQ(a->isEnabled(), c.writes) << QString::fromUtf16(command).toStdString();
                 EXPECT_EQ(a->toolTip().contains(QStringLiteral("WOKANDOR_ODCZYT")), !c.writes);
             }
-            for (const char16_t *command : {u"ActionWokanda", u"ActionKonflikt", u"ActionSzczegoly", u"ActionRaport1ListaSpraw"})
+            for (const char16_t *command :
+                 {u"ActionWokanda", u"ActionKonflikt", u"ActionSzczegoly", u"ActionRaport1ListaSpraw"})
                 EXPECT_TRUE(control<QAction>(main, command)->isEnabled());
             EXPECT_TRUE(control<QAction>(main, u"miZmienHaslo")->isVisible());
         }
@@ -256,7 +301,8 @@ TEST_F(People, EachRoleAgainstTheWritingCommands)
 // What the server itself lets each role do, whatever the program shows.
 TEST_F(People, TheServerEnforcesTheRoles)
 {
-    const QString insert = QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (GEN_ID(G_POWODS, 1), 1, 'Lis')");
+    const QString insert =
+        QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (GEN_ID(G_POWODS, 1), 1, 'Lis')");
     struct Case {
         QString user;
         QString role;
@@ -340,7 +386,7 @@ TEST_F(People, ChangingOnesOwnPassword)
     struct Case {
         const char *name;
         QString old, fresh, repeat;
-        QString message;   // the start of the box's text
+        QString message; // the start of the box's text
         bool changed;
     } const cases[] = {
         {"no old password", QString(), QStringLiteral("nowehaslo1"), QStringLiteral("nowehaslo1"),
@@ -349,8 +395,8 @@ TEST_F(People, ChangingOnesOwnPassword)
          QStringLiteral("Nowe hasło musi mieć co najmniej 8 znaków."), false},
         {"repeated differently", kPassword, QStringLiteral("nowehaslo1"), QStringLiteral("nowehaslo2"),
          QStringLiteral("Powtórzone hasło różni się od nowego."), false},
-        {"a wrong old password", QStringLiteral("nie to haslo"), QStringLiteral("nowehaslo1"), QStringLiteral("nowehaslo1"),
-         QStringLiteral("Dotychczasowe hasło jest nieprawidłowe."), false},
+        {"a wrong old password", QStringLiteral("nie to haslo"), QStringLiteral("nowehaslo1"),
+         QStringLiteral("nowehaslo1"), QStringLiteral("Dotychczasowe hasło jest nieprawidłowe."), false},
         {"with a quote", kPassword, QStringLiteral("o'Brien 123"), QStringLiteral("o'Brien 123"),
          QStringLiteral("Hasło zostało zmienione."), true},
     };
@@ -378,10 +424,12 @@ TEST_F(People, ChangingOnesOwnPassword)
 TEST_F(People, TheGrantsCoverEveryTableAndGenerator)
 {
     sql::Connection &owner = connect();
-    commit(owner, {QStringLiteral("CREATE TABLE Dodana (X INTEGER)"), QStringLiteral("CREATE SEQUENCE G_DODANA"),
-                   QStringLiteral("CREATE TABLE Historia_zmian (X INTEGER)")});
+    commit(owner,
+           {QStringLiteral("CREATE TABLE Dodana (X INTEGER)"), QStringLiteral("CREATE SEQUENCE G_DODANA"),
+            QStringLiteral("CREATE TABLE Historia_zmian (X INTEGER)")});
     store::GrantOfficeRights(owner);
-    sql::Connection &s = connect(FirebirdServer::params(worker, kPassword) + QStringList{QStringLiteral("sql_role_name=WOKANDOR_PRACA")});
+    sql::Connection &s = connect(FirebirdServer::params(worker, kPassword) +
+                                 QStringList{QStringLiteral("sql_role_name=WOKANDOR_PRACA")});
     commit(s, {QStringLiteral("INSERT INTO Dodana VALUES (GEN_ID(G_DODANA, 1))")});
     auto t = transaction(s);
     EXPECT_EQ(value(s, *t, QStringLiteral("SELECT COUNT(*) FROM Historia_zmian")), QStringLiteral("0"));
@@ -402,7 +450,8 @@ TEST_F(People, HostileLoginsAreRefused)
         EXPECT_FALSE(dm.Baza->connected());
     }
     auto t = transaction(connect());
-    EXPECT_EQ(value(*connections.back(), *t, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SPRAWY'")),
+    EXPECT_EQ(value(*connections.back(), *t,
+                    QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SPRAWY'")),
               QStringLiteral("1"));
 }
 

@@ -28,7 +28,7 @@ using testsupport::FirebirdServer;
 // answer was to be hidden, and what was said and complained.
 class ScriptedTerminal : public app::Terminal {
 public:
-    explicit ScriptedTerminal(QStringList answers) : answers_(std::move(answers)) {}
+    explicit ScriptedTerminal(QStringList answers) : answers_(std::move(answers)) { }
     std::optional<QString> ask(const QString &prompt, bool secret) override
     {
         questions << prompt;
@@ -109,8 +109,9 @@ TEST_F(OfficePreparation, MakesANewRegisterWithItsRolesRecordAndFirstAdministrat
     sql::Connection &c = *dm.Baza;
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT TRIM(MON$OWNER) FROM MON$DATABASE")), QStringLiteral("SYSDBA"));
     for (const char *relation : {"SPRAWY", "HISTORIA_ZMIAN", "TERMINY_PROCESOWE"})
-        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'")
-                                .arg(QLatin1String(relation))),
+        EXPECT_EQ(scalar(c,
+                         QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '%1'")
+                             .arg(QLatin1String(relation))),
                   QStringLiteral("1"))
             << relation;
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RDB$ROLES WHERE RDB$ROLE_NAME STARTING WITH 'WOKANDOR_'")),
@@ -126,8 +127,11 @@ TEST_F(OfficePreparation, MakesANewRegisterWithItsRolesRecordAndFirstAdministrat
         q.execute();
         t.commit();
     }
-    EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM Historia_zmian WHERE Kto = '%1'").arg(store::ServerUserName(first))),
-              scalar(c, QStringLiteral("SELECT COUNT(*) FROM Historia_zmian")));
+    EXPECT_EQ(
+        scalar(
+            c,
+            QStringLiteral("SELECT COUNT(*) FROM Historia_zmian WHERE Kto = '%1'").arg(store::ServerUserName(first))),
+        scalar(c, QStringLiteral("SELECT COUNT(*) FROM Historia_zmian")));
     EXPECT_NE(scalar(c, QStringLiteral("SELECT COUNT(*) FROM Historia_zmian")), QStringLiteral("0"));
 }
 
@@ -147,20 +151,22 @@ TEST_F(OfficePreparation, AnOlderRegisterIsBroughtUpToDate)
         q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (GEN_ID(G_SPRAWY, 1), '7/08', 2080007)")});
         q.execute();
         t.commit();
-        EXPECT_EQ(scalar(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'HISTORIA_ZMIAN'")),
-                  QStringLiteral("0"));
+        EXPECT_EQ(
+            scalar(c, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'HISTORIA_ZMIAN'")),
+            QStringLiteral("0"));
     }
     server().createUser(store::UserIdentifier(first), QStringLiteral("Jego własne hasło"));
     ScriptedTerminal terminal({QStringLiteral("SYSDBA"), server().sysdbaPassword(), first});
     ASSERT_EQ(prepare(terminal), app::kPrepared) << terminal.complaints.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(terminal.questions.size(), 3);  // no password asked for a user who is there
+    EXPECT_EQ(terminal.questions.size(), 3); // no password asked for a user who is there
     EXPECT_TRUE(terminal.said.join(QLatin1Char('\n')).contains(QStringLiteral("jest już rejestrem spraw")));
 
     TDM dm(nullptr, as(first, QStringLiteral("Jego własne hasło")));
     ASSERT_TRUE(dm.Baza->connected()) << dm.OpenCheck.reason.toStdString() << dm.OpenCheck.details.toStdString();
     EXPECT_EQ(dm.Access.rights, store::Rights::Admin);
     EXPECT_EQ(scalar(*dm.Baza, QStringLiteral("SELECT ZO FROM Sprawy")), QStringLiteral("7/08"));
-    EXPECT_EQ(scalar(*dm.Baza, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'HISTORIA_ZMIAN'")),
+    EXPECT_EQ(scalar(*dm.Baza,
+                     QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'HISTORIA_ZMIAN'")),
               QStringLiteral("1"));
 
     // Again: nothing changes, nothing fails.
@@ -175,26 +181,46 @@ TEST_F(OfficePreparation, RefusesBadAnswersBeforeAnythingReachesTheServer)
     const QString pw = server().sysdbaPassword();
     struct Case {
         const char *what;
-        QString database;  // empty: the test's
+        QString database; // empty: the test's
         QStringList answers;
-        QString complaint;  // a part of what is said
+        QString complaint; // a part of what is said
     };
     const std::vector<Case> cases = {
-        {"a file, not a server", QStringLiteral("/tmp/biuro.fdb"), {}, QStringLiteral("nie jest bazą danych na serwerze")},
+        {"a file, not a server",
+         QStringLiteral("/tmp/biuro.fdb"),
+         {},
+         QStringLiteral("nie jest bazą danych na serwerze")},
         {"no path", QStringLiteral("127.0.0.1/3050:"), {}, QStringLiteral("nie jest bazą danych na serwerze")},
-        {"quotes in the server's administrator", {}, {QStringLiteral("SYSDBA' --"), pw},
+        {"quotes in the server's administrator",
+         {},
+         {QStringLiteral("SYSDBA' --"), pw},
          QStringLiteral("Nieprawidłowy login administratora serwera")},
-        {"SQL in the first administrator", {}, {QString(), pw, QStringLiteral("x' OR '1'='1")},
+        {"SQL in the first administrator",
+         {},
+         {QString(), pw, QStringLiteral("x' OR '1'='1")},
          QStringLiteral("Nieprawidłowy login pierwszego administratora")},
-        {"a double quote", {}, {QString(), pw, QStringLiteral("a\"; DROP TABLE Sprawy; --")},
+        {"a double quote",
+         {},
+         {QString(), pw, QStringLiteral("a\"; DROP TABLE Sprawy; --")},
          QStringLiteral("Nieprawidłowy login pierwszego administratora")},
-        {"a space", {}, {QString(), pw, QStringLiteral("anna nowak")}, QStringLiteral("Nieprawidłowy login pierwszego")},
-        {"Polish letters", {}, {QString(), pw, QStringLiteral("łęcka")}, QStringLiteral("Nieprawidłowy login pierwszego")},
-        {"32 characters", {}, {QString(), pw, QString(32, QLatin1Char('a'))}, QStringLiteral("Nieprawidłowy login pierwszego")},
+        {"a space",
+         {},
+         {QString(), pw, QStringLiteral("anna nowak")},
+         QStringLiteral("Nieprawidłowy login pierwszego")},
+        {"Polish letters",
+         {},
+         {QString(), pw, QStringLiteral("łęcka")},
+         QStringLiteral("Nieprawidłowy login pierwszego")},
+        {"32 characters",
+         {},
+         {QString(), pw, QString(32, QLatin1Char('a'))},
+         QStringLiteral("Nieprawidłowy login pierwszego")},
         {"empty", {}, {QString(), pw, QString()}, QStringLiteral("Nieprawidłowy login pierwszego")},
         {"the input ends", {}, {QString(), pw}, QStringLiteral("Nieprawidłowy login pierwszego")},
         {"no password", {}, {QString()}, QStringLiteral("nie podano hasła")},
-        {"the server's administrator again", {}, {QString(), pw, QStringLiteral("sysdba")},
+        {"the server's administrator again",
+         {},
+         {QString(), pw, QStringLiteral("sysdba")},
          QStringLiteral("nie administrator serwera")},
     };
     for (const Case &c : cases) {
@@ -210,13 +236,16 @@ TEST_F(OfficePreparation, RefusesBadAnswersBeforeAnythingReachesTheServer)
 
 TEST(ValidLogin, LettersDigitsUnderscoreAndDotUpTo31)
 {
-    struct Case { QString login; bool valid; };
+    struct Case {
+        QString login;
+        bool valid;
+    };
     const std::vector<Case> cases = {
-        {QStringLiteral("anowak"), true},   {QStringLiteral("A.Nowak_2"), true}, {QStringLiteral("1x"), true},
+        {QStringLiteral("anowak"), true},      {QStringLiteral("A.Nowak_2"), true},    {QStringLiteral("1x"), true},
         {QString(31, QLatin1Char('z')), true}, {QString(32, QLatin1Char('z')), false}, {QString(), false},
-        {QStringLiteral("a b"), false},     {QStringLiteral("a'b"), false},      {QStringLiteral("a\"b"), false},
-        {QStringLiteral("ą"), false},       {QStringLiteral("a-b"), false},      {QStringLiteral("a;b"), false},
-        {QStringLiteral("a\nb"), false},    {QStringLiteral("Ａ"), false},
+        {QStringLiteral("a b"), false},        {QStringLiteral("a'b"), false},         {QStringLiteral("a\"b"), false},
+        {QStringLiteral("ą"), false},          {QStringLiteral("a-b"), false},         {QStringLiteral("a;b"), false},
+        {QStringLiteral("a\nb"), false},       {QStringLiteral("Ａ"), false},
     };
     for (const Case &c : cases)
         EXPECT_EQ(store::IsValidLogin(c.login), c.valid) << c.login.toStdString();
@@ -282,7 +311,7 @@ TEST_F(OfficePreparation, RefusesAServerWithoutEncryptionOrSrp)
             return app::PrepareOfficeRegister(plain->databaseName(QStringLiteral("biuro.fdb")), terminal);
         });
         if (result.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
-            plain.reset();  // the killed server ends the client's wait
+            plain.reset(); // the killed server ends the client's wait
             result.wait();
             FAIL() << "the preparation waited for the server for over 20 s";
         }

@@ -68,15 +68,17 @@ TEST_F(OfficeStartup, WhatEachSettingOpensOrTells)
     struct Case {
         const char *name;
         QByteArray ini;
-        QString reason;   // the start of the informative text; empty: the register opens
-        bool details;     // the database's own text behind the details button
+        QString reason; // the start of the informative text; empty: the register opens
+        bool details;   // the database's own text behind the details button
     } const cases[] = {
         {"the server's database", ini(port, good, server().sysdbaPassword()), QString(), false},
         {"a port nobody listens on", ini(closed, good, server().sysdbaPassword()),
-         QStringLiteral("Serwer baz danych nie odpowiada:\n%1 na serwerze 127.0.0.1, port %2").arg(good).arg(closed), true},
+         QStringLiteral("Serwer baz danych nie odpowiada:\n%1 na serwerze 127.0.0.1, port %2").arg(good).arg(closed),
+         true},
         {"a wrong password", ini(port, good, QStringLiteral("nie-to-haslo")),
-         QStringLiteral("Serwer baz danych nie przyjął użytkownika lub hasła (Uzytkownik, Haslo w pliku Wokandor.ini):\n"
-                        "%1 na serwerze 127.0.0.1, port %2")
+         QStringLiteral(
+             "Serwer baz danych nie przyjął użytkownika lub hasła (Uzytkownik, Haslo w pliku Wokandor.ini):\n"
+             "%1 na serwerze 127.0.0.1, port %2")
              .arg(good)
              .arg(port),
          true},
@@ -87,10 +89,12 @@ TEST_F(OfficeStartup, WhatEachSettingOpensOrTells)
              .arg(port),
          true},
         {"no such database", ini(port, server().databasePath(QStringLiteral("brak.gdb")), server().sysdbaPassword()),
-         QStringLiteral("Na serwerze nie ma takiej bazy danych (Plik w pliku Wokandor.ini) albo nie jest to baza danych"),
+         QStringLiteral(
+             "Na serwerze nie ma takiej bazy danych (Plik w pliku Wokandor.ini) albo nie jest to baza danych"),
          true},
         {"a malformed file", QByteArray("[Baza]\nSerwer 127.0.0.1\n"),
-         QStringLiteral("Plik ustawień %1 jest niepoprawny: wiersz 2:").arg(dir.filePath(QStringLiteral("Wokandor.ini"))),
+         QStringLiteral("Plik ustawień %1 jest niepoprawny: wiersz 2:")
+             .arg(dir.filePath(QStringLiteral("Wokandor.ini"))),
          false},
     };
     for (const Case &c : cases) {
@@ -166,7 +170,8 @@ TEST_F(OfficeStartup, SettingsInTheUsersConfigurationFolderOpenTheServersDatabas
         qputenv("XDG_CONFIG_HOME", oldConfig);
     EXPECT_TRUE(dm.Baza->connected()) << dm.OpenCheck.reason.toStdString();
     EXPECT_TRUE(dm.OnServer());
-    EXPECT_EQ(dm.DatabaseText(), QStringLiteral("Baza: %1 na serwerze 127.0.0.1, port %2").arg(good).arg(server().port()));
+    EXPECT_EQ(dm.DatabaseText(),
+              QStringLiteral("Baza: %1 na serwerze 127.0.0.1, port %2").arg(good).arg(server().port()));
 }
 
 // The README's steps for the server, taken from its text and typed as they
@@ -244,15 +249,17 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
     const QString first = dialogue[2].section(QStringLiteral(": "), 1).trimmed();
     const QString firstPassword = QStringLiteral("hasło Anny");
     QFile::remove(typed(database));
-    const QByteArray answers = (QStringLiteral("\n") + this->server().sysdbaPassword() + QStringLiteral("\n") + first
-                                + QStringLiteral("\n") + firstPassword + QStringLiteral("\n") + firstPassword + QStringLiteral("\n"))
-                                   .toUtf8();
+    const QByteArray answers =
+        (QStringLiteral("\n") + this->server().sysdbaPassword() + QStringLiteral("\n") + first + QStringLiteral("\n") +
+         firstPassword + QStringLiteral("\n") + firstPassword + QStringLiteral("\n"))
+            .toUtf8();
     const auto [prepareRc, prepareOut] = run(typed(prepare[0]), answers);
     ASSERT_EQ(prepareRc, 0) << prepareOut.toStdString();
     for (const QString &question : dialogue) {
         const qsizetype answer = question.indexOf(QStringLiteral(": "));
         EXPECT_TRUE(prepareOut.contains(answer < 0 ? question : question.left(answer + 1)))
-            << question.toStdString() << "\n" << prepareOut.toStdString();
+            << question.toStdString() << "\n"
+            << prepareOut.toStdString();
     }
     EXPECT_FALSE(prepareOut.contains(firstPassword));
     const auto [aliasRc, aliasOut] = run(typed(block(QStringLiteral("echo 'wokandor = ")).join(QLatin1Char('\n'))), {});
@@ -261,8 +268,8 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
     // The first administrator's desk, by the short name.
     const QStringList ini = block(QStringLiteral("[Baza]"));
     auto deskOf = [&](const QString &user, const QString &password) {
-        writeIni((ini.join(QLatin1Char('\n')).replace(QStringLiteral("serwer-biura"), server)
-                  + QStringLiteral("\nUzytkownik=%1\nHaslo=%2\n").arg(user, password))
+        writeIni((ini.join(QLatin1Char('\n')).replace(QStringLiteral("serwer-biura"), server) +
+                  QStringLiteral("\nUzytkownik=%1\nHaslo=%2\n").arg(user, password))
                      .toUtf8());
         return std::make_unique<TDM>(nullptr, QString());
     };
@@ -297,11 +304,13 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
     // again; its case is there, and the first administrator works on it.
     QTemporaryDir desk;
     const QString deskFile = testsupport::createDatabase(desk.path(), QStringLiteral("WokandorDB.gdb"));
-    testsupport::fileExecute(deskFile, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, Powod) VALUES (1, '5/05', 'Zając Ewa')"));
+    testsupport::fileExecute(deskFile,
+                             QStringLiteral("INSERT INTO Sprawy (Lp, ZO, Powod) VALUES (1, '5/05', 'Zając Ewa')"));
     {
         QFile sysdba(typed(QStringLiteral("/etc/firebird/3.0/SYSDBA.password")));
         ASSERT_TRUE(sysdba.open(QIODevice::WriteOnly));
-        sysdba.write(QStringLiteral("ISC_USER=sysdba\nISC_PASSWORD=%1\n").arg(this->server().sysdbaPassword()).toUtf8());
+        sysdba.write(
+            QStringLiteral("ISC_USER=sysdba\nISC_PASSWORD=%1\n").arg(this->server().sysdbaPassword()).toUtf8());
     }
     const QStringList backup = block(QStringLiteral("gbak -b "));
     const auto [backupRc, backupOut] =

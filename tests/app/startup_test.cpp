@@ -48,7 +48,7 @@ namespace {
 
 using testsupport::lockedByEngine;
 
-class Startup : public testsupport::Test {};
+class Startup : public testsupport::Test { };
 
 // Runs the program on a register until its window has been up for 800 ms:
 // then `meanwhile` runs (with the main window shown, unless the start ended
@@ -95,7 +95,8 @@ TEST_F(Startup, DatabasePathDependsOnlyOnTheExecutablesFolder)
     QTemporaryDir elsewhere;
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
-    const QString expected = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/Baza/WokandorDB.gdb"));
+    const QString expected =
+        QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QStringLiteral("/Baza/WokandorDB.gdb"));
     EXPECT_EQ(TDM::DefaultDatabasePath(), expected);
     QDir::setCurrent(saved);
 }
@@ -134,8 +135,9 @@ public:
     // Starts both; false when either cannot be started here.
     bool start()
     {
-        x_.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                          QStringLiteral("0"), QStringLiteral("1280x900x24")});
+        x_.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("1280x900x24")});
         if (!x_.waitForStarted(3000) || !x_.waitForReadyRead(5000))
             return false;
         display_ = QStringLiteral(":") + QString::fromLatin1(x_.readLine().trimmed());
@@ -172,14 +174,15 @@ public:
     QStringList windows(qint64 pid, const QString &title) const
     {
         QStringList out;
-        for (const QString &id : tool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                                  QStringLiteral("--pid"), QString::number(pid)})
+        for (const QString &id : tool(QStringLiteral("xdotool"),
+                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--pid"), QString::number(pid)})
                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (tool(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), id}).trimmed() == title) {
                 const QString type =
                     tool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")});
-                if (type.contains(QRegularExpression(QStringLiteral("_NET_WM_WINDOW_TYPE_(NORMAL|DIALOG)")))
-                    && !type.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_SPLASH")))
+                if (type.contains(QRegularExpression(QStringLiteral("_NET_WM_WINDOW_TYPE_(NORMAL|DIALOG)"))) &&
+                    !type.contains(QStringLiteral("_NET_WM_WINDOW_TYPE_SPLASH")))
                     out << id;
             }
         return out;
@@ -188,7 +191,8 @@ public:
     QList<qulonglong> stacking() const
     {
         QList<qulonglong> out;
-        const QString line = tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        const QString line =
+            tool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
         for (const QString &id : line.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
             out << id.trimmed().toULongLong(nullptr, 16);
         return out;
@@ -222,9 +226,18 @@ TEST_F(Startup, UnusableDatabaseShowsTheMessageAndEndsTheProgram)
 {
     QTemporaryDir dir;
     enum Prepare { Nothing, File, Folder, Foreign, InUse, ReadOnly };
-    struct Case { const char *name; QString path; QByteArray content; Prepare prepare; QString reason; };
+    struct Case {
+        const char *name;
+        QString path;
+        QByteArray content;
+        Prepare prepare;
+        QString reason;
+    };
     const Case cases[] = {
-        {"missing", dir.filePath(QStringLiteral("missing.gdb")), {}, Nothing,
+        {"missing",
+         dir.filePath(QStringLiteral("missing.gdb")),
+         {},
+         Nothing,
          QStringLiteral("Nie znaleziono pliku bazy danych")},
         {"not a database", dir.filePath(QStringLiteral("text.gdb")), QByteArray("to nie jest baza danych\n"), File,
          QStringLiteral("Plik nie jest bazą danych")},
@@ -232,33 +245,45 @@ TEST_F(Startup, UnusableDatabaseShowsTheMessageAndEndsTheProgram)
          QStringLiteral("Plik nie jest bazą danych")},
         {"a large file of zeros", dir.filePath(QStringLiteral("zeros.gdb")), QByteArray(65536, '\0'), File,
          QStringLiteral("Plik nie jest bazą danych")},
-        {"a folder", dir.filePath(QStringLiteral("folder.gdb")), {}, Folder,
+        {"a folder",
+         dir.filePath(QStringLiteral("folder.gdb")),
+         {},
+         Folder,
          QStringLiteral("W miejscu pliku bazy danych jest folder")},
-        {"a database of another program", dir.filePath(QStringLiteral("foreign.gdb")), {}, Foreign,
+        {"a database of another program",
+         dir.filePath(QStringLiteral("foreign.gdb")),
+         {},
+         Foreign,
          QStringLiteral("Plik nie jest bazą danych tego programu (brak jego tabel)")},
-        {"open in another program", dir.filePath(QStringLiteral("inuse.gdb")), {}, InUse,
+        {"open in another program",
+         dir.filePath(QStringLiteral("inuse.gdb")),
+         {},
+         InUse,
          QStringLiteral("Baza danych jest otwarta w innej kopii programu")},
-        {"read-only", dir.filePath(QStringLiteral("readonly.gdb")), {}, ReadOnly,
-         QStringLiteral("Nie można zapisywać w pliku bazy danych (brak uprawnień do zapisu lub nośnik tylko do odczytu)")},
+        {"read-only",
+         dir.filePath(QStringLiteral("readonly.gdb")),
+         {},
+         ReadOnly,
+         QStringLiteral(
+             "Nie można zapisywać w pliku bazy danych (brak uprawnień do zapisu lub nośnik tylko do odczytu)")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QProcess holder;
         switch (c.prepare) {
-        case Nothing:
-            break;
+        case Nothing: break;
         case File: {
             QFile f(c.path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.content);
             break;
         }
-        case Folder:
-            QDir().mkpath(c.path);
-            break;
+        case Folder: QDir().mkpath(c.path); break;
         case Foreign:
-            sql::Connection::createDatabase(c.path, QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20)); "
-                                                                   "INSERT INTO Klienci VALUES ('Kowalski');"), false);
+            sql::Connection::createDatabase(c.path,
+                                            QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20)); "
+                                                           "INSERT INTO Klienci VALUES ('Kowalski');"),
+                                            false);
             break;
         case InUse:
             // Another process has the register open (here the database
@@ -315,8 +340,9 @@ TEST_F(Startup, UnusableDatabaseShowsTheMessageAndEndsTheProgram)
             EXPECT_FALSE(QFileInfo::exists(c.path));
         } else if (c.prepare == Foreign) {
             // The other program's data is there as it was, and nothing was added.
-            EXPECT_EQ(testsupport::fileRows(c.path, QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS "
-                                                                    "WHERE RDB$SYSTEM_FLAG = 0), Nazwa FROM Klienci")),
+            EXPECT_EQ(testsupport::fileRows(c.path,
+                                            QStringLiteral("SELECT (SELECT COUNT(*) FROM RDB$RELATIONS "
+                                                           "WHERE RDB$SYSTEM_FLAG = 0), Nazwa FROM Klienci")),
                       (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Kowalski")}}));
         }
     }
@@ -384,7 +410,7 @@ TEST_F(Startup, SplashShowsTheTaskAndHowFarItHasGone)
 TEST_F(Startup, StartUpMessageIsNotHiddenUnderTheSplash)
 {
     QTemporaryDir dir;
-    ui::setMessageHandler({});  // the real box
+    ui::setMessageHandler({}); // the real box
     bool splashVisible = true;
     bool boxVisible = false;
     QString informative;
@@ -397,7 +423,7 @@ TEST_F(Startup, StartUpMessageIsNotHiddenUnderTheSplash)
                                informative = box->informativeText();
                                box->button(QMessageBox::Ok)->click();
                            });
-    testsupport::SeamsEnvironment().SetUp();  // the recording handler again
+    testsupport::SeamsEnvironment().SetUp(); // the recording handler again
     EXPECT_TRUE(boxVisible);
     EXPECT_FALSE(splashVisible);
     EXPECT_TRUE(informative.startsWith(QStringLiteral("Nie znaleziono pliku bazy danych")));
@@ -409,22 +435,23 @@ TEST_F(Startup, StartUpMessageIsNotHiddenUnderTheSplash)
 TEST_F(Startup, StartUpMessageStaysOnTopTakesTheFocusAndEndsTheProgramWhenAnswered)
 {
     QTemporaryDir dir;
-    ui::setMessageHandler({});  // the real box
+    ui::setMessageHandler({}); // the real box
     Qt::WindowFlags flags;
     bool ownerless = false, active = false, focused = false;
-    bool ran = testsupport::withModal([&] { EXPECT_EQ(app::Run(*qApp, dir.filePath(QStringLiteral("missing.gdb"))), 0); },
-                                      [&](QWidget *w) {
-                                          auto *box = qobject_cast<QMessageBox *>(w);
-                                          ASSERT_NE(box, nullptr);
-                                          for (int i = 0; i < 200 && QApplication::activeWindow() != box; ++i)
-                                              testsupport::pump(10);
-                                          flags = box->windowFlags();
-                                          ownerless = box->parentWidget() == nullptr;
-                                          active = QApplication::activeWindow() == box;
-                                          focused = box->isAncestorOf(QApplication::focusWidget());
-                                          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                                      });
-    testsupport::SeamsEnvironment().SetUp();  // the recording handler again
+    bool ran =
+        testsupport::withModal([&] { EXPECT_EQ(app::Run(*qApp, dir.filePath(QStringLiteral("missing.gdb"))), 0); },
+                               [&](QWidget *w) {
+                                   auto *box = qobject_cast<QMessageBox *>(w);
+                                   ASSERT_NE(box, nullptr);
+                                   for (int i = 0; i < 200 && QApplication::activeWindow() != box; ++i)
+                                       testsupport::pump(10);
+                                   flags = box->windowFlags();
+                                   ownerless = box->parentWidget() == nullptr;
+                                   active = QApplication::activeWindow() == box;
+                                   focused = box->isAncestorOf(QApplication::focusWidget());
+                                   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                               });
+    testsupport::SeamsEnvironment().SetUp(); // the recording handler again
     EXPECT_TRUE(ran);
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(ownerless);
@@ -463,8 +490,9 @@ TEST_F(Startup, AFailedCopysWarningIsReadWholeBesideTheMorningsHearings)
     QTemporaryDir dir;
     const QString path = testsupport::createDatabase(dir.path());
     testsupport::fileExecute(path, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (1, '1/06', 1)"));
-    testsupport::fileExecute(path, QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '%1', '')")
-                                       .arg(QDate::currentDate().toString(Qt::ISODate)));
+    testsupport::fileExecute(path,
+                             QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '%1', '')")
+                                 .arg(QDate::currentDate().toString(Qt::ISODate)));
     // A file where the copies' folder would be: the folder cannot be made,
     // whoever runs the program.
     QFile blocker(QFileInfo(path).absoluteDir().filePath(QStringLiteral("Kopie")));
@@ -520,7 +548,8 @@ TEST_F(Startup, TheStartKeepsThePartiesWordIndex)
     QTemporaryDir dir;
     const QString path = testsupport::createDatabase(dir.path());
     testsupport::fileExecute(path, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (1, '1/06', 1)"));
-    testsupport::fileExecute(path, QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (1, 1, 'Nowak', 'Jan')"));
+    testsupport::fileExecute(
+        path, QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (1, 1, 'Nowak', 'Jan')"));
     auto count = [&path](const char *table) {
         return testsupport::fileRows(path, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
     };
@@ -541,7 +570,7 @@ TEST_F(Startup, TheStartKeepsThePartiesWordIndex)
             EXPECT_EQ(said.value(0), QStringLiteral("Przygotowanie indeksu nazw stron... 0%"));
             EXPECT_EQ(said.value(said.size() - 1), QStringLiteral("Przygotowanie indeksu nazw stron... 100%"));
         } else {
-            EXPECT_EQ(said, QStringList());   // nothing to wait for
+            EXPECT_EQ(said, QStringList()); // nothing to wait for
         }
         EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("0")}});
         // The prefix key of "nowak", "i nowak jan" and, from the second
@@ -549,7 +578,8 @@ TEST_F(Startup, TheStartKeepsThePartiesWordIndex)
         EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT COUNT(Prefiks) + COUNT(Slowo) FROM Slowa_stron")),
                   QList<QStringList>{{QString::number(start == 0 ? 2 : 3)}});
         if (start == 0) {
-            testsupport::fileExecute(path, QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa) VALUES (1, 1, 'Kowalski sp. j.')"));
+            testsupport::fileExecute(
+                path, QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa) VALUES (1, 1, 'Kowalski sp. j.')"));
             EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("1")}});
         }
     }
@@ -629,7 +659,7 @@ TEST_F(Startup, AMissingRegisterIsMadeOnceAndTheUserIsTold)
     testsupport::fileExecute(
         path, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (1, '1/06', 601, 'Eksmisja')"));
     const auto inode = [](const QString &file) {
-        struct stat st {};
+        struct stat st { };
         return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_ino : 0;
     };
     const auto inodeBefore = inode(path);
@@ -669,8 +699,9 @@ TEST_F(Startup, PageFilesOfEndedProgramsAreRemovedAtTheStart)
     const qint64 pid = ended.processId();
     ASSERT_TRUE(ended.waitForFinished());
     const QString stale = QDir(temporary.path()).filePath(QStringLiteral("wokandor-pages-%1-AbC123").arg(pid));
-    const QString ours = QDir(temporary.path())
-                             .filePath(QStringLiteral("wokandor-pages-%1-XyZ789").arg(QCoreApplication::applicationPid()));
+    const QString ours =
+        QDir(temporary.path())
+            .filePath(QStringLiteral("wokandor-pages-%1-XyZ789").arg(QCoreApplication::applicationPid()));
     for (const QString &file : {stale, ours}) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -765,9 +796,10 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
 {
     QTemporaryDir dir;
     const QString path = testsupport::createDatabase(dir.path(), QStringLiteral("WokandorDB.gdb"));
-    testsupport::fileExecute(path, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc,"
-                                                  " Rodzaj_sprawy, PowodFirma, PozwanyFirma) VALUES (1, '1/06', 1,"
-                                                  " 'Przed Janem', 'B', 'C', 'D', 'E', 'N', 'N')"));
+    testsupport::fileExecute(path,
+                             QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc,"
+                                            " Rodzaj_sprawy, PowodFirma, PozwanyFirma) VALUES (1, '1/06', 1,"
+                                            " 'Przed Janem', 'B', 'C', 'D', 'E', 'N', 'N')"));
     const QString copies = dir.path() + QStringLiteral("/pendrive");
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pendrive")));
     QFile mine(copies + QStringLiteral("/moje.gdb.tmp"));
@@ -785,7 +817,7 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
 
     // The state of the file as the main window shows, before its list loads
     // and before anything else (the day's safety copy) touches the file.
-    QString note;   // the status note 800 ms into a run
+    QString note; // the status note 800 ms into a run
     int stateWhenShown = -1;
     bool deltaWhenShown = true;
     ShowWatch watch([&] {
@@ -801,10 +833,10 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
     // Then the day's safety copy, once the window showed.
     EXPECT_EQ(note, QStringLiteral("Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"));
     EXPECT_EQ(QDir(dir.path() + QStringLiteral("/Kopie")).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("WokandorDB-") + QDate::currentDate().toString(Qt::ISODate)
-                               + QStringLiteral(".gdb"),
-                           QStringLiteral("WokandorDB-") + QDate::currentDate().toString(Qt::ISODate)
-                               + QStringLiteral(".gdb.sprawy")}));
+              (QStringList{QStringLiteral("WokandorDB-") + QDate::currentDate().toString(Qt::ISODate) +
+                               QStringLiteral(".gdb"),
+                           QStringLiteral("WokandorDB-") + QDate::currentDate().toString(Qt::ISODate) +
+                               QStringLiteral(".gdb.sprawy")}));
     EXPECT_EQ(stateWhenShown, 0);
     EXPECT_FALSE(deltaWhenShown);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
@@ -817,8 +849,9 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
               (QList<QStringList>{{QStringLiteral("Przed Janem")}, {QStringLiteral("Zamrożony Jan")}}));
     QProcess gfix;
     gfix.setProcessChannelMode(QProcess::MergedChannels);
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                        QStringLiteral("SYSDBA"), carried});
+    gfix.start(
+        QStringLiteral("gfix"),
+        {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), carried});
     ASSERT_TRUE(gfix.waitForFinished(60000));
     EXPECT_EQ(gfix.exitCode(), 0);
     EXPECT_EQ(gfix.readAll().trimmed(), QByteArray());
@@ -844,8 +877,8 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
 // The day's copy as the program names it.
 QString todaysCopy(const QString &databaseFolder)
 {
-    return databaseFolder + QStringLiteral("/Kopie/WokandorDB-") + QDate::currentDate().toString(Qt::ISODate)
-           + QStringLiteral(".gdb");
+    return databaseFolder + QStringLiteral("/Kopie/WokandorDB-") + QDate::currentDate().toString(Qt::ISODate) +
+        QStringLiteral(".gdb");
 }
 
 // Run only as the child of the test below: opens the register named by the
@@ -869,8 +902,9 @@ TEST_F(Startup, ASafetyCopyKilledMidwayLeavesNoCopyAndTheNextStartMakesIt)
 {
     QTemporaryDir dir;
     const QString path = testsupport::createDatabase(dir.path(), QStringLiteral("WokandorDB.gdb"));
-    testsupport::fileExecute(path, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Rodzaj_sprawy)"
-                                                  " VALUES (1, '1/06', 1, 'Żurawski Łukasz', 'E')"));
+    testsupport::fileExecute(path,
+                             QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Rodzaj_sprawy)"
+                                            " VALUES (1, '1/06', 1, 'Żurawski Łukasz', 'E')"));
     const QString kopie = dir.path() + QStringLiteral("/Kopie");
 
     ASSERT_TRUE(runKilledChild(QStringLiteral("DISABLED_SafetyCopyKilledChild.Run"),
@@ -994,8 +1028,9 @@ TEST_F(Startup, AFreezeTheCopyCouldNotEndIsShownInRedAndEndedAtClose)
         disk.release();
     });
     EXPECT_EQ(rc, 0);
-    EXPECT_EQ(note, QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy; Baza pozostała zamrożona po nieudanym "
-                                   "kopiowaniu"));
+    EXPECT_EQ(note,
+              QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy; Baza pozostała zamrożona po nieudanym "
+                             "kopiowaniu"));
     EXPECT_TRUE(tip.contains(QStringLiteral("przy zamknięciu"))) << tip.toStdString();
     EXPECT_TRUE(red);
     EXPECT_TRUE(frozen);
@@ -1019,7 +1054,8 @@ TEST_F(Startup, ASideFileWithoutAFreezeGoesAndAFreezeWithoutASideFileOpensAsItWa
 {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("a")) && QDir(dir.path()).mkpath(QStringLiteral("b")));
-    const QString path = testsupport::createDatabase(dir.filePath(QStringLiteral("a")), QStringLiteral("WokandorDB.gdb"));
+    const QString path =
+        testsupport::createDatabase(dir.filePath(QStringLiteral("a")), QStringLiteral("WokandorDB.gdb"));
     testsupport::fileExecute(path, caseInsert(1, QStringLiteral("Przed zamrożeniem")));
     // The file carried alone while frozen, and the side file of that freeze,
     // which holds a case written meanwhile.
@@ -1043,9 +1079,12 @@ TEST_F(Startup, ASideFileWithoutAFreezeGoesAndAFreezeWithoutASideFileOpensAsItWa
         const char *note;
         QList<QStringList> cases;
     } starts[] = {
-        {"a side file beside a register not frozen", path, "Zapisano kopię bezpieczeństwa",
+        {"a side file beside a register not frozen",
+         path,
+         "Zapisano kopię bezpieczeństwa",
          {{QStringLiteral("Przed zamrożeniem")}, {QStringLiteral("Po zamrożeniu")}}},
-        {"a register frozen without its side file", carried,
+        {"a register frozen without its side file",
+         carried,
          "Baza była zamrożona bez pliku zmian (.delta): otwarta w stanie z chwili zamrożenia; Zapisano kopię "
          "bezpieczeństwa",
          {{QStringLiteral("Przed zamrożeniem")}}},
@@ -1057,7 +1096,8 @@ TEST_F(Startup, ASideFileWithoutAFreezeGoesAndAFreezeWithoutASideFileOpensAsItWa
         EXPECT_EQ(rc, 0);
         EXPECT_EQ(testsupport::backupMark(start.path), 0);
         EXPECT_FALSE(QFile::exists(start.path + QStringLiteral(".delta")));
-        EXPECT_EQ(testsupport::fileRows(start.path, QStringLiteral("SELECT Powod FROM Sprawy ORDER BY Lp")), start.cases);
+        EXPECT_EQ(testsupport::fileRows(start.path, QStringLiteral("SELECT Powod FROM Sprawy ORDER BY Lp")),
+                  start.cases);
         QString output;
         EXPECT_TRUE(testsupport::validatesFully(start.path, &output)) << output.toStdString();
     }
@@ -1094,7 +1134,7 @@ TEST_F(Startup, AProgramKilledAtAnyMomentOfACopyLeavesNoFalseFailure)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("WOKANDOR_FROZEN_DATABASE"), path);
     env.insert(QStringLiteral("WOKANDOR_FROZEN_TARGET"), target);
-    QStringList left;   // what each kill left: the header's mark, and a side file or not
+    QStringList left; // what each kill left: the header's mark, and a side file or not
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         QFile::remove(dir.filePath(QStringLiteral("kopie/gotowe")));
@@ -1111,8 +1151,9 @@ TEST_F(Startup, AProgramKilledAtAnyMomentOfACopyLeavesNoFalseFailure)
         ASSERT_TRUE(child.waitForFinished(10000));
         ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
             << child.readAll().toStdString() << "\nbefore: " << left.join(QLatin1Char(' ')).toStdString();
-        left << QStringLiteral("%1%2").arg(testsupport::backupMark(path)).arg(
-                    QFile::exists(path + QStringLiteral(".delta")) ? QStringLiteral("+delta") : QString());
+        left << QStringLiteral("%1%2")
+                    .arg(testsupport::backupMark(path))
+                    .arg(QFile::exists(path + QStringLiteral(".delta")) ? QStringLiteral("+delta") : QString());
 
         TDM dm(nullptr, path);
         ASSERT_TRUE(dm.Baza->connected());
@@ -1140,7 +1181,8 @@ TEST(DISABLED_SavesAfterTheCopyKilledChild, Run)
     QFile ready(QFileInfo(database).absolutePath() + QStringLiteral("/gotowe"));
     ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
     ready.close();
-    const int first = testsupport::rows(*DM->Baza, QStringLiteral("SELECT MAX(Lp) FROM Sprawy")).value(0).value(0).toInt();
+    const int first =
+        testsupport::rows(*DM->Baza, QStringLiteral("SELECT MAX(Lp) FROM Sprawy")).value(0).value(0).toInt();
     for (int lp = first + 1;; ++lp)
         execute(*DM->Baza, caseInsert(lp, QStringLiteral("Sprawa %1").arg(lp)));
 }
@@ -1192,8 +1234,9 @@ QString uncorrectedCheck(const QString &path)
 {
     QProcess gfix;
     gfix.setProcessChannelMode(QProcess::MergedChannels);
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"),
-                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
+    gfix.start(QStringLiteral("gfix"),
+               {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"), QStringLiteral("-user"),
+                QStringLiteral("SYSDBA"), path});
     EXPECT_TRUE(gfix.waitForFinished(60000));
     return QString::fromLocal8Bit(gfix.readAll()).trimmed();
 }
@@ -1215,8 +1258,8 @@ bool markPageNewerOnItsScanNumberPage(const QString &path)
         quint32 kept = 0;
         std::memcpy(&kept, bytes.constData() + 2 * pageSize + 20 + 4 * page, sizeof kept);
         kept += 3;
-        return f.seek(2 * pageSize + 20 + 4 * page)
-               && f.write(reinterpret_cast<const char *>(&kept), sizeof kept) == sizeof kept;
+        return f.seek(2 * pageSize + 20 + 4 * page) &&
+            f.write(reinterpret_cast<const char *>(&kept), sizeof kept) == sizeof kept;
     }
     return false;
 }
@@ -1293,7 +1336,8 @@ TEST_F(Startup, AKillAfterTheDaysCopyLeavesTheCasesWholeAndOnlyScanNumberWarning
     ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("Kopie"))).removeRecursively());
     ASSERT_TRUE(scanNumberMismatches(path).empty());
     ASSERT_TRUE(markPageNewerOnItsScanNumberPage(path));
-    EXPECT_EQ(uncorrectedCheck(path), QStringLiteral("Summary of validation errors\n\tNumber of database page warnings\t: 1"));
+    EXPECT_EQ(uncorrectedCheck(path),
+              QStringLiteral("Summary of validation errors\n\tNumber of database page warnings\t: 1"));
     int rc = -1;
     EXPECT_EQ(statusNoteOfABriefRun(path, rc), QStringLiteral("Zapisano kopię bezpieczeństwa"));
     EXPECT_EQ(rc, 0);
@@ -1309,7 +1353,7 @@ TEST_F(Startup, ClosingMakesTheDaysCopyOnlyAfterChanges)
 {
     const struct {
         const char *what;
-        const char *statement;   // run and committed on the register's connection before closing
+        const char *statement; // run and committed on the register's connection before closing
         bool copied;
     } cases[] = {
         {"a case added", "INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Rodzaj_sprawy) VALUES (7, '7/06', 7, 'Nowak', 'E')",
@@ -1367,7 +1411,8 @@ TEST_F(Startup, ProgramFindsTheDatabaseFromAnotherWorkingDirectory)
     const QString copy = testsupport::copyProgram(dir.path());
     ASSERT_FALSE(copy.isEmpty());
     QDir(dir.path()).mkpath(QStringLiteral("Baza"));
-    const QString db = testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
+    const QString db =
+        testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
     QTemporaryDir elsewhere;
 
     QProcess p;
@@ -1413,9 +1458,10 @@ TEST_F(Startup, SecondCopyIsRefusedWithAMessageOnTopThatEndsItWhenAnswered)
     const QString copy = testsupport::copyProgram(dir.path());
     ASSERT_FALSE(copy.isEmpty());
     QDir(dir.path()).mkpath(QStringLiteral("Baza"));
-    const QString db = testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
+    const QString db =
+        testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
 
-    const int rounds = 11;   // the first one after the other, then at once
+    const int rounds = 11; // the first one after the other, then at once
     for (int round = 0; round < rounds; ++round) {
         const bool atOnce = round > 0;
         SCOPED_TRACE(atOnce ? "at once, round " + std::to_string(round) : std::string("one after the other"));
@@ -1427,7 +1473,8 @@ TEST_F(Startup, SecondCopyIsRefusedWithAMessageOnTopThatEndsItWhenAnswered)
         copies[0].start(copy, {});
         if (!atOnce) {
             // The first copy's register is up and active.
-            for (int i = 0; i < 200 && desktop.windows(copies[0].processId(), QStringLiteral("Wokandor")).isEmpty(); ++i)
+            for (int i = 0; i < 200 && desktop.windows(copies[0].processId(), QStringLiteral("Wokandor")).isEmpty();
+                 ++i)
                 QThread::msleep(50);
             for (int i = 0; i < 100 && desktop.active().isEmpty(); ++i)
                 QThread::msleep(50);
@@ -1466,7 +1513,8 @@ TEST_F(Startup, SecondCopyIsRefusedWithAMessageOnTopThatEndsItWhenAnswered)
         // The message stays above the register window, also once that one
         // has been shown and activated after it.
         QThread::msleep(500);
-        EXPECT_TRUE(desktop.state(box).contains(QStringLiteral("_NET_WM_STATE_ABOVE"))) << desktop.state(box).toStdString();
+        EXPECT_TRUE(desktop.state(box).contains(QStringLiteral("_NET_WM_STATE_ABOVE")))
+            << desktop.state(box).toStdString();
         const QList<qulonglong> stack = desktop.stacking();
         const qsizetype mainAt = stack.indexOf(main.toULongLong()), boxAt = stack.indexOf(box.toULongLong());
         EXPECT_GE(mainAt, 0);
@@ -1476,8 +1524,9 @@ TEST_F(Startup, SecondCopyIsRefusedWithAMessageOnTopThatEndsItWhenAnswered)
         }
 
         // Answered as a user does (a click on it, then Enter), it ends its program.
-        desktop.tool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box,
-                                                 QStringLiteral("key"), QStringLiteral("Return")});
+        desktop.tool(QStringLiteral("xdotool"),
+                     {QStringLiteral("windowactivate"), QStringLiteral("--sync"), box, QStringLiteral("key"),
+                      QStringLiteral("Return")});
         EXPECT_TRUE(copies[refused].waitForFinished(10000)) << "answering the message did not end the program";
         EXPECT_EQ(copies[refused].exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(copies[refused].exitCode(), 0);
@@ -1511,12 +1560,18 @@ TEST_F(Startup, EndSignalsEndTheProgramInEveryStateAndLeaveTheFileClean)
     // A display server of our own, when the machine has one.
     QProcess xvfb;
     QString display;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1024x768x24")});
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1024x768x24")});
     if (xvfb.waitForStarted(3000) && xvfb.waitForReadyRead(5000))
         display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed());
 
-    struct Case { const char *name; bool good; int signal; bool onDisplay; };
+    struct Case {
+        const char *name;
+        bool good;
+        int signal;
+        bool onDisplay;
+    };
     std::vector<Case> cases = {
         {"idle, SIGTERM", true, SIGTERM, false},
         {"idle, SIGINT", true, SIGINT, false},
@@ -1536,7 +1591,8 @@ TEST_F(Startup, EndSignalsEndTheProgramInEveryStateAndLeaveTheFileClean)
         if (c.good) {
             testsupport::createDatabase(dir.filePath(QStringLiteral("Baza")), QStringLiteral("WokandorDB.gdb"));
             testsupport::fileExecute(
-                db, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (1, '1/06', 601, 'Eksmisja')"));
+                db,
+                QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (1, '1/06', 601, 'Eksmisja')"));
         } else {
             // A database of another program: the start-up message stays open.
             sql::Connection::createDatabase(db, QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20));"), false);

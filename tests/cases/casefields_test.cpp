@@ -33,7 +33,7 @@ TEST(CaseFieldCheck, FirstRefusalOfEachStep)
     struct Row {
         const char *what;
         std::function<void(CaseFields &)> change;
-        int step;               // 0: passes
+        int step; // 0: passes
         QString message;
         RefusalIcon icon;
         CaseField field;
@@ -45,14 +45,18 @@ TEST(CaseFieldCheck, FirstRefusalOfEachStep)
         {"empty plaintiff text", [](CaseFields &f) { f.Powod.clear(); }, 1,
          QStringLiteral("Powod nie został określony"), RefusalIcon::Warning, CaseField::Powod},
         {"plaintiffs before defendants",
-         [](CaseFields &f) { f.Powod.clear(); f.Pozwany.clear(); f.ZO.clear(); }, 1,
-         QStringLiteral("Powod nie został określony"), RefusalIcon::Warning, CaseField::Powod},
+         [](CaseFields &f) {
+             f.Powod.clear();
+             f.Pozwany.clear();
+             f.ZO.clear();
+         },
+         1, QStringLiteral("Powod nie został określony"), RefusalIcon::Warning, CaseField::Powod},
         {"no defendants", [](CaseFields &f) { f.HasPozwanyEntries = false; }, 2,
          QStringLiteral("Pozwany nie został określony"), RefusalIcon::Warning, CaseField::Pozwany},
-        {"empty case number", [](CaseFields &f) { f.ZO.clear(); }, 3,
-         QStringLiteral("Pole \"ZO\" nie może być puste"), RefusalIcon::Warning, CaseField::ZO},
-        {"taken case number", [](CaseFields &f) { f.ZO = QStringLiteral("7/06"); }, 4, kInvalidZO,
+        {"empty case number", [](CaseFields &f) { f.ZO.clear(); }, 3, QStringLiteral("Pole \"ZO\" nie może być puste"),
          RefusalIcon::Warning, CaseField::ZO},
+        {"taken case number", [](CaseFields &f) { f.ZO = QStringLiteral("7/06"); }, 4, kInvalidZO, RefusalIcon::Warning,
+         CaseField::ZO},
         {"taken before shape", [](CaseFields &f) { f.ZO = QStringLiteral("taken"); }, 4, kInvalidZO,
          RefusalIcon::Warning, CaseField::ZO},
         {"short year", [](CaseFields &f) { f.ZO = QStringLiteral("12/6"); }, 5, kInvalidZO, RefusalIcon::Warning,
@@ -71,15 +75,23 @@ TEST(CaseFieldCheck, FirstRefusalOfEachStep)
          QStringLiteral("Pola \"WPS\" zawiera niepoprawną wartość"), RefusalIcon::Error, CaseField::Wartosc},
         {"WPS too large", [](CaseFields &f) { f.Wartosc = QStringLiteral("1000000000"); }, 8,
          QStringLiteral("Przekroczono zakres w polu \"WPS\""), RefusalIcon::Error, CaseField::Wartosc},
-        {"WPS at the limit", [](CaseFields &f) { f.Wartosc = QStringLiteral("999999999.99"); }, 0, {},
-         RefusalIcon::None, CaseField::None},
+        {"WPS at the limit",
+         [](CaseFields &f) { f.Wartosc = QStringLiteral("999999999.99"); },
+         0,
+         {},
+         RefusalIcon::None,
+         CaseField::None},
         {"region 16", [](CaseFields &f) { f.Rejon = QStringLiteral("16"); }, 9,
          QStringLiteral("Podany rejon jest nieprawidłowy"), RefusalIcon::Warning, CaseField::Rejon},
         {"region -1", [](CaseFields &f) { f.Rejon = QStringLiteral("-1"); }, 9,
          QStringLiteral("Podany rejon jest nieprawidłowy"), RefusalIcon::Warning, CaseField::Rejon},
         {"region x", [](CaseFields &f) { f.Rejon = QStringLiteral("x"); }, 9,
          QStringLiteral("Podany rejon jest nieprawidłowy"), RefusalIcon::Warning, CaseField::Rejon},
-        {"regions 0 and 15", [](CaseFields &f) { f.Rejon = QStringLiteral("15"); }, 0, {}, RefusalIcon::None,
+        {"regions 0 and 15",
+         [](CaseFields &f) { f.Rejon = QStringLiteral("15"); },
+         0,
+         {},
+         RefusalIcon::None,
          CaseField::None},
     };
     const cases::CaseNumberTaken taken = [](const QString &zo) {
@@ -153,7 +165,7 @@ TEST(CaseFieldCheck, StepsThreeToNineSkipThePartiesAndUseTheirOwnNumberRule)
 
 namespace {
 
-class CaseNumber : public testsupport::DbTest {};
+class CaseNumber : public testsupport::DbTest { };
 
 // Whether a number is taken, for a new case (any case holding it) and for an
 // existing case being changed (only another case holding it).
@@ -166,13 +178,11 @@ TEST_F(CaseNumber, TakenByAnyCaseOrByAnotherOne)
         QString ownLp;
         bool taken;
     } const cases[] = {
-        {"12/06", QString(), true},      // a new case: held by a case
-        {"12/06i", QString(), false},    // the typed text whole: another number
-        {"99/06", QString(), false},
-        {"12/06", first, false},         // the case's own number
-        {"12/06", second, true},         // another case's number
-        {"99/06", first, false},
-        {"Ω/06", QString(), false},      // cannot be stored: never taken
+        {"12/06", QString(), true},                               // a new case: held by a case
+        {"12/06i", QString(), false},                             // the typed text whole: another number
+        {"99/06", QString(), false},  {"12/06", first, false},    // the case's own number
+        {"12/06", second, true},                                  // another case's number
+        {"99/06", first, false},      {"Ω/06", QString(), false}, // cannot be stored: never taken
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.zo) + " " + c.ownLp.toStdString());
@@ -213,4 +223,3 @@ TEST(UnencodableText, NamesTheFieldAndTheFirstCharacterForEachUse)
 }
 
 } // namespace
-

@@ -109,14 +109,15 @@ TEST_F(History, AFullNewCaseIsRecordedFieldByField)
     // The ruling as its length and digest, never its text.
     const QStringList rulings = record(lp, u"SZCZEGOLY"_s);
     ASSERT_EQ(rulings.size(), 1);
-    EXPECT_TRUE(rulings[0].startsWith(u"SZCZEGOLY|dodanie|Orzeczenia|<NULL>|długość 13, skrót "_s)) << rulings[0].toStdString();
+    EXPECT_TRUE(rulings[0].startsWith(u"SZCZEGOLY|dodanie|Orzeczenia|<NULL>|długość 13, skrót "_s))
+        << rulings[0].toStdString();
     EXPECT_FALSE(value(u"SELECT COUNT(*) FROM Historia_zmian WHERE Po LIKE '%wyrok%'"_s) != u"0"_s);
 
     // When, who, from where, which row: the same for every row of the change.
     const QList<QStringList> who = rows(u"SELECT DISTINCT Kto, Adres, Host, CAST(Kiedy AS DATE) FROM Historia_zmian"_s);
     ASSERT_EQ(who.size(), 1);
     EXPECT_EQ(who[0][0], store::SystemLogin().toUpper());
-    EXPECT_EQ(who[0][1], u"<NULL>"_s);   // made where the file lies
+    EXPECT_EQ(who[0][1], u"<NULL>"_s); // made where the file lies
     EXPECT_EQ(value(u"SELECT COUNT(*) FROM Historia_zmian H JOIN Terminy T ON T.Lp = H.Lp_wiersza"
                     u" WHERE H.Tabela = 'TERMINY'"_s),
               u"2"_s);
@@ -138,12 +139,14 @@ TEST_F(History, ChangesAndDeletes)
         {"two fields of the case",
          u"UPDATE Sprawy SET Sygnatura1 = 'I C 2/24', Wartosc_sprawy = 12.5, Rejon = Rejon WHERE Lp = %1"_s.arg(lp),
          {u"SPRAWY|zmiana|Wartosc_sprawy|<NULL>|12.50"_s, u"SPRAWY|zmiana|Sygnatura1|I C 1/24|I C 2/24"_s}},
-        {"a field emptied", u"UPDATE Terminy SET Notka = NULL WHERE Lp = 1"_s,
+        {"a field emptied",
+         u"UPDATE Terminy SET Notka = NULL WHERE Lp = 1"_s,
          {u"TERMINY|zmiana|Notka|rozprawa|<NULL>"_s}},
         {"nothing changed", u"UPDATE Sprawy SET Powod = Powod WHERE Lp = %1"_s.arg(lp), {}},
         {"an entry deleted", u"DELETE FROM Terminy WHERE Lp = 1"_s, {u"TERMINY|usunięcie|Data|2024-05-06|<NULL>"_s}},
         {"a row without fields added and deleted",
-         u"INSERT INTO Szczegoly (Lp_Sprawy) VALUES (%1)"_s.arg(lp), {u"SZCZEGOLY|dodanie|<NULL>|<NULL>|<NULL>"_s}},
+         u"INSERT INTO Szczegoly (Lp_Sprawy) VALUES (%1)"_s.arg(lp),
+         {u"SZCZEGOLY|dodanie|<NULL>|<NULL>|<NULL>"_s}},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
@@ -169,7 +172,8 @@ TEST_F(History, ARulingChangeRecordsLengthAndDigest)
     const QString lp = insertCase({});
     QByteArray ruling(100000, 'x');
     ruling.replace(0, 20, "{\\rtf1 Sąd orzeka: ");
-    for (const QByteArray &text : {QByteArray("{\\rtf1 wyrok zaoczny}"), ruling, QByteArray("{\\rtf1 wyrok zaoczny}")}) {
+    for (const QByteArray &text :
+         {QByteArray("{\\rtf1 wyrok zaoczny}"), ruling, QByteArray("{\\rtf1 wyrok zaoczny}")}) {
         sql::Transaction t(DM->Baza);
         sql::Query q(DM->Baza, &t);
         q.setSql({u"UPDATE OR INSERT INTO Szczegoly (Lp_Sprawy, Orzeczenia) VALUES (:Lp, :O) MATCHING (Lp_Sprawy)"_s});
@@ -181,7 +185,8 @@ TEST_F(History, ARulingChangeRecordsLengthAndDigest)
     const QList<QStringList> r = rows(u"SELECT Rodzaj, Przed, Po FROM Historia_zmian WHERE Tabela = 'SZCZEGOLY'"
                                       u" AND Pole = 'Orzeczenia' ORDER BY Lp"_s);
     ASSERT_EQ(r.size(), 3);
-    const QString shortDigest = value(u"SELECT HASH(CAST('{\\rtf1 wyrok zaoczny}' AS BLOB SUB_TYPE 0)) FROM RDB$DATABASE"_s);
+    const QString shortDigest =
+        value(u"SELECT HASH(CAST('{\\rtf1 wyrok zaoczny}' AS BLOB SUB_TYPE 0)) FROM RDB$DATABASE"_s);
     EXPECT_EQ(r[0], QStringList({u"dodanie"_s, u"<NULL>"_s, digestText("{\\rtf1 wyrok zaoczny}", shortDigest)}));
     EXPECT_EQ(r[1][0], u"zmiana"_s);
     EXPECT_EQ(r[1][1], r[0][2]);
@@ -196,10 +201,14 @@ TEST_F(History, AChangeMadeWithIsqlIsRecorded)
 {
     const QString lp = insertCase({});
     exec(u"GRANT SELECT, UPDATE ON Sprawy TO USER KOWALSKA"_s);
-    const QString out = isql(u"kowalska"_s, u"UPDATE Sprawy SET Adres = 'ul. Krótka 2' WHERE Lp = %1;\nCOMMIT;\n"_s.arg(lp));
+    const QString out =
+        isql(u"kowalska"_s, u"UPDATE Sprawy SET Adres = 'ul. Krótka 2' WHERE Lp = %1;\nCOMMIT;\n"_s.arg(lp));
     EXPECT_FALSE(out.contains(u"Statement failed"_s)) << out.toStdString();
-    EXPECT_EQ(rows(u"SELECT Kto, Rodzaj, Pole, Przed, Po FROM Historia_zmian WHERE Lp_Sprawy = %1 AND Rodzaj = 'zmiana'"_s.arg(lp)),
-              QList<QStringList>({{u"KOWALSKA"_s, u"zmiana"_s, u"Adres"_s, u"ul. Długa 1"_s, u"ul. Krótka 2"_s}}));
+    EXPECT_EQ(
+        rows(
+            u"SELECT Kto, Rodzaj, Pole, Przed, Po FROM Historia_zmian WHERE Lp_Sprawy = %1 AND Rodzaj = 'zmiana'"_s.arg(
+                lp)),
+        QList<QStringList>({{u"KOWALSKA"_s, u"zmiana"_s, u"Adres"_s, u"ul. Długa 1"_s, u"ul. Krótka 2"_s}}));
 }
 
 // Only the table's owner changes or deletes its rows; another user, even an
@@ -214,7 +223,8 @@ TEST_F(History, OnlyTheOwnerAltersTheRecord)
     exec(u"GRANT SELECT, UPDATE, DELETE ON Historia_zmian TO USER INNY"_s);
     for (const QString &user : {u"SYSDBA"_s, u"inny"_s}) {
         SCOPED_TRACE(user.toStdString());
-        const QString out = isql(user, u"UPDATE Historia_zmian SET Kto = 'ktos';\nDELETE FROM Historia_zmian;\nCOMMIT;\n"_s);
+        const QString out =
+            isql(user, u"UPDATE Historia_zmian SET Kto = 'ktos';\nDELETE FROM Historia_zmian;\nCOMMIT;\n"_s);
         EXPECT_EQ(out.count(u"E_HISTORIA_ZMIAN"_s), 2) << out.toStdString();
         EXPECT_EQ(count(u"Historia_zmian"_s), recorded);
     }
@@ -256,8 +266,9 @@ TEST_F(History, ARegisterGainsTheRecordAndItsMissingParts)
 
     exec(u"DROP TRIGGER TR_KOSZTY_HISTORIA"_s);
     exec(u"ALTER TRIGGER TR_POWODS_HISTORIA INACTIVE"_s);
-    EXPECT_EQ(gap(), u"Zmiany w obszarach: Powodowie, Koszty nie są teraz zapisywane w historii. Zapis zostanie "
-                     u"uzupełniony przy najbliższym uruchomieniu programu przez osobę, która może zmieniać budowę bazy."_s);
+    EXPECT_EQ(gap(),
+              u"Zmiany w obszarach: Powodowie, Koszty nie są teraz zapisywane w historii. Zapis zostanie "
+              u"uzupełniony przy najbliższym uruchomieniu programu przez osobę, która może zmieniać budowę bazy."_s);
     // The dropped trigger and its two grants, which went with it.
     EXPECT_EQ(cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams()), 3);
     exec(u"ALTER TRIGGER TR_POWODS_HISTORIA ACTIVE"_s);
@@ -289,7 +300,8 @@ TEST(HistoryPreparation, AnOlderRegisterGainsItOnceAndAUserWithoutRightsWorksWit
         owner.open();
         sql::Transaction t(&owner);
         sql::Query q(&owner, &t);
-        for (const char *table : {"Sprawy", "Terminy", "Historia_akt", "Koszty", "Wynagrodzenie", "Powods", "Pozwani", "Szczegoly"}) {
+        for (const char *table :
+             {"Sprawy", "Terminy", "Historia_akt", "Koszty", "Wynagrodzenie", "Powods", "Pozwani", "Szczegoly"}) {
             q.setSql({u"GRANT SELECT ON %1 TO USER CZYTELNIK"_s.arg(QLatin1String(table))});
             q.execute();
         }
@@ -314,14 +326,15 @@ TEST(HistoryPreparation, TheRegisterOnThisMachineIsOpenedInTheSystemLoginsName)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"sysdba.gdb"_s);
-    sql::Connection::createDatabase(path, testsupport::schema(), false);   // as older versions made it
+    sql::Connection::createDatabase(path, testsupport::schema(), false); // as older versions made it
     auto roleGrants = [&] {
         sql::Connection administrator;
         administrator.setDatabaseName(path);
         administrator.setParams({u"user_name=SYSDBA"_s, u"lc_ctype=WIN1250"_s});
         administrator.open();
-        return testsupport::rows(administrator, u"SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME ="
-                                                u" 'RDB$ADMIN' AND RDB$USER = '%1'"_s.arg(store::SystemLogin().toUpper()))
+        return testsupport::rows(administrator,
+                                 u"SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME ="
+                                 u" 'RDB$ADMIN' AND RDB$USER = '%1'"_s.arg(store::SystemLogin().toUpper()))
             .value(0)
             .value(0);
     };
@@ -352,9 +365,10 @@ protected:
         ASSERT_GT(cases::PrepareChangeHistory(*owner_, TDM::TransactionParams()), 0);
         for (const QString &user : {u"anowak"_s, u"zuchwaly"_s})
             server().createUser(user, u"Haslo-123"_s);
-        commit(*owner_, {u"GRANT SELECT, INSERT, UPDATE, DELETE ON Sprawy TO USER ANOWAK"_s,
-                         u"GRANT SELECT ON Historia_zmian TO USER ANOWAK"_s,
-                         u"GRANT SELECT, UPDATE, DELETE ON Historia_zmian TO USER ZUCHWALY"_s});
+        commit(*owner_,
+               {u"GRANT SELECT, INSERT, UPDATE, DELETE ON Sprawy TO USER ANOWAK"_s,
+                u"GRANT SELECT ON Historia_zmian TO USER ANOWAK"_s,
+                u"GRANT SELECT, UPDATE, DELETE ON Historia_zmian TO USER ZUCHWALY"_s});
     }
     // The statement run by the user; empty when it passed, else the
     // database's text.
@@ -381,7 +395,8 @@ TEST_F(OfficeHistory, EachPersonsChangesAreRecordedAndOnlyTheOwnerAltersThem)
     auto t = transaction(*owner_);
     sql::Query q(owner_, t.get());
     // The desk's address and port.
-    q.setSql({u"SELECT Kto, IIF(Adres STARTING WITH '127.0.0.1/', 'lokalny', Adres), Rodzaj, Pole, Przed, Po FROM Historia_zmian ORDER BY Lp"_s});
+    q.setSql(
+        {u"SELECT Kto, IIF(Adres STARTING WITH '127.0.0.1/', 'lokalny', Adres), Rodzaj, Pole, Przed, Po FROM Historia_zmian ORDER BY Lp"_s});
     q.open();
     q.fetchAll();
     QStringList got;
@@ -392,9 +407,10 @@ TEST_F(OfficeHistory, EachPersonsChangesAreRecordedAndOnlyTheOwnerAltersThem)
         got << cells.join(u'|');
     }
     t->commit();
-    EXPECT_EQ(got, QStringList({u"ANOWAK|lokalny|dodanie|ZO|<NULL>|1/26"_s,
-                                u"ANOWAK|lokalny|dodanie|Powod|<NULL>|Kowalski Jan"_s,
-                                u"ANOWAK|lokalny|zmiana|Powod|Kowalski Jan|Kowalska Anna"_s}));
+    EXPECT_EQ(
+        got,
+        QStringList({u"ANOWAK|lokalny|dodanie|ZO|<NULL>|1/26"_s, u"ANOWAK|lokalny|dodanie|Powod|<NULL>|Kowalski Jan"_s,
+                     u"ANOWAK|lokalny|zmiana|Powod|Kowalski Jan|Kowalska Anna"_s}));
 
     // Reading is allowed; adding, changing and deleting are not.
     {
@@ -402,13 +418,15 @@ TEST_F(OfficeHistory, EachPersonsChangesAreRecordedAndOnlyTheOwnerAltersThem)
         EXPECT_EQ(value(anowak, *r, u"SELECT COUNT(*) FROM Historia_zmian"_s), u"3"_s);
         r->commit();
     }
-    EXPECT_TRUE(refusal(anowak, u"INSERT INTO Historia_zmian (Lp, Kiedy, Kto, Tabela, Rodzaj) VALUES "
-                                u"(100, CURRENT_TIMESTAMP, 'ktos', 'SPRAWY', 'zmiana')"_s)
+    EXPECT_TRUE(refusal(anowak,
+                        u"INSERT INTO Historia_zmian (Lp, Kiedy, Kto, Tabela, Rodzaj) VALUES "
+                        u"(100, CURRENT_TIMESTAMP, 'ktos', 'SPRAWY', 'zmiana')"_s)
                     .contains(u"no permission"_s));
     EXPECT_TRUE(refusal(anowak, u"DELETE FROM Historia_zmian"_s).contains(u"no permission"_s));
     sql::Connection &zuchwaly = connect(testsupport::FirebirdServer::params(u"zuchwaly"_s, u"Haslo-123"_s));
     for (const QString &statement : {u"DELETE FROM Historia_zmian"_s, u"UPDATE Historia_zmian SET Po = 'nic'"_s})
-        EXPECT_TRUE(refusal(zuchwaly, statement).contains(u"Historię zmian może zmieniać lub usuwać tylko właściciel bazy."_s))
+        EXPECT_TRUE(
+            refusal(zuchwaly, statement).contains(u"Historię zmian może zmieniać lub usuwać tylko właściciel bazy."_s))
             << statement.toStdString();
     // The owner may.
     EXPECT_EQ(refusal(*owner_, u"DELETE FROM Historia_zmian WHERE Pole = 'ZO'"_s), QString());

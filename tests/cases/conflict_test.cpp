@@ -94,11 +94,13 @@ const std::vector<SearchCase> &searchTable()
         {"blanks only", u"   ", person("Kowalski", "Jan"), false},
         {"a long surname typed whole", u"Szczepankiewicz", person("Szczepankiewicz-Wiśniewska", "Anna"), true},
         {"a long surname's beginning", u"Szczepankiew", person("Szczepankiewicz", "Anna"), true},
-        {"a long surname differing after its tenth letter", u"Szczepankiewiczowa", person("Szczepankiewicz", "Anna"), false},
+        {"a long surname differing after its tenth letter", u"Szczepankiewiczowa", person("Szczepankiewicz", "Anna"),
+         false},
         {"a letter beyond the Latin alphabet's own", u"Straß", person("Straßburger", "Hans"), true},
         {"a letter beyond it is not its look-alike", u"Strass", person("Straßburger", "Hans"), false},
         {"digits of a company's name", u"2000", company("Budex 2000 Sp. z o.o."), true},
-        {"a company written with its legal form in words", u"Budex", company("Budex spółka z ograniczoną odpowiedzialnością"), true},
+        {"a company written with its legal form in words", u"Budex",
+         company("Budex spółka z ograniczoną odpowiedzialnością"), true},
     };
     return table;
 }
@@ -116,7 +118,8 @@ TEST(ConflictRule, SearchTable)
         bool within = false;
         for (const QString &w : cases::NameWords(c.typed, true)) {
             const cases::KeyRange r = cases::PrefixKeyRange(w);
-            within = within || std::any_of(keys.begin(), keys.end(), [&r](qint64 k) { return r.from <= k && k <= r.to; });
+            within =
+                within || std::any_of(keys.begin(), keys.end(), [&r](qint64 k) { return r.from <= k && k <= r.to; });
         }
         EXPECT_TRUE(within) << c.what;
     }
@@ -148,11 +151,13 @@ TEST(ConflictRule, SamePartyTable)
         {"a surname only inside another one", person("Nowak", "Anna"), person("Nowakowska", "Anna"), false},
         {"no first name on one side", person("Kowalski"), person("Kowalski", "Jan"), true},
         {"the same company, other legal forms", company("Budimex S.A."), company("BUDIMEX spółka akcyjna"), true},
-        {"the same company, quotes and dots", company("\"Kowal-Bud\" Sp. z o.o."), company("Kowal Bud sp.z o.o."), true},
+        {"the same company, quotes and dots", company("\"Kowal-Bud\" Sp. z o.o."), company("Kowal Bud sp.z o.o."),
+         true},
         {"another company with a shared word", company("Budimex S.A."), company("Budimex Nieruchomości S.A."), false},
         {"a company and a person of the same name", company("Kowalski Sp. j."), person("Kowalski", "Jan"), false},
         {"a company's person", company("Budimex S.A.", "Kowalski", "Jan"), person("Kowalski", "Jan"), true},
-        {"two companies of the same person", company("A S.A.", "Kowalski", "Jan"), company("B S.A.", "Kowalski", "Jan"), true},
+        {"two companies of the same person", company("A S.A.", "Kowalski", "Jan"), company("B S.A.", "Kowalski", "Jan"),
+         true},
         {"first names alone", person("", "Jan"), person("", "Jan"), false},
         {"nothing at all", person(""), person(""), false},
     };
@@ -192,8 +197,8 @@ TEST(ConflictRule, EveryWrittenFormOfALegalForm)
         {"S.A.", "SA", "S. A.", "s.a", "spółka akcyjna", "Spółka Akcyjna"},
         {"sp.j.", "Sp. j.", "sp j", "spj", "s.j.", "spółka jawna", "Spółka Jawna"},
         {"sp.k.", "Sp. k.", "sp k", "spk", "spółka komandytowa"},
-        {"S.K.A.", "S. K. A.", "ska", "sp.k.a.", "sp. k.-a.", "spółka komandytowo-akcyjna", "spółka komandytowo akcyjna",
-         "Spółka Komandytowo-Akcyjna"},
+        {"S.K.A.", "S. K. A.", "ska", "sp.k.a.", "sp. k.-a.", "spółka komandytowo-akcyjna",
+         "spółka komandytowo akcyjna", "Spółka Komandytowo-Akcyjna"},
         {"sp.p.", "Sp. p.", "sp p", "spp", "spółka partnerska"},
         {"P.S.A.", "PSA", "P. S. A.", "prosta spółka akcyjna", "Prosta Spółka Akcyjna"},
         {"s.c.", "S.C.", "s c", "sc", "spółka cywilna"},
@@ -202,7 +207,8 @@ TEST(ConflictRule, EveryWrittenFormOfALegalForm)
     for (const auto &ways : forms)
         for (const char *way : ways)
             for (const char *pattern : {"Budex %1", "\"BUDEX\" %1", "%1 Budex", "budex, %1"})
-                companies.push_back(company(QString::fromLatin1(pattern).arg(QString::fromUtf8(way)).toUtf8().constData()));
+                companies.push_back(
+                    company(QString::fromLatin1(pattern).arg(QString::fromUtf8(way)).toUtf8().constData()));
     // A partnership whose partner is a company: both forms go.
     companies.push_back(company("Budex Sp. z o.o. Sp.k."));
     companies.push_back(company("Budex spółka z ograniczoną odpowiedzialnością spółka komandytowa"));
@@ -247,14 +253,14 @@ TEST(ConflictRule, WordKeysAreFixed)
     const PartyEntry party = company("Budimex S.A.", "Kowalska-Nowak", "Anna");
     // "i kowalska anna", "i nowak anna", the prefix keys of "budimex",
     // "kowalska" and "nowak"
-    EXPECT_EQ(cases::PartyKeys(party), (std::vector<qint64>{-5268623682517318821LL, 1089189249655574440LL,
-                                                            8295411941917589504LL, 8455935690928336896LL,
-                                                            8509978884890951680LL}));
+    EXPECT_EQ(cases::PartyKeys(party),
+              (std::vector<qint64>{-5268623682517318821LL, 1089189249655574440LL, 8295411941917589504LL,
+                                   8455935690928336896LL, 8509978884890951680LL}));
     // "b kowalska", "b nowak", "i kowalska anna", "i nowak anna", the prefix
     // key of "budimex"
-    EXPECT_EQ(cases::PartyKeysSought(party), (std::vector<qint64>{-8581987076153330381LL, -6210177025848648448LL,
-                                                                  -5268623682517318821LL, 1089189249655574440LL,
-                                                                  8295411941917589504LL}));
+    EXPECT_EQ(cases::PartyKeysSought(party),
+              (std::vector<qint64>{-8581987076153330381LL, -6210177025848648448LL, -5268623682517318821LL,
+                                   1089189249655574440LL, 8295411941917589504LL}));
     // A company of more words: "f" and its words, beside their prefix keys.
     const std::vector<qint64> bank = cases::PartyKeys(company("Bank Polski S.A."));
     EXPECT_EQ(bank.size(), 3U);
@@ -305,7 +311,8 @@ protected:
             QStringList p = party.split(QLatin1Char('|'));
             for (QString &piece : p)
                 piece.replace(QLatin1Char('\''), QStringLiteral("''"));
-            exec(QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(%2, 1), %3, '%4', '%5', '%6')")
+            exec(QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(%2, 1), %3, "
+                                "'%4', '%5', '%6')")
                      .arg(QString::fromLatin1(table), QString::fromLatin1(generator), lp, p.value(0), p.value(1),
                           p.value(2)));
         };
@@ -347,7 +354,7 @@ protected:
     }
 };
 
-class ConflictSearch : public IndexedData {};
+class ConflictSearch : public IndexedData { };
 
 INSTANTIATE_TEST_SUITE_P(WordIndex, ConflictSearch,
                          Values(WordIndex::None, WordIndex::MadeAfter, WordIndex::MadeBefore,
@@ -357,13 +364,15 @@ INSTANTIATE_TEST_SUITE_P(WordIndex, ConflictSearch,
 TEST_P(ConflictSearch, SearchListsEveryCaseWithTheSideAndTheOtherSide)
 {
     prepareBefore();
-    addCase(QStringLiteral("2/06"), {QStringLiteral("|Kowalska-Nowak|Anna")}, {QStringLiteral("Łódzka Spółdzielnia S.A.||")},
-            QStringLiteral("I C 2/06"), QStringLiteral("II Ca 7/07"), QStringLiteral("2007-05-04"));
-    addCase(QStringLiteral("1/06"), {QStringLiteral("Budimex S.A.||")}, {QStringLiteral("|Nowak|Jan"), QStringLiteral("|Kowal|Piotr")},
-            QStringLiteral("I C 1/06"));
+    addCase(QStringLiteral("2/06"), {QStringLiteral("|Kowalska-Nowak|Anna")},
+            {QStringLiteral("Łódzka Spółdzielnia S.A.||")}, QStringLiteral("I C 2/06"), QStringLiteral("II Ca 7/07"),
+            QStringLiteral("2007-05-04"));
+    addCase(QStringLiteral("1/06"), {QStringLiteral("Budimex S.A.||")},
+            {QStringLiteral("|Nowak|Jan"), QStringLiteral("|Kowal|Piotr")}, QStringLiteral("I C 1/06"));
     addCase(QStringLiteral("3/06"), {QStringLiteral("|Wiśniewski|Jan")}, {QStringLiteral("|Lis|Ewa")});
     // Two parties of one side found: the case and side listed once.
-    addCase(QStringLiteral("4/06"), {QStringLiteral("|Lis|Adam")}, {QStringLiteral("|Kowal|Jan"), QStringLiteral("|Kowal|Anna")});
+    addCase(QStringLiteral("4/06"), {QStringLiteral("|Lis|Adam")},
+            {QStringLiteral("|Kowal|Jan"), QStringLiteral("|Kowal|Anna")});
 
     prepareAfter();
     cases::ConflictRegister reg;
@@ -378,25 +387,33 @@ TEST_P(ConflictSearch, SearchListsEveryCaseWithTheSideAndTheOtherSide)
         EXPECT_EQ(reg.query()->recordCount(), GetParam() == WordIndex::MadeBefore ? 10 : 2);
     }
     // Ordered by case number; within a case plaintiffs first.
-    EXPECT_EQ(found(reg, u"nowak"),
-              QStringList({u"1/06|Pozwany|Nowak Jan|I C 1/06|Budimex S.A.|Eksmisja|nie"_s,
-                           u"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"_s}));
+    EXPECT_EQ(
+        found(reg, u"nowak"),
+        QStringList(
+            {u"1/06|Pozwany|Nowak Jan|I C 1/06|Budimex S.A.|Eksmisja|nie"_s,
+             u"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"_s}));
     EXPECT_EQ(found(reg, u"LODZKA sp. z o.o.").size(), 1);
     EXPECT_EQ(found(reg, u"Jan"), QStringList());
     EXPECT_EQ(found(reg, u"Jan Wiś").size(), 1);
     // Kowal and Kowalska-Nowak while typing; the two Kowals of 4/06 once.
-    EXPECT_EQ(found(reg, u"Kowal"), QStringList({u"1/06|Pozwany|Kowal Piotr|I C 1/06|Budimex S.A.|Eksmisja|nie"_s,
-                                                  u"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"_s,
-                                                  u"4/06|Pozwany|Kowal Jan||Lis Adam|Eksmisja|nie"_s}));
-    EXPECT_EQ(found(reg, u"Kowal Anna"), QStringList({u"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"_s,
-                                                       u"4/06|Pozwany|Kowal Anna||Lis Adam|Eksmisja|nie"_s}));
+    EXPECT_EQ(
+        found(reg, u"Kowal"),
+        QStringList(
+            {u"1/06|Pozwany|Kowal Piotr|I C 1/06|Budimex S.A.|Eksmisja|nie"_s,
+             u"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"_s,
+             u"4/06|Pozwany|Kowal Jan||Lis Adam|Eksmisja|nie"_s}));
+    EXPECT_EQ(
+        found(reg, u"Kowal Anna"),
+        QStringList(
+            {u"2/06|Powód|Kowalska-Nowak Anna|I C 2/06, II Ca 7/07|Łódzka Spółdzielnia S.A.|Eksmisja|tak, 2007-05-04"_s,
+             u"4/06|Pozwany|Kowal Anna||Lis Adam|Eksmisja|nie"_s}));
 
     // The search finds what the rule finds, whatever is typed: typing on,
     // taking letters back, or typing anew.
     sql::Query *q = reg.query();
     auto field = [q](int row, const char *name) { return q->text(row, q->fieldIndex(QString::fromLatin1(name))); };
-    const QList<QStringList> parties =
-        rows(u"SELECT Lp_Sprawy, 1, Nazwa, Nazwisko, Imie FROM Powods UNION ALL SELECT Lp_Sprawy, 2, Nazwa, Nazwisko, Imie FROM Pozwani"_s);
+    const QList<QStringList> parties = rows(
+        u"SELECT Lp_Sprawy, 1, Nazwa, Nazwisko, Imie FROM Powods UNION ALL SELECT Lp_Sprawy, 2, Nazwa, Nazwisko, Imie FROM Pozwani"_s);
     for (const char16_t *typed : {u"n", u"no", u"now", u"n", u"k", u"kowal a", u"a kowal", u"jan", u"jan n", u"lodz",
                                   u"sa", u"Ewa Lis", u"x", u"kowalska", u"kowal", u"k"}) {
         std::set<QString> bySearch, byRule;
@@ -409,13 +426,14 @@ TEST_P(ConflictSearch, SearchListsEveryCaseWithTheSideAndTheOtherSide)
     }
 
     // Whatever is typed, nothing fails and nothing is found by accident.
-    for (const QString &typed : {QStringLiteral("'"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("\\"),
-                                 QStringLiteral("O'Hara'; drop table Sprawy; --"), QStringLiteral("王"),
-                                 QString(1000, u'x')})
+    for (const QString &typed :
+         {QStringLiteral("'"), QStringLiteral("%"), QStringLiteral("_"), QStringLiteral("\\"),
+          QStringLiteral("O'Hara'; drop table Sprawy; --"), QStringLiteral("王"), QString(1000, u'x')})
         EXPECT_EQ(found(reg, typed), QStringList()) << typed.left(40).toStdString();
     // A long text is cut at the box's length: a surname at its start is still found.
     EXPECT_EQ(found(reg, QStringLiteral("Lis Ewa") + QString(995, u' ')).size(), 1);
-    EXPECT_EQ(found(reg, QString(cases::ConflictRegister::TypedLimit, u' ') + QStringLiteral("Lis Ewa")), QStringList());
+    EXPECT_EQ(found(reg, QString(cases::ConflictRegister::TypedLimit, u' ') + QStringLiteral("Lis Ewa")),
+              QStringList());
 }
 
 TEST_P(ConflictSearch, SearchOfAnEmptyRegister)
@@ -486,32 +504,51 @@ INSTANTIATE_TEST_SUITE_P(WordIndex, SideConflicts,
 TEST_P(SideConflicts, NewCasePartiesOnTheOtherSide)
 {
     prepareBefore();
-    addCase(QStringLiteral("5/06"), {QStringLiteral("|Nowak|Jan")}, {QStringLiteral("Budimex S.A.||")}, QStringLiteral("I C 5/06"));
-    addCase(QStringLiteral("4/06"), {QStringLiteral("|Zieliński|Adam")}, {QStringLiteral("|Kowalska-Nowak|Anna"), QStringLiteral("|Nowak|Jan")});
-    addCase(QStringLiteral("6/06"), {QStringLiteral("|Lis|Ewa")}, {QStringLiteral("|Nowak|Jan"), QStringLiteral("|NOWAK|JAN")});
-    addCase(QStringLiteral("7/06"), {QStringLiteral("|Kowalczyk|Piotr")}, {QStringLiteral("|O'Brien|Sean"), QStringLiteral("P.H.U. \"Łąka\" s.c.||")});
+    addCase(QStringLiteral("5/06"), {QStringLiteral("|Nowak|Jan")}, {QStringLiteral("Budimex S.A.||")},
+            QStringLiteral("I C 5/06"));
+    addCase(QStringLiteral("4/06"), {QStringLiteral("|Zieliński|Adam")},
+            {QStringLiteral("|Kowalska-Nowak|Anna"), QStringLiteral("|Nowak|Jan")});
+    addCase(QStringLiteral("6/06"), {QStringLiteral("|Lis|Ewa")},
+            {QStringLiteral("|Nowak|Jan"), QStringLiteral("|NOWAK|JAN")});
+    addCase(QStringLiteral("7/06"), {QStringLiteral("|Kowalczyk|Piotr")},
+            {QStringLiteral("|O'Brien|Sean"), QStringLiteral("P.H.U. \"Łąka\" s.c.||")});
 
     struct Check {
         const char *what;
         QVector<PartyEntry> powody, pozwani;
-        QStringList expected;   // "ZO|existing side|party|signatures"
+        QStringList expected; // "ZO|existing side|party|signatures"
     };
     const Check checks[] = {
         {"a plaintiff who is a defendant elsewhere: each case once, by case number",
-         {person("Nowak", "Jan")}, {person("Lis", "Adam")},
+         {person("Nowak", "Jan")},
+         {person("Lis", "Adam")},
          {u"4/06|Pozwany|Nowak Jan|"_s, u"6/06|Pozwany|Nowak Jan|"_s}},
-        {"a company on the other side, under another legal form", {company("BUDIMEX spółka akcyjna")},
-         {person("Lis", "Adam")}, {u"5/06|Pozwany|Budimex S.A.|I C 5/06"_s}},
+        {"a company on the other side, under another legal form",
+         {company("BUDIMEX spółka akcyjna")},
+         {person("Lis", "Adam")},
+         {u"5/06|Pozwany|Budimex S.A.|I C 5/06"_s}},
         {"a company on the same side", {person("Kowalski", "Jan")}, {company("BUDIMEX spółka akcyjna")}, {}},
-        {"a defendant who is a plaintiff elsewhere (a person)", {person("Kowalski", "Jan")}, {person("nowak", "jan")},
+        {"a defendant who is a plaintiff elsewhere (a person)",
+         {person("Kowalski", "Jan")},
+         {person("nowak", "jan")},
          {u"5/06|Powód|Nowak Jan|I C 5/06"_s}},
-        {"the same side as before is no conflict", {person("Zieliński", "Adam")}, {person("Kowalska-Nowak", "Anna")}, {}},
-        {"both sides at once", {person("Lis", "Jan"), person("Nowak", "Anna")}, {person("Lis", "Ewa")},
+        {"the same side as before is no conflict",
+         {person("Zieliński", "Adam")},
+         {person("Kowalska-Nowak", "Anna")},
+         {}},
+        {"both sides at once",
+         {person("Lis", "Jan"), person("Nowak", "Anna")},
+         {person("Lis", "Ewa")},
          {u"4/06|Pozwany|Kowalska-Nowak Anna|"_s, u"6/06|Powód|Lis Ewa|"_s}},
         {"a shared first name alone", {person("Kowalski", "Jan")}, {person("Wójcik", "Ewa")}, {}},
         {"apostrophes", {person("OBrien", "Sean")}, {person("Wójcik", "Ewa")}, {u"7/06|Pozwany|O'Brien Sean|"_s}},
-        {"dots and quotes", {company("PHU Laka")}, {person("Wójcik", "Ewa")}, {u"7/06|Pozwany|P.H.U. \"Łąka\" s.c.|"_s}},
-        {"a legal form in words against its abbreviation", {company("Budimex spółka z o.o.")}, {person("Wójcik", "Ewa")},
+        {"dots and quotes",
+         {company("PHU Laka")},
+         {person("Wójcik", "Ewa")},
+         {u"7/06|Pozwany|P.H.U. \"Łąka\" s.c.|"_s}},
+        {"a legal form in words against its abbreviation",
+         {company("Budimex spółka z o.o.")},
+         {person("Wójcik", "Ewa")},
          {u"5/06|Pozwany|Budimex S.A.|I C 5/06"_s}},
     };
     prepareAfter();
@@ -544,11 +581,13 @@ TEST_P(SideConflicts, PartiesChangedAfterTheirKeys)
 {
     prepareBefore();
     const QString first = addCase(QStringLiteral("1/06"), {QStringLiteral("|Lis|Ewa")}, {QStringLiteral("|Nowak|Jan")});
-    const QString second = addCase(QStringLiteral("2/06"), {QStringLiteral("|Lis|Adam")}, {QStringLiteral("Budimex S.A.||")});
+    const QString second =
+        addCase(QStringLiteral("2/06"), {QStringLiteral("|Lis|Adam")}, {QStringLiteral("Budimex S.A.||")});
     prepareAfter();
     exec(u"UPDATE Pozwani SET Nazwisko = 'Wiśniewski' WHERE Nazwisko = 'Nowak'"_s);
     exec(u"UPDATE Pozwani SET Lp_Sprawy = %1 WHERE Nazwa = 'Budimex S.A.'"_s.arg(first));
-    exec(u"INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (GEN_ID(G_Pozwani, 1), %1, 'Zając', 'Piotr')"_s.arg(second));
+    exec(u"INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (GEN_ID(G_Pozwani, 1), %1, 'Zając', 'Piotr')"_s
+             .arg(second));
     exec(u"DELETE FROM Powods WHERE Imie = 'Adam'"_s);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "notes not taken" : "notes taken");
@@ -585,7 +624,7 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
     EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 0);
     const struct {
         const char *what;
-        const char *spoil;   // besides keys that find nobody
+        const char *spoil; // besides keys that find nobody
         bool madeAnew;
     } cases_[] = {
         {"being made", "SET GENERATOR G_Slowa_stron_wersja TO 0", true},
@@ -597,7 +636,8 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
     };
     for (const auto &c : cases_) {
         SCOPED_TRACE(c.what);
-        exec(QStringList{u"UPDATE Slowa_stron SET Prefiks = Prefiks + 1, Slowo = Slowo + 1"_s, QString::fromLatin1(c.spoil)});
+        exec(QStringList{u"UPDATE Slowa_stron SET Prefiks = Prefiks + 1, Slowo = Slowo + 1"_s,
+                         QString::fromLatin1(c.spoil)});
         EXPECT_FALSE(ready());
         EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
         EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), c.madeAnew ? 2 : 0);
@@ -608,9 +648,10 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
             exec(u"SET GENERATOR G_Slowa_stron_wersja TO 0"_s);
             EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 2);
         }
-        EXPECT_EQ(value(u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('TR_POWODS_SLOWA', 'TR_POZWANI_SLOWA')"
-                        u" AND RDB$TRIGGER_INACTIVE = 0"_s),
-                  u"2"_s);
+        EXPECT_EQ(
+            value(u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('TR_POWODS_SLOWA', 'TR_POZWANI_SLOWA')"
+                  u" AND RDB$TRIGGER_INACTIVE = 0"_s),
+            u"2"_s);
     }
 }
 
@@ -621,7 +662,9 @@ TEST_F(ConflictData, MakingTheIndexTellsHowFarItHasGone)
 {
     QStringList inserts;
     for (int i = 0; i < 1000; ++i)
-        inserts << u"INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (GEN_ID(G_Powods, 1), 1, 'Nowak%1', 'Jan')"_s.arg(i);
+        inserts
+            << u"INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (GEN_ID(G_Powods, 1), 1, 'Nowak%1', 'Jan')"_s
+                   .arg(i);
     exec(inserts);
     std::vector<int> told;
     bool elsewhere = false;

@@ -136,8 +136,8 @@ TEST(DeadlineEnd, CountsAsTheCivilCodeDoes)
     };
     static_assert(std::size(rows) >= 60);
     for (const auto &r : rows) {
-        SCOPED_TRACE(std::string(r.from) + " + " + std::to_string(r.count) + " "
-                     + QString(cases::DeadlineUnitLetter(r.unit)).toStdString());
+        SCOPED_TRACE(std::string(r.from) + " + " + std::to_string(r.count) + " " +
+                     QString(cases::DeadlineUnitLetter(r.unit)).toStdString());
         EXPECT_EQ(cases::DeadlineEnd(day(r.from), r.count, r.unit), day(r.end));
     }
 }
@@ -157,10 +157,9 @@ TEST(DeadlineEnd, EasterIsComputed)
         int year;
         const char *easter;
     } rows[] = {
-        {1900, "1900-04-15"}, {1913, "1913-03-23"}, {1943, "1943-04-25"}, {2008, "2008-03-23"},
-        {2011, "2011-04-24"}, {2024, "2024-03-31"}, {2025, "2025-04-20"}, {2026, "2026-04-05"},
-        {2027, "2027-03-28"}, {2038, "2038-04-25"}, {2100, "2100-03-28"}, {2160, "2160-03-23"},
-        {2199, "2199-04-14"},
+        {1900, "1900-04-15"}, {1913, "1913-03-23"}, {1943, "1943-04-25"}, {2008, "2008-03-23"}, {2011, "2011-04-24"},
+        {2024, "2024-03-31"}, {2025, "2025-04-20"}, {2026, "2026-04-05"}, {2027, "2027-03-28"}, {2038, "2038-04-25"},
+        {2100, "2100-03-28"}, {2160, "2160-03-23"}, {2199, "2199-04-14"},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.year);
@@ -182,18 +181,37 @@ TEST(DeadlineEnd, PublicHolidays)
         bool holiday;
     } rows[] = {
         // 2026: every holiday of the year that is not a Sunday, and days near them.
-        {"2026-01-01", true}, {"2026-01-06", true}, {"2026-01-07", false}, {"2026-04-03", false},
-        {"2026-04-06", true}, {"2026-04-07", false}, {"2026-05-01", true}, {"2026-05-02", false},
-        {"2026-05-25", false}, {"2026-06-04", true}, {"2026-08-15", true}, {"2026-11-11", true},
-        {"2026-11-02", false}, {"2026-12-24", true}, {"2026-12-25", true}, {"2026-12-26", true},
+        {"2026-01-01", true},
+        {"2026-01-06", true},
+        {"2026-01-07", false},
+        {"2026-04-03", false},
+        {"2026-04-06", true},
+        {"2026-04-07", false},
+        {"2026-05-01", true},
+        {"2026-05-02", false},
+        {"2026-05-25", false},
+        {"2026-06-04", true},
+        {"2026-08-15", true},
+        {"2026-11-11", true},
+        {"2026-11-02", false},
+        {"2026-12-24", true},
+        {"2026-12-25", true},
+        {"2026-12-26", true},
         {"2026-12-31", false},
         // Sundays: Easter, Pentecost, 3 May 2026, any Sunday; a Saturday is no holiday.
-        {"2026-04-05", true}, {"2026-05-24", true}, {"2026-05-03", true}, {"2026-12-13", true},
+        {"2026-04-05", true},
+        {"2026-05-24", true},
+        {"2026-05-03", true},
+        {"2026-12-13", true},
         {"2026-12-12", false},
         // 24 December before 2025.
-        {"2024-12-24", false}, {"2025-12-24", true},
+        {"2024-12-24", false},
+        {"2025-12-24", true},
         // Corpus Christi elsewhere in its range.
-        {"2024-05-30", true}, {"2025-06-19", true}, {"2038-06-24", true}, {"2008-05-22", true},
+        {"2024-05-30", true},
+        {"2025-06-19", true},
+        {"2038-06-24", true},
+        {"2008-05-22", true},
     };
     for (const auto &r : rows) {
         SCOPED_TRACE(r.day);
@@ -209,9 +227,9 @@ TEST(DeadlineEnd, AgreesWithTheCalendarOnEveryDay)
     auto reference = [](const QDate &d) {
         const int m = d.month(), n = d.day();
         const QDate easter = cases::EasterSunday(d.year());
-        return d.dayOfWeek() == Qt::Sunday || (m == 1 && (n == 1 || n == 6)) || (m == 5 && (n == 1 || n == 3))
-               || (m == 8 && n == 15) || (m == 11 && (n == 1 || n == 11)) || (m == 12 && (n == 25 || n == 26))
-               || (m == 12 && n == 24 && d.year() >= 2025) || d == easter.addDays(1) || d == easter.addDays(60);
+        return d.dayOfWeek() == Qt::Sunday || (m == 1 && (n == 1 || n == 6)) || (m == 5 && (n == 1 || n == 3)) ||
+            (m == 8 && n == 15) || (m == 11 && (n == 1 || n == 11)) || (m == 12 && (n == 25 || n == 26)) ||
+            (m == 12 && n == 24 && d.year() >= 2025) || d == easter.addDays(1) || d == easter.addDays(60);
     };
     int holidays = 0;
     for (QDate d(1900, 1, 1); d.year() < 2200; d = d.addDays(1)) {
@@ -234,13 +252,13 @@ TEST(DeadlineEnd, UnitsAndLengths)
         DeadlineUnit unit;
         const char *text;
     } rows[] = {
-        {1, DeadlineUnit::Days, "1 dzień"},        {14, DeadlineUnit::Days, "14 dni"},
-        {1, DeadlineUnit::Weeks, "1 tydzień"},     {2, DeadlineUnit::Weeks, "2 tygodnie"},
-        {5, DeadlineUnit::Weeks, "5 tygodni"},     {12, DeadlineUnit::Weeks, "12 tygodni"},
-        {22, DeadlineUnit::Weeks, "22 tygodnie"},  {1, DeadlineUnit::Months, "1 miesiąc"},
-        {3, DeadlineUnit::Months, "3 miesiące"},   {5, DeadlineUnit::Months, "5 miesięcy"},
-        {1, DeadlineUnit::Years, "1 rok"},         {2, DeadlineUnit::Years, "2 lata"},
-        {10, DeadlineUnit::Years, "10 lat"},       {14, DeadlineUnit::Years, "14 lat"},
+        {1, DeadlineUnit::Days, "1 dzień"},       {14, DeadlineUnit::Days, "14 dni"},
+        {1, DeadlineUnit::Weeks, "1 tydzień"},    {2, DeadlineUnit::Weeks, "2 tygodnie"},
+        {5, DeadlineUnit::Weeks, "5 tygodni"},    {12, DeadlineUnit::Weeks, "12 tygodni"},
+        {22, DeadlineUnit::Weeks, "22 tygodnie"}, {1, DeadlineUnit::Months, "1 miesiąc"},
+        {3, DeadlineUnit::Months, "3 miesiące"},  {5, DeadlineUnit::Months, "5 miesięcy"},
+        {1, DeadlineUnit::Years, "1 rok"},        {2, DeadlineUnit::Years, "2 lata"},
+        {10, DeadlineUnit::Years, "10 lat"},      {14, DeadlineUnit::Years, "14 lat"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(cases::DeadlineLengthText(r.count, r.unit), QString::fromUtf8(r.text));
@@ -248,10 +266,10 @@ TEST(DeadlineEnd, UnitsAndLengths)
         EXPECT_EQ(cases::DeadlineUnitFromLetter(QString(cases::DeadlineUnitLetter(unit))), unit);
         // The longest deadline in each unit is about ten years, never more.
         const QDate end = QDate(2026, 1, 1).addDays(0);
-        const QDate plain = unit == DeadlineUnit::Days    ? end.addDays(cases::DeadlineLongest(unit))
-                            : unit == DeadlineUnit::Weeks ? end.addDays(7 * cases::DeadlineLongest(unit))
-                            : unit == DeadlineUnit::Months ? end.addMonths(cases::DeadlineLongest(unit))
-                                                           : end.addYears(cases::DeadlineLongest(unit));
+        const QDate plain = unit == DeadlineUnit::Days ? end.addDays(cases::DeadlineLongest(unit))
+            : unit == DeadlineUnit::Weeks              ? end.addDays(7 * cases::DeadlineLongest(unit))
+            : unit == DeadlineUnit::Months             ? end.addMonths(cases::DeadlineLongest(unit))
+                                                       : end.addYears(cases::DeadlineLongest(unit));
         EXPECT_LE(plain, QDate(2036, 1, 2));
         EXPECT_GE(plain, QDate(2035, 12, 25));
     }
@@ -267,20 +285,22 @@ TEST(DeadlineEnd, TypedDeadlinesAreChecked)
     const struct {
         const char *what;
         const char *czynnosc;
-        const char *odDnia;       // empty: none
+        const char *odDnia; // empty: none
         bool court;
         const char *length;
         DeadlineUnit unit;
-        const char *court_day;    // empty: none
-        const char *field;        // refused; empty: accepted
+        const char *court_day; // empty: none
+        const char *field;     // refused; empty: accepted
         const char *end;
     } rows[] = {
         {"two weeks", "Apelacja", "2026-03-02", false, "2", DeadlineUnit::Weeks, "", "", "2026-03-16"},
         {"blanks around the length", "Apelacja", "2026-03-02", false, " 14 ", DeadlineUnit::Days, "", "", "2026-03-16"},
         {"ten years in days", "Pismo", "2026-01-01", false, "3653", DeadlineUnit::Days, "", "", "2036-01-02"},
         {"ten years", "Pismo", "2026-01-01", false, "10", DeadlineUnit::Years, "", "", "2036-01-02"},
-        {"a court's day on a Saturday", "Pismo", "2026-03-02", true, "", DeadlineUnit::Days, "2026-03-14", "", "2026-03-16"},
-        {"a court's day; the length left typed is not used", "Pismo", "2026-03-02", true, "0", DeadlineUnit::Days, "2026-03-20", "", "2026-03-20"},
+        {"a court's day on a Saturday", "Pismo", "2026-03-02", true, "", DeadlineUnit::Days, "2026-03-14", "",
+         "2026-03-16"},
+        {"a court's day; the length left typed is not used", "Pismo", "2026-03-02", true, "0", DeadlineUnit::Days,
+         "2026-03-20", "", "2026-03-20"},
         {"no action", " ", "2026-03-02", false, "2", DeadlineUnit::Weeks, "", "Czynność", ""},
         {"no event", "Apelacja", "", false, "2", DeadlineUnit::Weeks, "", "Od dnia", ""},
         {"no length, no court's day", "Apelacja", "2026-03-02", false, "", DeadlineUnit::Weeks, "", "Długość", ""},
@@ -291,7 +311,8 @@ TEST(DeadlineEnd, TypedDeadlinesAreChecked)
         {"over ten years in weeks", "Pismo", "2026-01-01", false, "522", DeadlineUnit::Weeks, "", "Długość", ""},
         {"over ten years in months", "Pismo", "2026-01-01", false, "121", DeadlineUnit::Months, "", "Długość", ""},
         {"over ten years", "Pismo", "2026-01-01", false, "11", DeadlineUnit::Years, "", "Długość", ""},
-        {"a number too large for any unit", "Pismo", "2026-01-01", false, "99999999999", DeadlineUnit::Days, "", "Długość", ""},
+        {"a number too large for any unit", "Pismo", "2026-01-01", false, "99999999999", DeadlineUnit::Days, "",
+         "Długość", ""},
         {"a court's day left empty", "Pismo", "2026-03-02", true, "", DeadlineUnit::Days, "", "Termin sądowy", ""},
     };
     for (const auto &r : rows) {
@@ -327,7 +348,11 @@ protected:
         t.commit();
         return r;
     }
-    QStringList kinds() { return column(QStringLiteral("SELECT Nazwa || '|' || Dlugosc || '|' || Jednostka FROM Rodzaje_terminow ORDER BY Lp")); }
+    QStringList kinds()
+    {
+        return column(
+            QStringLiteral("SELECT Nazwa || '|' || Dlugosc || '|' || Jednostka FROM Rodzaje_terminow ORDER BY Lp"));
+    }
 };
 
 // A register made by an older version (the schema has no deadlines) gains
@@ -341,7 +366,8 @@ TEST_F(DeadlineTables, AnOlderRegisterGainsTheTables)
     EXPECT_TRUE(ready());
     QStringList expected;
     for (const cases::DeadlineKind &k : cases::DefaultDeadlineKinds())
-        expected << k.name + QLatin1Char('|') + QString::number(k.count) + QLatin1Char('|') + cases::DeadlineUnitLetter(k.unit);
+        expected << k.name + QLatin1Char('|') + QString::number(k.count) + QLatin1Char('|') +
+                cases::DeadlineUnitLetter(k.unit);
     EXPECT_EQ(expected.size(), 9);
     EXPECT_EQ(kinds(), expected);
     EXPECT_EQ(expected.value(1), QStringLiteral("Zażalenie|1|T"));
@@ -355,11 +381,13 @@ TEST_F(DeadlineTables, AnOlderRegisterGainsTheTables)
               QStringList({QStringLiteral("D_TEXT_100"), QStringLiteral("D_TEXT_100")}));
 
     // A deadline with Polish letters; a court date (no length).
-    exec({QStringLiteral("INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa, Uwagi) "
-                         "VALUES (GEN_ID(G_Terminy_procesowe, 1), %1, 'Zażalenie', '2026-03-02', 1, 'T', '2026-03-09', 'Łódź')")
+    exec({QStringLiteral(
+              "INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa, Uwagi) "
+              "VALUES (GEN_ID(G_Terminy_procesowe, 1), %1, 'Zażalenie', '2026-03-02', 1, 'T', '2026-03-09', 'Łódź')")
               .arg(lp),
-          QStringLiteral("INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Termin_sadowy, Uplywa) "
-                         "VALUES (GEN_ID(G_Terminy_procesowe, 1), %1, 'Pismo', '2026-03-02', '2026-03-20', '2026-03-20')")
+          QStringLiteral(
+              "INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Termin_sadowy, Uplywa) "
+              "VALUES (GEN_ID(G_Terminy_procesowe, 1), %1, 'Pismo', '2026-03-02', '2026-03-20', '2026-03-20')")
               .arg(lp)});
     EXPECT_EQ(rows(QStringLiteral("SELECT Lp, Czynnosc, Dlugosc, Jednostka, Uwagi FROM Terminy_procesowe ORDER BY Lp")),
               (QList<QStringList>{{u"1"_s, u"Zażalenie"_s, u"1"_s, u"T"_s, u"Łódź"_s},
@@ -396,8 +424,9 @@ TEST_F(DeadlineTables, ACaseRemovedTakesItsDeadlines)
     const QString kept = insertCase({});
     const QString removed = insertCase({});
     for (const QString &lp : {kept, removed, removed})
-        exec(QStringLiteral("INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa) "
-                            "VALUES (GEN_ID(G_Terminy_procesowe, 1), %1, 'Apelacja', '2026-03-02', 2, 'T', '2026-03-16')")
+        exec(QStringLiteral(
+                 "INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa) "
+                 "VALUES (GEN_ID(G_Terminy_procesowe, 1), %1, 'Apelacja', '2026-03-02', 2, 'T', '2026-03-16')")
                  .arg(lp));
     {
         sql::Transaction t(DM->Baza);
@@ -424,8 +453,9 @@ TEST_F(DeadlineTables, ARegisterThatCannotBeChangedStillOpens)
     delete DM;
     DM = nullptr;
     QProcess gfix;
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-mode"), QStringLiteral("read_only"), QStringLiteral("-user"),
-                                        QStringLiteral("SYSDBA"), path});
+    gfix.start(QStringLiteral("gfix"),
+               {QStringLiteral("-mode"), QStringLiteral("read_only"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                path});
     ASSERT_TRUE(gfix.waitForFinished(30000));
     ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
     {
@@ -439,8 +469,9 @@ TEST_F(DeadlineTables, ARegisterThatCannotBeChangedStillOpens)
     }
     EXPECT_FALSE(cases::DeadlinesMissingText().isEmpty());
     // Writable again, the next start makes them.
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-mode"), QStringLiteral("read_write"), QStringLiteral("-user"),
-                                        QStringLiteral("SYSDBA"), path});
+    gfix.start(QStringLiteral("gfix"),
+               {QStringLiteral("-mode"), QStringLiteral("read_write"), QStringLiteral("-user"),
+                QStringLiteral("SYSDBA"), path});
     ASSERT_TRUE(gfix.waitForFinished(30000));
     DM = new TDM(nullptr, path);
     DMRep = new TDMRep(DM);

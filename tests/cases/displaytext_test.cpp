@@ -14,11 +14,11 @@ const QString Missing = QStringLiteral("<mismatch>");
 
 struct Step {
     const char *what;
-    char op;             // 'a' append, 'r' replace, 'd' remove
+    char op; // 'a' append, 'r' replace, 'd' remove
     QString before;
     QString piece;
-    int k, n;            // position, parties after the reload
-    QString after;       // Missing: the commas do not match, nothing changes
+    int k, n;      // position, parties after the reload
+    QString after; // Missing: the commas do not match, nothing changes
 };
 
 QString run(const Step &s)

@@ -45,7 +45,7 @@ TEST_F(FilterRule, RefusalsNameTheirField)
         const char *what;
         std::function<void(cases::FilterInput &)> fill;
         std::optional<FilterField> field;
-        const char *message;   // its start
+        const char *message; // its start
     };
     const Case cases_[] = {
         {"nothing", [](cases::FilterInput &) {}, std::nullopt, ""},
@@ -70,10 +70,12 @@ TEST_F(FilterRule, RefusalsNameTheirField)
              in.miejscowoscText = QStringLiteral("Gd");
          },
          FilterField::Rodzaj, "Rodzaj sprawy jest nieprawidłowy"},
-        {"an entry chosen with its text", [](cases::FilterInput &in) {
+        {"an entry chosen with its text",
+         [](cases::FilterInput &in) {
              in.rodzaj = QStringLiteral("Najem");
              in.rodzajText = QStringLiteral("Najem");
-         }, std::nullopt, ""},
+         },
+         std::nullopt, ""},
         {"a character the code page lacks",
          [](cases::FilterInput &in) {
              in.nazwisko = QStringLiteral("Kowal");
@@ -95,7 +97,8 @@ TEST_F(FilterRule, RefusalsNameTheirField)
             continue;
         ASSERT_TRUE(out.refusal);
         EXPECT_EQ(out.refusal->field, *c.field);
-        EXPECT_TRUE(out.refusal->message.startsWith(QString::fromUtf8(c.message))) << out.refusal->message.toStdString();
+        EXPECT_TRUE(out.refusal->message.startsWith(QString::fromUtf8(c.message)))
+            << out.refusal->message.toStdString();
         EXPECT_TRUE(out.where.isEmpty());
     }
 }
@@ -105,11 +108,11 @@ TEST_F(FilterRule, RefusalsNameTheirField)
 TEST_F(FilterRule, HostileInputTable)
 {
     const QStringList texts = {
-        QStringLiteral("O'Brien"),   QStringLiteral("50%"),   QStringLiteral("a_b"),     QStringLiteral("C:\\x"),
-        QStringLiteral("x;y"),       QStringLiteral("p--q"),  QStringLiteral("r*/s"),    QStringLiteral("t/*u"),
-        QStringLiteral("''"),        QStringLiteral("%"),     QStringLiteral("_"),       QStringLiteral("\\"),
-        QStringLiteral(":Lp"),       QStringLiteral("\\%"),   QStringLiteral("v\"w"),    QStringLiteral("aXb"),
-        QStringLiteral("500"),       QStringLiteral("C:x"),   QStringLiteral("pq"),      QStringLiteral("rs"),
+        QStringLiteral("O'Brien"), QStringLiteral("50%"),  QStringLiteral("a_b"),  QStringLiteral("C:\\x"),
+        QStringLiteral("x;y"),     QStringLiteral("p--q"), QStringLiteral("r*/s"), QStringLiteral("t/*u"),
+        QStringLiteral("''"),      QStringLiteral("%"),    QStringLiteral("_"),    QStringLiteral("\\"),
+        QStringLiteral(":Lp"),     QStringLiteral("\\%"),  QStringLiteral("v\"w"), QStringLiteral("aXb"),
+        QStringLiteral("500"),     QStringLiteral("C:x"),  QStringLiteral("pq"),   QStringLiteral("rs"),
     };
     // One case per text: the text sits inside its address, its signature
     // and its case number, and starts the names of its plaintiff.
@@ -120,20 +123,21 @@ TEST_F(FilterRule, HostileInputTable)
         c.adres = QStringLiteral("ul. ") + texts[i] + QStringLiteral(" 1");
         c.sygnatura2 = QStringLiteral("I C ") + texts[i];
         lps << insertCase(c);
-        addParty("Powods", lps.last(), texts[i] + QStringLiteral(" Sp."), texts[i] + QStringLiteral("ski"),
-                 texts[i]);
+        addParty("Powods", lps.last(), texts[i] + QStringLiteral(" Sp."), texts[i] + QStringLiteral("ski"), texts[i]);
     }
 
     struct Box {
         const char *name;
         QString cases::FilterInput::*edit;
-        bool inside;   // contains (true) or begins with (false)
+        bool inside; // contains (true) or begins with (false)
         int maxLength;
         std::function<QString(int)> stored;
     };
     const Box boxes[] = {
-        {"address", &cases::FilterInput::adres, true, 40, [&](int i) { return QStringLiteral("ul. ") + texts[i] + QStringLiteral(" 1"); }},
-        {"signature", &cases::FilterInput::sygnatura, true, 20, [&](int i) { return QStringLiteral("I C ") + texts[i]; }},
+        {"address", &cases::FilterInput::adres, true, 40,
+         [&](int i) { return QStringLiteral("ul. ") + texts[i] + QStringLiteral(" 1"); }},
+        {"signature", &cases::FilterInput::sygnatura, true, 20,
+         [&](int i) { return QStringLiteral("I C ") + texts[i]; }},
         {"case number", &cases::FilterInput::zo, true, 8,
          [&](int i) { return QString(texts[i]).left(5) + QStringLiteral("/0") + QString::number(i % 10); }},
         {"surname", &cases::FilterInput::nazwisko, false, 30, [&](int i) { return texts[i] + QStringLiteral("ski"); }},
@@ -161,7 +165,7 @@ TEST_F(FilterRule, HostileInputTable)
             EXPECT_EQ(listed(composed.where), expected) << composed.where.toStdString();
         }
     }
-    EXPECT_GT(matching, 100);   // the table finds cases, not only nothing
+    EXPECT_GT(matching, 100); // the table finds cases, not only nothing
 }
 
 } // namespace

@@ -59,9 +59,10 @@ TEST_F(Import, TheWindowLetsTheRegisterGoAfterTheCheckAndLoadsItOnceReopened)
     const cases::ImportOutcome outcome = cases::ImportDatabase(*DM, other, recording());
     EXPECT_EQ(outcome.result, cases::ImportResult::Imported);
     EXPECT_TRUE(outcome.check.ok());
-    EXPECT_EQ(turns, (QStringList{QStringLiteral("checked"), QStringLiteral("release"), QStringLiteral("disconnected"),
-                                  QStringLiteral("safety-copy"), QStringLiteral("replaced"), QStringLiteral("reload"),
-                                  QStringLiteral("reopened")}));
+    EXPECT_EQ(turns,
+              (QStringList{QStringLiteral("checked"), QStringLiteral("release"), QStringLiteral("disconnected"),
+                           QStringLiteral("safety-copy"), QStringLiteral("replaced"), QStringLiteral("reload"),
+                           QStringLiteral("reopened")}));
     EXPECT_TRUE(DM->Baza->connected());
     EXPECT_EQ(column(QStringLiteral("SELECT ZO FROM Sprawy ORDER BY Lp")),
               (QStringList{QStringLiteral("N1"), QStringLiteral("N2")}));

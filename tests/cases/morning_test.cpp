@@ -94,7 +94,7 @@ TEST(Morning, DeadlinesTextTable)
     }
 }
 
-class MorningCount : public testsupport::DbTest {};
+class MorningCount : public testsupport::DbTest { };
 
 TEST_F(MorningCount, CountsTheHearingsOfTodayAndOfTheNextWorkingDay)
 {
@@ -161,14 +161,14 @@ TEST(Morning, ReminderTwoWorkingDaysBeforeTheEnd)
     const struct {
         const char *end, *reminder;
     } cases[] = {
-        {"2026-03-12", "2026-03-10"},   // Thursday: Tuesday
-        {"2026-03-16", "2026-03-12"},   // Monday: Thursday
-        {"2026-03-17", "2026-03-13"},   // Tuesday: Friday
-        {"2026-04-07", "2026-04-02"},   // after Easter Monday (6 April): Thursday
-        {"2026-05-04", "2026-04-29"},   // after 1 May (Friday) and the weekend: Wednesday
-        {"2026-12-28", "2026-12-22"},   // after 24-26 December 2026 and a Sunday
-        {"2024-12-27", "2024-12-23"},   // before 2025 the 24th is a working day: Monday, Tuesday
-        {"2027-01-04", "2026-12-30"},   // across the year and New Year's Day
+        {"2026-03-12", "2026-03-10"}, // Thursday: Tuesday
+        {"2026-03-16", "2026-03-12"}, // Monday: Thursday
+        {"2026-03-17", "2026-03-13"}, // Tuesday: Friday
+        {"2026-04-07", "2026-04-02"}, // after Easter Monday (6 April): Thursday
+        {"2026-05-04", "2026-04-29"}, // after 1 May (Friday) and the weekend: Wednesday
+        {"2026-12-28", "2026-12-22"}, // after 24-26 December 2026 and a Sunday
+        {"2024-12-27", "2024-12-23"}, // before 2025 the 24th is a working day: Monday, Tuesday
+        {"2027-01-04", "2026-12-30"}, // across the year and New Year's Day
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.end);

@@ -13,9 +13,11 @@ protected:
     void SetUp() override
     {
         ServerDbTest::SetUp();
-        commit(connect(), {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (7, 1, '2006-11-27', 'sala 12')"),
-                           QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota, Data) VALUES (8, 1, 12.5, NULL)"),
-                           QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy, Orzeczenia) VALUES (1, 'wyrok')")});
+        commit(
+            connect(),
+            {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (7, 1, '2006-11-27', 'sala 12')"),
+             QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota, Data) VALUES (8, 1, 12.5, NULL)"),
+             QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy, Orzeczenia) VALUES (1, 'wyrok')")});
     }
     cases::RowState check(sql::Transaction &t, const QString &table, const QString &keyColumn, const QString &key,
                           const QStringList &columns, const QList<QVariant> &asRead)
@@ -30,14 +32,19 @@ TEST_F(RowCheck, WhatAnotherDeskDidSinceTheRowWasRead)
     const QList<QVariant> read = {QStringLiteral("2006-11-27"), QStringLiteral("sala 12")};
     struct Case {
         const char *name;
-        QStringList other;            // committed by the other desk first
+        QStringList other; // committed by the other desk first
         cases::RowState state;
     } const cases[] = {
         {"nothing", {}, cases::RowState::AsRead},
-        {"the same values written again", {QStringLiteral("UPDATE Terminy SET Notka = 'sala 12' WHERE Lp = 7")},
+        {"the same values written again",
+         {QStringLiteral("UPDATE Terminy SET Notka = 'sala 12' WHERE Lp = 7")},
          cases::RowState::AsRead},
-        {"a note changed", {QStringLiteral("UPDATE Terminy SET Notka = 'sala 7' WHERE Lp = 7")}, cases::RowState::Changed},
-        {"a date changed", {QStringLiteral("UPDATE Terminy SET Data = '2006-11-28' WHERE Lp = 7")}, cases::RowState::Changed},
+        {"a note changed",
+         {QStringLiteral("UPDATE Terminy SET Notka = 'sala 7' WHERE Lp = 7")},
+         cases::RowState::Changed},
+        {"a date changed",
+         {QStringLiteral("UPDATE Terminy SET Data = '2006-11-28' WHERE Lp = 7")},
+         cases::RowState::Changed},
         {"removed", {QStringLiteral("DELETE FROM Terminy WHERE Lp = 7")}, cases::RowState::Gone},
     };
     sql::Connection &mine = connect();
@@ -48,10 +55,13 @@ TEST_F(RowCheck, WhatAnotherDeskDidSinceTheRowWasRead)
         // The window's list read the row in its transaction.
         EXPECT_EQ(value(mine, *t, QStringLiteral("SELECT Notka FROM Terminy WHERE Lp = 7")), QStringLiteral("sala 12"));
         commit(other, c.other);
-        EXPECT_EQ(check(*t, QStringLiteral("Terminy"), QStringLiteral("Lp"), QStringLiteral("7"), terminy, read), c.state);
+        EXPECT_EQ(check(*t, QStringLiteral("Terminy"), QStringLiteral("Lp"), QStringLiteral("7"), terminy, read),
+                  c.state);
         t->rollback();
-        commit(other, {QStringLiteral("DELETE FROM Terminy WHERE Lp = 7"),
-                       QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (7, 1, '2006-11-27', 'sala 12')")});
+        commit(other,
+               {QStringLiteral("DELETE FROM Terminy WHERE Lp = 7"),
+                QStringLiteral(
+                    "INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (7, 1, '2006-11-27', 'sala 12')")});
     }
 }
 
@@ -105,8 +115,10 @@ TEST_F(RowCheck, TheLockHoldsBothWays)
 
 TEST(RowCheckText, SecondLines)
 {
-    EXPECT_EQ(cases::RowStateText(cases::RowState::Changed, true), QStringLiteral("Sprawa została zmieniona przez innego użytkownika."));
-    EXPECT_EQ(cases::RowStateText(cases::RowState::Gone, false), QStringLiteral("Wpis został usunięty przez innego użytkownika."));
+    EXPECT_EQ(cases::RowStateText(cases::RowState::Changed, true),
+              QStringLiteral("Sprawa została zmieniona przez innego użytkownika."));
+    EXPECT_EQ(cases::RowStateText(cases::RowState::Gone, false),
+              QStringLiteral("Wpis został usunięty przez innego użytkownika."));
     EXPECT_EQ(cases::RowStateText(cases::RowState::AsRead, true), QString());
 }
 

@@ -90,9 +90,8 @@ TEST(SafetyCopyRule, KeepsSevenDaysFourWeeksAndTwelveMonths)
          days({"2026-09-14", "2026-11-30"})},
         {"a copy older than the last 12 months goes", days({"2025-11-30", "2025-12-01", "2026-01-20", "2026-12-13"}),
          "2026-12-13", days({"2026-01-20", "2026-12-13"})},
-        {"the clock set back: a copy dated after today, nothing goes",
-         days({"2025-01-01", "2026-06-01", "2026-12-13"}), "2026-12-10",
-         days({"2025-01-01", "2026-06-01", "2026-12-13"})},
+        {"the clock set back: a copy dated after today, nothing goes", days({"2025-01-01", "2026-06-01", "2026-12-13"}),
+         "2026-12-10", days({"2025-01-01", "2026-06-01", "2026-12-13"})},
         {"no copies", {}, "2026-12-13", {}},
     };
     for (const auto &c : cases) {
@@ -156,8 +155,8 @@ TEST_F(SafetyCopies, TheDaysCopyIsWholeValidatesIsMadeOnceAndOnlyCopiesNamedByTh
     // Copies of old days (their bytes do not matter to the rule), files of
     // the user's own, and a copy that ended with its program.
     for (const char *name : {"WokandorDB-2026-12-01.gdb", "WokandorDB-2026-12-02.gdb", "WokandorDB-2026-11-10.gdb",
-                             "WokandorDB-2026-11-11.gdb", "WokandorDB-2024-05-01.gdb", "WokandorDB-2024-05-01.gdb.bak", "notatki.txt",
-                             "WokandorDB-2026-12-13.gdb.wokandor-eksport-k3j9x0ab.tmp"})
+                             "WokandorDB-2026-11-11.gdb", "WokandorDB-2024-05-01.gdb", "WokandorDB-2024-05-01.gdb.bak",
+                             "notatki.txt", "WokandorDB-2026-12-13.gdb.wokandor-eksport-k3j9x0ab.tmp"})
         write(kopie + QLatin1Char('/') + QString::fromLatin1(name), "stara");
 
     const cases::SafetyCopyOutcome made = cases::MakeDailyCopy(*DM, day("2026-12-13"));
@@ -168,12 +167,13 @@ TEST_F(SafetyCopies, TheDaysCopyIsWholeValidatesIsMadeOnceAndOnlyCopiesNamedByTh
     EXPECT_EQ(made.path, kopie + QStringLiteral("/WokandorDB-2026-12-13.gdb"));
     // Kept: 11-10 (the first of November), 12-01 (of December), 12-02 (the
     // latest of the week of Sunday 12-06).
-    EXPECT_EQ(files(), (QStringList{QStringLiteral("WokandorDB-2024-05-01.gdb.bak"),
-                                    QStringLiteral("WokandorDB-2026-11-10.gdb"), QStringLiteral("WokandorDB-2026-12-01.gdb"),
-                                    QStringLiteral("WokandorDB-2026-12-02.gdb"), QStringLiteral("WokandorDB-2026-12-13.gdb"),
-                                    QStringLiteral("WokandorDB-2026-12-13.gdb.sprawy"), QStringLiteral("notatki.txt")}));
-    EXPECT_EQ(made.removed, (QStringList{QStringLiteral("WokandorDB-2026-11-11.gdb"),
-                                         QStringLiteral("WokandorDB-2024-05-01.gdb")}));
+    EXPECT_EQ(files(),
+              (QStringList{QStringLiteral("WokandorDB-2024-05-01.gdb.bak"), QStringLiteral("WokandorDB-2026-11-10.gdb"),
+                           QStringLiteral("WokandorDB-2026-12-01.gdb"), QStringLiteral("WokandorDB-2026-12-02.gdb"),
+                           QStringLiteral("WokandorDB-2026-12-13.gdb"),
+                           QStringLiteral("WokandorDB-2026-12-13.gdb.sprawy"), QStringLiteral("notatki.txt")}));
+    EXPECT_EQ(made.removed,
+              (QStringList{QStringLiteral("WokandorDB-2026-11-11.gdb"), QStringLiteral("WokandorDB-2024-05-01.gdb")}));
     // The copy holds the same rows and passes the engine's full check.
     for (const QString &select : {QStringLiteral("SELECT Lp, ZO, Powod FROM Sprawy ORDER BY Lp"),
                                   QStringLiteral("SELECT Lp, Lp_Sprawy, Data, Notka FROM Terminy ORDER BY Lp")})
@@ -181,8 +181,9 @@ TEST_F(SafetyCopies, TheDaysCopyIsWholeValidatesIsMadeOnceAndOnlyCopiesNamedByTh
     EXPECT_EQ(cases::CasesInCopy(made.path), 5);
     QProcess gfix;
     gfix.setProcessChannelMode(QProcess::MergedChannels);
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                        QStringLiteral("SYSDBA"), made.path});
+    gfix.start(
+        QStringLiteral("gfix"),
+        {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), made.path});
     ASSERT_TRUE(gfix.waitForFinished(60000));
     EXPECT_EQ(gfix.exitCode(), 0);
     EXPECT_EQ(gfix.readAll().trimmed(), QByteArray());
@@ -214,7 +215,7 @@ TEST_F(SafetyCopies, TheDaysCopyIsWholeValidatesIsMadeOnceAndOnlyCopiesNamedByTh
     EXPECT_EQ(list[0].size, QFileInfo(made.path).size());
     EXPECT_EQ(list[1].day, day("2026-12-02"));
     EXPECT_EQ(list[4].day, day("2026-02-04"));
-    EXPECT_EQ(cases::CasesInCopy(list[1].path), -1);   // "stara": no database
+    EXPECT_EQ(cases::CasesInCopy(list[1].path), -1); // "stara": no database
 }
 
 // Another run placing the day's copy while this one writes it (two
@@ -224,7 +225,8 @@ TEST_F(SafetyCopies, ACopyPlacedMeanwhileIsNeverOverwritten)
 {
     ASSERT_TRUE(QDir().mkpath(kopie));
     fs::setCopyProgressHook([](qint64) {
-        QFile other(DM->DatabasePath.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/Kopie/WokandorDB-2026-12-14.gdb"));
+        QFile other(DM->DatabasePath.section(QLatin1Char('/'), 0, -2) +
+                    QStringLiteral("/Kopie/WokandorDB-2026-12-14.gdb"));
         if (!other.exists() && other.open(QIODevice::WriteOnly))
             other.write("innego");
     });
@@ -377,8 +379,9 @@ TEST(SafetyCopyOnASmallDisk, AFreezeThatCannotBeEndedIsReportedAndEndedOnceThere
     EXPECT_EQ(out.kind, cases::SafetyCopyOutcome::Failed);
     EXPECT_TRUE(out.stillFrozen);
     EXPECT_TRUE(out.warning);
-    EXPECT_EQ(out.note, QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy; Baza pozostała zamrożona po nieudanym "
-                                       "kopiowaniu"));
+    EXPECT_EQ(out.note,
+              QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy; Baza pozostała zamrożona po nieudanym "
+                             "kopiowaniu"));
     EXPECT_TRUE(out.details.contains(QStringLiteral("Brak miejsca"))) << out.details.toStdString();
     EXPECT_TRUE(out.details.contains(QStringLiteral(".delta"))) << out.details.toStdString();
     // (On the full disk the engine cannot even start a transaction to say so.)

@@ -10,19 +10,22 @@
 
 namespace {
 
-class Statements : public testsupport::DbTest {};
+class Statements : public testsupport::DbTest { };
 
 TEST_F(Statements, FailureIsTheSentenceALineBreakAndTheDatabaseText)
 {
     sql::Transaction *t = DM->tDodajSprawe;
     t->start();
     // A date that does not exist is refused by the database.
-    const std::optional<QString> failure = cases::RunStatement(
-        DM->qDodajSprawe, t, {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka)"),
-                              QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")},
-        {{QStringLiteral("Lp"), QStringLiteral("1")}, {QStringLiteral("Lp_Sprawy"), QStringLiteral("1")},
-         {QStringLiteral("Data"), QStringLiteral("2006-13-45")}, {QStringLiteral("Notka"), QString()}},
-        QStringLiteral("Dodanie terminu nr 0 do bazy nie powiodło się."));
+    const std::optional<QString> failure =
+        cases::RunStatement(DM->qDodajSprawe, t,
+                            {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka)"),
+                             QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")},
+                            {{QStringLiteral("Lp"), QStringLiteral("1")},
+                             {QStringLiteral("Lp_Sprawy"), QStringLiteral("1")},
+                             {QStringLiteral("Data"), QStringLiteral("2006-13-45")},
+                             {QStringLiteral("Notka"), QString()}},
+                            QStringLiteral("Dodanie terminu nr 0 do bazy nie powiodło się."));
     ASSERT_TRUE(failure.has_value());
     const QString prefix = QStringLiteral("Dodanie terminu nr 0 do bazy nie powiodło się.\n");
     EXPECT_TRUE(failure->startsWith(prefix)) << failure->toStdString();
@@ -37,12 +40,15 @@ TEST_F(Statements, SuccessWritesInTheGivenTransaction)
     const QString lp = cases::NextKey(DM->qPobierzLp, t, QStringLiteral("G_TERMINY"));
     const QString next = cases::NextKey(DM->qPobierzLp, t, QStringLiteral("G_TERMINY"));
     EXPECT_EQ(next.toLongLong(), lp.toLongLong() + 1);
-    const std::optional<QString> failure = cases::RunStatement(
-        DM->qDodajSprawe, t, {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka)"),
-                              QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")},
-        {{QStringLiteral("Lp"), lp}, {QStringLiteral("Lp_Sprawy"), QStringLiteral("3")},
-         {QStringLiteral("Data"), QStringLiteral("2006-11-27")}, {QStringLiteral("Notka"), QString()}},
-        QStringLiteral("unused"));
+    const std::optional<QString> failure =
+        cases::RunStatement(DM->qDodajSprawe, t,
+                            {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka)"),
+                             QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")},
+                            {{QStringLiteral("Lp"), lp},
+                             {QStringLiteral("Lp_Sprawy"), QStringLiteral("3")},
+                             {QStringLiteral("Data"), QStringLiteral("2006-11-27")},
+                             {QStringLiteral("Notka"), QString()}},
+                            QStringLiteral("unused"));
     EXPECT_FALSE(failure.has_value()) << failure.value_or(QString()).toStdString();
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0) << "not committed yet";
     DM->CloseQuery(DM->qPobierzLp);

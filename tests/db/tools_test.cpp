@@ -47,7 +47,7 @@ QStringList select(const QString &path, const QString &statement)
     return out;
 }
 
-class Tools : public testsupport::Test {};
+class Tools : public testsupport::Test { };
 
 TEST_F(Tools, MkdbCreatesTheSchemaAndNeverOverwrites)
 {
@@ -55,8 +55,10 @@ TEST_F(Tools, MkdbCreatesTheSchemaAndNeverOverwrites)
     const QString db = dir.filePath(QStringLiteral("Baza/WokandorDB.gdb"));
     ASSERT_EQ(run(kMkdb, {db, kSchema}), 0);
     // The eight tables and seven generators, and forced writes for the real register.
-    EXPECT_EQ(select(db, QStringLiteral("select count(*) from rdb$relations where rdb$system_flag = 0")).value(0), QStringLiteral("8"));
-    EXPECT_EQ(select(db, QStringLiteral("select count(*) from rdb$generators where rdb$system_flag = 0")).value(0), QStringLiteral("7"));
+    EXPECT_EQ(select(db, QStringLiteral("select count(*) from rdb$relations where rdb$system_flag = 0")).value(0),
+              QStringLiteral("8"));
+    EXPECT_EQ(select(db, QStringLiteral("select count(*) from rdb$generators where rdb$system_flag = 0")).value(0),
+              QStringLiteral("7"));
     EXPECT_EQ(select(db, QStringLiteral("select mon$forced_writes from mon$database")).value(0), QStringLiteral("1"));
     EXPECT_EQ(select(db, QStringLiteral("select mon$sql_dialect from mon$database")).value(0), QStringLiteral("3"));
 
@@ -83,9 +85,11 @@ TEST_F(Tools, DemoDataIsVariedAndRefusesAnExistingFile)
     EXPECT_GT(one(QStringLiteral("select count(*) from Historia_akt")).toInt(), 0);
     EXPECT_GT(one(QStringLiteral("select count(*) from Koszty")).toInt(), 0);
     // Polish letters in names, and rulings stored as RTF.
-    const QStringList people = select(db, QStringLiteral("select Powod || Pozwany || Adres || Miejscowosc from Sprawy"));
+    const QStringList people =
+        select(db, QStringLiteral("select Powod || Pozwany || Adres || Miejscowosc from Sprawy"));
     EXPECT_TRUE(people.join(QString()).contains(QRegularExpression(QStringLiteral("[ąćęłńóśźżĄĆĘŁŃÓŚŹŻ]"))));
-    const QStringList rulings = select(db, QStringLiteral("select Orzeczenia from Szczegoly where Orzeczenia is not null"));
+    const QStringList rulings =
+        select(db, QStringLiteral("select Orzeczenia from Szczegoly where Orzeczenia is not null"));
     ASSERT_FALSE(rulings.isEmpty());
     EXPECT_TRUE(rulings.first().startsWith(QStringLiteral("{\\rtf1")));
     // The generators continue after the demo keys: the next case key is free.
@@ -105,9 +109,16 @@ TEST_F(Tools, DemoDataIsVariedAndRefusesAnExistingFile)
     EXPECT_GT(deadlines, 60);
     EXPECT_LT(deadlines, 180);
     EXPECT_GT(one(QStringLiteral("select count(*) from Terminy_procesowe where Wykonano is not null")).toInt(), 0);
-    EXPECT_GT(one(QStringLiteral("select count(*) from Terminy_procesowe where Wykonano is null and Uplywa < current_date")).toInt(), 0);
-    EXPECT_GT(one(QStringLiteral("select count(*) from Terminy_procesowe where Wykonano is null and Uplywa >= current_date")).toInt(), 0);
-    EXPECT_EQ(one(QStringLiteral("select count(*) from Terminy_procesowe where Wykonano < Od_dnia or Wykonano > current_date")),
+    EXPECT_GT(
+        one(QStringLiteral("select count(*) from Terminy_procesowe where Wykonano is null and Uplywa < current_date"))
+            .toInt(),
+        0);
+    EXPECT_GT(
+        one(QStringLiteral("select count(*) from Terminy_procesowe where Wykonano is null and Uplywa >= current_date"))
+            .toInt(),
+        0);
+    EXPECT_EQ(one(QStringLiteral(
+                  "select count(*) from Terminy_procesowe where Wykonano < Od_dnia or Wykonano > current_date")),
               QStringLiteral("0"));
     EXPECT_EQ(one(QStringLiteral("select count(*) from Rodzaje_terminow")), QStringLiteral("9"));
     for (const QStringList &row : testsupport::fileRows(
@@ -118,11 +129,13 @@ TEST_F(Tools, DemoDataIsVariedAndRefusesAnExistingFile)
             EXPECT_EQ(end, cases::FirstWorkingDayFrom(QDate::fromString(row.value(3), Qt::ISODate)));
             EXPECT_EQ(row.value(2), QStringLiteral("<NULL>"));
         } else {
-            EXPECT_EQ(end, cases::DeadlineEnd(from, row.value(1).toInt(), *cases::DeadlineUnitFromLetter(row.value(2))));
+            EXPECT_EQ(end,
+                      cases::DeadlineEnd(from, row.value(1).toInt(), *cases::DeadlineUnitFromLetter(row.value(2))));
         }
     }
     const int next = one(QStringLiteral("select gen_id(G_Terminy_procesowe, 1) from rdb$database")).toInt();
-    EXPECT_EQ(one(QStringLiteral("select count(*) from Terminy_procesowe where Lp >= %1").arg(next)), QStringLiteral("0"));
+    EXPECT_EQ(one(QStringLiteral("select count(*) from Terminy_procesowe where Lp >= %1").arg(next)),
+              QStringLiteral("0"));
     // Courts sit on working days: no hearing on a Saturday or a Sunday.
     EXPECT_EQ(one(QStringLiteral("select count(*) from Terminy where extract(weekday from Data) in (0, 6)")),
               QStringLiteral("0"));
@@ -140,13 +153,14 @@ TEST_F(Tools, DemoCaseNumbersAreValidAndUniqueAtEverySize)
     struct Case {
         int cases;
         int firstYear;
-        bool keysByYear;   // every number below 10,000
+        bool keysByYear; // every number below 10,000
     };
     const Case sizes[] = {
-        {1, 1995, true},          {300, 1995, true},         {100000, 1995, true},
-        {319968, 1995, true},     {319969, 1991, true},      {359964, 1991, true},
-        {359965, 1991, false},    {1000000, 1991, false},
-        {2000000, 1991, false},   {demo::kMaxCases, 1991, false},
+        {1, 1995, true},        {300, 1995, true},
+        {100000, 1995, true},   {319968, 1995, true},
+        {319969, 1991, true},   {359964, 1991, true},
+        {359965, 1991, false},  {1000000, 1991, false},
+        {2000000, 1991, false}, {demo::kMaxCases, 1991, false},
     };
     for (const Case &c : sizes) {
         SCOPED_TRACE(c.cases);
@@ -163,7 +177,7 @@ TEST_F(Tools, DemoCaseNumbersAreValidAndUniqueAtEverySize)
             // The texts of the first and last of each year and of a sample
             // between stand for the rest.
             const bool checked = number.year != previousYear || n + 1 == c.cases ||
-                                 demo::caseNumber(n + 1, c.cases).year != number.year || n % 997 == 0;
+                demo::caseNumber(n + 1, c.cases).year != number.year || n % 997 == 0;
             previousYear = number.year;
             lastYear = number.year;
             widest = std::max(widest, number.number);

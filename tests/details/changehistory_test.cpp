@@ -103,8 +103,9 @@ TEST_F(HistoryWindows, ADetailsChangeIsRecordedAndListedNewestFirst)
                 QAbstractItemModelTester tester(control<VelmoGrid>(*h, u"historyGrid")->model(),
                                                 QAbstractItemModelTester::FailureReportingMode::Warning);
                 EXPECT_EQ(h->windowTitle(), u"Historia zmian sprawy 5/24"_s);
-                EXPECT_EQ(titles(*h), QStringList({u"Kiedy"_s, u"Kto"_s, u"Skąd"_s, u"Obszar"_s, u"Rodzaj"_s, u"Pole"_s,
-                                                   u"Przed"_s, u"Po"_s}));
+                EXPECT_EQ(titles(*h),
+                          QStringList({u"Kiedy"_s, u"Kto"_s, u"Skąd"_s, u"Obszar"_s, u"Rodzaj"_s, u"Pole"_s, u"Przed"_s,
+                                       u"Po"_s}));
                 const QStringList list = shown(*h);
                 ASSERT_GE(list.size(), 6);
                 // Newest first: the deleted hearing, the two changes, then the additions.
@@ -112,11 +113,13 @@ TEST_F(HistoryWindows, ADetailsChangeIsRecordedAndListedNewestFirst)
                 EXPECT_EQ(tail(list[0]), u"%1|ten komputer|Terminy rozpraw|usunięcie|Notka|rozprawa|"_s.arg(login_));
                 EXPECT_EQ(tail(list[1]), u"%1|ten komputer|Terminy rozpraw|usunięcie|Data|2024-05-06|"_s.arg(login_));
                 const QStringList changes = {tail(list[2]), tail(list[3])};
-                EXPECT_TRUE(changes.contains(u"%1|ten komputer|Sprawa|zmiana|Sygnatura1|I C 1/24|I C 9/24"_s.arg(login_)))
+                EXPECT_TRUE(
+                    changes.contains(u"%1|ten komputer|Sprawa|zmiana|Sygnatura1|I C 1/24|I C 9/24"_s.arg(login_)))
                     << list.join(u'\n').toStdString();
-                EXPECT_TRUE(changes.contains(u"%1|ten komputer|Sprawa|zmiana|Adres|ul. Długa 1|ul. Żytnia 3"_s.arg(login_)));
+                EXPECT_TRUE(
+                    changes.contains(u"%1|ten komputer|Sprawa|zmiana|Adres|ul. Długa 1|ul. Żytnia 3"_s.arg(login_)));
                 EXPECT_TRUE(list.last().contains(u"|dodanie|"_s));
-                EXPECT_EQ(list[0].section(u'|', 0, 0).size(), 19);   // yyyy-mm-dd hh:mm:ss
+                EXPECT_EQ(list[0].section(u'|', 0, 0).size(), 19); // yyyy-mm-dd hh:mm:ss
                 EXPECT_FALSE(control<QLabel>(*h, u"gapLabel")->isVisible());
                 QTest::mouseClick(control<QPushButton>(*h, u"closeButton"), Qt::LeftButton);
             }));

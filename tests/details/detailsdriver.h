@@ -67,7 +67,9 @@ inline void inDetails(const QString &lp, const std::function<void(TSzczegoly &)>
                                }
                                body(*s);
                                if (s->isVisible())
-                                   QTest::mouseClick(ok ? control<QPushButton>(*s, u"okButton") : control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
+                                   QTest::mouseClick(ok ? control<QPushButton>(*s, u"okButton")
+                                                        : control<QPushButton>(*s, u"cancelButton"),
+                                                     Qt::LeftButton);
                            });
     if (window.result() == QDialog::Accepted)
         session.Commit();
@@ -105,7 +107,7 @@ inline void typeRow(TRowDialog &dialog, const QString &date, const QString &kwot
 {
     auto &d = static_cast<TDatedRowDialog &>(dialog);
     control<DatePicker>(d, u"dtData")->setDate(text::parseDate(date));
-    if (auto *eKwota = d.findChild<QLineEdit *>(QStringLiteral("eKwota")))   // only for amounts
+    if (auto *eKwota = d.findChild<QLineEdit *>(QStringLiteral("eKwota"))) // only for amounts
         eKwota->setText(kwota);
     control<QLineEdit>(d, u"eNotka")->setText(notka);
 }

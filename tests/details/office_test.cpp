@@ -26,8 +26,8 @@ struct Window {
     std::function<void(TSzczegoly &)> more;
     const char *table;
     const char *key;
-    const char *otherChange;   // the other desk's change of the row
-    const char *column;        // what it changed, as stored
+    const char *otherChange; // the other desk's change of the row
+    const char *column;      // what it changed, as stored
 };
 const Window windows[] = {
     {"hearing dates", [](TSzczegoly &s) { s.btnTerminyClick(); }, "Terminy", "11", "Notka = 'sala 7'", "Notka"},
@@ -50,7 +50,8 @@ protected:
         cases::PrepareDeadlines(*DM->Baza);
         lp = otherDeskAddsCase(QStringLiteral("7/06"));
         QStringList rows;
-        for (const char *table : {"Terminy", "Historia_akt", "Koszty", "Wynagrodzenie", "Powods", "Pozwani", "Terminy_procesowe"})
+        for (const char *table :
+             {"Terminy", "Historia_akt", "Koszty", "Wynagrodzenie", "Powods", "Pozwani", "Terminy_procesowe"})
             rows << rowAsItWas(QString::fromLatin1(table));
         commit(connect(), rows);
     }
@@ -58,15 +59,28 @@ protected:
     QString rowAsItWas(const QString &table) const
     {
         static const QHash<QString, QString> rows = {
-            {QStringLiteral("Terminy"), QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (11, %1, '2006-12-04', 'sala 12')")},
-            {QStringLiteral("Historia_akt"), QStringLiteral("INSERT INTO Historia_akt (Lp, Lp_Sprawy, Data, Notka) VALUES (12, %1, '2006-11-02', 'akta')")},
-            {QStringLiteral("Koszty"), QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota, Data, Notka) VALUES (13, %1, 120.5, '2006-11-30', 'wpis')")},
-            {QStringLiteral("Wynagrodzenie"), QStringLiteral("INSERT INTO Wynagrodzenie (Lp, Lp_Sprawy, Kwota, Data, Notka) VALUES (14, %1, 300, '2006-11-30', 'rata')")},
-            {QStringLiteral("Powods"), QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (15, %1, '', 'Kowalski', 'Jan')")},
-            {QStringLiteral("Pozwani"), QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (16, %1, '', 'Nowak', 'Anna')")},
+            {QStringLiteral("Terminy"),
+             QStringLiteral(
+                 "INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (11, %1, '2006-12-04', 'sala 12')")},
+            {QStringLiteral("Historia_akt"),
+             QStringLiteral(
+                 "INSERT INTO Historia_akt (Lp, Lp_Sprawy, Data, Notka) VALUES (12, %1, '2006-11-02', 'akta')")},
+            {QStringLiteral("Koszty"),
+             QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota, Data, Notka) VALUES (13, %1, 120.5, "
+                            "'2006-11-30', 'wpis')")},
+            {QStringLiteral("Wynagrodzenie"),
+             QStringLiteral("INSERT INTO Wynagrodzenie (Lp, Lp_Sprawy, Kwota, Data, Notka) VALUES (14, %1, 300, "
+                            "'2006-11-30', 'rata')")},
+            {QStringLiteral("Powods"),
+             QStringLiteral(
+                 "INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (15, %1, '', 'Kowalski', 'Jan')")},
+            {QStringLiteral("Pozwani"),
+             QStringLiteral(
+                 "INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (16, %1, '', 'Nowak', 'Anna')")},
             {QStringLiteral("Terminy_procesowe"),
-             QStringLiteral("INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa, Uwagi) "
-                            "VALUES (17, %1, 'Apelacja', '2006-11-20', 2, 'T', '2006-12-04', 'wyrok doręczony')")},
+             QStringLiteral(
+                 "INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa, Uwagi) "
+                 "VALUES (17, %1, 'Apelacja', '2006-11-20', 2, 'T', '2006-12-04', 'wyrok doręczony')")},
         };
         return rows.value(table).arg(lp);
     }
@@ -90,18 +104,22 @@ TEST_F(OfficeDetails, TheCaseChangedByAnotherDeskIsNotWrittenOver)
         Messages::expect();
         QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
         ASSERT_EQ(Messages::seen().size(), 1u);
-        EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n"
-                                                        "Sprawa została zmieniona przez innego użytkownika."));
+        EXPECT_EQ(Messages::last().text,
+                  QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n"
+                                 "Sprawa została zmieniona przez innego użytkownika."));
         EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
         EXPECT_TRUE(s.isVisible());
         EXPECT_EQ(control<QLineEdit>(s, u"eAdres")->text(), QStringLiteral("ul. Moja 1"));
     });
     EXPECT_EQ(stored(QStringLiteral("SELECT Adres || '|' || Sygnatura1 FROM Sprawy WHERE Lp = ") + lp),
               QStringLiteral("ul. Długa 1|I C 5/06"));
-    inDetails(lp, [&](TSzczegoly &s) {
-        EXPECT_EQ(control<QLineEdit>(s, u"eSygnatura1")->text(), QStringLiteral("I C 5/06"));
-        control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));
-    }, true);
+    inDetails(
+        lp,
+        [&](TSzczegoly &s) {
+            EXPECT_EQ(control<QLineEdit>(s, u"eSygnatura1")->text(), QStringLiteral("I C 5/06"));
+            control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));
+        },
+        true);
     EXPECT_EQ(stored(QStringLiteral("SELECT Adres || '|' || Sygnatura1 FROM Sprawy WHERE Lp = ") + lp),
               QStringLiteral("ul. Moja 1|I C 5/06"));
 }
@@ -125,13 +143,15 @@ TEST_F(OfficeDetails, RulingsAndNotesChangedByAnotherDeskAreNotWrittenOver)
                                        editor->findChild<QTextEdit *>()->setPlainText(QStringLiteral("moje"));
                                        static_cast<QDialog *>(editor)->accept();
                                    });
-            commit(connect(), {QStringLiteral("UPDATE Szczegoly SET %1 = 'cudze' WHERE Lp_Sprawy = %2")
-                                   .arg(QLatin1String(c.field), lp)});
+            commit(connect(),
+                   {QStringLiteral("UPDATE Szczegoly SET %1 = 'cudze' WHERE Lp_Sprawy = %2")
+                        .arg(QLatin1String(c.field), lp)});
             Messages::expect();
             QTest::mouseClick(control<QPushButton>(s, u"okButton"), Qt::LeftButton);
             ASSERT_EQ(Messages::seen().size(), 1u);
-            EXPECT_EQ(Messages::last().text, QString::fromUtf8(c.sentence) +
-                                                 QStringLiteral("\nSprawa została zmieniona przez innego użytkownika."));
+            EXPECT_EQ(Messages::last().text,
+                      QString::fromUtf8(c.sentence) +
+                          QStringLiteral("\nSprawa została zmieniona przez innego użytkownika."));
             EXPECT_TRUE(s.isVisible());
             Messages::reset();
         });
@@ -153,8 +173,10 @@ TEST_F(OfficeDetails, AChangeAnotherDeskHoldsFailsAtOnceWithTheDatabasesText)
         Messages::expect();
         QTest::mouseClick(control<QPushButton>(s, u"okButton"), Qt::LeftButton);
         ASSERT_EQ(Messages::seen().size(), 1u);
-        EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n")));
-        EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("concurrent update"))) << Messages::last().text.toStdString();
+        EXPECT_TRUE(
+            Messages::last().text.startsWith(QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n")));
+        EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("concurrent update")))
+            << Messages::last().text.toStdString();
         EXPECT_TRUE(s.isVisible());
     });
     t->rollback();
@@ -168,8 +190,8 @@ TEST_F(OfficeDetails, EverySubWindowKeepsAnotherDesksChangeOfARow)
 {
     const struct {
         const char *name;
-        bool remove;            // this desk removes the row (else changes it)
-        bool otherRemoves;      // the other desk removed it (else changed it)
+        bool remove;       // this desk removes the row (else changes it)
+        bool otherRemoves; // the other desk removed it (else changed it)
         const char *reason;
     } flows[] = {
         {"change after a change", false, false, "Wpis został zmieniony przez innego użytkownika."},
@@ -185,34 +207,43 @@ TEST_F(OfficeDetails, EverySubWindowKeepsAnotherDesksChangeOfARow)
             // The row as it was, again, for each flow.
             const QString before = stored(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Lp = %2").arg(table, key));
             ASSERT_EQ(before, QStringLiteral("1"));
-            QString expected = QStringLiteral("<none>");   // the other desk's removal kept
-            inDetails(lp, [&](TSzczegoly &s) {
-                inWindow<TListWindow>([&] { w.more(s); }, [&](TListWindow &list) {
-                    ASSERT_EQ(list.RowCount(), 1);
-                    if (f.otherRemoves)
-                        commit(connect(), {QStringLiteral("DELETE FROM %1 WHERE Lp = %2").arg(table, key)});
-                    else
-                        commit(connect(), {QStringLiteral("UPDATE %1 SET %2 WHERE Lp = %3")
-                                               .arg(table, QString::fromUtf8(w.otherChange), key)});
-                    if (!f.otherRemoves)
-                        expected = stored(QStringLiteral("SELECT %1 FROM %2 WHERE Lp = %3")
-                                              .arg(QLatin1String(w.column), table, key));
-                    if (f.remove) {
-                        Messages::expect(ui::Yes);
-                        Messages::expect();
-                        action(list, u"Usun")->trigger();
-                    } else {
-                        Messages::expect();
-                        inDialog(action(list, u"Edytuj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton); });
-                    }
-                    const ui::Message &m = Messages::last();
-                    EXPECT_TRUE(m.text.endsWith(QString::fromUtf8(f.reason))) << m.text.toStdString();
-                    EXPECT_EQ(m.caption, QStringLiteral("Błąd"));
-                    Messages::reset();
-                });
-            }, true);
-            EXPECT_EQ(stored(QStringLiteral("SELECT %1 FROM %2 WHERE Lp = %3").arg(QLatin1String(w.column), table, key)),
-                      expected);
+            QString expected = QStringLiteral("<none>"); // the other desk's removal kept
+            inDetails(
+                lp,
+                [&](TSzczegoly &s) {
+                    inWindow<TListWindow>(
+                        [&] { w.more(s); },
+                        [&](TListWindow &list) {
+                            ASSERT_EQ(list.RowCount(), 1);
+                            if (f.otherRemoves)
+                                commit(connect(), {QStringLiteral("DELETE FROM %1 WHERE Lp = %2").arg(table, key)});
+                            else
+                                commit(connect(),
+                                       {QStringLiteral("UPDATE %1 SET %2 WHERE Lp = %3")
+                                            .arg(table, QString::fromUtf8(w.otherChange), key)});
+                            if (!f.otherRemoves)
+                                expected = stored(QStringLiteral("SELECT %1 FROM %2 WHERE Lp = %3")
+                                                      .arg(QLatin1String(w.column), table, key));
+                            if (f.remove) {
+                                Messages::expect(ui::Yes);
+                                Messages::expect();
+                                action(list, u"Usun")->trigger();
+                            } else {
+                                Messages::expect();
+                                inDialog(action(list, u"Edytuj"), [](TRowDialog &d) {
+                                    QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
+                                });
+                            }
+                            const ui::Message &m = Messages::last();
+                            EXPECT_TRUE(m.text.endsWith(QString::fromUtf8(f.reason))) << m.text.toStdString();
+                            EXPECT_EQ(m.caption, QStringLiteral("Błąd"));
+                            Messages::reset();
+                        });
+                },
+                true);
+            EXPECT_EQ(
+                stored(QStringLiteral("SELECT %1 FROM %2 WHERE Lp = %3").arg(QLatin1String(w.column), table, key)),
+                expected);
             // The row back as it was for the next flow.
             commit(connect(), {QStringLiteral("DELETE FROM %1 WHERE Lp = %2").arg(table, key)});
             commit(connect(), {rowAsItWas(table)});
@@ -230,28 +261,37 @@ TEST_F(OfficeDetails, ARowAnotherDeskHoldsChangedFailsAtOnceInEverySubWindow)
             SCOPED_TRACE(std::string(w.name) + (remove ? ", removal" : ", change"));
             const QString table = QString::fromLatin1(w.table);
             const QString key = QString::fromLatin1(w.key);
-            const QString select = QStringLiteral("SELECT %1 FROM %2 WHERE Lp = %3").arg(QLatin1String(w.column), table, key);
+            const QString select =
+                QStringLiteral("SELECT %1 FROM %2 WHERE Lp = %3").arg(QLatin1String(w.column), table, key);
             const QString before = stored(select);
             sql::Connection &other = connect();
             auto t = transaction(other);
-            exec(other, *t, QStringLiteral("UPDATE %1 SET %2 WHERE Lp = %3").arg(table, QString::fromUtf8(w.otherChange), key));
-            inDetails(lp, [&](TSzczegoly &s) {
-                inWindow<TListWindow>([&] { w.more(s); }, [&](TListWindow &list) {
-                    ASSERT_EQ(list.RowCount(), 1);
-                    if (remove) {
-                        Messages::expect(ui::Yes);
-                        Messages::expect();
-                        action(list, u"Usun")->trigger();
-                    } else {
-                        Messages::expect();
-                        inDialog(action(list, u"Edytuj"), [](TRowDialog &d) { QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton); });
-                    }
-                    const ui::Message &m = Messages::last();
-                    EXPECT_EQ(m.caption, QStringLiteral("Błąd"));
-                    EXPECT_TRUE(m.text.contains(QStringLiteral("concurrent update"))) << m.text.toStdString();
-                    Messages::reset();
-                });
-            }, true);
+            exec(other, *t,
+                 QStringLiteral("UPDATE %1 SET %2 WHERE Lp = %3").arg(table, QString::fromUtf8(w.otherChange), key));
+            inDetails(
+                lp,
+                [&](TSzczegoly &s) {
+                    inWindow<TListWindow>(
+                        [&] { w.more(s); },
+                        [&](TListWindow &list) {
+                            ASSERT_EQ(list.RowCount(), 1);
+                            if (remove) {
+                                Messages::expect(ui::Yes);
+                                Messages::expect();
+                                action(list, u"Usun")->trigger();
+                            } else {
+                                Messages::expect();
+                                inDialog(action(list, u"Edytuj"), [](TRowDialog &d) {
+                                    QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
+                                });
+                            }
+                            const ui::Message &m = Messages::last();
+                            EXPECT_EQ(m.caption, QStringLiteral("Błąd"));
+                            EXPECT_TRUE(m.text.contains(QStringLiteral("concurrent update"))) << m.text.toStdString();
+                            Messages::reset();
+                        });
+                },
+                true);
             t->rollback();
             EXPECT_EQ(stored(select), before);
         }
@@ -262,18 +302,22 @@ TEST_F(OfficeDetails, ARowAnotherDeskHoldsChangedFailsAtOnceInEverySubWindow)
 // other in the same window, go through.
 TEST_F(OfficeDetails, ADesksOwnChangesGoThrough)
 {
-    inDetails(lp, [&](TSzczegoly &s) {
-        inWindow<TListWindow>([&] { s.btnTerminyClick(); }, [&](TListWindow &list) {
-            for (const char *notka : {"sala 1", "sala 2"})
-                inDialog(action(list, u"Edytuj"), [&](TRowDialog &d) {
-                    control<QLineEdit>(d, u"eNotka")->setText(QString::fromLatin1(notka));
-                    QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
-                });
-        });
-        control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));
-        QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
-        control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 2"));
-    }, true);
+    inDetails(
+        lp,
+        [&](TSzczegoly &s) {
+            inWindow<TListWindow>([&] { s.btnTerminyClick(); },
+                                  [&](TListWindow &list) {
+                                      for (const char *notka : {"sala 1", "sala 2"})
+                                          inDialog(action(list, u"Edytuj"), [&](TRowDialog &d) {
+                                              control<QLineEdit>(d, u"eNotka")->setText(QString::fromLatin1(notka));
+                                              QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
+                                          });
+                                  });
+            control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 1"));
+            QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
+            control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Moja 2"));
+        },
+        true);
     EXPECT_TRUE(Messages::seen().empty());
     EXPECT_EQ(stored(QStringLiteral("SELECT Notka FROM Terminy WHERE Lp = 11")), QStringLiteral("sala 2"));
     EXPECT_EQ(stored(QStringLiteral("SELECT Adres FROM Sprawy WHERE Lp = ") + lp), QStringLiteral("ul. Moja 2"));

@@ -37,10 +37,16 @@ protected:
     QString seedRow(const QString &table) const
     {
         if (table == QStringLiteral("Terminy"))
-            return QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (11, %1, '2006-12-04', 'sala 12')").arg(lp);
+            return QStringLiteral(
+                       "INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (11, %1, '2006-12-04', 'sala 12')")
+                .arg(lp);
         if (table == QStringLiteral("Powods"))
-            return QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (11, %1, '', 'Kowalski', 'Jan')").arg(lp);
-        return QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota, Data, Notka) VALUES (11, %1, 120.5, '2006-12-01', 'wpis')").arg(lp);
+            return QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (11, %1, '', "
+                                  "'Kowalski', 'Jan')")
+                .arg(lp);
+        return QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota, Data, Notka) VALUES (11, %1, 120.5, "
+                              "'2006-12-01', 'wpis')")
+            .arg(lp);
     }
     QString lostText() const
     {
@@ -62,19 +68,20 @@ TEST_F(DetailsReconnect, AListsChangeTheServerLostIsDoneOnceAfterReconnecting)
         const char *name;
         void (TSzczegoly::*more)();
         const char *table;
-        const char *column;   // the column the test types into
-        const char *notChanged;   // what a change that did not happen says
+        const char *column;     // the column the test types into
+        const char *notChanged; // what a change that did not happen says
     };
     const List lists[] = {
         {"Powod", &TSzczegoly::btnPowodClick, "Powods", "Nazwisko", "Wystąpił błąd podczas edycji wpisu w bazie."},
-        {"Terminy", &TSzczegoly::btnTerminyClick, "Terminy", "Notka", "Wystąpił błąd podczas edytowania wpisu w bazie."},
+        {"Terminy", &TSzczegoly::btnTerminyClick, "Terminy", "Notka",
+         "Wystąpił błąd podczas edytowania wpisu w bazie."},
         {"Koszty", &TSzczegoly::btnKosztClick, "Koszty", "Notka", "Wystąpił błąd podczas edytowania wpisu w bazie."},
     };
     struct Fault {
         Op op;
-        const char *killAt;   // null: restarted while idle, before the command
+        const char *killAt; // null: restarted while idle, before the command
     };
-    const Fault faults[] = {{Op::Add, nullptr}, {Op::Add, "INSERT"}, {Op::Edit, nullptr},
+    const Fault faults[] = {{Op::Add, nullptr},   {Op::Add, "INSERT"},   {Op::Edit, nullptr},
                             {Op::Edit, "UPDATE"}, {Op::Delete, nullptr}, {Op::Delete, "DELETE"}};
     int n = 0;
     for (const List &l : lists) {
@@ -84,8 +91,8 @@ TEST_F(DetailsReconnect, AListsChangeTheServerLostIsDoneOnceAfterReconnecting)
             const QString table = QString::fromLatin1(l.table);
             const QString column = QString::fromLatin1(l.column);
             auto rows = [&](const QString &where) {
-                return stored(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Lp_Sprawy = %2 AND %3")
-                                  .arg(table, lp, where));
+                return stored(
+                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Lp_Sprawy = %2 AND %3").arg(table, lp, where));
             };
             const QString withTyped = column + QStringLiteral(" = '") + typed + QLatin1Char('\'');
             const QString all = rows(QStringLiteral("1 = 1"));
@@ -126,41 +133,48 @@ TEST_F(DetailsReconnect, AListsChangeTheServerLostIsDoneOnceAfterReconnecting)
                 EXPECT_FALSE(DM->Lost());
             };
             Messages::reset();
-            inDetails(lp, [&](TSzczegoly &s) {
-                inWindow<TListWindow>([&] { (s.*l.more)(); }, [&](TListWindow &w) {
-                    const int before = w.RowCount();
-                    ASSERT_EQ(before, 1);
-                    if (f.op == Op::Delete) {
-                        Messages::expect(ui::Yes);
-                        Messages::expect(ui::Yes);
-                        arm();
-                        action(w, u"Usun")->trigger();
-                        askedOnce(2, QStringLiteral("Wystąpił błąd podczas usuwania wybranej pozycji."));
-                        EXPECT_EQ(w.RowCount(), before);
-                        EXPECT_EQ(rows(QStringLiteral("1 = 1")), all);
-                        Messages::expect(ui::Yes);
-                        action(w, u"Usun")->trigger();
-                        EXPECT_EQ(Messages::seen().size(), 3u);
-                        EXPECT_EQ(w.RowCount(), before - 1);
-                        return;
-                    }
-                    inDialog(action(w, f.op == Op::Add ? u"Dodaj" : u"Edytuj"), [&](TRowDialog &d) {
-                        type(d);
-                        arm();
-                        Messages::expect(ui::Yes);
-                        QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
-                        askedOnce(1, f.op == Op::Add ? QStringLiteral("Wystąpił błąd podczas dodawania wpisu do bazy.")
-                                                     : QString::fromUtf8(l.notChanged));
-                        EXPECT_TRUE(d.isVisible());
-                        EXPECT_EQ(typedInDialog(d), typed);
-                        EXPECT_EQ(rows(withTyped), QStringLiteral("0"));
-                        QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
-                        EXPECT_EQ(Messages::seen().size(), 1u);
-                        EXPECT_FALSE(d.isVisible());
-                    });
-                    EXPECT_EQ(w.RowCount(), f.op == Op::Add ? before + 1 : before);
-                });
-            }, true);
+            inDetails(
+                lp,
+                [&](TSzczegoly &s) {
+                    inWindow<TListWindow>(
+                        [&] { (s.*l.more)(); },
+                        [&](TListWindow &w) {
+                            const int before = w.RowCount();
+                            ASSERT_EQ(before, 1);
+                            if (f.op == Op::Delete) {
+                                Messages::expect(ui::Yes);
+                                Messages::expect(ui::Yes);
+                                arm();
+                                action(w, u"Usun")->trigger();
+                                askedOnce(2, QStringLiteral("Wystąpił błąd podczas usuwania wybranej pozycji."));
+                                EXPECT_EQ(w.RowCount(), before);
+                                EXPECT_EQ(rows(QStringLiteral("1 = 1")), all);
+                                Messages::expect(ui::Yes);
+                                action(w, u"Usun")->trigger();
+                                EXPECT_EQ(Messages::seen().size(), 3u);
+                                EXPECT_EQ(w.RowCount(), before - 1);
+                                return;
+                            }
+                            inDialog(action(w, f.op == Op::Add ? u"Dodaj" : u"Edytuj"), [&](TRowDialog &d) {
+                                type(d);
+                                arm();
+                                Messages::expect(ui::Yes);
+                                QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
+                                askedOnce(1,
+                                          f.op == Op::Add
+                                              ? QStringLiteral("Wystąpił błąd podczas dodawania wpisu do bazy.")
+                                              : QString::fromUtf8(l.notChanged));
+                                EXPECT_TRUE(d.isVisible());
+                                EXPECT_EQ(typedInDialog(d), typed);
+                                EXPECT_EQ(rows(withTyped), QStringLiteral("0"));
+                                QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
+                                EXPECT_EQ(Messages::seen().size(), 1u);
+                                EXPECT_FALSE(d.isVisible());
+                            });
+                            EXPECT_EQ(w.RowCount(), f.op == Op::Add ? before + 1 : before);
+                        });
+                },
+                true);
             sql::setStatementObserver({});
             // Stored once with the details' "OK", the row the change was
             // about and no other.
@@ -173,13 +187,12 @@ TEST_F(DetailsReconnect, AListsChangeTheServerLostIsDoneOnceAfterReconnecting)
                 EXPECT_EQ(rows(withTyped + QStringLiteral(" AND Lp = 11")), QStringLiteral("1"));
                 EXPECT_EQ(rows(QStringLiteral("1 = 1")), all);
                 break;
-            case Op::Delete:
-                EXPECT_EQ(rows(QStringLiteral("1 = 1")), QStringLiteral("0"));
-                break;
+            case Op::Delete: EXPECT_EQ(rows(QStringLiteral("1 = 1")), QStringLiteral("0")); break;
             }
             // The case as it began, for the next fault.
-            commit(connect(), {QStringLiteral("DELETE FROM %1 WHERE Lp_Sprawy = %2").arg(table, lp), seedRow(table),
-                               QStringLiteral("UPDATE Sprawy SET Powod = 'Kowalski Jan' WHERE Lp = ") + lp});
+            commit(connect(),
+                   {QStringLiteral("DELETE FROM %1 WHERE Lp_Sprawy = %2").arg(table, lp), seedRow(table),
+                    QStringLiteral("UPDATE Sprawy SET Powod = 'Kowalski Jan' WHERE Lp = ") + lp});
         }
     }
     QString output;
@@ -221,8 +234,9 @@ TEST_F(DetailsReconnect, AnotherDesksChangeMeanwhileIsNotWrittenOver)
         Messages::expect();
         QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
         ASSERT_EQ(Messages::seen().size(), 2u);
-        EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n"
-                                                        "Sprawa została zmieniona przez innego użytkownika."));
+        EXPECT_EQ(Messages::last().text,
+                  QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n"
+                                 "Sprawa została zmieniona przez innego użytkownika."));
         EXPECT_TRUE(s.isVisible());
         EXPECT_EQ(control<QLineEdit>(s, u"eAdres")->text(), QStringLiteral("ul. Moja 1"));
     });
@@ -235,36 +249,41 @@ TEST_F(DetailsReconnect, AnotherDesksChangeMeanwhileIsNotWrittenOver)
 // are disabled, saying why, until the connection is back.
 TEST_F(DetailsReconnect, NieInAListKeepsItsRowsAndDisablesWritingUntilAReconnection)
 {
-    inDetails(lp, [&](TSzczegoly &s) {
-        inWindow<TListWindow>([&] { s.btnTerminyClick(); }, [&](TListWindow &w) {
-            ASSERT_EQ(w.RowCount(), 1);
-            inDialog(action(w, u"Dodaj"), [&](TRowDialog &d) {
-                typeRow(d, QStringLiteral("2007-01-15"), QString(), QStringLiteral("sala 3"));
-                restartServer();
-                Messages::expect(ui::No);
-                QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
-                ASSERT_EQ(Messages::seen().size(), 1u);
-                EXPECT_TRUE(d.isVisible());
-                EXPECT_EQ(control<QLineEdit>(d, u"eNotka")->text(), QStringLiteral("sala 3"));
-                QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
-            });
-            EXPECT_EQ(Messages::seen().size(), 1u);
-            EXPECT_TRUE(DM->Lost());
-            EXPECT_EQ(w.RowCount(), 1);
-            for (const char16_t *command : {u"Dodaj", u"Edytuj", u"Usun"}) {
-                EXPECT_FALSE(action(w, command)->isEnabled());
-                EXPECT_TRUE(action(w, command)->toolTip().contains(QStringLiteral("Połącz ponownie")));
-            }
-            ASSERT_TRUE(reconnect::Reconnect());
-            EXPECT_EQ(w.RowCount(), 1);
-            for (const char16_t *command : {u"Dodaj", u"Edytuj", u"Usun"}) {
-                EXPECT_TRUE(action(w, command)->isEnabled());
-                EXPECT_FALSE(action(w, command)->toolTip().contains(QStringLiteral("Połącz ponownie")));
-            }
-            addRow(w, QStringLiteral("2007-01-15"), QStringLiteral("sala 3"));
-            EXPECT_EQ(w.RowCount(), 2);
-        });
-    }, true);
+    inDetails(
+        lp,
+        [&](TSzczegoly &s) {
+            inWindow<TListWindow>(
+                [&] { s.btnTerminyClick(); },
+                [&](TListWindow &w) {
+                    ASSERT_EQ(w.RowCount(), 1);
+                    inDialog(action(w, u"Dodaj"), [&](TRowDialog &d) {
+                        typeRow(d, QStringLiteral("2007-01-15"), QString(), QStringLiteral("sala 3"));
+                        restartServer();
+                        Messages::expect(ui::No);
+                        QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
+                        ASSERT_EQ(Messages::seen().size(), 1u);
+                        EXPECT_TRUE(d.isVisible());
+                        EXPECT_EQ(control<QLineEdit>(d, u"eNotka")->text(), QStringLiteral("sala 3"));
+                        QTest::mouseClick(control<QPushButton>(d, u"cancelButton"), Qt::LeftButton);
+                    });
+                    EXPECT_EQ(Messages::seen().size(), 1u);
+                    EXPECT_TRUE(DM->Lost());
+                    EXPECT_EQ(w.RowCount(), 1);
+                    for (const char16_t *command : {u"Dodaj", u"Edytuj", u"Usun"}) {
+                        EXPECT_FALSE(action(w, command)->isEnabled());
+                        EXPECT_TRUE(action(w, command)->toolTip().contains(QStringLiteral("Połącz ponownie")));
+                    }
+                    ASSERT_TRUE(reconnect::Reconnect());
+                    EXPECT_EQ(w.RowCount(), 1);
+                    for (const char16_t *command : {u"Dodaj", u"Edytuj", u"Usun"}) {
+                        EXPECT_TRUE(action(w, command)->isEnabled());
+                        EXPECT_FALSE(action(w, command)->toolTip().contains(QStringLiteral("Połącz ponownie")));
+                    }
+                    addRow(w, QStringLiteral("2007-01-15"), QStringLiteral("sala 3"));
+                    EXPECT_EQ(w.RowCount(), 2);
+                });
+        },
+        true);
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Terminy WHERE Lp_Sprawy = ") + lp), QStringLiteral("2"));
 }
 

@@ -137,7 +137,9 @@ protected:
                                    auto *e = qobject_cast<TRichTextEditor *>(window);
                                    ASSERT_NE(e, nullptr);
                                    control<QTextEdit>(*e, u"textEdit")->setPlainText(text);
-                                   QTest::mouseClick(ok ? control<QPushButton>(*e, u"okButton") : control<QPushButton>(*e, u"cancelButton"), Qt::LeftButton);
+                                   QTest::mouseClick(ok ? control<QPushButton>(*e, u"okButton")
+                                                        : control<QPushButton>(*e, u"cancelButton"),
+                                                     Qt::LeftButton);
                                });
     }
 
@@ -176,14 +178,14 @@ TEST_F(Details, ScreenCaptionsNamesAndLimits)
     const std::pair<const char *, const char *> buttons[] = {
         {"applyButton", "Zastosuj"}, {"printButton", "Drukuj..."}, {"okButton", "OK"}, {"cancelButton", "Anuluj"}};
     int left = -1;
-    for (const auto &[name, caption] : buttons) {   // left to right
+    for (const auto &[name, caption] : buttons) { // left to right
         auto *b = s.findChild<QPushButton *>(QLatin1String(name));
         EXPECT_EQ(b->text(), QString::fromUtf8(caption));
         EXPECT_GT(b->x(), left) << name;
         left = b->x();
     }
-    const std::pair<const char *, int> limits[] = {{"eZO", 8},     {"eWartosc", 12},    {"eAdres", 40},
-                                                   {"eRejon", 2},  {"eSygnatura1", 20}, {"eSygnatura2", 20},
+    const std::pair<const char *, int> limits[] = {{"eZO", 8},         {"eWartosc", 12},    {"eAdres", 40},
+                                                   {"eRejon", 2},      {"eSygnatura1", 20}, {"eSygnatura2", 20},
                                                    {"eSygnatura3", 20}};
     for (const auto &[name, limit] : limits)
         EXPECT_EQ(s.findChild<QLineEdit *>(QLatin1String(name))->maxLength(), limit) << name;
@@ -201,10 +203,22 @@ TEST_F(Details, ScreenCaptionsNamesAndLimits)
         QList<int> widths;
     };
     const List lists[] = {
-        {control<VelmoGrid>(s, u"dbgTerminy"), {QStringLiteral("Data"), QStringLiteral("Notka")}, {QStringLiteral("Data"), QStringLiteral("Uwagi")}, {70, 124}},
-        {control<VelmoGrid>(s, u"dbgHistoria"), {QStringLiteral("Data"), QStringLiteral("Notka")}, {QStringLiteral("Data"), QStringLiteral("Uwagi")}, {70, 130}},
-        {control<VelmoGrid>(s, u"dbgKoszty"), {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Notka")}, {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")}, {70, 55, 75}},
-        {control<VelmoGrid>(s, u"dbgWynagrodzenie"), {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Notka")}, {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")}, {70, 55, 73}},
+        {control<VelmoGrid>(s, u"dbgTerminy"),
+         {QStringLiteral("Data"), QStringLiteral("Notka")},
+         {QStringLiteral("Data"), QStringLiteral("Uwagi")},
+         {70, 124}},
+        {control<VelmoGrid>(s, u"dbgHistoria"),
+         {QStringLiteral("Data"), QStringLiteral("Notka")},
+         {QStringLiteral("Data"), QStringLiteral("Uwagi")},
+         {70, 130}},
+        {control<VelmoGrid>(s, u"dbgKoszty"),
+         {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Notka")},
+         {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")},
+         {70, 55, 75}},
+        {control<VelmoGrid>(s, u"dbgWynagrodzenie"),
+         {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Notka")},
+         {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")},
+         {70, 55, 73}},
     };
     for (const List &l : lists) {
         ASSERT_EQ(l.grid->columnCount(), l.fields.size());
@@ -233,15 +247,19 @@ TEST_F(Details, ListsTakeTheKeysAndSayWhatTheyShow)
         const QString amount = QString::fromLatin1(amounts[i - 1]);
         exec({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (%1, %2, '2006-12-0%1', 't%1')")
                   .arg(n, lp),
-              QStringLiteral("INSERT INTO Historia_akt (Lp, Lp_Sprawy, Data, Notka) VALUES (%1, %2, '2006-10-0%1', 'h%1')")
+              QStringLiteral(
+                  "INSERT INTO Historia_akt (Lp, Lp_Sprawy, Data, Notka) VALUES (%1, %2, '2006-10-0%1', 'h%1')")
                   .arg(n, lp),
-              QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (%1, %2, '2006-11-0%1', %3, 'k')")
+              QStringLiteral(
+                  "INSERT INTO Koszty (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (%1, %2, '2006-11-0%1', %3, 'k')")
                   .arg(n, lp, amount),
-              QStringLiteral("INSERT INTO Wynagrodzenie (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (%1, %2, '2006-09-0%1', %3, 'w')")
+              QStringLiteral("INSERT INTO Wynagrodzenie (Lp, Lp_Sprawy, Data, Kwota, Notka) VALUES (%1, %2, "
+                             "'2006-09-0%1', %3, 'w')")
                   .arg(n, lp, amount)});
     }
     TSzczegoly &s = open(lp);
-    for (VelmoGrid *g : {control<VelmoGrid>(s, u"dbgTerminy"), control<VelmoGrid>(s, u"dbgHistoria"), control<VelmoGrid>(s, u"dbgKoszty"), control<VelmoGrid>(s, u"dbgWynagrodzenie")}) {
+    for (VelmoGrid *g : {control<VelmoGrid>(s, u"dbgTerminy"), control<VelmoGrid>(s, u"dbgHistoria"),
+                         control<VelmoGrid>(s, u"dbgKoszty"), control<VelmoGrid>(s, u"dbgWynagrodzenie")}) {
         SCOPED_TRACE(g->objectName().toStdString());
         g->setFocus(Qt::TabFocusReason);
         testsupport::expectKeysMoveTheRecord(g);
@@ -250,7 +268,7 @@ TEST_F(Details, ListsTakeTheKeysAndSayWhatTheyShow)
     const QStringList shown{QStringLiteral("409.00"), QStringLiteral("12.50"), QStringLiteral("-3.75")};
     for (VelmoGrid *g : {control<VelmoGrid>(s, u"dbgKoszty"), control<VelmoGrid>(s, u"dbgWynagrodzenie")}) {
         SCOPED_TRACE(g->objectName().toStdString());
-        EXPECT_EQ(testsupport::drawnColumn(g, 1), shown);   // by date, as inserted
+        EXPECT_EQ(testsupport::drawnColumn(g, 1), shown); // by date, as inserted
         EXPECT_EQ(testsupport::heardColumn(g, 1), shown);
     }
 
@@ -303,7 +321,7 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
                 EXPECT_EQ(qrSzczegoly->parentWidget(), &s);
                 EXPECT_EQ(qrSzczegoly->Lp, lp);
                 printed = qrSzczegoly->Pages->count() > 0 &&
-                          qrSzczegoly->Pages->page(0)->allTexts().contains(QStringLiteral("2006-12-01"));
+                    qrSzczegoly->Pages->page(0)->allTexts().contains(QStringLiteral("2006-12-01"));
                 control<QToolButton>(*qrSzczegolyPodglad, u"btnZamknij")->click();
             });
         QTest::mouseClick(control<QPushButton>(s, u"printButton"), Qt::LeftButton);
@@ -313,10 +331,10 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
         return printed;
     };
     EXPECT_FALSE(print());
-    QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);   // "Zastosuj"
+    QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton); // "Zastosuj"
     QPointer<TqrSzczegoly> previous = qrSzczegoly;
     EXPECT_TRUE(print());
-    EXPECT_TRUE(previous.isNull());   // each print frees the previous printout
+    EXPECT_TRUE(previous.isNull()); // each print frees the previous printout
     EXPECT_TRUE(Messages::seen().empty());
     // The printout goes with the window.
     w.reset();
@@ -334,8 +352,7 @@ TEST_F(Details, LoadingTable)
         std::function<void(TSzczegoly &)> check;
     };
     const Case cases[] = {
-        {"NULL rulings and notes",
-         [this](const QString &lp) { detailsRow(lp, QString(), QString()); },
+        {"NULL rulings and notes", [this](const QString &lp) { detailsRow(lp, QString(), QString()); },
          [](TSzczegoly &s) {
              EXPECT_TRUE(s.OrzeczeniaDoc.isEmpty());
              EXPECT_TRUE(s.NotatkiDoc.isEmpty());
@@ -354,12 +371,13 @@ TEST_F(Details, LoadingTable)
              EXPECT_EQ(control<QTextEdit>(s, u"reNotatki")->toPlainText(), QStringLiteral("Zadzwonić"));
              EXPECT_FALSE(s.OrzeczeniaDoc.isEmpty());
          }},
-        {"no hearing dates",
-         [](const QString &) {},
+        {"no hearing dates", [](const QString &) {},
          [](TSzczegoly &s) {
              EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->rowCount(), 0);
-             EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Data"));
-             EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Uwagi"));
+             EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->headerData(0, Qt::Horizontal).toString(),
+                       QStringLiteral("Data"));
+             EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->headerData(1, Qt::Horizontal).toString(),
+                       QStringLiteral("Uwagi"));
          }},
         {"costs and dates in order",
          [this](const QString &lp) {
@@ -380,8 +398,7 @@ TEST_F(Details, LoadingTable)
                        QStringLiteral("1500.00"));
              EXPECT_EQ(control<VelmoGrid>(s, u"dbgKoszty")->query()->currentRow(), 0);
          }},
-        {"bailiff date NULL",
-         [](const QString &) {},
+        {"bailiff date NULL", [](const QString &) {},
          [](TSzczegoly &s) {
              EXPECT_FALSE(control<QCheckBox>(s, u"cbKomornik")->isChecked());
              EXPECT_FALSE(control<QDateEdit>(s, u"dtDataKomornika")->isEnabled());
@@ -407,8 +424,7 @@ TEST_F(Details, LoadingTable)
              EXPECT_TRUE(s.PowodFirma);
              EXPECT_FALSE(s.PozwanyFirma);
          }},
-        {"fields from the row",
-         [](const QString &) {},
+        {"fields from the row", [](const QString &) {},
          [](TSzczegoly &s) {
              EXPECT_EQ(control<QLineEdit>(s, u"ePowod")->text(), QStringLiteral("Kowalski Jan"));
              EXPECT_EQ(s.InitialPowod, QStringLiteral("Kowalski Jan"));
@@ -442,7 +458,7 @@ TEST_F(Details, KindOrTownMissingFromTheListsIsReportedThenTheWindowOpens)
     const Case cases[] = {
         {"Najem", "Gdańsk", "ERROR: RODZAJ SPRAWY NIEDOSTĘPNY"},
         {"Eksmisja", "Sopot", "ERROR: MIEJSCOWOŚĆ NIEDOSTĘPNA"},
-        {"", "", nullptr},   // an empty kind exists, an empty town needs no item
+        {"", "", nullptr}, // an empty kind exists, an empty town needs no item
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rodzaj);
@@ -490,7 +506,7 @@ TEST_F(Details, CheckCaseFieldsTable)
     TSzczegoly &s = open(lp);
     struct Case {
         const char *zo, *rodzaj, *wartosc, *rejon;
-        const char *message;   // nullptr: passes
+        const char *message; // nullptr: passes
         const char *caption;
         QWidget *(*focus)(TSzczegoly &);
     };
@@ -500,15 +516,13 @@ TEST_F(Details, CheckCaseFieldsTable)
     const F wartosc = [](TSzczegoly &d) -> QWidget * { return control<QLineEdit>(d, u"eWartosc"); };
     const F rejon = [](TSzczegoly &d) -> QWidget * { return control<QLineEdit>(d, u"eRejon"); };
     const Case cases[] = {
-        {"12/06", "Eksmisja", "", "", nullptr, nullptr, nullptr},                    // own number passes
+        {"12/06", "Eksmisja", "", "", nullptr, nullptr, nullptr}, // own number passes
         {"", "Eksmisja", "", "", "Pole \"ZO\" nie może być puste", "Uwaga", zo},
         {"13/06", "Eksmisja", "", "", "Podany numer ZO jest nieprawidłowy", "Uwaga", zo},
         {"12/6", "Eksmisja", "", "", "Podany numer ZO jest nieprawidłowy", "Uwaga", zo},
         {"12/06", "", "", "", "Pole \"Rodzaj sprawy\" nie może być puste", "Uwaga", rodzaj},
-        {"12/06", "Eksmisja", "1.234", "", "Pola \"WPS\" zawiera niepoprawną wartość", "Błąd",
-         wartosc},
-        {"12/06", "Eksmisja", "1000000000", "", "Przekroczono zakres w polu \"WPS\"", "Błąd",
-         wartosc},
+        {"12/06", "Eksmisja", "1.234", "", "Pola \"WPS\" zawiera niepoprawną wartość", "Błąd", wartosc},
+        {"12/06", "Eksmisja", "1000000000", "", "Przekroczono zakres w polu \"WPS\"", "Błąd", wartosc},
         {"12/06", "Eksmisja", "7", "16", "Podany rejon jest nieprawidłowy", "Uwaga", rejon},
         {"14/06i", "Eksmisja", "999999999.99", "15", nullptr, nullptr, nullptr},
     };
@@ -562,8 +576,10 @@ TEST_F(Details, ApplyWritesTheCaseRow)
     EXPECT_EQ(rows(QStringLiteral("select ZO, ZOLp, Wartosc_Sprawy, Adres, Rejon, Miejscowosc, Sygnatura2, "
                                   "Data_komornika, PowodFirma, PozwanyFirma from Sprawy where Lp = ") +
                    lp),
-              QList<QStringList>({{QStringLiteral("123/95"), QStringLiteral("1950123"), QStringLiteral("1500"), QStringLiteral("ul. Żeglarska 7"), QStringLiteral("4"), QStringLiteral("Łódź"), QStringLiteral("II C 7/06"),
-                                   QStringLiteral("2006-05-06"), QStringLiteral("N"), QStringLiteral("N")}}));
+              QList<QStringList>({{QStringLiteral("123/95"), QStringLiteral("1950123"), QStringLiteral("1500"),
+                                   QStringLiteral("ul. Żeglarska 7"), QStringLiteral("4"), QStringLiteral("Łódź"),
+                                   QStringLiteral("II C 7/06"), QStringLiteral("2006-05-06"), QStringLiteral("N"),
+                                   QStringLiteral("N")}}));
     // Committed; the four lists reloaded afterwards read in their areas again.
     for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany})
         EXPECT_FALSE(t->active());
@@ -643,8 +659,9 @@ TEST_F(Details, RulingsEditedWithOkAreRewrittenByEveryApply)
     Messages::expect();
     QTest::mouseClick(control<QPushButton>(r, u"applyButton"), Qt::LeftButton);
     ASSERT_EQ(Messages::seen().size(), 1u);
-    EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania orzeczenia w bazie.\n"
-                                                    "Sprawa została zmieniona przez innego użytkownika."));
+    EXPECT_EQ(Messages::last().text,
+              QStringLiteral("Wystąpił błąd podczas zapisywania orzeczenia w bazie.\n"
+                             "Sprawa została zmieniona przez innego użytkownika."));
     EXPECT_EQ(storedDoc(QStringLiteral("Orzeczenia"), lp), QStringLiteral("<NULL>"));
     EXPECT_EQ(control<QTextEdit>(r, u"reOrzeczenia")->toPlainText(), QStringLiteral("Wyrok z dnia 5 maja"));
 }
@@ -697,7 +714,8 @@ TEST_F(Details, WriteFailuresTable)
         Messages::expect();
         QTest::mouseClick(control<QPushButton>(s, u"okButton"), Qt::LeftButton);
         ASSERT_EQ(Messages::seen().size(), 1u);
-        EXPECT_TRUE(Messages::last().text.startsWith(QString::fromUtf8(c.sentence))) << Messages::last().text.toStdString();
+        EXPECT_TRUE(Messages::last().text.startsWith(QString::fromUtf8(c.sentence)))
+            << Messages::last().text.toStdString();
         EXPECT_TRUE(Messages::last().text.contains(QStringLiteral("odmowa testowa")));
         EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
         EXPECT_TRUE(s.isVisible());
@@ -750,8 +768,9 @@ TEST_F(Details, LockedRowFailsAtOnceAndALaterApplySucceeds)
     Messages::expect();
     QTest::mouseClick(control<QPushButton>(s, u"okButton"), Qt::LeftButton);
     ASSERT_EQ(Messages::seen().size(), 2u);
-    EXPECT_EQ(Messages::last().text, QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n"
-                                                    "Sprawa została zmieniona przez innego użytkownika."));
+    EXPECT_EQ(Messages::last().text,
+              QStringLiteral("Wystąpił błąd podczas zapisywania danych sprawy.\n"
+                             "Sprawa została zmieniona przez innego użytkownika."));
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(rows(QStringLiteral("select Adres, Sygnatura3 from Sprawy where Lp = ") + lp),
               QList<QStringList>({{QStringLiteral("ul. Długa 1"), QStringLiteral("X")}}));
@@ -761,7 +780,8 @@ TEST_F(Details, LockedRowFailsAtOnceAndALaterApplySucceeds)
     QTest::mouseClick(control<QPushButton>(again, u"okButton"), Qt::LeftButton);
     EXPECT_EQ(again.result(), QDialog::Accepted);
     EXPECT_EQ(rows(QStringLiteral("select Adres, Sygnatura3 from Sprawy where Lp = ") + lp),
-              QList<QStringList>({{QStringLiteral("ul. Nowa 3"), QStringLiteral("X")}}));   // the window's fields are written whole
+              QList<QStringList>(
+                  {{QStringLiteral("ul. Nowa 3"), QStringLiteral("X")}})); // the window's fields are written whole
     other.close();
 }
 

@@ -27,8 +27,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 struct Layer {
-    QStringList folders;      // relative to the source root, each with a trailing '/'
-    QStringList mayInclude;   // prefixes of quoted includes it may name
+    QStringList folders;    // relative to the source root, each with a trailing '/'
+    QStringList mayInclude; // prefixes of quoted includes it may name
 };
 
 QStringList operator+(const QStringList &a, const char *b)
@@ -39,11 +39,12 @@ QStringList operator+(const QStringList &a, const char *b)
 const QList<Layer> &layers()
 {
     static const QList<Layer> l = [] {
-        const QStringList core = {QStringLiteral("platform/core/"), QStringLiteral("platform/sql/"), QStringLiteral("platform/rtf/"),
-                                  QStringLiteral("platform/text/"), QStringLiteral("platform/fs/")};
+        const QStringList core = {QStringLiteral("platform/core/"), QStringLiteral("platform/sql/"),
+                                  QStringLiteral("platform/rtf/"), QStringLiteral("platform/text/"),
+                                  QStringLiteral("platform/fs/")};
         const QStringList ui = {QStringLiteral("platform/ui/"), QStringLiteral("platform/report/")};
-        const QStringList windows = {QStringLiteral("register/"), QStringLiteral("newcase/"), QStringLiteral("details/"),
-                                     QStringLiteral("reports/"), QStringLiteral("about/")};
+        const QStringList windows = {QStringLiteral("register/"), QStringLiteral("newcase/"),
+                                     QStringLiteral("details/"), QStringLiteral("reports/"), QStringLiteral("about/")};
         const QStringList store = core + "store/";
         const QStringList cases = store + "cases/";
         const QStringList sheet = {QStringLiteral("platform/sheet/")};
@@ -72,8 +73,8 @@ bool outsideTheProgram(const QDir &root, const QString &folder)
 {
     static const QStringList others = {QStringLiteral("tests"), QStringLiteral("bench"), QStringLiteral("scripts")};
     // A build folder (wherever it was put) holds generated code.
-    return others.contains(folder) || folder.startsWith(QLatin1Char('.'))
-           || QFileInfo::exists(root.filePath(folder + QStringLiteral("/CMakeCache.txt")));
+    return others.contains(folder) || folder.startsWith(QLatin1Char('.')) ||
+        QFileInfo::exists(root.filePath(folder + QStringLiteral("/CMakeCache.txt")));
 }
 
 // The layer of a file relative to the source root, or null.
@@ -87,9 +88,9 @@ const Layer *layerOf(const QString &relative)
 }
 
 struct Source {
-    QString path;               // relative to the source root
-    QStringList quoted;         // quoted includes, as paths from the source root
-    QStringList angled;         // names in angle brackets
+    QString path;       // relative to the source root
+    QStringList quoted; // quoted includes, as paths from the source root
+    QStringList angled; // names in angle brackets
     QString text;
 };
 
@@ -151,8 +152,8 @@ QStringList LayerViolations(const QString &root)
             if (!allowed)
                 found << source.path + QStringLiteral(": ") + name;
         }
-        if (!source.path.startsWith(QLatin1String("platform/sql/"))
-            && (source.angled.contains(QStringLiteral("ibase.h")) || source.quoted.contains(QStringLiteral("ibase.h"))))
+        if (!source.path.startsWith(QLatin1String("platform/sql/")) &&
+            (source.angled.contains(QStringLiteral("ibase.h")) || source.quoted.contains(QStringLiteral("ibase.h"))))
             found << source.path + QStringLiteral(": <ibase.h>");
     }
     return found;
@@ -164,8 +165,9 @@ QStringList LayerViolations(const QString &root)
 QStringList DataModuleReaches(const QString &root)
 {
     static const QRegularExpression reach(QStringLiteral(R"re(\bDM\s*->)re"));
-    static const QStringList folders = {QStringLiteral("widgets/"), QStringLiteral("register/"), QStringLiteral("newcase/"),
-                                        QStringLiteral("details/"), QStringLiteral("reports/"), QStringLiteral("about/")};
+    static const QStringList folders = {QStringLiteral("widgets/"), QStringLiteral("register/"),
+                                        QStringLiteral("newcase/"), QStringLiteral("details/"),
+                                        QStringLiteral("reports/"), QStringLiteral("about/")};
     QStringList found;
     for (const Source &source : sources(root)) {
         if (std::none_of(folders.cbegin(), folders.cend(),
@@ -231,12 +233,14 @@ TEST(Layering, CrossingIncludesAreFound)
     write(root + u"cases/c.cpp"_s,
           "#include \"app/Datamodule.h\"\n#include \"newcase/Frmnowa.h\"\n#include \"platform/ui/cursor.h\"\n");
     write(root + u"cases/d.cpp"_s, "#include \"store/Datamodule.h\"\n#include \"platform/text/formats.h\"\n");
-    write(root + u"widgets/w.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"widgets/Velmogrid.h\"\n"
-                                  "#include \"platform/ui/messages.h\"\n");
+    write(root + u"widgets/w.cpp"_s,
+          "#include \"register/Frmmain.h\"\n#include \"widgets/Velmogrid.h\"\n"
+          "#include \"platform/ui/messages.h\"\n");
     write(root + u"details/x.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"app/Signals.h\"\n");
     write(root + u"app/m.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"store/Datamodule.h\"\n");
-    write(root + u"db/t.cpp"_s, "#include \"platform/sql/sql.h\"\n#include \"cases/Casefields.h\"\n"
-                             "#include \"widgets/Velmogrid.h\"\n");
+    write(root + u"db/t.cpp"_s,
+          "#include \"platform/sql/sql.h\"\n#include \"cases/Casefields.h\"\n"
+          "#include \"widgets/Velmogrid.h\"\n");
     write(root + u"extra/e.cpp"_s, "#include \"platform/sql/sql.h\"\n");
     // Folders that hold no program code.
     write(root + u"tests/t.cpp"_s, "#include \"app/Startup.h\"\n");

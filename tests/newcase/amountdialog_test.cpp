@@ -37,7 +37,10 @@ protected:
         return std::make_unique<TKosztDodaj>();
     }
 
-    static QPair<int, int> current(const TAmountDialog &d) { return {control<EntryGrid>(d, u"rowsGrid")->currentRow(), control<EntryGrid>(d, u"rowsGrid")->currentColumn()}; }
+    static QPair<int, int> current(const TAmountDialog &d)
+    {
+        return {control<EntryGrid>(d, u"rowsGrid")->currentRow(), control<EntryGrid>(d, u"rowsGrid")->currentColumn()};
+    }
 
     // Focus on an amount cell with its editor open and the caret at the end.
     static void editAmount(TAmountDialog &d, int row)
@@ -54,8 +57,8 @@ struct OkCase {
     const char *name;
     bool fees;
     QString amount;
-    QString message;    // empty: accepted
-    QString stored;     // the amount returned and left in the cell
+    QString message; // empty: accepted
+    QString stored;  // the amount returned and left in the cell
 };
 
 TEST_F(AmountDialogTest, OkChecksAndNormalisesEveryAmount)
@@ -72,7 +75,8 @@ TEST_F(AmountDialogTest, OkChecksAndNormalisesEveryAmount)
         {"starts with the point", false, QStringLiteral(".5"), invalid, QStringLiteral(".5")},
         {"ends with the point", false, QStringLiteral("100."), invalid, QStringLiteral("100.")},
         {"two points", false, QStringLiteral("1.2.3"), invalid, QStringLiteral("1.2.3")},
-        {"the largest amount", false, QStringLiteral("999999999.99"), QStringLiteral(""), QStringLiteral("999999999.99")},
+        {"the largest amount", false, QStringLiteral("999999999.99"), QStringLiteral(""),
+         QStringLiteral("999999999.99")},
         {"above the largest", false, QStringLiteral("1000000000"), range, QStringLiteral("1000000000")},
         {"just above the largest", false, QStringLiteral("999999999.991"), invalid, QStringLiteral("999999999.991")},
         {"negative fee", true, QStringLiteral("-250"), QStringLiteral(""), QStringLiteral("-250.00")},
@@ -93,7 +97,8 @@ TEST_F(AmountDialogTest, OkChecksAndNormalisesEveryAmount)
         if (c.message.isEmpty()) {
             EXPECT_TRUE(Messages::seen().empty());
             EXPECT_EQ(d->result(), QDialog::Accepted);
-            const QVector<AmountEntry> expected = {{QStringLiteral("2006-11-27"), c.stored, QStringLiteral("opłata sądowa")}};
+            const QVector<AmountEntry> expected = {
+                {QStringLiteral("2006-11-27"), c.stored, QStringLiteral("opłata sądowa")}};
             EXPECT_EQ(d->Entries(), expected);
         } else {
             ASSERT_EQ(Messages::seen().size(), 1u);
@@ -109,8 +114,12 @@ TEST_F(AmountDialogTest, OkChecksAndNormalisesEveryAmount)
 
 TEST_F(AmountDialogTest, ARowWithOnlyADateOrOnlyAnAmountStopsOkAtItsAmountCell)
 {
-    struct Case { const char *name; QString date, amount; };
-    const Case cases[] = {{"date only", QStringLiteral("2006-11-27"), QStringLiteral("")}, {"amount only", QStringLiteral(""), QStringLiteral("100")}};
+    struct Case {
+        const char *name;
+        QString date, amount;
+    };
+    const Case cases[] = {{"date only", QStringLiteral("2006-11-27"), QStringLiteral("")},
+                          {"amount only", QStringLiteral(""), QStringLiteral("100")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Messages::reset();
@@ -131,7 +140,7 @@ TEST_F(AmountDialogTest, ARowWithOnlyADateOrOnlyAnAmountStopsOkAtItsAmountCell)
         EXPECT_EQ(current(d), qMakePair(2, Kwota));
         QWidget *f = focus();
         EXPECT_TRUE(f == control<EntryGrid>(d, u"rowsGrid") || control<EntryGrid>(d, u"rowsGrid")->isAncestorOf(f));
-        EXPECT_EQ(d.Cell(0, Kwota), QStringLiteral("5"));   // the first pass changes nothing
+        EXPECT_EQ(d.Cell(0, Kwota), QStringLiteral("5")); // the first pass changes nothing
         d.hide();
     }
 }
@@ -145,7 +154,8 @@ TEST_F(AmountDialogTest, RowsWithOnlyANoteAreIgnored)
     d.setCell(2, Uwagi, QStringLiteral("druga notka"));
     control<QPushButton>(d, u"okButton")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    const QVector<AmountEntry> expected = {{QStringLiteral("2006-11-27"), QStringLiteral("-12.50"), QStringLiteral("")}};
+    const QVector<AmountEntry> expected = {
+        {QStringLiteral("2006-11-27"), QStringLiteral("-12.50"), QStringLiteral("")}};
     EXPECT_EQ(d.Entries(), expected);
 }
 
@@ -164,7 +174,9 @@ TEST_F(AmountDialogTest, OkWithoutACompleteRowWarns)
 TEST_F(AmountDialogTest, AFailedOkLeavesTheAmountsBeforeTheFailingRowNormalised)
 {
     TKosztDodaj d;
-    d.setEntries({{QStringLiteral("2006-11-01"), QStringLiteral("100"), QStringLiteral("a")}, {QStringLiteral("2006-11-02"), QStringLiteral("1.234"), QStringLiteral("b")}, {QStringLiteral("2006-11-03"), QStringLiteral("7"), QStringLiteral("c")}});
+    d.setEntries({{QStringLiteral("2006-11-01"), QStringLiteral("100"), QStringLiteral("a")},
+                  {QStringLiteral("2006-11-02"), QStringLiteral("1.234"), QStringLiteral("b")},
+                  {QStringLiteral("2006-11-03"), QStringLiteral("7"), QStringLiteral("c")}});
     Messages::expect();
     control<QPushButton>(d, u"okButton")->click();
     EXPECT_EQ(Messages::last().text, QStringLiteral("Pola kwota zawiera niepoprawną wartość"));
@@ -177,7 +189,9 @@ TEST_F(AmountDialogTest, AFailedOkLeavesTheAmountsBeforeTheFailingRowNormalised)
     control<QPushButton>(d, u"okButton")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
     const QVector<AmountEntry> expected = {
-        {QStringLiteral("2006-11-01"), QStringLiteral("100.00"), QStringLiteral("a")}, {QStringLiteral("2006-11-02"), QStringLiteral("1.23"), QStringLiteral("b")}, {QStringLiteral("2006-11-03"), QStringLiteral("7.00"), QStringLiteral("c")}};
+        {QStringLiteral("2006-11-01"), QStringLiteral("100.00"), QStringLiteral("a")},
+        {QStringLiteral("2006-11-02"), QStringLiteral("1.23"), QStringLiteral("b")},
+        {QStringLiteral("2006-11-03"), QStringLiteral("7.00"), QStringLiteral("c")}};
     EXPECT_EQ(d.Entries(), expected);
 }
 
@@ -194,7 +208,7 @@ TEST_F(AmountDialogTest, AmountKeysDigitsPointCommaAndTheMinusOnlyForFees)
             typeChar(QLatin1Char(c));
         EXPECT_EQ(d->Cell(0, Kwota), fees ? QStringLiteral("-12.5") : QStringLiteral("12.5"));
         EXPECT_EQ(Beeps::count(), fees ? 5 : 6);
-        typeChar(QChar(0x0105));   // ą
+        typeChar(QChar(0x0105)); // ą
         EXPECT_EQ(Beeps::count(), fees ? 6 : 7);
         press(Qt::Key_Backspace);
         EXPECT_EQ(d->Cell(0, Kwota), fees ? QStringLiteral("-12.") : QStringLiteral("12."));
@@ -210,7 +224,7 @@ TEST_F(AmountDialogTest, TheThirteenthAmountCharacterIsRefused)
     type(QStringLiteral("999999999.99"));
     EXPECT_EQ(Beeps::count(), 0);
     type(QStringLiteral("9"));
-    typeChar(QLatin1Char(','));   // even the comma, before it becomes a point
+    typeChar(QLatin1Char(',')); // even the comma, before it becomes a point
     EXPECT_EQ(Beeps::count(), 2);
     EXPECT_EQ(d.Cell(0, Kwota), QStringLiteral("999999999.99"));
 }
@@ -237,13 +251,14 @@ TEST_F(AmountDialogTest, EnterWalksDateAmountNoteAndOnToTheNextRowsDate)
     EXPECT_TRUE(control<DatePicker>(d, u"dtData")->hasFocus());
     EXPECT_EQ(control<DatePicker>(d, u"dtData")->date(), QDate(2024, 3, 15));
 
-    control<DatePicker>(d, u"dtData")->setFocus();   // leave the second row's date empty again
+    control<DatePicker>(d, u"dtData")->setFocus(); // leave the second row's date empty again
     control<QLineEdit>(d, u"eIlosc")->setFocus(Qt::OtherFocusReason);
     testsupport::pump();
     d.setCell(1, Data, QString());
     control<QPushButton>(d, u"okButton")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    const QVector<AmountEntry> expected = {{QStringLiteral("2006-11-27"), QStringLiteral("-250.00"), QStringLiteral("zaliczka zwrócona")}};
+    const QVector<AmountEntry> expected = {
+        {QStringLiteral("2006-11-27"), QStringLiteral("-250.00"), QStringLiteral("zaliczka zwrócona")}};
     EXPECT_EQ(d.Entries(), expected);
 }
 
@@ -251,7 +266,7 @@ TEST_F(AmountDialogTest, TheNoteStopsAt30Characters)
 {
     TKosztDodaj d;
     ASSERT_TRUE(showActive(&d));
-    d.setCell(0, Uwagi, QString(30, QChar(0x015B)));   // ś
+    d.setCell(0, Uwagi, QString(30, QChar(0x015B))); // ś
     control<EntryGrid>(d, u"rowsGrid")->setCurrentCell(0, Uwagi);
     control<EntryGrid>(d, u"rowsGrid")->setFocus(Qt::TabFocusReason);
     testsupport::pump();

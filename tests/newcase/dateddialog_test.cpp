@@ -52,17 +52,26 @@ protected:
 
     QRect expectedPickerRect(int row) const
     {
-        const QRect cell = control<EntryGrid>(*dlg, u"rowsGrid")->visualRect(control<EntryGrid>(*dlg, u"rowsGrid")->model()->index(row, 0));
-        return QRect(control<EntryGrid>(*dlg, u"rowsGrid")->viewport()->mapTo(control<QGroupBox>(*dlg, u"entriesBox"), cell.topLeft()), cell.size() + QSize(1, 1));
+        const QRect cell = control<EntryGrid>(*dlg, u"rowsGrid")
+                               ->visualRect(control<EntryGrid>(*dlg, u"rowsGrid")->model()->index(row, 0));
+        return QRect(control<EntryGrid>(*dlg, u"rowsGrid")
+                         ->viewport()
+                         ->mapTo(control<QGroupBox>(*dlg, u"entriesBox"), cell.topLeft()),
+                     cell.size() + QSize(1, 1));
     }
 
     bool gridHasFocus() const
     {
         QWidget *f = focus();
-        return f == control<EntryGrid>(*dlg, u"rowsGrid") || (f && control<EntryGrid>(*dlg, u"rowsGrid")->isAncestorOf(f));
+        return f == control<EntryGrid>(*dlg, u"rowsGrid") ||
+            (f && control<EntryGrid>(*dlg, u"rowsGrid")->isAncestorOf(f));
     }
 
-    QPair<int, int> current() const { return {control<EntryGrid>(*dlg, u"rowsGrid")->currentRow(), control<EntryGrid>(*dlg, u"rowsGrid")->currentColumn()}; }
+    QPair<int, int> current() const
+    {
+        return {control<EntryGrid>(*dlg, u"rowsGrid")->currentRow(),
+                control<EntryGrid>(*dlg, u"rowsGrid")->currentColumn()};
+    }
 
     std::unique_ptr<TDatedDialog> dlg;
 };
@@ -78,11 +87,26 @@ struct Layout {
 TEST_F(DatedDialogTest, EachDialogHasItsCaptionSizeAndColumns)
 {
     const Layout layouts[] = {
-        {"Terminy rozpraw", [] { return new TTerminyDodaj; }, {363, 250}, {QStringLiteral("Data"), QStringLiteral("Uwagi")}, 150},
-        {"Historia akt", [] { return new THistoriaDodaj; }, {363, 250}, {QStringLiteral("Data"), QStringLiteral("Uwagi")}, 150},
-        {"Koszt prowadzenia sprawy", [] { return new TKosztDodaj; }, {394, 274}, {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")}, 110},
-        {"Wynagrodzenie radcy prawnego", [] { return new TWynagrodzenieDodaj; }, {394, 274},
-         {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")}, 110},
+        {"Terminy rozpraw",
+         [] { return new TTerminyDodaj; },
+         {363, 250},
+         {QStringLiteral("Data"), QStringLiteral("Uwagi")},
+         150},
+        {"Historia akt",
+         [] { return new THistoriaDodaj; },
+         {363, 250},
+         {QStringLiteral("Data"), QStringLiteral("Uwagi")},
+         150},
+        {"Koszt prowadzenia sprawy",
+         [] { return new TKosztDodaj; },
+         {394, 274},
+         {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")},
+         110},
+        {"Wynagrodzenie radcy prawnego",
+         [] { return new TWynagrodzenieDodaj; },
+         {394, 274},
+         {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")},
+         110},
     };
     for (const Layout &l : layouts) {
         SCOPED_TRACE(l.caption);
@@ -120,7 +144,10 @@ TEST_F(DatedDialogTest, OkOnTheFreshDialogWarns)
 TEST_F(DatedDialogTest, PickerCoversTheCurrentDateCellAtTheCellsDate)
 {
     ASSERT_TRUE(showActive(dlg.get()));
-    struct Case { const char *text; QDate date; };
+    struct Case {
+        const char *text;
+        QDate date;
+    };
     const Case cases[] = {{"", Today}, {"2006-11-27", QDate(2006, 11, 27)}, {"nie data", Today}, {"2006-13-01", Today}};
     int row = 0;
     for (const Case &c : cases) {
@@ -149,14 +176,16 @@ TEST_F(DatedDialogTest, LeavingThePickerWritesItsDateAndHidesIt)
     // A changed date is written as year-month-day text.
     goTo(1, 0);
     control<DatePicker>(*dlg, u"dtData")->setDate(QDate(2006, 2, 7));
-    QTest::mouseClick(control<QPushButton>(*dlg, u"cancelButton"), Qt::LeftButton, {}, QPoint(2, 2));   // clicking elsewhere leaves it
+    QTest::mouseClick(control<QPushButton>(*dlg, u"cancelButton"), Qt::LeftButton, {},
+                      QPoint(2, 2)); // clicking elsewhere leaves it
     EXPECT_EQ(dlg->Cell(1, 0), QStringLiteral("2006-02-07"));
 }
 
 TEST_F(DatedDialogTest, ClickingADateCellBringsUpThePicker)
 {
     ASSERT_TRUE(showActive(dlg.get()));
-    const QRect cell = control<EntryGrid>(*dlg, u"rowsGrid")->visualRect(control<EntryGrid>(*dlg, u"rowsGrid")->model()->index(2, 0));
+    const QRect cell =
+        control<EntryGrid>(*dlg, u"rowsGrid")->visualRect(control<EntryGrid>(*dlg, u"rowsGrid")->model()->index(2, 0));
     QTest::mouseClick(control<EntryGrid>(*dlg, u"rowsGrid")->viewport(), Qt::LeftButton, {}, cell.center());
     testsupport::pump();
     EXPECT_EQ(current(), qMakePair(2, 0));
@@ -165,7 +194,8 @@ TEST_F(DatedDialogTest, ClickingADateCellBringsUpThePicker)
     EXPECT_TRUE(control<DatePicker>(*dlg, u"dtData")->hasFocus());
 
     // Clicking a note cell leaves the picker and edits the note.
-    const QRect note = control<EntryGrid>(*dlg, u"rowsGrid")->visualRect(control<EntryGrid>(*dlg, u"rowsGrid")->model()->index(0, 1));
+    const QRect note =
+        control<EntryGrid>(*dlg, u"rowsGrid")->visualRect(control<EntryGrid>(*dlg, u"rowsGrid")->model()->index(0, 1));
     QTest::mouseClick(control<EntryGrid>(*dlg, u"rowsGrid")->viewport(), Qt::LeftButton, {}, note.center());
     testsupport::pump();
     EXPECT_FALSE(control<DatePicker>(*dlg, u"dtData")->isVisible());
@@ -207,7 +237,7 @@ TEST_F(DatedDialogTest, EnterInANoteMovesToTheNextRowsDateButNotFromTheLastRow)
     EXPECT_EQ(control<DatePicker>(*dlg, u"dtData")->geometry(), expectedPickerRect(1));
     EXPECT_TRUE(control<DatePicker>(*dlg, u"dtData")->hasFocus());
 
-    press(Qt::Key_Return);           // the picker: date written, on to the note
+    press(Qt::Key_Return); // the picker: date written, on to the note
     EXPECT_EQ(dlg->Cell(1, 0), QStringLiteral("2024-03-15"));
     EXPECT_EQ(current(), qMakePair(1, 1));
 
@@ -240,17 +270,22 @@ TEST_F(DatedDialogTest, TheNoteStopsAt30CharactersPolishLettersIncluded)
     goTo(0, 1);
     ASSERT_TRUE(control<EntryGrid>(*dlg, u"rowsGrid")->activeEditor());
     press(Qt::Key_End);
-    typeChar(QChar(0x017C));   // ż, the 30th
+    typeChar(QChar(0x017C)); // ż, the 30th
     EXPECT_EQ(Beeps::count(), 0);
-    typeChar(QChar(0x0142));   // ł, the 31st
+    typeChar(QChar(0x0142)); // ł, the 31st
     EXPECT_EQ(Beeps::count(), 1);
     EXPECT_EQ(dlg->Cell(0, 1), QString(29, QLatin1Char('a')) + QChar(0x017C));
 }
 
 TEST_F(DatedDialogTest, CountFieldSetsTheRowsOnlyForNumbersFrom1To100)
 {
-    struct Step { QString text; int rows; };
-    const Step steps[] = {{QStringLiteral("5"), 5}, {QStringLiteral("2"), 2}, {QStringLiteral("0"), 2}, {QStringLiteral("101"), 2}, {QStringLiteral(""), 2}, {QStringLiteral("x"), 2}, {QStringLiteral("100"), 100}, {QStringLiteral("1"), 1}};
+    struct Step {
+        QString text;
+        int rows;
+    };
+    const Step steps[] = {{QStringLiteral("5"), 5},     {QStringLiteral("2"), 2}, {QStringLiteral("0"), 2},
+                          {QStringLiteral("101"), 2},   {QStringLiteral(""), 2},  {QStringLiteral("x"), 2},
+                          {QStringLiteral("100"), 100}, {QStringLiteral("1"), 1}};
     for (const Step &s : steps) {
         SCOPED_TRACE(s.text.toStdString());
         dlg->setCountText(s.text);
@@ -268,7 +303,8 @@ TEST_F(DatedDialogTest, OkReturnsTheRowsWithADateInGridOrder)
     dlg->setCountText(QStringLiteral("4"));
     control<QPushButton>(*dlg, u"okButton")->click();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    const QVector<DatedEntry> expected = {{QStringLiteral("2006-11-27"), QStringLiteral("pierwsza")}, {QStringLiteral("2007-01-02"), QStringLiteral("")}};
+    const QVector<DatedEntry> expected = {{QStringLiteral("2006-11-27"), QStringLiteral("pierwsza")},
+                                          {QStringLiteral("2007-01-02"), QStringLiteral("")}};
     EXPECT_EQ(dlg->Entries(), expected);
 }
 
@@ -285,7 +321,9 @@ TEST_F(DatedDialogTest, OnlyTheRowsShownTakePartInOk)
 TEST_F(DatedDialogTest, HandedOverEntriesAndBoundsComeBack)
 {
     THistoriaDodaj d;
-    const QVector<DatedEntry> entries = {{QStringLiteral("2006-11-27"), QStringLiteral("akta w sądzie")}, {QStringLiteral("2006-12-01"), QStringLiteral("")}, {QStringLiteral("2007-01-15"), QStringLiteral("zwrot")}};
+    const QVector<DatedEntry> entries = {{QStringLiteral("2006-11-27"), QStringLiteral("akta w sądzie")},
+                                         {QStringLiteral("2006-12-01"), QStringLiteral("")},
+                                         {QStringLiteral("2007-01-15"), QStringLiteral("zwrot")}};
     d.setEntries(entries);
     const QRect bounds(40, 30, 500, 320);
     d.setBounds(bounds);

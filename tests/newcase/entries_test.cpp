@@ -6,7 +6,11 @@ namespace {
 
 TEST(Amounts, NormalizeAndCheck)
 {
-    struct Case { const char *text; AmountCheck check; const char *normalized; };
+    struct Case {
+        const char *text;
+        AmountCheck check;
+        const char *normalized;
+    };
     const Case cases[] = {
         {"1500", AmountCheck::Valid, "1500.00"},
         {"12.5", AmountCheck::Valid, "12.50"},
@@ -28,7 +32,7 @@ TEST(Amounts, NormalizeAndCheck)
         {"5 ", AmountCheck::Invalid, nullptr},
         {"+5", AmountCheck::Invalid, nullptr},
         {"5-", AmountCheck::Invalid, nullptr},
-        {"١٢", AmountCheck::Invalid, nullptr},   // digits of another script
+        {"١٢", AmountCheck::Invalid, nullptr}, // digits of another script
     };
     for (const Case &c : cases) {
         const QString t = QString::fromUtf8(c.text);

@@ -8,7 +8,7 @@
 
 namespace {
 
-class EntryGridTest : public testsupport::Test {};
+class EntryGridTest : public testsupport::Test { };
 
 // Typing straight after a click on the cell that is already current: every
 // key reaches the cell (the editor opens at the click, not a moment later).

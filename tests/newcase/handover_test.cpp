@@ -45,7 +45,6 @@
 using namespace dialogkeys;
 using testsupport::Messages;
 
-
 namespace {
 
 const QDate Today(2006, 11, 27);
@@ -111,7 +110,7 @@ void editRuling(TRichTextEditor &e)
     press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(control<QTextEdit>(e, u"textEdit")->textCursor().selectedText(), QStringLiteral("Okręgowego"));
     QTest::mouseClick(control<QPushButton>(e, u"boldButton"), Qt::LeftButton);   // "Pogrubienie"
-    QTest::mouseClick(control<QPushButton>(e, u"colourButton"), Qt::LeftButton);   // "Kolor"
+    QTest::mouseClick(control<QPushButton>(e, u"colourButton"), Qt::LeftButton); // "Kolor"
 }
 
 // Makes a modal window active, so that keys reach the widget with the focus.
@@ -167,7 +166,8 @@ void typeDate(const TEntryDialog &d, const QDate &date)
 void typeParties(TPartyDialog &d, bool firma, const QVector<QStringList> &rows)
 {
     if (firma != control<QCheckBox>(d, u"cbFirma")->isChecked())
-        QTest::mouseClick(control<QCheckBox>(d, u"cbFirma"), Qt::LeftButton, {}, QPoint(6, control<QCheckBox>(d, u"cbFirma")->height() / 2));
+        QTest::mouseClick(control<QCheckBox>(d, u"cbFirma"), Qt::LeftButton, {},
+                          QPoint(6, control<QCheckBox>(d, u"cbFirma")->height() / 2));
     ASSERT_EQ(d.Firma(), firma);
     if (d.rowCount() != rows.size())
         typeCount(control<QLineEdit>(d, u"eIlosc"), int(rows.size()));
@@ -251,7 +251,7 @@ protected:
     // The case fields a save needs, typed; the parties are set directly.
     void fillValid(TNowa &n)
     {
-        ASSERT_TRUE(showActive(&n));   // back to the window after its dialogs
+        ASSERT_TRUE(showActive(&n)); // back to the window after its dialogs
         n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
         control<QLineEdit>(n, u"ePowod")->setText(QStringLiteral("Kowalski Jan"));
         n.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
@@ -280,7 +280,6 @@ protected:
         return bytes;
     }
 
-
     std::unique_ptr<TNowa> w;
 };
 
@@ -298,12 +297,14 @@ struct EditorBox {
 };
 
 const EditorBox kEditors[] = {
-    {"rulings", [](TNowa &n) { click(control<QPushButton>(n, u"btnOrzeczenia")); }, [](TNowa &n) -> QByteArray & { return n.OrzeczeniaDoc; },
-     [](TNowa &n) -> bool & { return n.OrzeczeniaConfirmed; }, [](TNowa &n) { return control<QTextEdit>(n, u"reOrzeczenie"); },
+    {"rulings", [](TNowa &n) { click(control<QPushButton>(n, u"btnOrzeczenia")); },
+     [](TNowa &n) -> QByteArray & { return n.OrzeczeniaDoc; }, [](TNowa &n) -> bool & { return n.OrzeczeniaConfirmed; },
+     [](TNowa &n) { return control<QTextEdit>(n, u"reOrzeczenie"); },
      [](TNowa &n) -> DialogBounds & { return n.OrzeczeniaBounds; },
      [](QWidget *w) { return qobject_cast<TOrzeczeniaDodaj *>(w) != nullptr; }},
-    {"notes", [](TNowa &n) { click(control<QPushButton>(n, u"btnNotatki")); }, [](TNowa &n) -> QByteArray & { return n.NotatkiDoc; },
-     [](TNowa &n) -> bool & { return n.NotatkiConfirmed; }, [](TNowa &n) { return control<QTextEdit>(n, u"reNotatki"); },
+    {"notes", [](TNowa &n) { click(control<QPushButton>(n, u"btnNotatki")); },
+     [](TNowa &n) -> QByteArray & { return n.NotatkiDoc; }, [](TNowa &n) -> bool & { return n.NotatkiConfirmed; },
+     [](TNowa &n) { return control<QTextEdit>(n, u"reNotatki"); },
      [](TNowa &n) -> DialogBounds & { return n.NotatkiBounds; },
      [](QWidget *w) { return qobject_cast<TNotatkiDodaj *>(w) != nullptr; }},
 };
@@ -418,7 +419,8 @@ TEST_F(HandoverTest, OnlyAConfirmedEditorStoresADocumentEvenWhenItsTextIsEmpty)
                                    [&](QWidget *window) {
                                        auto *e = activate<TRichTextEditor>(window);
                                        ASSERT_NE(e, nullptr);
-                                       click(how == Use::OkEmpty ? control<QPushButton>(*e, u"okButton") : control<QPushButton>(*e, u"cancelButton"));
+                                       click(how == Use::OkEmpty ? control<QPushButton>(*e, u"okButton")
+                                                                 : control<QPushButton>(*e, u"cancelButton"));
                                    });
             EXPECT_EQ(box.confirmed(n), how == Use::OkEmpty);
         };
@@ -455,24 +457,38 @@ TEST_F(HandoverTest, TypedEntriesReachTheirBoxAndReopenInTheDialogWhereItWas)
         std::function<QPushButton *(TNowa &)> button;
         std::function<QTableWidget *(TNowa &)> grid;
         std::function<DialogBounds &(TNowa &)> bounds;
-        QVector<QStringList> typed;   // Data, [Kwota,] Uwagi
-        QVector<QStringList> shown;   // in the summary grid and on reopening
+        QVector<QStringList> typed; // Data, [Kwota,] Uwagi
+        QVector<QStringList> shown; // in the summary grid and on reopening
     };
     const Box boxes[] = {
-        {"hearing dates", [](TNowa &n) { return control<QPushButton>(n, u"btnTerminy"); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgTerminy"); },
+        {"hearing dates",
+         [](TNowa &n) { return control<QPushButton>(n, u"btnTerminy"); },
+         [](TNowa &n) { return control<SummaryGrid>(n, u"sgTerminy"); },
          [](TNowa &n) -> DialogBounds & { return n.TerminyBounds; },
-         {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")}, {QStringLiteral("2007-01-15"), QStringLiteral("świadkowie")}},
-         {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")}, {QStringLiteral("2007-01-15"), QStringLiteral("świadkowie")}}},
-        {"file history", [](TNowa &n) { return control<QPushButton>(n, u"btnHistoria"); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgHistoria"); },
+         {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
+          {QStringLiteral("2007-01-15"), QStringLiteral("świadkowie")}},
+         {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
+          {QStringLiteral("2007-01-15"), QStringLiteral("świadkowie")}}},
+        {"file history",
+         [](TNowa &n) { return control<QPushButton>(n, u"btnHistoria"); },
+         [](TNowa &n) { return control<SummaryGrid>(n, u"sgHistoria"); },
          [](TNowa &n) -> DialogBounds & { return n.HistoriaBounds; },
-         {{QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}}, {{QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}}},
-        {"costs", [](TNowa &n) { return control<QPushButton>(n, u"btnKoszt"); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgKoszt"); },
+         {{QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}},
+         {{QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}}},
+        {"costs",
+         [](TNowa &n) { return control<QPushButton>(n, u"btnKoszt"); },
+         [](TNowa &n) { return control<SummaryGrid>(n, u"sgKoszt"); },
          [](TNowa &n) -> DialogBounds & { return n.KosztBounds; },
-         {{QStringLiteral("2006-11-30"), QStringLiteral("75"), QStringLiteral("opłata")}, {QStringLiteral("2006-12-01"), QStringLiteral("12,5"), QStringLiteral("")}},
-         {{QStringLiteral("2006-11-30"), QStringLiteral("75.00"), QStringLiteral("opłata")}, {QStringLiteral("2006-12-01"), QStringLiteral("12.50"), QStringLiteral("")}}},
-        {"fees", [](TNowa &n) { return control<QPushButton>(n, u"btnWynagrodzenie"); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgWynagrodzenie"); },
+         {{QStringLiteral("2006-11-30"), QStringLiteral("75"), QStringLiteral("opłata")},
+          {QStringLiteral("2006-12-01"), QStringLiteral("12,5"), QStringLiteral("")}},
+         {{QStringLiteral("2006-11-30"), QStringLiteral("75.00"), QStringLiteral("opłata")},
+          {QStringLiteral("2006-12-01"), QStringLiteral("12.50"), QStringLiteral("")}}},
+        {"fees",
+         [](TNowa &n) { return control<QPushButton>(n, u"btnWynagrodzenie"); },
+         [](TNowa &n) { return control<SummaryGrid>(n, u"sgWynagrodzenie"); },
          [](TNowa &n) -> DialogBounds & { return n.WynagrodzenieBounds; },
-         {{QStringLiteral("2006-12-05"), QStringLiteral("-250"), QStringLiteral("korekta")}}, {{QStringLiteral("2006-12-05"), QStringLiteral("-250.00"), QStringLiteral("korekta")}}},
+         {{QStringLiteral("2006-12-05"), QStringLiteral("-250"), QStringLiteral("korekta")}},
+         {{QStringLiteral("2006-12-05"), QStringLiteral("-250.00"), QStringLiteral("korekta")}}},
     };
     for (const Box &box : boxes) {
         SCOPED_TRACE(box.name);
@@ -523,79 +539,95 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
         QString display_text;
         QVector<PartyEntry> expected;
     };
-    const Side sides[] = {
-        {"company plaintiffs", [](TNowa &n) { return control<QPushButton>(n, u"btnPowod"); }, [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
-         [](TNowa &n) -> auto & { return n.PowodEntries; }, [](TNowa &n) -> bool & { return n.PowodFirma; },
-         [](TNowa &n) -> DialogBounds & { return n.PowodBounds; }, true,
-         {{QStringLiteral("Spółdzielnia Mieszkaniowa"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
-          {QStringLiteral("Zarząd Budynków"), QStringLiteral(""), QStringLiteral("")}},
-         QStringLiteral("Spółdzielnia Mieszkaniowa Wiśniewski Łukasz, Zarząd Budynków"),
-         {{QStringLiteral("Spółdzielnia Mieszkaniowa"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
-          {QStringLiteral("Zarząd Budynków"), QStringLiteral(""), QStringLiteral("")}}},
-        {"a defendant person", [](TNowa &n) { return control<QPushButton>(n, u"btnPozwany"); }, [](TNowa &n) { return control<QLineEdit>(n, u"ePozwany"); },
-         [](TNowa &n) -> auto & { return n.PozwanyEntries; }, [](TNowa &n) -> bool & { return n.PozwanyFirma; },
-         [](TNowa &n) -> DialogBounds & { return n.PozwanyBounds; }, false,
-         {{QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}}, QStringLiteral("Żółkiewska Grażyna"),
-         {{QString(), QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}}},
-    };
-    for (const Side &side : sides) {
-        SCOPED_TRACE(side.name);
-        TNowa &n = open();
-        QRect moved;
-        testsupport::withModal([&] { click(side.button(n)); },
-                               [&](QWidget *window) {
-                                   auto *d = activate<TPartyDialog>(window);
-                                   ASSERT_NE(d, nullptr);
-                                   typeParties(*d, side.companies, side.typed);
-                                   EXPECT_EQ(d->DisplayText(), side.display_text);
-                                   d->move(d->pos() + QPoint(-9, 6));
-                                   moved = d->geometry();
-                                   click(control<QPushButton>(*d, u"okButton"));
-                               });
-        EXPECT_EQ(side.display(n)->text(), side.display_text);
-        EXPECT_EQ(side.display(n)->cursorPosition(), 0) << "the field shows the text from its start";
-        EXPECT_EQ(side.entries(n), side.expected);
-        EXPECT_EQ(side.firma(n), side.companies);
-        ASSERT_TRUE(side.bounds(n).has_value());
-        EXPECT_EQ(*side.bounds(n), moved);
-
-        // Reopened by a double-click on the field: the same rows in their
-        // layout, where it was; Cancel keeps the field and the list.
-        testsupport::withModal([&] { QTest::mouseDClick(side.display(n), Qt::LeftButton); },
-                               [&](QWidget *window) {
-                                   auto *d = activate<TPartyDialog>(window);
-                                   ASSERT_NE(d, nullptr);
-                                   EXPECT_EQ(d->Firma(), side.companies);
-                                   EXPECT_EQ(d->countText(), QString::number(side.typed.size()));
-                                   ASSERT_EQ(d->rowCount(), side.typed.size());
-                                   for (int r = 0; r < side.typed.size(); ++r)
-                                       for (int c = 0; c < side.typed[r].size(); ++c)
-                                           EXPECT_EQ(d->Cell(r, c), side.typed[r][c]);
-                                   EXPECT_EQ(d->DisplayText(), side.display_text);
-                                   EXPECT_EQ(d->Bounds(), moved);
-                                   clickCell(control<EntryGrid>(*d, u"rowsGrid"), 0, 0);
-                                   type(QStringLiteral("x"));
-                                   click(control<QPushButton>(*d, u"cancelButton"));
-                               });
-        EXPECT_EQ(side.display(n)->text(), side.display_text);
-        EXPECT_EQ(side.entries(n), side.expected);
+    const Side sides[] = {{"company plaintiffs", [](TNowa &n) { return control<QPushButton>(n, u"btnPowod"); },
+                           [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
+                           [](TNowa & n) -> auto &{return n.PowodEntries;
+}
+, [](TNowa &n) -> bool & { return n.PowodFirma; }, [](TNowa &n) -> DialogBounds & { return n.PowodBounds; }, true,
+    {{QStringLiteral("Spółdzielnia Mieszkaniowa"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
+     {QStringLiteral("Zarząd Budynków"), QStringLiteral(""), QStringLiteral("")}},
+    QStringLiteral("Spółdzielnia Mieszkaniowa Wiśniewski Łukasz, Zarząd Budynków"),
+{
+    {QStringLiteral("Spółdzielnia Mieszkaniowa"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
+    {
+        QStringLiteral("Zarząd Budynków"), QStringLiteral(""), QStringLiteral("")
     }
+}
+}
+,
+    {"a defendant person", [](TNowa &n) { return control<QPushButton>(n, u"btnPozwany"); },
+     [](TNowa &n) { return control<QLineEdit>(n, u"ePozwany"); }, [](TNowa &n) -> auto &{return n.PozwanyEntries;
+}
+, [](TNowa &n) -> bool & { return n.PozwanyFirma; }, [](TNowa &n) -> DialogBounds & { return n.PozwanyBounds; }, false,
+    {{QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}}, QStringLiteral("Żółkiewska Grażyna"),
+{
+    {
+        QString(), QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")
+    }
+}
+}
+,
+}
+;
+for (const Side &side : sides) {
+    SCOPED_TRACE(side.name);
+    TNowa &n = open();
+    QRect moved;
+    testsupport::withModal([&] { click(side.button(n)); },
+                           [&](QWidget *window) {
+                               auto *d = activate<TPartyDialog>(window);
+                               ASSERT_NE(d, nullptr);
+                               typeParties(*d, side.companies, side.typed);
+                               EXPECT_EQ(d->DisplayText(), side.display_text);
+                               d->move(d->pos() + QPoint(-9, 6));
+                               moved = d->geometry();
+                               click(control<QPushButton>(*d, u"okButton"));
+                           });
+    EXPECT_EQ(side.display(n)->text(), side.display_text);
+    EXPECT_EQ(side.display(n)->cursorPosition(), 0) << "the field shows the text from its start";
+    EXPECT_EQ(side.entries(n), side.expected);
+    EXPECT_EQ(side.firma(n), side.companies);
+    ASSERT_TRUE(side.bounds(n).has_value());
+    EXPECT_EQ(*side.bounds(n), moved);
+
+    // Reopened by a double-click on the field: the same rows in their
+    // layout, where it was; Cancel keeps the field and the list.
+    testsupport::withModal([&] { QTest::mouseDClick(side.display(n), Qt::LeftButton); },
+                           [&](QWidget *window) {
+                               auto *d = activate<TPartyDialog>(window);
+                               ASSERT_NE(d, nullptr);
+                               EXPECT_EQ(d->Firma(), side.companies);
+                               EXPECT_EQ(d->countText(), QString::number(side.typed.size()));
+                               ASSERT_EQ(d->rowCount(), side.typed.size());
+                               for (int r = 0; r < side.typed.size(); ++r)
+                                   for (int c = 0; c < side.typed[r].size(); ++c)
+                                       EXPECT_EQ(d->Cell(r, c), side.typed[r][c]);
+                               EXPECT_EQ(d->DisplayText(), side.display_text);
+                               EXPECT_EQ(d->Bounds(), moved);
+                               clickCell(control<EntryGrid>(*d, u"rowsGrid"), 0, 0);
+                               type(QStringLiteral("x"));
+                               click(control<QPushButton>(*d, u"cancelButton"));
+                           });
+    EXPECT_EQ(side.display(n)->text(), side.display_text);
+    EXPECT_EQ(side.entries(n), side.expected);
+}
 }
 
 // One whole case from the keyboard and the mouse to the rows in the database.
 TEST_F(HandoverTest, ACaseTypedThroughEveryDialogIsStoredRowByRow)
 {
     TNowa &n = open();
-    testsupport::withModal([&] { click(control<QPushButton>(n, u"btnPowod")); },
-                           [&](QWidget *window) {
-                               auto *d = activate<TPowodDodaj>(window);
-                               ASSERT_NE(d, nullptr);
-                               typeParties(*d, true,
-                                           {{QStringLiteral("Spółdzielnia „Żak”"), QStringLiteral(""), QStringLiteral("")},
-                                            {QStringLiteral("Zarząd Budynków Komunalnych"), QStringLiteral("Nowak"),
-                                             QStringLiteral("Piotr")}});
-                               click(control<QPushButton>(*d, u"okButton"));
-                           });
+    testsupport::withModal(
+        [&] { click(control<QPushButton>(n, u"btnPowod")); },
+        [&](QWidget *window) {
+            auto *d = activate<TPowodDodaj>(window);
+            ASSERT_NE(d, nullptr);
+            typeParties(
+                *d, true,
+                {{QStringLiteral("Spółdzielnia „Żak”"), QStringLiteral(""), QStringLiteral("")},
+                 {QStringLiteral("Zarząd Budynków Komunalnych"), QStringLiteral("Nowak"), QStringLiteral("Piotr")}});
+            click(control<QPushButton>(*d, u"okButton"));
+        });
     testsupport::withModal([&] { click(control<QPushButton>(n, u"btnPozwany")); },
                            [&](QWidget *window) {
                                auto *d = activate<TPozwanyDodaj>(window);
@@ -607,34 +639,44 @@ TEST_F(HandoverTest, ACaseTypedThroughEveryDialogIsStoredRowByRow)
                            [&](QWidget *window) {
                                auto *d = activate<TTerminyDodaj>(window);
                                ASSERT_NE(d, nullptr);
-                               typeEntries(*d, {{QStringLiteral("2006-12-04"), QStringLiteral("pierwsza rozprawa")},
-                                                {QStringLiteral("2007-01-15"), QStringLiteral("")},
-                                                {QStringLiteral("2007-02-26"), QStringLiteral("ogłoszenie wyroku")}});
+                               typeEntries(*d,
+                                           {{QStringLiteral("2006-12-04"), QStringLiteral("pierwsza rozprawa")},
+                                            {QStringLiteral("2007-01-15"), QStringLiteral("")},
+                                            {QStringLiteral("2007-02-26"), QStringLiteral("ogłoszenie wyroku")}});
                                click(control<QPushButton>(*d, u"okButton"));
                            });
-    testsupport::withModal([&] { click(control<QPushButton>(n, u"btnKoszt")); },
-                           [&](QWidget *window) {
-                               auto *d = activate<TKosztDodaj>(window);
-                               ASSERT_NE(d, nullptr);
-                               typeEntries(*d, {{QStringLiteral("2006-11-28"), QStringLiteral("150"), QStringLiteral("wpis sądowy")},
-                                                {QStringLiteral("2006-12-01"), QStringLiteral("17,5"), QStringLiteral("znaczki")}});
-                               click(control<QPushButton>(*d, u"okButton"));
-                           });
-    testsupport::withModal([&] { click(control<QPushButton>(n, u"btnWynagrodzenie")); },
-                           [&](QWidget *window) {
-                               auto *d = activate<TWynagrodzenieDodaj>(window);
-                               ASSERT_NE(d, nullptr);
-                               typeEntries(*d, {{QStringLiteral("2006-12-05"), QStringLiteral("-250,5"), QStringLiteral("zwrot zaliczki")}});
-                               click(control<QPushButton>(*d, u"okButton"));
-                           });
-    EXPECT_EQ(control<QLineEdit>(n, u"ePowod")->text(), QStringLiteral("Spółdzielnia „Żak”, Zarząd Budynków Komunalnych Nowak Piotr"));
+    testsupport::withModal(
+        [&] { click(control<QPushButton>(n, u"btnKoszt")); },
+        [&](QWidget *window) {
+            auto *d = activate<TKosztDodaj>(window);
+            ASSERT_NE(d, nullptr);
+            typeEntries(*d,
+                        {{QStringLiteral("2006-11-28"), QStringLiteral("150"), QStringLiteral("wpis sądowy")},
+                         {QStringLiteral("2006-12-01"), QStringLiteral("17,5"), QStringLiteral("znaczki")}});
+            click(control<QPushButton>(*d, u"okButton"));
+        });
+    testsupport::withModal(
+        [&] { click(control<QPushButton>(n, u"btnWynagrodzenie")); },
+        [&](QWidget *window) {
+            auto *d = activate<TWynagrodzenieDodaj>(window);
+            ASSERT_NE(d, nullptr);
+            typeEntries(*d,
+                        {{QStringLiteral("2006-12-05"), QStringLiteral("-250,5"), QStringLiteral("zwrot zaliczki")}});
+            click(control<QPushButton>(*d, u"okButton"));
+        });
+    EXPECT_EQ(control<QLineEdit>(n, u"ePowod")->text(),
+              QStringLiteral("Spółdzielnia „Żak”, Zarząd Budynków Komunalnych Nowak Piotr"));
     EXPECT_EQ(control<QLineEdit>(n, u"ePozwany")->text(), QStringLiteral("Wiśniewska Małgorzata"));
 
     const std::pair<QWidget *, QString> fields[] = {
-        {control<QLineEdit>(n, u"eZO"), QStringLiteral("123/06i")},         {control<QComboBox>(n, u"cbRodzaj"), QStringLiteral("Zapłata")},
-        {control<QLineEdit>(n, u"eWartosc"), QStringLiteral("1500,5")},     {control<QLineEdit>(n, u"eAdres"), QStringLiteral("ul. Piotrkowska 12 m. 3")},
-        {control<QLineEdit>(n, u"eRejon"), QStringLiteral("7")},            {control<QComboBox>(n, u"cbMiejscowosc"), QStringLiteral("Łódź")},
-        {control<QLineEdit>(n, u"eSygnatura1"), QStringLiteral("I C 123/06")}, {control<QLineEdit>(n, u"eSygnatura3"), QStringLiteral("II Ca 45/07")},
+        {control<QLineEdit>(n, u"eZO"), QStringLiteral("123/06i")},
+        {control<QComboBox>(n, u"cbRodzaj"), QStringLiteral("Zapłata")},
+        {control<QLineEdit>(n, u"eWartosc"), QStringLiteral("1500,5")},
+        {control<QLineEdit>(n, u"eAdres"), QStringLiteral("ul. Piotrkowska 12 m. 3")},
+        {control<QLineEdit>(n, u"eRejon"), QStringLiteral("7")},
+        {control<QComboBox>(n, u"cbMiejscowosc"), QStringLiteral("Łódź")},
+        {control<QLineEdit>(n, u"eSygnatura1"), QStringLiteral("I C 123/06")},
+        {control<QLineEdit>(n, u"eSygnatura3"), QStringLiteral("II Ca 45/07")},
     };
     ASSERT_TRUE(showActive(&n));
     for (const auto &[field, text] : fields) {
@@ -658,23 +700,26 @@ TEST_F(HandoverTest, ACaseTypedThroughEveryDialogIsStoredRowByRow)
                                    QStringLiteral("Spółdzielnia „Żak”, Zarząd Budynków Komunalnych Nowak Piotr"),
                                    QStringLiteral("Wiśniewska Małgorzata"), QStringLiteral("ul. Piotrkowska 12 m. 3"),
                                    QStringLiteral("Łódź"), QStringLiteral("Zapłata"), QStringLiteral("1500.5"),
-                                   QStringLiteral("I C 123/06"), QStringLiteral(""), QStringLiteral("II Ca 45/07"), QStringLiteral("T"), QStringLiteral("N"),
-                                   QStringLiteral("2007-03-01")}}));
+                                   QStringLiteral("I C 123/06"), QStringLiteral(""), QStringLiteral("II Ca 45/07"),
+                                   QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("2007-03-01")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Nazwa, Nazwisko, Imie from Powods order by Lp")),
               (QList<QStringList>{{lp, QStringLiteral("Spółdzielnia „Żak”"), QStringLiteral(""), QStringLiteral("")},
                                   {lp, QStringLiteral("Zarząd Budynków Komunalnych"), QStringLiteral("Nowak"),
                                    QStringLiteral("Piotr")}}));
-    EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Nazwa, Nazwisko, Imie from Pozwani")),
-              (QList<QStringList>{{lp, QStringLiteral(""), QStringLiteral("Wiśniewska"), QStringLiteral("Małgorzata")}}));
+    EXPECT_EQ(
+        rows(QStringLiteral("select Lp_Sprawy, Nazwa, Nazwisko, Imie from Pozwani")),
+        (QList<QStringList>{{lp, QStringLiteral(""), QStringLiteral("Wiśniewska"), QStringLiteral("Małgorzata")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Data, Notka from Terminy order by Lp")),
               (QList<QStringList>{{lp, QStringLiteral("2006-12-04"), QStringLiteral("pierwsza rozprawa")},
                                   {lp, QStringLiteral("2007-01-15"), QStringLiteral("")},
                                   {lp, QStringLiteral("2007-02-26"), QStringLiteral("ogłoszenie wyroku")}}));
-    EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Data, Kwota, Notka from Koszty order by Lp")),
-              (QList<QStringList>{{lp, QStringLiteral("2006-11-28"), QStringLiteral("150"), QStringLiteral("wpis sądowy")},
-                                  {lp, QStringLiteral("2006-12-01"), QStringLiteral("17.5"), QStringLiteral("znaczki")}}));
+    EXPECT_EQ(
+        rows(QStringLiteral("select Lp_Sprawy, Data, Kwota, Notka from Koszty order by Lp")),
+        (QList<QStringList>{{lp, QStringLiteral("2006-11-28"), QStringLiteral("150"), QStringLiteral("wpis sądowy")},
+                            {lp, QStringLiteral("2006-12-01"), QStringLiteral("17.5"), QStringLiteral("znaczki")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Data, Kwota, Notka from Wynagrodzenie")),
-              (QList<QStringList>{{lp, QStringLiteral("2006-12-05"), QStringLiteral("-250.5"), QStringLiteral("zwrot zaliczki")}}));
+              (QList<QStringList>{
+                  {lp, QStringLiteral("2006-12-05"), QStringLiteral("-250.5"), QStringLiteral("zwrot zaliczki")}}));
     EXPECT_EQ(count(QStringLiteral("Historia_akt")), 0);
     EXPECT_EQ(rows(QStringLiteral("select Lp_Sprawy, Notatki, Orzeczenia from Szczegoly")),
               (QList<QStringList>{{lp, QStringLiteral("<NULL>"), QStringLiteral("<NULL>")}}));

@@ -85,7 +85,6 @@ protected:
         return r.isEmpty() ? QStringList() : r.first();
     }
 
-
     int storedRows()
     {
         int total = 0;
@@ -97,12 +96,20 @@ protected:
     // What the user sees and entered, to prove that a refusal changes nothing.
     static QStringList snapshot(const TNowa &n)
     {
-        QStringList s = {control<QLineEdit>(n, u"ePowod")->text(),       control<QLineEdit>(n, u"ePozwany")->text(),      control<QLineEdit>(n, u"eZO")->text(),
-                         control<QComboBox>(n, u"cbRodzaj")->currentText(), control<QLineEdit>(n, u"eWartosc")->text(),   control<QLineEdit>(n, u"eAdres")->text(),
-                         control<QLineEdit>(n, u"eRejon")->text(),       control<QComboBox>(n, u"cbMiejscowosc")->currentText(), control<QLineEdit>(n, u"eSygnatura1")->text(),
-                         control<QLineEdit>(n, u"eSygnatura2")->text(),  control<QLineEdit>(n, u"eSygnatura3")->text(),
+        QStringList s = {control<QLineEdit>(n, u"ePowod")->text(),
+                         control<QLineEdit>(n, u"ePozwany")->text(),
+                         control<QLineEdit>(n, u"eZO")->text(),
+                         control<QComboBox>(n, u"cbRodzaj")->currentText(),
+                         control<QLineEdit>(n, u"eWartosc")->text(),
+                         control<QLineEdit>(n, u"eAdres")->text(),
+                         control<QLineEdit>(n, u"eRejon")->text(),
+                         control<QComboBox>(n, u"cbMiejscowosc")->currentText(),
+                         control<QLineEdit>(n, u"eSygnatura1")->text(),
+                         control<QLineEdit>(n, u"eSygnatura2")->text(),
+                         control<QLineEdit>(n, u"eSygnatura3")->text(),
                          control<QCheckBox>(n, u"cbKomornik")->isChecked() ? QStringLiteral("T") : QStringLiteral("N"),
-                         control<QDateEdit>(n, u"dtDataKomornika")->date().toString(Qt::ISODate), QString::fromLatin1(n.NotatkiDoc),
+                         control<QDateEdit>(n, u"dtDataKomornika")->date().toString(Qt::ISODate),
+                         QString::fromLatin1(n.NotatkiDoc),
                          QString::fromLatin1(n.OrzeczeniaDoc)};
         s << QString::number(n.PowodEntries.size()) << QString::number(n.PozwanyEntries.size())
           << QString::number(n.TerminyEntries.size()) << QString::number(n.HistoriaEntries.size())
@@ -131,9 +138,9 @@ TEST_F(NowaTest, WindowHasItsCaptionSizeAndTitleBar)
     QStringList boxes;
     for (QGroupBox *b : n.findChildren<QGroupBox *>())
         boxes << b->title();
-    for (const char *caption : {"Powód", "Pozwany", "Szczegóły", "Dane sprawy", "Sygnatury", "Terminy rozpraw",
-                                "Koszt prowadzenia sprawy", "Wynagrodzenie radcy prawnego", "Orzeczenia sądu",
-                                "Notatki", "Historia akt"})
+    for (const char *caption :
+         {"Powód", "Pozwany", "Szczegóły", "Dane sprawy", "Sygnatury", "Terminy rozpraw", "Koszt prowadzenia sprawy",
+          "Wynagrodzenie radcy prawnego", "Orzeczenia sądu", "Notatki", "Historia akt"})
         EXPECT_TRUE(boxes.contains(QString::fromUtf8(caption))) << caption;
     QStringList labels;
     for (QLabel *l : n.findChildren<QLabel *>())
@@ -142,7 +149,9 @@ TEST_F(NowaTest, WindowHasItsCaptionSizeAndTitleBar)
         EXPECT_TRUE(labels.contains(QString::fromUtf8(caption))) << caption;
     EXPECT_EQ(control<QCheckBox>(n, u"cbKomornik")->text(), QStringLiteral("Oddano do komornika:"));
 
-    for (QPushButton *b : {control<QPushButton>(n, u"btnPowod"), control<QPushButton>(n, u"btnPozwany"), control<QPushButton>(n, u"btnTerminy"), control<QPushButton>(n, u"btnKoszt"), control<QPushButton>(n, u"btnWynagrodzenie"), control<QPushButton>(n, u"btnOrzeczenia"),
+    for (QPushButton *b : {control<QPushButton>(n, u"btnPowod"), control<QPushButton>(n, u"btnPozwany"),
+                           control<QPushButton>(n, u"btnTerminy"), control<QPushButton>(n, u"btnKoszt"),
+                           control<QPushButton>(n, u"btnWynagrodzenie"), control<QPushButton>(n, u"btnOrzeczenia"),
                            control<QPushButton>(n, u"btnNotatki"), control<QPushButton>(n, u"btnHistoria")})
         EXPECT_EQ(b->text(), QStringLiteral("Zmień"));
     EXPECT_EQ(control<QPushButton>(n, u"okButton")->text(), QStringLiteral("OK"));
@@ -160,9 +169,12 @@ TEST_F(NowaTest, FieldsStartEmptyWithTheirLimits)
         QLineEdit *edit;
         int max;
     };
-    for (const Limit &l : {Limit{control<QLineEdit>(n, u"eZO"), 8}, Limit{control<QComboBox>(n, u"cbRodzaj")->lineEdit(), 30}, Limit{control<QLineEdit>(n, u"eWartosc"), 12},
-                           Limit{control<QLineEdit>(n, u"eAdres"), 40}, Limit{control<QLineEdit>(n, u"eRejon"), 2}, Limit{control<QComboBox>(n, u"cbMiejscowosc")->lineEdit(), 20},
-                           Limit{control<QLineEdit>(n, u"eSygnatura1"), 20}, Limit{control<QLineEdit>(n, u"eSygnatura2"), 20}, Limit{control<QLineEdit>(n, u"eSygnatura3"), 20}}) {
+    for (const Limit &l :
+         {Limit{control<QLineEdit>(n, u"eZO"), 8}, Limit{control<QComboBox>(n, u"cbRodzaj")->lineEdit(), 30},
+          Limit{control<QLineEdit>(n, u"eWartosc"), 12}, Limit{control<QLineEdit>(n, u"eAdres"), 40},
+          Limit{control<QLineEdit>(n, u"eRejon"), 2}, Limit{control<QComboBox>(n, u"cbMiejscowosc")->lineEdit(), 20},
+          Limit{control<QLineEdit>(n, u"eSygnatura1"), 20}, Limit{control<QLineEdit>(n, u"eSygnatura2"), 20},
+          Limit{control<QLineEdit>(n, u"eSygnatura3"), 20}}) {
         EXPECT_EQ(l.edit->maxLength(), l.max);
         EXPECT_TRUE(l.edit->text().isEmpty());
     }
@@ -205,8 +217,10 @@ TEST_F(NowaTest, SummaryGridsShowTitlesEmptyRowsAndEntries)
     };
     const QStringList dated = {QStringLiteral("Data"), QStringLiteral("Uwagi")};
     const QStringList amounts = {QStringLiteral("Data"), QStringLiteral("Kwota"), QStringLiteral("Uwagi")};
-    for (const Grid &g : {Grid{control<SummaryGrid>(n, u"sgTerminy"), dated, 9}, Grid{control<SummaryGrid>(n, u"sgKoszt"), amounts, 4},
-                          Grid{control<SummaryGrid>(n, u"sgWynagrodzenie"), amounts, 4}, Grid{control<SummaryGrid>(n, u"sgHistoria"), dated, 9}}) {
+    for (const Grid &g :
+         {Grid{control<SummaryGrid>(n, u"sgTerminy"), dated, 9}, Grid{control<SummaryGrid>(n, u"sgKoszt"), amounts, 4},
+          Grid{control<SummaryGrid>(n, u"sgWynagrodzenie"), amounts, 4},
+          Grid{control<SummaryGrid>(n, u"sgHistoria"), dated, 9}}) {
         ASSERT_EQ(g.grid->columnCount(), g.titles.size());
         for (int c = 0; c < g.titles.size(); ++c)
             EXPECT_EQ(g.grid->horizontalHeaderItem(c)->text(), g.titles[c]);
@@ -260,8 +274,9 @@ TEST_F(NowaTest, SuggestionListsComeFromTheRegisterAndStartEmpty)
     for (int i = 0; i < control<QComboBox>(n, u"cbMiejscowosc")->count(); ++i)
         towns << control<QComboBox>(n, u"cbMiejscowosc")->itemText(i);
     EXPECT_EQ(kinds, (QStringList{QString(), QStringLiteral("Eksmisja"), QStringLiteral("Zapłata")}));
-    EXPECT_EQ(towns, (QStringList{QStringLiteral("Gdańsk"), QStringLiteral("Lublin"), QStringLiteral("Łódź"),
-                                  QStringLiteral("Sopot")}));
+    EXPECT_EQ(towns,
+              (QStringList{QStringLiteral("Gdańsk"), QStringLiteral("Lublin"), QStringLiteral("Łódź"),
+                           QStringLiteral("Sopot")}));
     EXPECT_EQ(control<QComboBox>(n, u"cbRodzaj")->currentIndex(), -1);
     EXPECT_TRUE(control<QComboBox>(n, u"cbRodzaj")->currentText().isEmpty());
     EXPECT_EQ(control<QComboBox>(n, u"cbMiejscowosc")->currentIndex(), -1);
@@ -433,9 +448,10 @@ TEST_F(NowaTest, SortKeyOfTheCaseNumber)
         const char *zo;
         int zolp;
     };
-    for (const Key &k : {Key{"123/06", 206 * 10000 + 123}, Key{"45/95", 195 * 10000 + 45}, Key{"7/06i", 206 * 10000 + 7},
-                         Key{"7/06", 206 * 10000 + 7}, Key{"5/91", 191 * 10000 + 5}, Key{"5/00", 200 * 10000 + 5},
-                         Key{"5/90", 290 * 10000 + 5}, Key{"99999/99", 199 * 10000 + 99999}}) {
+    for (const Key &k :
+         {Key{"123/06", 206 * 10000 + 123}, Key{"45/95", 195 * 10000 + 45}, Key{"7/06i", 206 * 10000 + 7},
+          Key{"7/06", 206 * 10000 + 7}, Key{"5/91", 191 * 10000 + 5}, Key{"5/00", 200 * 10000 + 5},
+          Key{"5/90", 290 * 10000 + 5}, Key{"99999/99", 199 * 10000 + 99999}}) {
         SCOPED_TRACE(k.zo);
         TNowa &n = open();
         fillValid(n);
@@ -466,13 +482,13 @@ TEST_F(NowaTest, ClaimValueChecksAndCompletion)
 {
     struct Wps {
         const char *typed;
-        int failingStep;    // 0: accepted
-        const char *after;  // the field after an accepted check
+        int failingStep;   // 0: accepted
+        const char *after; // the field after an accepted check
     };
-    for (const Wps &v : {Wps{"", 0, ""}, Wps{".5", 7, ""}, Wps{"5.", 7, ""}, Wps{"1.234", 7, ""},
-                         Wps{"1.2.3", 7, ""}, Wps{"1000000000", 8, ""}, Wps{"999999999.99", 0, "999999999.99"},
-                         Wps{"7", 0, "7.00"}, Wps{"12.5", 0, "12.50"}, Wps{"0012.5", 0, "0012.50"},
-                         Wps{"1500", 0, "1500.00"}, Wps{"-5", 7, ""}, Wps{"1e5", 7, ""}, Wps{" 5", 7, ""}}) {
+    for (const Wps &v : {Wps{"", 0, ""}, Wps{".5", 7, ""}, Wps{"5.", 7, ""}, Wps{"1.234", 7, ""}, Wps{"1.2.3", 7, ""},
+                         Wps{"1000000000", 8, ""}, Wps{"999999999.99", 0, "999999999.99"}, Wps{"7", 0, "7.00"},
+                         Wps{"12.5", 0, "12.50"}, Wps{"0012.5", 0, "0012.50"}, Wps{"1500", 0, "1500.00"},
+                         Wps{"-5", 7, ""}, Wps{"1e5", 7, ""}, Wps{" 5", 7, ""}}) {
         SCOPED_TRACE(v.typed);
         Messages::reset();
         TNowa &n = open();
@@ -497,10 +513,10 @@ TEST_F(NowaTest, ClaimValueKeyFilter)
         const char *text;
         int beeps;
     };
-    for (const Typing &t : {Typing{"1500", "1500", 0}, Typing{"12,5", "12.5", 0}, Typing{"12.5", "12.5", 0},
-                            Typing{"a", "", 1}, Typing{"-", "", 1}, Typing{"1a2-3 4", "1234", 3},
-                            Typing{"12345678901234", "123456789012", 0}, Typing{"12345678901,", "12345678901.", 0},
-                            Typing{"123456789012,", "123456789012", 0}}) {
+    for (const Typing &t :
+         {Typing{"1500", "1500", 0}, Typing{"12,5", "12.5", 0}, Typing{"12.5", "12.5", 0}, Typing{"a", "", 1},
+          Typing{"-", "", 1}, Typing{"1a2-3 4", "1234", 3}, Typing{"12345678901234", "123456789012", 0},
+          Typing{"12345678901,", "12345678901.", 0}, Typing{"123456789012,", "123456789012", 0}}) {
         SCOPED_TRACE(t.keys);
         testsupport::Beeps::reset();
         TNowa &n = open();
@@ -518,7 +534,8 @@ TEST_F(NowaTest, ClaimValueKeyFilter)
     EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QStringLiteral("1"));
     EXPECT_EQ(testsupport::Beeps::count(), 0);
     EXPECT_TRUE(n.isVisible());
-    QTest::sendKeyEvent(QTest::Click, control<QLineEdit>(n, u"eWartosc"), Qt::Key_unknown, QStringLiteral("ą"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Click, control<QLineEdit>(n, u"eWartosc"), Qt::Key_unknown, QStringLiteral("ą"),
+                        Qt::NoModifier);
     EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QStringLiteral("1"));
     EXPECT_EQ(testsupport::Beeps::count(), 1);
 }
@@ -548,7 +565,12 @@ TEST_F(NowaTest, RegionChecks)
 // What the checks let through is also what the save can store.
 TEST_F(NowaTest, AcceptedRegionsAndAmountsAreStored)
 {
-    struct Case { const char *rejon; const char *rejonStored; const char *fee; const char *feeStored; };
+    struct Case {
+        const char *rejon;
+        const char *rejonStored;
+        const char *fee;
+        const char *feeStored;
+    };
     const Case cases[] = {
         {"+5", "5", "-.5", "-0.5"},
         {" 5", "5", "7", "7"},
@@ -561,12 +583,17 @@ TEST_F(NowaTest, AcceptedRegionsAndAmountsAreStored)
         fillValid(n);
         control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("%1/06").arg(++i));
         control<QLineEdit>(n, u"eRejon")->setText(QString::fromLatin1(c.rejon));
-        n.WynagrodzenieEntries = {{QStringLiteral("2006-12-01"), NormalizeAmountText(QString::fromLatin1(c.fee)), QString()}};
+        n.WynagrodzenieEntries = {
+            {QStringLiteral("2006-12-01"), NormalizeAmountText(QString::fromLatin1(c.fee)), QString()}};
         n.okButtonClick();
         EXPECT_TRUE(Messages::seen().empty()) << Messages::last().text.toStdString();
-        EXPECT_EQ(value(QStringLiteral("select Rejon from Sprawy where ZO = '%1/06'").arg(i)), QString::fromLatin1(c.rejonStored));
-        EXPECT_EQ(value(QStringLiteral("select w.Kwota from Wynagrodzenie w join Sprawy s on s.Lp = w.Lp_Sprawy where s.ZO = '%1/06'").arg(i)),
-                  QString::fromLatin1(c.feeStored));
+        EXPECT_EQ(value(QStringLiteral("select Rejon from Sprawy where ZO = '%1/06'").arg(i)),
+                  QString::fromLatin1(c.rejonStored));
+        EXPECT_EQ(
+            value(QStringLiteral(
+                      "select w.Kwota from Wynagrodzenie w join Sprawy s on s.Lp = w.Lp_Sprawy where s.ZO = '%1/06'")
+                      .arg(i)),
+            QString::fromLatin1(c.feeStored));
     }
 }
 
@@ -590,12 +617,17 @@ TEST_F(NowaTest, MinimalCaseStoresFourRows)
     EXPECT_EQ(row(QStringLiteral("select Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
                                  " Wartosc_sprawy, Sygnatura1, Sygnatura2, Sygnatura3, PowodFirma, PozwanyFirma,"
                                  " Data_komornika from Sprawy")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("12/06"), QStringLiteral("2060012"), QStringLiteral("<NULL>"), QStringLiteral("Kowalski Jan"), QStringLiteral("Nowak Anna"), QStringLiteral(""), QStringLiteral(""), QStringLiteral("Eksmisja"),
-                           QStringLiteral("<NULL>"), QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("N"), QStringLiteral("N"), QStringLiteral("<NULL>")}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("12/06"), QStringLiteral("2060012"),
+                           QStringLiteral("<NULL>"), QStringLiteral("Kowalski Jan"), QStringLiteral("Nowak Anna"),
+                           QStringLiteral(""), QStringLiteral(""), QStringLiteral("Eksmisja"), QStringLiteral("<NULL>"),
+                           QStringLiteral(""), QStringLiteral(""), QStringLiteral(""), QStringLiteral("N"),
+                           QStringLiteral("N"), QStringLiteral("<NULL>")}));
     EXPECT_EQ(row(QStringLiteral("select Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie from Powods")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral(""), QStringLiteral("Kowalski"), QStringLiteral("Jan")}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral(""), QStringLiteral("Kowalski"),
+                           QStringLiteral("Jan")}));
     EXPECT_EQ(row(QStringLiteral("select Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie from Pozwani")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral(""), QStringLiteral("Nowak"), QStringLiteral("Anna")}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral(""), QStringLiteral("Nowak"),
+                           QStringLiteral("Anna")}));
     EXPECT_EQ(row(QStringLiteral("select Lp_Sprawy, Orzeczenia, Notatki from Szczegoly")),
               (QStringList{QStringLiteral("1"), QStringLiteral("<NULL>"), QStringLiteral("<NULL>")}));
 
@@ -605,14 +637,16 @@ TEST_F(NowaTest, MinimalCaseStoresFourRows)
     control<QLineEdit>(second, u"eZO")->setText(QStringLiteral("13/06"));
     second.okButtonClick();
     EXPECT_EQ(second.NewCaseLp, QStringLiteral("2"));
-    EXPECT_EQ(column(QStringLiteral("select Lp from Sprawy order by Lp")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(column(QStringLiteral("select Lp from Sprawy order by Lp")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
 {
     TNowa &n = open();
-    n.PowodEntries = {{QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
-                      {QStringLiteral("Zarząd Budynków"), QString(), QString()}};
+    n.PowodEntries = {
+        {QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
+        {QStringLiteral("Zarząd Budynków"), QString(), QString()}};
     n.PowodFirma = true;
     control<QLineEdit>(n, u"ePowod")->setText(QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”, Zarząd Budynków"));
     n.PozwanyEntries = {{QString(), QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}};
@@ -690,26 +724,38 @@ TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
     EXPECT_EQ(row(QStringLiteral("select Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
                                  " Wartosc_sprawy, Sygnatura1, Sygnatura2, Sygnatura3, PowodFirma, PozwanyFirma,"
                                  " Data_komornika from Sprawy")),
-              (QStringList{QStringLiteral("1"), QStringLiteral("123/06i"), QStringLiteral("2060123"), QStringLiteral("7"), QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”, Zarząd Budynków"),
+              (QStringList{QStringLiteral("1"), QStringLiteral("123/06i"), QStringLiteral("2060123"),
+                           QStringLiteral("7"), QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”, Zarząd Budynków"),
                            QStringLiteral("Żółkiewska Grażyna"), QStringLiteral("ul. Świętojańska 5/12"),
-                           QStringLiteral("Gdańsk"), QStringLiteral("Zapłata czynszu"), QStringLiteral("1500"), QStringLiteral("I C 123/06"), QStringLiteral(""),
-                           QStringLiteral("II Ca 7/07"), QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("2006-11-20")}));
+                           QStringLiteral("Gdańsk"), QStringLiteral("Zapłata czynszu"), QStringLiteral("1500"),
+                           QStringLiteral("I C 123/06"), QStringLiteral(""), QStringLiteral("II Ca 7/07"),
+                           QStringLiteral("T"), QStringLiteral("N"), QStringLiteral("2006-11-20")}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Data, Notka from Terminy order by Lp")),
-              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
-                                  {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2007-01-15"), QStringLiteral("")},
-                                  {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2007-02-26"), QStringLiteral("ogłoszenie wyroku")}}));
+              (QList<QStringList>{
+                  {QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
+                  {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2007-01-15"), QStringLiteral("")},
+                  {QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("2007-02-26"),
+                   QStringLiteral("ogłoszenie wyroku")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Data, Notka from Historia_akt")),
-              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}}));
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2006-11-28"),
+                                   QStringLiteral("pozew złożony")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Kwota, Data, Notka from Koszty order by Lp")),
-              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("75"), QStringLiteral("2006-11-28"), QStringLiteral("opłata")}, {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("12.5"), QStringLiteral("2006-12-01"), QStringLiteral("")}}));
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("75"),
+                                   QStringLiteral("2006-11-28"), QStringLiteral("opłata")},
+                                  {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("12.5"),
+                                   QStringLiteral("2006-12-01"), QStringLiteral("")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Kwota, Data, Notka from Wynagrodzenie")),
-              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("-50"), QStringLiteral("2006-12-05"), QStringLiteral("korekta")}}));
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("-50"),
+                                   QStringLiteral("2006-12-05"), QStringLiteral("korekta")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie from Powods order by Lp")),
-              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”"), QStringLiteral("Wiśniewski"),
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"),
+                                   QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”"), QStringLiteral("Wiśniewski"),
                                    QStringLiteral("Łukasz")},
-                                  {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("Zarząd Budynków"), QStringLiteral(""), QStringLiteral("")}}));
+                                  {QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("Zarząd Budynków"),
+                                   QStringLiteral(""), QStringLiteral("")}}));
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie from Pozwani")),
-              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral(""), QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}}));
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral(""),
+                                   QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}}));
     EXPECT_EQ(row(QStringLiteral("select Lp_Sprawy, Notatki, Orzeczenia from Szczegoly")),
               (QStringList{QStringLiteral("1"), QStringLiteral("{\\rtf1\\ansi notatki}"), QStringLiteral("<NULL>")}));
 }
@@ -747,24 +793,36 @@ TEST_F(NowaTest, FailedInsertRollsBackEverything)
     const PartyEntry okParty{QString(), QStringLiteral("Dobry"), QStringLiteral("Jan")};
     const PartyEntry badParty{QString(), QStringLiteral("zly"), QStringLiteral("Jan")};
     const Failure failures[] = {
-        {"Sprawy", "NEW.Adres = 'zly'", [](TNowa &n) { control<QLineEdit>(n, u"eAdres")->setText(QStringLiteral("zly")); },
+        {"Sprawy", "NEW.Adres = 'zly'",
+         [](TNowa &n) { control<QLineEdit>(n, u"eAdres")->setText(QStringLiteral("zly")); },
          [](TNowa &n) { control<QLineEdit>(n, u"eAdres")->setText(QStringLiteral("ul. Dobra 1")); },
          "Dodanie nowej sprawy do bazy nie powiodło się.", "eZO"},
-        {"Terminy", "NEW.Notka = 'zly'", [&](TNowa &n) { n.TerminyEntries = {ok, ok, bad, ok}; },
+        {"Terminy", "NEW.Notka = 'zly'",
+         [&](TNowa &n) {
+             n.TerminyEntries = {ok, ok, bad, ok};
+         },
          [&](TNowa &n) { n.TerminyEntries[2].Notka = QStringLiteral("poprawiony"); },
          "Dodanie terminu nr 2 do bazy nie powiodło się.", "btnTerminy"},
-        {"Historia_akt", "NEW.Notka = 'zly'", [&](TNowa &n) { n.HistoriaEntries = {ok, bad}; },
-         [&](TNowa &n) { n.HistoriaEntries[1] = ok; },
-         "Dodanie wpisu nr 1 do Historii akt w bazie nie powiodło się.", "btnHistoria"},
+        {"Historia_akt", "NEW.Notka = 'zly'",
+         [&](TNowa &n) {
+             n.HistoriaEntries = {ok, bad};
+         },
+         [&](TNowa &n) { n.HistoriaEntries[1] = ok; }, "Dodanie wpisu nr 1 do Historii akt w bazie nie powiodło się.",
+         "btnHistoria"},
         {"Koszty", "NEW.Notka = 'zly'", [&](TNowa &n) { n.KosztyEntries = {badAmount}; },
          [&](TNowa &n) { n.KosztyEntries[0] = okAmount; }, "Dodanie wpisu nr 0 do kosztów nie powiodło się.",
          "btnKoszt"},
-        {"Wynagrodzenie", "NEW.Notka = 'zly'", [&](TNowa &n) { n.WynagrodzenieEntries = {okAmount, okAmount, badAmount}; },
+        {"Wynagrodzenie", "NEW.Notka = 'zly'",
+         [&](TNowa &n) {
+             n.WynagrodzenieEntries = {okAmount, okAmount, badAmount};
+         },
          [&](TNowa &n) { n.WynagrodzenieEntries[2] = okAmount; },
          "Dodanie wpisu nr 2 do wynagrodzenia nie powiodło się.", "btnWynagrodzenie"},
-        {"Powods", "NEW.Nazwisko = 'zly'", [&](TNowa &n) { n.PowodEntries = {okParty, badParty}; },
-         [&](TNowa &n) { n.PowodEntries[1] = okParty; }, "Dodanie wpisu nr 1 do Powód nie powiodło się.",
-         "btnPowod"},
+        {"Powods", "NEW.Nazwisko = 'zly'",
+         [&](TNowa &n) {
+             n.PowodEntries = {okParty, badParty};
+         },
+         [&](TNowa &n) { n.PowodEntries[1] = okParty; }, "Dodanie wpisu nr 1 do Powód nie powiodło się.", "btnPowod"},
         {"Pozwani", "NEW.Nazwisko = 'zly'", [&](TNowa &n) { n.PozwanyEntries = {badParty}; },
          [&](TNowa &n) { n.PozwanyEntries[0] = okParty; }, "Dodanie wpisu nr 0 do Pozwany nie powiodło się.",
          "btnPozwany"},
@@ -845,7 +903,8 @@ TEST_F(NowaTest, HearingDateFailureLeavesGapsAndRetryDrawsNewKeys)
     n.okButtonClick();
     EXPECT_EQ(n.result(), int(QDialog::Accepted));
     EXPECT_EQ(n.NewCaseLp, QStringLiteral("2"));
-    EXPECT_EQ(column(QStringLiteral("select Lp from Terminy order by Lp")), (QStringList{QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}));
+    EXPECT_EQ(column(QStringLiteral("select Lp from Terminy order by Lp")),
+              (QStringList{QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}));
     EXPECT_EQ(column(QStringLiteral("select distinct Lp_Sprawy from Terminy")), QStringList{QStringLiteral("2")});
 }
 
@@ -880,16 +939,21 @@ TEST_F(NowaTest, TextOutsideWindows1250IsRefusedBeforeTheSave)
         const char *focus;
     };
     const Paste pastes[] = {
-        {"address", [&](TNowa &n) { control<QLineEdit>(n, u"eAdres")->setText(QStringLiteral("ul. Zimowa ") + snowman); }, "Adres lokalu",
-         "eAdres"},
-        {"kind", [&](TNowa &n) { control<QComboBox>(n, u"cbRodzaj")->setEditText(QStringLiteral("Eksmisja ") + snowman); }, "Rodzaj sprawy",
-         "cbRodzaj"},
+        {"address",
+         [&](TNowa &n) { control<QLineEdit>(n, u"eAdres")->setText(QStringLiteral("ul. Zimowa ") + snowman); },
+         "Adres lokalu", "eAdres"},
+        {"kind",
+         [&](TNowa &n) { control<QComboBox>(n, u"cbRodzaj")->setEditText(QStringLiteral("Eksmisja ") + snowman); },
+         "Rodzaj sprawy", "cbRodzaj"},
         {"hearing note",
-         [&](TNowa &n) { n.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("sala ") + snowman}}; },
+         [&](TNowa &n) {
+             n.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("sala ") + snowman}};
+         },
          "Terminy rozpraw", "btnTerminy"},
         {"emoji in a fee note",
          [&](TNowa &n) {
-             n.WynagrodzenieEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("5.00"), QStringLiteral("\U0001F600")}};
+             n.WynagrodzenieEntries = {
+                 {QStringLiteral("2006-12-04"), QStringLiteral("5.00"), QStringLiteral("\U0001F600")}};
          },
          "Wynagrodzenie radcy prawnego", "btnWynagrodzenie"},
     };
@@ -940,13 +1004,17 @@ TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
         r.zo = QString::fromLatin1(zo);
         r.sygnatura1 = QString::fromLatin1(sygnatura);
         const QString lp = insertCase(r);
-        exec(QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(G_Powods, 1), %1, '%2', '%3', '%4')")
+        exec(QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(G_Powods, 1), "
+                            "%1, '%2', '%3', '%4')")
                  .arg(lp, powod[0], powod[1], powod[2]));
-        exec(QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(G_Pozwani, 1), %1, '%2', '%3', '%4')")
+        exec(QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(G_Pozwani, 1), "
+                            "%1, '%2', '%3', '%4')")
                  .arg(lp, pozwany[0], pozwany[1], pozwany[2]));
     };
-    addCase("1/06", "I C 1/06", {QStringLiteral(""), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral(""), QStringLiteral("Nowak"), QStringLiteral("Anna")});
-    addCase("2/06", "", {QStringLiteral("Łódzkie Młyny S.A."), QStringLiteral(""), QStringLiteral("")}, {QStringLiteral(""), QStringLiteral("Wójcik"), QStringLiteral("Ewa")});
+    addCase("1/06", "I C 1/06", {QStringLiteral(""), QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+            {QStringLiteral(""), QStringLiteral("Nowak"), QStringLiteral("Anna")});
+    addCase("2/06", "", {QStringLiteral("Łódzkie Młyny S.A."), QStringLiteral(""), QStringLiteral("")},
+            {QStringLiteral(""), QStringLiteral("Wójcik"), QStringLiteral("Ewa")});
     const int before = storedRows();
 
     // The same sides as in 1/06: saved without a question.
@@ -971,14 +1039,13 @@ TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
     control<QLineEdit>(n, u"eSygnatura1")->setText(QStringLiteral("I C 13/06"));
     const QStringList typed = snapshot(n);
     const int saved = storedRows();
-    const QString warning = QStringLiteral(
-        "Strona nowej sprawy występuje po przeciwnej stronie w sprawach:\n"
-        "ZO 1/06 – Pozwany: Nowak Anna – I C 1/06\n"
-        "ZO 1/06 – Powód: Kowalski Jan – I C 1/06\n"
-        "ZO 2/06 – Powód: Łódzkie Młyny S.A.\n"
-        "ZO 12/06 – Pozwany: Nowak Anna\n"
-        "ZO 12/06 – Powód: Kowalski Jan\n\n"
-        "Czy mimo to zapisać sprawę?");
+    const QString warning = QStringLiteral("Strona nowej sprawy występuje po przeciwnej stronie w sprawach:\n"
+                                           "ZO 1/06 – Pozwany: Nowak Anna – I C 1/06\n"
+                                           "ZO 1/06 – Powód: Kowalski Jan – I C 1/06\n"
+                                           "ZO 2/06 – Powód: Łódzkie Młyny S.A.\n"
+                                           "ZO 12/06 – Pozwany: Nowak Anna\n"
+                                           "ZO 12/06 – Powód: Kowalski Jan\n\n"
+                                           "Czy mimo to zapisać sprawę?");
 
     Messages::expect(ui::No);
     n.okButtonClick();
@@ -987,7 +1054,7 @@ TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Uwaga"));
     EXPECT_EQ(Messages::last().icon, ui::Icon::Warning);
     EXPECT_EQ(Messages::last().buttons, ui::Yes | ui::No);
-    EXPECT_EQ(Messages::last().defaultButton, ui::No);   // Enter does not save it
+    EXPECT_EQ(Messages::last().defaultButton, ui::No); // Enter does not save it
     EXPECT_NE(n.result(), int(QDialog::Accepted));
     EXPECT_TRUE(n.isVisible());
     EXPECT_EQ(snapshot(n), typed);
@@ -1068,66 +1135,72 @@ TEST_F(NowaTest, PartyDialogsHandOverAndTakeBack)
         std::function<DialogBounds &(TNowa &)> bounds;
     };
     const Side sides[] = {
-        {"plaintiffs", [](TNowa &n) { n.btnPowodClick(); }, [](TNowa &n) -> auto & { return n.PowodEntries; },
-         [](TNowa &n) -> bool & { return n.PowodFirma; }, [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
-         [](TNowa &n) -> DialogBounds & { return n.PowodBounds; }},
-        {"defendants", [](TNowa &n) { n.btnPozwanyClick(); }, [](TNowa &n) -> auto & { return n.PozwanyEntries; },
-         [](TNowa &n) -> bool & { return n.PozwanyFirma; }, [](TNowa &n) { return control<QLineEdit>(n, u"ePozwany"); },
-         [](TNowa &n) -> DialogBounds & { return n.PozwanyBounds; }},
-    };
-    for (const Side &side : sides) {
-        SCOPED_TRACE(side.name);
-        TNowa &n = open();
-        // The first opening: the dialog's own initial state; OK hands the rows back.
-        testsupport::withModal([&] { side.open(n); },
-                               [&](QWidget *window) {
-                                   auto *d = qobject_cast<TPartyDialog *>(window);
-                                   ASSERT_NE(d, nullptr);
-                                   EXPECT_FALSE(d->Firma());
-                                   EXPECT_TRUE(d->DisplayText().isEmpty());
-                                   EXPECT_FALSE(ui::isBusyCursor());
-                                   d->setFirma(true);
-                                   d->setCell(0, 0, QStringLiteral("Spółdzielnia „Żak”"));
-                                   d->setCell(0, 1, QStringLiteral("Wiśniewski"));
-                                   d->setCell(0, 2, QStringLiteral("Łukasz"));
-                                   d->setDisplayText(QStringLiteral("SM „Żak”"));
-                                   d->move(d->pos() + QPoint(7, 5));
-                                   control<QPushButton>(*d, u"okButton")->click();
-                               });
-        const QVector<PartyEntry> taken = {
-            {QStringLiteral("Spółdzielnia „Żak”"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")}};
-        EXPECT_EQ(side.entries(n), taken);
-        EXPECT_TRUE(side.firma(n));
-        EXPECT_EQ(side.display(n)->text(), QStringLiteral("SM „Żak”"));
-        ASSERT_TRUE(side.bounds(n).has_value());
-        const QRect bounds = *side.bounds(n);
-
-        // The second opening shows what was taken back; Cancel changes nothing.
-        testsupport::withModal([&] { side.open(n); },
-                               [&](QWidget *window) {
-                                   auto *d = qobject_cast<TPartyDialog *>(window);
-                                   ASSERT_NE(d, nullptr);
-                                   EXPECT_TRUE(d->Firma());
-                                   EXPECT_EQ(d->rowCount(), 1);
-                                   EXPECT_EQ(d->Cell(0, 0), QStringLiteral("Spółdzielnia „Żak”"));
-                                   EXPECT_EQ(d->Cell(0, 2), QStringLiteral("Łukasz"));
-                                   EXPECT_EQ(d->DisplayText(), QStringLiteral("SM „Żak”"));
-                                   EXPECT_EQ(d->Bounds(), bounds);
-                                   d->setCell(0, 1, QStringLiteral("Inny"));
-                                   control<QPushButton>(*d, u"cancelButton")->click();
-                               });
-        EXPECT_EQ(side.entries(n), taken);
-        EXPECT_EQ(side.display(n)->text(), QStringLiteral("SM „Żak”"));
-        EXPECT_TRUE(side.firma(n));
-    }
-
-    // A double-click on the display text opens the plaintiff dialog too.
+        {"plaintiffs", [](TNowa &n) { n.btnPowodClick(); }, [](TNowa & n) -> auto &{return n.PowodEntries;
+}
+, [](TNowa &n) -> bool & { return n.PowodFirma; }, [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
+    [](TNowa &n) -> DialogBounds & { return n.PowodBounds; }
+}
+, {"defendants", [](TNowa &n) { n.btnPozwanyClick(); }, [](TNowa &n) -> auto &{return n.PozwanyEntries;
+}
+, [](TNowa &n) -> bool & { return n.PozwanyFirma; }, [](TNowa &n) { return control<QLineEdit>(n, u"ePozwany"); },
+    [](TNowa &n) -> DialogBounds & { return n.PozwanyBounds; }
+}
+,
+}
+;
+for (const Side &side : sides) {
+    SCOPED_TRACE(side.name);
     TNowa &n = open();
-    testsupport::withModal([&] { QTest::mouseDClick(control<QLineEdit>(n, u"ePowod"), Qt::LeftButton); },
+    // The first opening: the dialog's own initial state; OK hands the rows back.
+    testsupport::withModal([&] { side.open(n); },
                            [&](QWidget *window) {
-                               EXPECT_NE(qobject_cast<TPowodDodaj *>(window), nullptr);
-                               qobject_cast<QDialog *>(window)->reject();
+                               auto *d = qobject_cast<TPartyDialog *>(window);
+                               ASSERT_NE(d, nullptr);
+                               EXPECT_FALSE(d->Firma());
+                               EXPECT_TRUE(d->DisplayText().isEmpty());
+                               EXPECT_FALSE(ui::isBusyCursor());
+                               d->setFirma(true);
+                               d->setCell(0, 0, QStringLiteral("Spółdzielnia „Żak”"));
+                               d->setCell(0, 1, QStringLiteral("Wiśniewski"));
+                               d->setCell(0, 2, QStringLiteral("Łukasz"));
+                               d->setDisplayText(QStringLiteral("SM „Żak”"));
+                               d->move(d->pos() + QPoint(7, 5));
+                               control<QPushButton>(*d, u"okButton")->click();
                            });
+    const QVector<PartyEntry> taken = {
+        {QStringLiteral("Spółdzielnia „Żak”"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")}};
+    EXPECT_EQ(side.entries(n), taken);
+    EXPECT_TRUE(side.firma(n));
+    EXPECT_EQ(side.display(n)->text(), QStringLiteral("SM „Żak”"));
+    ASSERT_TRUE(side.bounds(n).has_value());
+    const QRect bounds = *side.bounds(n);
+
+    // The second opening shows what was taken back; Cancel changes nothing.
+    testsupport::withModal([&] { side.open(n); },
+                           [&](QWidget *window) {
+                               auto *d = qobject_cast<TPartyDialog *>(window);
+                               ASSERT_NE(d, nullptr);
+                               EXPECT_TRUE(d->Firma());
+                               EXPECT_EQ(d->rowCount(), 1);
+                               EXPECT_EQ(d->Cell(0, 0), QStringLiteral("Spółdzielnia „Żak”"));
+                               EXPECT_EQ(d->Cell(0, 2), QStringLiteral("Łukasz"));
+                               EXPECT_EQ(d->DisplayText(), QStringLiteral("SM „Żak”"));
+                               EXPECT_EQ(d->Bounds(), bounds);
+                               d->setCell(0, 1, QStringLiteral("Inny"));
+                               control<QPushButton>(*d, u"cancelButton")->click();
+                           });
+    EXPECT_EQ(side.entries(n), taken);
+    EXPECT_EQ(side.display(n)->text(), QStringLiteral("SM „Żak”"));
+    EXPECT_TRUE(side.firma(n));
+}
+
+// A double-click on the display text opens the plaintiff dialog too.
+TNowa &n = open();
+testsupport::withModal([&] { QTest::mouseDClick(control<QLineEdit>(n, u"ePowod"), Qt::LeftButton); },
+                       [&](QWidget *window) {
+                           EXPECT_NE(qobject_cast<TPowodDodaj *>(window), nullptr);
+                           qobject_cast<QDialog *>(window)->reject();
+                       });
 }
 
 TEST_F(NowaTest, EntryDialogsHandOverAndFillTheirGrids)
@@ -1137,20 +1210,33 @@ TEST_F(NowaTest, EntryDialogsHandOverAndFillTheirGrids)
         std::function<void(TNowa &)> open;
         std::function<QTableWidget *(TNowa &)> grid;
         std::function<DialogBounds &(TNowa &)> bounds;
-        QStringList typed;   // Data, [Kwota,] Uwagi as typed in the dialog
-        QStringList shown;   // the grid row after OK
+        QStringList typed; // Data, [Kwota,] Uwagi as typed in the dialog
+        QStringList shown; // the grid row after OK
     };
     const Box boxes[] = {
-        {"hearing dates", [](TNowa &n) { n.btnTerminyClick(); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgTerminy"); },
-         [](TNowa &n) -> DialogBounds & { return n.TerminyBounds; }, {QStringLiteral("2006-12-04"), QStringLiteral("sala 12")}, {QStringLiteral("2006-12-04"), QStringLiteral("sala 12")}},
-        {"file history", [](TNowa &n) { n.btnHistoriaClick(); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgHistoria"); },
-         [](TNowa &n) -> DialogBounds & { return n.HistoriaBounds; }, {QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")},
+        {"hearing dates",
+         [](TNowa &n) { n.btnTerminyClick(); },
+         [](TNowa &n) { return control<SummaryGrid>(n, u"sgTerminy"); },
+         [](TNowa &n) -> DialogBounds & { return n.TerminyBounds; },
+         {QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
+         {QStringLiteral("2006-12-04"), QStringLiteral("sala 12")}},
+        {"file history",
+         [](TNowa &n) { n.btnHistoriaClick(); },
+         [](TNowa &n) { return control<SummaryGrid>(n, u"sgHistoria"); },
+         [](TNowa &n) -> DialogBounds & { return n.HistoriaBounds; },
+         {QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")},
          {QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}},
-        {"costs", [](TNowa &n) { n.btnKosztClick(); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgKoszt"); },
-         [](TNowa &n) -> DialogBounds & { return n.KosztBounds; }, {QStringLiteral("2006-11-30"), QStringLiteral("75"), QStringLiteral("opłata")},
+        {"costs",
+         [](TNowa &n) { n.btnKosztClick(); },
+         [](TNowa &n) { return control<SummaryGrid>(n, u"sgKoszt"); },
+         [](TNowa &n) -> DialogBounds & { return n.KosztBounds; },
+         {QStringLiteral("2006-11-30"), QStringLiteral("75"), QStringLiteral("opłata")},
          {QStringLiteral("2006-11-30"), QStringLiteral("75.00"), QStringLiteral("opłata")}},
-        {"fees", [](TNowa &n) { n.btnWynagrodzenieClick(); }, [](TNowa &n) { return control<SummaryGrid>(n, u"sgWynagrodzenie"); },
-         [](TNowa &n) -> DialogBounds & { return n.WynagrodzenieBounds; }, {QStringLiteral("2006-12-05"), QStringLiteral("-50.5"), QStringLiteral("korekta")},
+        {"fees",
+         [](TNowa &n) { n.btnWynagrodzenieClick(); },
+         [](TNowa &n) { return control<SummaryGrid>(n, u"sgWynagrodzenie"); },
+         [](TNowa &n) -> DialogBounds & { return n.WynagrodzenieBounds; },
+         {QStringLiteral("2006-12-05"), QStringLiteral("-50.5"), QStringLiteral("korekta")},
          {QStringLiteral("2006-12-05"), QStringLiteral("-50.50"), QStringLiteral("korekta")}},
     };
     for (const Box &box : boxes) {
@@ -1186,11 +1272,12 @@ TEST_F(NowaTest, EntryDialogsHandOverAndFillTheirGrids)
     }
     // A double-click on a summary grid opens its dialog; Cancel keeps the list.
     TNowa &n = open();
-    testsupport::withModal([&] { QTest::mouseDClick(control<SummaryGrid>(n, u"sgTerminy")->viewport(), Qt::LeftButton); },
-                           [&](QWidget *window) {
-                               EXPECT_NE(qobject_cast<TTerminyDodaj *>(window), nullptr);
-                               qobject_cast<QDialog *>(window)->reject();
-                           });
+    testsupport::withModal(
+        [&] { QTest::mouseDClick(control<SummaryGrid>(n, u"sgTerminy")->viewport(), Qt::LeftButton); },
+        [&](QWidget *window) {
+            EXPECT_NE(qobject_cast<TTerminyDodaj *>(window), nullptr);
+            qobject_cast<QDialog *>(window)->reject();
+        });
     EXPECT_TRUE(n.TerminyEntries.isEmpty());
 }
 
@@ -1200,7 +1287,9 @@ TEST_F(NowaTest, MainWindowReloadsWithTheNewCaseCurrent)
 {
     const struct {
         const char *zo, *rejon, *adres;
-    } cases[] = {{"1/06", "4", "ul. Akacjowa 1"}, {"2/06", "", "ul. Brzozowa 2"}, {"3/06", "7", "ul. Dębowa 4"},
+    } cases[] = {{"1/06", "4", "ul. Akacjowa 1"},
+                 {"2/06", "", "ul. Brzozowa 2"},
+                 {"3/06", "7", "ul. Dębowa 4"},
                  {"4/06", "2", "ul. Cisowa 3"}};
     for (const auto &c : cases) {
         CaseRow r;
@@ -1215,7 +1304,9 @@ TEST_F(NowaTest, MainWindowReloadsWithTheNewCaseCurrent)
     control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
     int adres = -1;
     for (int c = 0; c < control<VelmoGrid>(*main, u"casesGrid")->columnCount(); ++c)
-        if (control<VelmoGrid>(*main, u"casesGrid")->column(c).field.compare(QStringLiteral("Adres"), Qt::CaseInsensitive) == 0)
+        if (control<VelmoGrid>(*main, u"casesGrid")
+                ->column(c)
+                .field.compare(QStringLiteral("Adres"), Qt::CaseInsensitive) == 0)
             adres = c;
     ASSERT_GE(adres, 0);
     main->casesGridTitleClick(adres);
@@ -1245,7 +1336,9 @@ TEST_F(NowaTest, MainWindowReloadsWithTheNewCaseCurrent)
     QStringList shown;
     for (int r = 0; r < list.recordCount(); ++r)
         shown << list.text(r, list.fieldIndex(QStringLiteral("ZO")));
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("1/06"), QStringLiteral("12/06"), QStringLiteral("4/06"), QStringLiteral("3/06")}));
+    EXPECT_EQ(
+        shown,
+        (QStringList{QStringLiteral("1/06"), QStringLiteral("12/06"), QStringLiteral("4/06"), QStringLiteral("3/06")}));
     EXPECT_EQ(list.currentRow(), 1);
     main.reset();
     Main = nullptr;

@@ -96,7 +96,8 @@ protected:
         env.insert(QStringLiteral("WOKANDOR_OFFICE_KILL_AT"), killAt);
         p.setProcessEnvironment(env);
         p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=DISABLED_OfficeDesk.*")});
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=DISABLED_OfficeDesk.*")});
     }
     static QString outcome(QProcess &p)
     {
@@ -159,10 +160,12 @@ TEST_F(OfficeDesks, TheSameNumberFromTwoDesksAtOnceIsStoredOnce)
                 << o.toStdString();
         }
         EXPECT_EQ(stored, 1) << outcomes.join(QStringLiteral("--\n")).toStdString();
-        EXPECT_EQ(this->stored(QStringLiteral("SELECT COUNT(*) FROM Sprawy WHERE ZO = '%1'").arg(zo)), QStringLiteral("1"));
+        EXPECT_EQ(this->stored(QStringLiteral("SELECT COUNT(*) FROM Sprawy WHERE ZO = '%1'").arg(zo)),
+                  QStringLiteral("1"));
     }
     expectWholeCases();
-    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(DISTINCT Lp) FROM Powods")), stored(QStringLiteral("SELECT COUNT(*) FROM Powods")));
+    EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(DISTINCT Lp) FROM Powods")),
+              stored(QStringLiteral("SELECT COUNT(*) FROM Powods")));
 }
 
 // A desk killed in the middle of saving a case (its case row and first rows
@@ -179,8 +182,9 @@ TEST_F(OfficeDesks, ADeskKilledInTheMiddleOfASaveLeavesNothing)
     EXPECT_TRUE(outcome(desk).contains(QStringLiteral("KILLED")));
 
     // The server notices the dead desk and undoes its work.
-    for (int i = 0; i < 100 && stored(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1")
-                                          .arg(pid)) != QStringLiteral("0");
+    for (int i = 0; i < 100 &&
+         stored(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(pid)) !=
+             QStringLiteral("0");
          ++i)
         QThread::msleep(50);
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Sprawy")), QStringLiteral("0"));
@@ -205,7 +209,9 @@ TEST_F(OfficeDesks, PartiesWrittenByAnotherDeskAreFoundAtOnce)
 {
     const QString kept = otherDeskAddsCase(QStringLiteral("1/07"));
     sql::Connection &other = connect();
-    commit(other, {QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (1, %1, 'Nowak', 'Jan')").arg(kept)});
+    commit(other,
+           {QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (1, %1, 'Nowak', 'Jan')")
+                .arg(kept)});
     EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 1);
 
     auto found = [](const char *surname) {
@@ -221,8 +227,10 @@ TEST_F(OfficeDesks, PartiesWrittenByAnotherDeskAreFoundAtOnce)
 
     // Another desk: a new defendant, a renamed one.
     const QString added = otherDeskAddsCase(QStringLiteral("2/07"));
-    commit(other, {QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (2, %1, 'Żak', 'Jan')").arg(added),
-                   QStringLiteral("UPDATE Pozwani SET Nazwisko = 'Lis' WHERE Lp = 1")});
+    commit(
+        other,
+        {QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (2, %1, 'Żak', 'Jan')").arg(added),
+         QStringLiteral("UPDATE Pozwani SET Nazwisko = 'Lis' WHERE Lp = 1")});
     EXPECT_EQ(found("Zak"), QStringList{QStringLiteral("2/07|Żak Jan")});
     EXPECT_EQ(found("Lis"), QStringList{QStringLiteral("1/07|Lis Jan")});
     EXPECT_EQ(found("Nowak"), QStringList());
@@ -249,7 +257,9 @@ TEST_F(OfficeDesks, TheIndexWaitsForADeskWritingAParty)
     const QString kept = otherDeskAddsCase(QStringLiteral("1/07"));
     sql::Connection &other = connect();
     auto writing = transaction(other);
-    exec(other, *writing, QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (1, %1, 'Nowak', 'Jan')").arg(kept));
+    exec(
+        other, *writing,
+        QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (1, %1, 'Nowak', 'Jan')").arg(kept));
     EXPECT_THROW(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), sql::Error);
     {
         sql::Transaction t(DM->Baza);

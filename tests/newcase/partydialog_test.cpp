@@ -53,7 +53,11 @@ protected:
         press(Qt::Key_End);
     }
 
-    QPair<int, int> current() const { return {control<EntryGrid>(*dlg, u"rowsGrid")->currentRow(), control<EntryGrid>(*dlg, u"rowsGrid")->currentColumn()}; }
+    QPair<int, int> current() const
+    {
+        return {control<EntryGrid>(*dlg, u"rowsGrid")->currentRow(),
+                control<EntryGrid>(*dlg, u"rowsGrid")->currentColumn()};
+    }
 
     std::unique_ptr<TPartyDialog> dlg;
 };
@@ -93,23 +97,59 @@ struct ComposeCase {
 
 TEST_F(PartyDialogTest, ComposeDisplayText)
 {
-    const QString a25 = QStringLiteral("Abcdefghijklmnopqrstuvwxy");  // 25 characters
-    const QString longText = QStringList{a25 + QStringLiteral(" ") + a25, a25 + QStringLiteral(" ") + a25, a25 + QStringLiteral(" ") + a25}.join(QStringLiteral(", ")) ;
+    const QString a25 = QStringLiteral("Abcdefghijklmnopqrstuvwxy"); // 25 characters
+    const QString longText =
+        QStringList{a25 + QStringLiteral(" ") + a25, a25 + QStringLiteral(" ") + a25, a25 + QStringLiteral(" ") + a25}
+            .join(QStringLiteral(", "));
     ASSERT_EQ(longText.size(), 157);
     const ComposeCase cases[] = {
-        {"two persons", false, {{QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Nowak"), QStringLiteral("Anna")}}, QStringLiteral("Kowalski Jan, Nowak Anna")},
-        {"company with all cells", true, {{QStringLiteral("ACME sp. j."), QStringLiteral("Kowalski"), QStringLiteral("Jan")}}, QStringLiteral("ACME sp. j. Kowalski Jan")},
-        {"company name only", true, {{QStringLiteral("ACME sp. j."), QStringLiteral(""), QStringLiteral("")}}, QStringLiteral("ACME sp. j.")},
-        {"empty middle row", false, {{QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral(""), QStringLiteral("")}, {QStringLiteral("Nowak"), QStringLiteral("Anna")}}, QStringLiteral("Kowalski Jan, Nowak Anna")},
-        {"company row with a first name only", true, {{QStringLiteral(""), QStringLiteral(""), QStringLiteral("Jan")}}, QStringLiteral("Jan")},
-        {"empty middle cell keeps two blanks", true, {{QStringLiteral("ACME"), QStringLiteral(""), QStringLiteral("Jan")}}, QStringLiteral("ACME  Jan")},
-        {"outer blanks and control characters", false, {{QStringLiteral(" \tKowalski"), QStringLiteral("Jan \n")}}, QStringLiteral("Kowalski Jan")},
-        {"Polish letters", false, {{QStringLiteral("Łukasiewicz"), QStringLiteral("Żaneta")}, {QStringLiteral("Śliwiński"), QStringLiteral("Józef")}},
+        {"two persons",
+         false,
+         {{QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Nowak"), QStringLiteral("Anna")}},
+         QStringLiteral("Kowalski Jan, Nowak Anna")},
+        {"company with all cells",
+         true,
+         {{QStringLiteral("ACME sp. j."), QStringLiteral("Kowalski"), QStringLiteral("Jan")}},
+         QStringLiteral("ACME sp. j. Kowalski Jan")},
+        {"company name only",
+         true,
+         {{QStringLiteral("ACME sp. j."), QStringLiteral(""), QStringLiteral("")}},
+         QStringLiteral("ACME sp. j.")},
+        {"empty middle row",
+         false,
+         {{QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+          {QStringLiteral(""), QStringLiteral("")},
+          {QStringLiteral("Nowak"), QStringLiteral("Anna")}},
+         QStringLiteral("Kowalski Jan, Nowak Anna")},
+        {"company row with a first name only",
+         true,
+         {{QStringLiteral(""), QStringLiteral(""), QStringLiteral("Jan")}},
+         QStringLiteral("Jan")},
+        {"empty middle cell keeps two blanks",
+         true,
+         {{QStringLiteral("ACME"), QStringLiteral(""), QStringLiteral("Jan")}},
+         QStringLiteral("ACME  Jan")},
+        {"outer blanks and control characters",
+         false,
+         {{QStringLiteral(" \tKowalski"), QStringLiteral("Jan \n")}},
+         QStringLiteral("Kowalski Jan")},
+        {"Polish letters",
+         false,
+         {{QStringLiteral("Łukasiewicz"), QStringLiteral("Żaneta")},
+          {QStringLiteral("Śliwiński"), QStringLiteral("Józef")}},
          QStringLiteral("Łukasiewicz Żaneta, Śliwiński Józef")},
-        {"all rows empty", false, {{QStringLiteral(""), QStringLiteral("")}, {QStringLiteral(" "), QStringLiteral("")}}, QStringLiteral("")},
-        {"longer than 100 is cut to 97 and ...", false, {{a25, a25}, {a25, a25}, {a25, a25}},
+        {"all rows empty",
+         false,
+         {{QStringLiteral(""), QStringLiteral("")}, {QStringLiteral(" "), QStringLiteral("")}},
+         QStringLiteral("")},
+        {"longer than 100 is cut to 97 and ...",
+         false,
+         {{a25, a25}, {a25, a25}, {a25, a25}},
          longText.left(97) + QStringLiteral("...")},
-        {"exactly 100 stays", false, {{QString(49, QLatin1Char('x')), QString(50, QLatin1Char('y'))}}, QString(49, QLatin1Char('x')) + QLatin1Char(' ') + QString(50, QLatin1Char('y'))},
+        {"exactly 100 stays",
+         false,
+         {{QString(49, QLatin1Char('x')), QString(50, QLatin1Char('y'))}},
+         QString(49, QLatin1Char('x')) + QLatin1Char(' ') + QString(50, QLatin1Char('y'))},
     };
     for (const ComposeCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,14 +254,14 @@ TEST_F(PartyDialogTest, TypingStopsAtTheLimitOfEachColumnPolishLettersIncluded)
         dlg->setCell(0, c.column, QString(c.limit - 1, QLatin1Char('a')));
         editAtEnd(0, c.column);
         Beeps::reset();
-        typeChar(QChar(0x0142));   // ł as the last character that fits
+        typeChar(QChar(0x0142)); // ł as the last character that fits
         EXPECT_EQ(Beeps::count(), 0);
         EXPECT_EQ(dlg->Cell(0, c.column), QString(c.limit - 1, QLatin1Char('a')) + QChar(0x0142));
-        typeChar(QChar(0x0142));   // one more is refused
+        typeChar(QChar(0x0142)); // one more is refused
         typeChar(QLatin1Char('b'));
         EXPECT_EQ(Beeps::count(), 2);
         EXPECT_EQ(dlg->Cell(0, c.column).size(), c.limit);
-        press(Qt::Key_Backspace);  // control characters pass
+        press(Qt::Key_Backspace); // control characters pass
         EXPECT_EQ(dlg->Cell(0, c.column).size(), c.limit - 1);
         EXPECT_EQ(Beeps::count(), 2);
         control<EntryGrid>(*dlg, u"rowsGrid")->finishEditing();
@@ -231,7 +271,7 @@ TEST_F(PartyDialogTest, TypingStopsAtTheLimitOfEachColumnPolishLettersIncluded)
 TEST_F(PartyDialogTest, AFullCellRefusesAKeyAlsoBeforeItsEditorIsOpen)
 {
     ASSERT_TRUE(showActive(dlg.get()));
-    const QString full(30, QChar(0x0119));  // ę
+    const QString full(30, QChar(0x0119)); // ę
     dlg->setCell(0, 0, full);
     control<EntryGrid>(*dlg, u"rowsGrid")->setFocus();
     control<EntryGrid>(*dlg, u"rowsGrid")->setCurrentCell(0, 0);
@@ -253,15 +293,21 @@ TEST_F(PartyDialogTest, EnterMovesAlongTheRowThenToTheNextRowAndStopsAtTheLastCe
         press(Qt::Key_Return);
         EXPECT_EQ(current(), cell);
     }
-    EXPECT_TRUE(dlg->isVisible());   // Enter never closes the dialog
+    EXPECT_TRUE(dlg->isVisible()); // Enter never closes the dialog
     EXPECT_EQ(dlg->Cell(1, 2), QStringLiteral("x"));
 }
 
 TEST_F(PartyDialogTest, CountFieldSetsTheRowsOnlyForNumbersFrom1To100)
 {
     ASSERT_TRUE(showActive(dlg.get()));
-    fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Nowak"), QStringLiteral("Anna")}, {QStringLiteral("Zięba"), QStringLiteral("Ewa")}});
-    struct Step { QString text; int rows; QString display; };
+    fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+          {QStringLiteral("Nowak"), QStringLiteral("Anna")},
+          {QStringLiteral("Zięba"), QStringLiteral("Ewa")}});
+    struct Step {
+        QString text;
+        int rows;
+        QString display;
+    };
     const Step steps[] = {
         {QStringLiteral("2"), 2, QStringLiteral("Kowalski Jan, Nowak Anna")},
         {QStringLiteral("0"), 2, QStringLiteral("Kowalski Jan, Nowak Anna")},
@@ -348,23 +394,29 @@ TEST_F(PartyDialogTest, OkWithAnEmptyDisplayTextWarnsEvenWithFilledRows)
 
 TEST_F(PartyDialogTest, OkReturnsTheFilledRowsInGridOrder)
 {
-    fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral(""), QStringLiteral("")}, {QStringLiteral("Nowak"), QStringLiteral("")}});
+    fill({{QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+          {QStringLiteral(""), QStringLiteral("")},
+          {QStringLiteral("Nowak"), QStringLiteral("")}});
     dlg->ComposeDisplayText();
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("Kowalski Jan, Nowak"));
     control<QPushButton>(*dlg, u"okButton")->click();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    const QVector<PartyEntry> expected = {{QStringLiteral(""), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral(""), QStringLiteral("Nowak"), QStringLiteral("")}};
+    const QVector<PartyEntry> expected = {{QStringLiteral(""), QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+                                          {QStringLiteral(""), QStringLiteral("Nowak"), QStringLiteral("")}};
     EXPECT_EQ(dlg->Entries(), expected);
 }
 
 TEST_F(PartyDialogTest, OkReturnsCompaniesWithTheirNames)
 {
     dlg->setFirma(true);
-    fill({{QStringLiteral("ACME sp. j."), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Żuraw S.A."), QStringLiteral(""), QStringLiteral("")}});
+    fill({{QStringLiteral("ACME sp. j."), QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+          {QStringLiteral("Żuraw S.A."), QStringLiteral(""), QStringLiteral("")}});
     dlg->ComposeDisplayText();
     control<QPushButton>(*dlg, u"okButton")->click();
     EXPECT_EQ(dlg->result(), QDialog::Accepted);
-    const QVector<PartyEntry> expected = {{QStringLiteral("ACME sp. j."), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Żuraw S.A."), QStringLiteral(""), QStringLiteral("")}};
+    const QVector<PartyEntry> expected = {
+        {QStringLiteral("ACME sp. j."), QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+        {QStringLiteral("Żuraw S.A."), QStringLiteral(""), QStringLiteral("")}};
     EXPECT_EQ(dlg->Entries(), expected);
     EXPECT_TRUE(dlg->Firma());
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("ACME sp. j. Kowalski Jan, Żuraw S.A."));
@@ -373,7 +425,8 @@ TEST_F(PartyDialogTest, OkReturnsCompaniesWithTheirNames)
 TEST_F(PartyDialogTest, HandedOverEntriesFillTheGridInTheirLayout)
 {
     dlg->setFirma(true);
-    dlg->setEntries({{QStringLiteral("ACME"), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Beta"), QStringLiteral(""), QStringLiteral("")}});
+    dlg->setEntries({{QStringLiteral("ACME"), QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+                     {QStringLiteral("Beta"), QStringLiteral(""), QStringLiteral("")}});
     dlg->setDisplayText(QStringLiteral("ACME Kowalski Jan, Beta"));
     const QRect bounds(50, 60, 700, 300);
     dlg->setBounds(bounds);
@@ -383,7 +436,8 @@ TEST_F(PartyDialogTest, HandedOverEntriesFillTheGridInTheirLayout)
     EXPECT_EQ(dlg->DisplayText(), QStringLiteral("ACME Kowalski Jan, Beta"));
     EXPECT_EQ(dlg->Bounds(), bounds);
     control<QPushButton>(*dlg, u"okButton")->click();
-    const QVector<PartyEntry> expected = {{QStringLiteral("ACME"), QStringLiteral("Kowalski"), QStringLiteral("Jan")}, {QStringLiteral("Beta"), QStringLiteral(""), QStringLiteral("")}};
+    const QVector<PartyEntry> expected = {{QStringLiteral("ACME"), QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+                                          {QStringLiteral("Beta"), QStringLiteral(""), QStringLiteral("")}};
     EXPECT_EQ(dlg->Entries(), expected);
 }
 

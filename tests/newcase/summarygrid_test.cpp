@@ -14,7 +14,7 @@
 
 namespace {
 
-class SummaryGridTest : public testsupport::Test {};
+class SummaryGridTest : public testsupport::Test { };
 
 TEST_F(SummaryGridTest, CutNoteShowsWholeAsToolTip)
 {

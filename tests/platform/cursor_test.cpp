@@ -13,7 +13,7 @@
 
 namespace {
 
-class Cursor : public testsupport::Test {};
+class Cursor : public testsupport::Test { };
 
 bool overrideIsWait()
 {

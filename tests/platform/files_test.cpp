@@ -54,20 +54,22 @@ protected:
 TEST_F(Files, SameFileTable)
 {
     ASSERT_TRUE(QFile::link(file, folder + QStringLiteral("/dowiazanie.gdb")));
-    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(folder + QStringLiteral("/twarde.gdb")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                     QFile::encodeName(folder + QStringLiteral("/twarde.gdb")).constData()),
+              0);
     write(folder + QStringLiteral("/inna.gdb"), "baza");
     const struct {
         QString other;
         bool same;
     } cases[] = {
         {file, true},
-        {folder + QStringLiteral("/BAZA.GDB"), true},               // letter case ignored, even when missing
-        {folder + QStringLiteral("/dowiazanie.gdb"), true},         // symbolic link
-        {folder + QStringLiteral("/twarde.gdb"), true},             // hard link
-        {folder + QStringLiteral("/pod/../Baza.gdb"), true},        // ".."
-        {QDir::current().relativeFilePath(file), true},             // relative path
+        {folder + QStringLiteral("/BAZA.GDB"), true},        // letter case ignored, even when missing
+        {folder + QStringLiteral("/dowiazanie.gdb"), true},  // symbolic link
+        {folder + QStringLiteral("/twarde.gdb"), true},      // hard link
+        {folder + QStringLiteral("/pod/../Baza.gdb"), true}, // ".."
+        {QDir::current().relativeFilePath(file), true},      // relative path
         {folder + QStringLiteral("/pod/../BAZA.gdb"), true},
-        {folder + QStringLiteral("/inna.gdb"), false},              // same bytes, another file
+        {folder + QStringLiteral("/inna.gdb"), false}, // same bytes, another file
         {folder + QStringLiteral("/pod/Baza.gdb"), false},
         {folder + QStringLiteral("/nowa.gdb"), false},
         {QString(), false},
@@ -149,8 +151,8 @@ TEST_F(Files, TemporaryFileSaysWhatItIsIsRemovedUnlessPlacedAndOnlyItsStaleOnesG
         {"kopia.gdb.wokandor-eksport-k3j9x0ab.tmp", true},
         {"inna kopia.gdb.wokandor-eksport-00000000.tmp", true},
         {"kopia.gdb", false},
-        {"kopia.gdb.k3j9x0ab", false},                         // another operation's name
-        {"kopia.gdb.wokandor-import-k3j9x0ab.tmp", false},     // another kind
+        {"kopia.gdb.k3j9x0ab", false},                     // another operation's name
+        {"kopia.gdb.wokandor-import-k3j9x0ab.tmp", false}, // another kind
         {"kopia.gdb.wokandor-eksport-K3J9X0AB.tmp", false},
         {"kopia.gdb.wokandor-eksport-k3j9x0a.tmp", false},
         {"kopia.gdb.wokandor-eksport-k3j9x0abc.tmp", false},
@@ -218,7 +220,7 @@ TEST_F(Files, BackupMarkIsClearedOnlyInADatabaseHeader)
     QByteArray expected = header;
     expected[43] = 0;
     EXPECT_EQ(read(file), expected);
-    sql::clearBackupMark(file);   // no mark: the bytes stay
+    sql::clearBackupMark(file); // no mark: the bytes stay
     EXPECT_EQ(read(file), expected);
 }
 
@@ -254,7 +256,8 @@ TEST_F(Files, WriteFileReplacesWholeOrNothing)
     }
     QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(QDir(locked).entryList(QDir::Files), QStringList({QStringLiteral("lista.csv")}));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("Baza.gdb"), QStringLiteral("lista.csv")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({QStringLiteral("Baza.gdb"), QStringLiteral("lista.csv")}));
 }
 
 // A written document gets the permissions the user's other new files get;
@@ -278,7 +281,6 @@ TEST_F(Files, WriteFileGivesANewFileTheUsualPermissionsAndKeepsAReplacedFilesOwn
 }
 
 } // namespace
-
 
 namespace {
 
@@ -308,7 +310,8 @@ TEST_F(Files, WriteFileByAWriterPlacesItsFileWholeOrNothing)
                  fs::Error);
     EXPECT_EQ(read(target), QByteArray("nowa"));
     EXPECT_FALSE(QFileInfo::exists(seen));
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({QStringLiteral("Baza.gdb"), QStringLiteral("lista.xlsx")}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files),
+              QStringList({QStringLiteral("Baza.gdb"), QStringLiteral("lista.xlsx")}));
 }
 
 } // namespace

@@ -26,8 +26,8 @@ TEST(ICalendar, DurationsAndReminders)
     const struct {
         int minutes;
         const char *value;
-    } durations[] = {{-2340, "-P1DT15H"}, {-2880, "-P2D"}, {0, "PT0S"}, {90, "PT1H30M"}, {-5, "-PT5M"},
-                     {-(6 * 1440 - 540), "-P5DT15H"}};
+    } durations[] = {{-2340, "-P1DT15H"}, {-2880, "-P2D"}, {0, "PT0S"},
+                     {90, "PT1H30M"},     {-5, "-PT5M"},   {-(6 * 1440 - 540), "-P5DT15H"}};
     for (const auto &d : durations)
         EXPECT_EQ(ical::durationValue(d.minutes), QByteArray(d.value)) << d.minutes;
 

@@ -45,12 +45,14 @@ struct Call {
 TEST_F(LostConnection, EveryKindOfCallSaysSoWithTheServersHostAndPort)
 {
     const std::vector<Call> calls = {
-        {"select", [](sql::Connection &cn, sql::Transaction &tr) {
+        {"select",
+         [](sql::Connection &cn, sql::Transaction &tr) {
              sql::Query q(&cn, &tr);
              q.setSql({QStringLiteral("SELECT S FROM Proba")});
              q.open();
          }},
-        {"insert", [](sql::Connection &cn, sql::Transaction &tr) {
+        {"insert",
+         [](sql::Connection &cn, sql::Transaction &tr) {
              sql::Query q(&cn, &tr);
              q.setSql({QStringLiteral("INSERT INTO Proba (N, S) VALUES (2, 'drugi')")});
              q.execute();
@@ -102,7 +104,7 @@ TEST_F(LostConnection, QueriesKeepTheirRowsAndArePreparedAgainAfterwards)
     q.fetchAll();
     restartServer();
     EXPECT_THROW(c->ping(), sql::ConnectionLost);
-    c->close();  // a lost connection closes without an error
+    c->close(); // a lost connection closes without an error
     // The rows on screen stay readable.
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.text(0, 0), QStringLiteral("pierwszy"));
@@ -212,14 +214,16 @@ TEST_F(StoppedServer, EachKindOfCallIsCutAfterTheBound)
 {
     std::unique_ptr<sql::Query> rows;
     const std::vector<Call> calls = {
-        {"select", [](sql::Connection &cn, sql::Transaction &tr) {
+        {"select",
+         [](sql::Connection &cn, sql::Transaction &tr) {
              sql::Query q(&cn, &tr);
              q.setSql({QStringLiteral("SELECT S FROM Proba WHERE N = :N")});
              q.setParam(QStringLiteral("N"), QStringLiteral("1"));
              q.open();
          }},
         {"fetch of every row", [&rows](sql::Connection &, sql::Transaction &) { rows->fetchAll(); }},
-        {"insert", [](sql::Connection &cn, sql::Transaction &tr) {
+        {"insert",
+         [](sql::Connection &cn, sql::Transaction &tr) {
              sql::Query q(&cn, &tr);
              q.setSql({QStringLiteral("INSERT INTO Proba (N, S) VALUES (2, 'drugi')")});
              q.execute();
@@ -238,8 +242,8 @@ TEST_F(StoppedServer, EachKindOfCallIsCutAfterTheBound)
         rows->open();
         std::chrono::milliseconds took{};
         // A rollback is done whatever the server says: nothing of it is kept.
-        const QString expected = std::string(call.name) == "rollback" ? QStringLiteral("answered")
-                                                                      : QStringLiteral("unanswered");
+        const QString expected =
+            std::string(call.name) == "rollback" ? QStringLiteral("answered") : QStringLiteral("unanswered");
         EXPECT_EQ(whileStopped([&] { call.run(*c, *t); }, &took), expected);
         EXPECT_GE(took.count(), kBound.count() - 100);
         EXPECT_LT(took.count(), kBound.count() + 3000);

@@ -100,12 +100,7 @@ TEST_F(Engine, PageBreaksFollowThePageHeightMarginsAndBandHeights)
         std::vector<int> perPage;
     };
     const Case cases[] = {
-        {0, {0}},
-        {1, {1}},
-        {23, {23}},
-        {24, {23, 1}},
-        {23 + 26, {23, 26}},
-        {23 + 26 + 1, {23, 26, 1}},
+        {0, {0}}, {1, {1}}, {23, {23}}, {24, {23, 1}}, {23 + 26, {23, 26}}, {23 + 26 + 1, {23, 26, 1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rows);
@@ -138,8 +133,8 @@ TEST_F(Engine, ElementsArePlacedInMillimetresFromTheBandsCorner)
                {{QStringLiteral("a"), QStringLiteral("1500")}, {QStringLiteral("b"), QString()}});
     build(&rows);
     const QFont f = font(QStringLiteral("Times New Roman"), 10);
-    r.detail.addField(30, 2, &rows, QStringLiteral("V"), f, Align::Right, 20);   // ends at 50
-    r.detail.addLabel(60, 2, QStringLiteral("środek"), f, Align::Center, 30);    // centred in 60..90
+    r.detail.addField(30, 2, &rows, QStringLiteral("V"), f, Align::Right, 20); // ends at 50
+    r.detail.addLabel(60, 2, QStringLiteral("środek"), f, Align::Center, 30);  // centred in 60..90
     r.detail.addRect(100, -0.5, 40, 7.5, Qt::black, Qt::white);
     r.titleBand.addSystem(0, 3, System::RowCount, f, Align::Right, r.bandWidth())->text = QStringLiteral("n=");
     ASSERT_TRUE(r.generate(store));
@@ -200,9 +195,9 @@ TEST_F(Engine, HiddenElementsAndHooksBeforeAndAfterEachBand)
     for (int pass = 0; pass < 2; ++pass) {
         ASSERT_TRUE(r.generate(store));
         const QStringList texts = store.page(0)->allTexts();
-        EXPECT_EQ(texts, (QStringList{QStringLiteral("Tytuł"), QStringLiteral("1"), QStringLiteral("x"),
-                                      QStringLiteral("2"), QStringLiteral("y"), QStringLiteral("3"),
-                                      QStringLiteral("1")}))
+        EXPECT_EQ(texts,
+                  (QStringList{QStringLiteral("Tytuł"), QStringLiteral("1"), QStringLiteral("x"), QStringLiteral("2"),
+                               QStringLiteral("y"), QStringLiteral("3"), QStringLiteral("1")}))
             << "pass " << pass;
     }
 }
@@ -237,11 +232,13 @@ TEST_F(Engine, SubListsPrintTheirHeaderAndRowsUnderEachMainRow)
     QStringList order;
     for (const PlacedBand &band : page.bands)
         order << band.name;
-    EXPECT_EQ(order, (QStringList{QStringLiteral("title"), QStringLiteral("detail"), QStringLiteral("headerA"),
-                                  QStringLiteral("rowA"), QStringLiteral("rowA"), QStringLiteral("headerB"),
-                                  QStringLiteral("rowB"), QStringLiteral("once"), QStringLiteral("pageFooter")}));
-    EXPECT_THAT(page.allTexts(), testing::IsSupersetOf({QStringLiteral("Kowalski"), QStringLiteral("Nowak"),
-                                                        QStringLiteral("Koszty:"), QStringLiteral("zł")}));
+    EXPECT_EQ(order,
+              (QStringList{QStringLiteral("title"), QStringLiteral("detail"), QStringLiteral("headerA"),
+                           QStringLiteral("rowA"), QStringLiteral("rowA"), QStringLiteral("headerB"),
+                           QStringLiteral("rowB"), QStringLiteral("once"), QStringLiteral("pageFooter")}));
+    EXPECT_THAT(page.allTexts(),
+                testing::IsSupersetOf({QStringLiteral("Kowalski"), QStringLiteral("Nowak"), QStringLiteral("Koszty:"),
+                                       QStringLiteral("zł")}));
     // Frame lines at the band's left and right edge, as high as the band.
     int frames = 0;
     for (const Item &i : page.items)
@@ -294,7 +291,7 @@ TEST_F(Engine, RichTextGrowsItsBandOverPagesOrIsClipped)
             if (i.kind != Item::Rich)
                 continue;
             if (i.x == 10 + 4.2f) {
-                EXPECT_NEAR(i.offset, total, 1e-3);   // slices follow each other
+                EXPECT_NEAR(i.offset, total, 1e-3); // slices follow each other
                 total += i.h;
             } else {
                 ++clippedSlices;
@@ -318,7 +315,7 @@ TEST_F(Engine, GrowingBandThatFitsNoPageStartsWhereItIsAndOneThatFitsAPageMovesO
     // After a title of 230 mm, 37 mm of page 1 are left.
     struct Case {
         int lines;
-        int firstPage;   // where the growing band starts
+        int firstPage; // where the growing band starts
     };
     for (const Case &c : {Case{20, 1}, Case{120, 0}}) {
         SCOPED_TRACE(c.lines);
@@ -377,9 +374,10 @@ TEST_F(Engine, CancelStopsAGenerationThatYields)
 TEST_F(Engine, PdfHoldsSelectableTextWithPolishLettersAndEmbeddedFonts)
 {
     ui::setNow(QDateTime(QDate(2006, 11, 27), QTime(14, 5, 33)));
-    Table rows({QStringLiteral("N")}, {{QStringLiteral("Zażółć gęślą jaźń")},
-                                       {QStringLiteral("ZAŻÓŁĆ GĘŚLĄ JAŹŃ")},
-                                       {QStringLiteral("Łódź, ul. Źródlana 5")}});
+    Table rows({QStringLiteral("N")},
+               {{QStringLiteral("Zażółć gęślą jaźń")},
+                {QStringLiteral("ZAŻÓŁĆ GĘŚLĄ JAŹŃ")},
+                {QStringLiteral("Łódź, ul. Źródlana 5")}});
     build(&rows);
     r.title = QStringLiteral("Próba");
     r.titleBand.addSystem(0, 10, System::DateTime, font(QStringLiteral("Arial"), 10), Align::Right, r.bandWidth());
@@ -428,7 +426,8 @@ TEST_F(Engine, TextWidthsAgreeWithTheShapedText)
     const QString codePage = QStringDecoder("windows-1250").decode(bytes);
     QString all;
     for (const QChar c : codePage)
-        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format && c != QChar::ReplacementCharacter)
+        if (c.category() != QChar::Other_Control && c.category() != QChar::Other_Format &&
+            c != QChar::ReplacementCharacter)
             all += c;
     QStringList samples = {all, QStringLiteral("fi fl ffi office"), QStringLiteral("e\u0301 a\u0328"),
                            QStringLiteral("\u2192 \U0001F600 ok"), QString()};
@@ -438,10 +437,11 @@ TEST_F(Engine, TextWidthsAgreeWithTheShapedText)
             pairs += QString(a) + b;
         samples << pairs;
     }
-    for (const QFont &f : {font(QStringLiteral("Arial"), 8), font(QStringLiteral("Arial"), 10),
-                           font(QStringLiteral("Times New Roman"), 10), font(QStringLiteral("Times New Roman"), 10, true),
-                           font(QStringLiteral("Times New Roman"), 11, true), font(QStringLiteral("Times New Roman"), 12),
-                           font(QStringLiteral("Times New Roman"), 12, true), font(QStringLiteral("Times New Roman"), 14, true)}) {
+    for (const QFont &f :
+         {font(QStringLiteral("Arial"), 8), font(QStringLiteral("Arial"), 10),
+          font(QStringLiteral("Times New Roman"), 10), font(QStringLiteral("Times New Roman"), 10, true),
+          font(QStringLiteral("Times New Roman"), 11, true), font(QStringLiteral("Times New Roman"), 12),
+          font(QStringLiteral("Times New Roman"), 12, true), font(QStringLiteral("Times New Roman"), 14, true)}) {
         const int index = store.fontIndex(f);
         for (const QString &sample : samples)
             ASSERT_DOUBLE_EQ(store.width(index, sample), textWidth(f, sample))
@@ -477,7 +477,7 @@ TEST_F(Engine, WrappedTextGrowsItsRowAndTheShapesThatStretch)
     r.list = &rows;
     r.detail.height = 6;
     r.detail.addRect(0, 0, 40, 6)->stretch = true;
-    r.detail.addRect(50, 0, 10, 6);   // does not stretch
+    r.detail.addRect(50, 0, 10, 6); // does not stretch
     Text *t = r.detail.addField(1, 1, &rows, QStringLiteral("T"), f, Align::Left, 38);
     t->wrap = true;
     ASSERT_TRUE(r.generate(store));
@@ -489,7 +489,7 @@ TEST_F(Engine, WrappedTextGrowsItsRowAndTheShapesThatStretch)
         int minLines;
     };
     const Case cases[] = {
-        {QStringLiteral("krótki"), false, 1}, {words, false, 2}, {letters, true, 3}, {QString(), false, 0},
+        {QStringLiteral("krótki"), false, 1},      {words, false, 2}, {letters, true, 3}, {QString(), false, 0},
         {QStringLiteral("dwa odstępy"), false, 1},
     };
     size_t row = 0;
@@ -573,7 +573,7 @@ TEST_F(Engine, TextHiddenUnderALaterShapeOrBeyondThePaperIsLeftOut)
     enum Expect { Whole, CutAtShape, CutAtPaper, Dropped };
     struct Case {
         const char *what;
-        double textLeft;           // in the band
+        double textLeft; // in the band
         double shapeLeft, shapeTop, shapeWidth, shapeHeight;
         QColor fill;
         bool shapeFirst;
@@ -652,7 +652,7 @@ TEST_F(Engine, NothingIsPaintedOutsideThePaper)
         for (int x = 840; x < image.width(); ++x)
             beyond += image.pixel(x, y) != qRgb(255, 255, 255);
     EXPECT_EQ(beyond, 0);
-    EXPECT_EQ(QColor(image.pixel(835, 4 * (45 + 5))), QColor(Qt::black));   // up to the edge
+    EXPECT_EQ(QColor(image.pixel(835, 4 * (45 + 5))), QColor(Qt::black)); // up to the edge
 
     // The preview at 100%: only the grey around the sheet and its shadow.
     PreviewArea area;
@@ -663,8 +663,7 @@ TEST_F(Engine, NothingIsPaintedOutsideThePaper)
     const QImage shown = area.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const int paperWidth = int(std::lround(210 * area.scale()));
     const int paperHeight = int(std::lround(297 * area.scale()));
-    const QRect sheet((shown.width() - paperWidth) / 2, (shown.height() - paperHeight) / 2, paperWidth,
-                      paperHeight);
+    const QRect sheet((shown.width() - paperWidth) / 2, (shown.height() - paperHeight) / 2, paperWidth, paperHeight);
     ASSERT_GT(sheet.left(), 20);
     int onGrey = 0, onSheet = 0;
     for (int y = 0; y < shown.height(); ++y) {
@@ -689,7 +688,7 @@ TEST_F(Engine, PagesBeyondTheWorkingSetGoToAFileOfThisProcessAndComeBackTheSame)
     r.detail.addRect(80, 0, 40, 9, Qt::black, QColor(230, 230, 230));
     ASSERT_TRUE(r.generate(store));
     ASSERT_EQ(store.count(), 12);
-    EXPECT_TRUE(store.fileName().isEmpty());   // a short report stays in memory
+    EXPECT_TRUE(store.fileName().isEmpty()); // a short report stays in memory
 
     const qint64 pageBytes = store.page(1)->bytes();
     PageStore small;
@@ -721,9 +720,8 @@ TEST_F(Engine, PagesBeyondTheWorkingSetGoToAFileOfThisProcessAndComeBackTheSame)
         ASSERT_EQ(b->items.size(), a->items.size());
         for (size_t i = 0; i < a->items.size(); ++i) {
             const Item &x = a->items[i], &y = b->items[i];
-            EXPECT_TRUE(x.kind == y.kind && x.font == y.font && x.color == y.color && x.fill == y.fill &&
-                        x.x == y.x && x.y == y.y && x.w == y.w && x.h == y.h && x.pen == y.pen &&
-                        a->textOf(x) == b->textOf(y))
+            EXPECT_TRUE(x.kind == y.kind && x.font == y.font && x.color == y.color && x.fill == y.fill && x.x == y.x &&
+                        x.y == y.y && x.w == y.w && x.h == y.h && x.pen == y.pen && a->textOf(x) == b->textOf(y))
                 << "item " << i;
         }
         EXPECT_EQ(painted(small, p), painted(store, p));

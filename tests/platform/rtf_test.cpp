@@ -25,7 +25,8 @@ QString attributes(const QTextCharFormat &f)
 {
     const QStringList families = f.fontFamilies().toStringList();
     QString s = families.isEmpty() ? QStringLiteral("-") : families.first();
-    s += QLatin1Char(' ') + (f.hasProperty(QTextFormat::FontPointSize) ? QString::number(f.fontPointSize()) : QStringLiteral("-"));
+    s += QLatin1Char(' ') +
+        (f.hasProperty(QTextFormat::FontPointSize) ? QString::number(f.fontPointSize()) : QStringLiteral("-"));
     if (f.fontWeight() > QFont::Medium)
         s += QStringLiteral(" b");
     if (f.fontItalic())
@@ -53,9 +54,10 @@ std::string dump(const QTextDocument &doc)
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         const QTextBlockFormat bf = b.blockFormat();
         const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
-        QString line = (a & Qt::AlignJustify) ? QStringLiteral("J") : (a & Qt::AlignHCenter) ? QStringLiteral("C")
-                                                                  : (a & Qt::AlignRight)     ? QStringLiteral("R")
-                                                                                             : QStringLiteral("L");
+        QString line = (a & Qt::AlignJustify) ? QStringLiteral("J")
+            : (a & Qt::AlignHCenter)          ? QStringLiteral("C")
+            : (a & Qt::AlignRight)            ? QStringLiteral("R")
+                                              : QStringLiteral("L");
         for (const QTextOption::Tab &t : bf.tabPositions()) {
             line += QStringLiteral(" tab") + QString::number(std::lround(t.position * 15));
             if (t.type == QTextOption::RightTab)
@@ -101,7 +103,7 @@ QByteArray writeRead(const QByteArray &bytes)
 struct ReadCase {
     const char *name;
     QByteArray rtf;
-    std::string expected;  // dump() of the document read
+    std::string expected; // dump() of the document read
 };
 
 // Windows rich-edit controls with a Polish locale write exactly this shape.
@@ -134,10 +136,10 @@ const std::vector<ReadCase> &readCases()
          "\\f0\\'e6 \\f1\\'e6 \\f2\\'cf\\'f0\\'e8 \\f3\\'e6 \\f9\\'e6\\par}",
          "L: [Arial 12]\"ć æ При ę ę\""},
         {"8-bit text bytes in the document's code page",
-         "{\\rtf1\\ansi\\ansicpg1250 Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9\\par}",
-         "L: [- 12]\"Zażółć gęślą\""},
+         "{\\rtf1\\ansi\\ansicpg1250 Za\xBF\xF3\xB3\xE6 g\xEA\x9Cl\xB9\\par}", "L: [- 12]\"Zażółć gęślą\""},
         {"\\plain resets character formats, \\pard only paragraph formats, colours and highlight",
-         "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
+         "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier "
+         "New;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"
          "\\pard\\qc\\f1\\fs40\\b\\i\\ul\\strike\\cf1\\highlight2 A\\plain B\\par\r\n"
          "\\b C\\pard D\\par\r\n"
          "\\qr\\ulnone\\cf2 E\\cf0 F\\highlight2 G\\highlight0 H\\ul0 I\\par}",
@@ -145,12 +147,14 @@ const std::vector<ReadCase> &readCases()
          "L: [Arial 12 b]\"CD\"\n"
          "R: [Arial 12 b fg=#0000ff]\"E\" [Arial 12 b]\"F\" [Arial 12 b bg=#0000ff]\"G\" [Arial 12 b]\"HI\""},
         {"ignorable destinations, \\info, \\stylesheet, \\pict, \\object, \\bin data holding braces",
-         "{\\rtf1{\\*\\generator Writer;}{\\info{\\title Tytu\\'b3}{\\author Jan}}{\\stylesheet{\\s0 Normal;}{\\s1 heading 1;}}"
+         "{\\rtf1{\\*\\generator Writer;}{\\info{\\title Tytu\\'b3}{\\author Jan}}{\\stylesheet{\\s0 Normal;}{\\s1 "
+         "heading 1;}}"
          "A{\\pict\\pngblip\\picw10 89504e47}B{\\object\\objemb{\\*\\objdata 0102}{\\result{\\pict 00}}}C"
          "{\\*\\unknown D}{\\unknownword E}F{\\pict\\bin4 }{}{}G{\\header Nag\\'b3\\'f3wek}H\\par}",
          "L: [- 12]\"ABCEFGH\""},
         {"font table without braces, font index not in the table, odd half-points",
-         "{\\rtf1\\ansicpg1250{\\fonttbl\\f0\\froman Times New Roman;\\f1\\fswiss\\fcharset238 Arial;}\\f1\\fs21 a\\f7 b\\f0 c\\par}",
+         "{\\rtf1\\ansicpg1250{\\fonttbl\\f0\\froman Times New Roman;\\f1\\fswiss\\fcharset238 Arial;}\\f1\\fs21 a\\f7 "
+         "b\\f0 c\\par}",
          "L: [Arial 10.5]\"ab\" [Times New Roman 10.5]\"c\""},
         {"font table entries without semicolons, a font name in \\'hh",
          "{\\rtf1\\ansicpg1250{\\fonttbl{\\f0 Arial}{\\f1\\fcharset238 Czcionka \\'bf\\'f3\\'b3ta}}\\f1 a\\f0 b}",
@@ -158,8 +162,7 @@ const std::vector<ReadCase> &readCases()
         {"paragraphs: empty ones kept, a final \\par adds none; \\line and \\tab",
          "{\\rtf1 a\\par\\par b\\line c\\tab d\\par}", "L: [- 12]\"a\"\nL:\nL: [- 12]\"b\u2028c\td\""},
         {"a paragraph without \\par keeps its format", "{\\rtf1\\qc \\par a}", "C:\nC: [- 12]\"a\""},
-        {"tab stops and their kinds",
-         "{\\rtf1\\pard\\tx720\\tqr\\tx2880\\tqc\\tx4320\\tqdec\\tx5040 a\\tab b\\par}",
+        {"tab stops and their kinds", "{\\rtf1\\pard\\tx720\\tqr\\tx2880\\tqc\\tx4320\\tqdec\\tx5040 a\\tab b\\par}",
          "L tab720 tab2880r tab4320c tab5040d: [- 12]\"a\tb\""},
         {"nested groups restore their formats", "{\\rtf1{\\b a{\\i b}c}d}",
          "L: [- 12 b]\"a\" [- 12 b i]\"b\" [- 12 b]\"c\" [- 12]\"d\""},
@@ -176,7 +179,8 @@ const std::vector<ReadCase> &readCases()
          "{\\rtf1\\ansi\\ansicpg1250\\uc1\\deff0{\\fonttbl{\\f0\\fbidi\\froman\\fcharset238\\fprq2{\\*\\panose "
          "02020603050405020304}Times New Roman;}}{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc0"
          "{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}}}}\\pard\\plain \\ltrpar\\s0\\ql \\li0\\ri0\\sa160\\sl259"
-         "\\slmult1 \\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\f0\\fs24\\lang1045 Zwyk\\'b3y {\\rtlch\\fcs1 \\ab \\ltrch\\fcs0 "
+         "\\slmult1 \\rtlch\\fcs1 \\af0 \\ltrch\\fcs0 \\f0\\fs24\\lang1045 Zwyk\\'b3y {\\rtlch\\fcs1 \\ab "
+         "\\ltrch\\fcs0 "
          "\\b pogrubiony}\\par}",
          "L: [Times New Roman 12]\"Zwykły \" [Times New Roman 12 b]\"pogrubiony\""},
         {"colour-table entry 0 with a colour; \\cf0 still means the automatic colour",
@@ -199,8 +203,7 @@ const std::vector<ReadCase> &readCases()
          "L: [- 12]\"dwa\"\n"
          "L: [- 12 sup]\"2\" [- 12]\" \" [- 12 b]\"trzy\"\n"
          "L: [- 12 sup]\"*\" [- 12]\" własny\""},
-        {"superscript and subscript",
-         "{\\rtf1 x{\\super 2}y{\\sub i}z\\super a\\nosupersub b\\sub c\\plain d}",
+        {"superscript and subscript", "{\\rtf1 x{\\super 2}y{\\sub i}z\\super a\\nosupersub b\\sub c\\plain d}",
          "L: [- 12]\"x\" [- 12 sup]\"2\" [- 12]\"y\" [- 12 sub]\"i\" [- 12]\"z\" [- 12 sup]\"a\" [- 12]\"b\" "
          "[- 12 sub]\"c\" [- 12]\"d\""},
         {"fonts of symbols: Symbol and Wingdings bullets, Greek letters, Word's U+F0xx form",
@@ -211,7 +214,10 @@ const std::vector<ReadCase> &readCases()
          "L: [Symbol 12]\"•\t\" [Arial 12]\"punkt\"\n"
          "L: [Symbol 12]\"• αβΔ • ≥≠\" [Wingdings 12]\"▪❖➢✔!\" [Marlett 12]\"·\" [Arial 12]\"ą\""},
         {"raw control bytes are no text, also in font names",
-         "{\\rtf1{\\fonttbl{\\f0 Ar\x01ial;}}\\f0 a\x01\x02" "b\x1F" "c}", "L: [Arial 12]\"abc\""},
+         "{\\rtf1{\\fonttbl{\\f0 Ar\x01ial;}}\\f0 a\x01\x02"
+         "b\x1F"
+         "c}",
+         "L: [Arial 12]\"abc\""},
     };
     return cases;
 }
@@ -248,7 +254,8 @@ TEST(RtfRead, BytesThatAreNotRtfBecomePlainText)
         EXPECT_EQ(doc.toPlainText().toStdString(), c.text.toStdString());
         for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
             for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
-                EXPECT_EQ(attributes(it.fragment().charFormat()).toStdString(), "- -") << "plain text carries no formats";
+                EXPECT_EQ(attributes(it.fragment().charFormat()).toStdString(), "- -")
+                    << "plain text carries no formats";
     }
     EXPECT_TRUE(rtf::isRtf(QByteArray(" \r\n{\\rtf1 x}")));
 }
@@ -295,8 +302,8 @@ TEST(RtfRead, MalformedInputReturnsAndKeepsTheText)
     const QByteArray deepBalanced = "{\\rtf1 " + QByteArray(5000, '{') + "\\b deep" + QByteArray(5000, '}') + " after}";
     const QByteArray longWord = "{\\rtf1 a\\" + QByteArray(100000, 'x') + " b}";
     const QByteArray longNumber = "{\\rtf1 a\\fs" + QByteArray(100000, '9') + " b}";
-    const QByteArray semicolons = "{\\rtf1{\\fonttbl\\f0 A" + QByteArray(200000, ';') + "}{\\colortbl" +
-                                  QByteArray(200000, ';') + "}text}";
+    const QByteArray semicolons =
+        "{\\rtf1{\\fonttbl\\f0 A" + QByteArray(200000, ';') + "}{\\colortbl" + QByteArray(200000, ';') + "}text}";
     const Case cases[] = {
         {"closing braces too many", "{\\rtf1 a}} b}}}", QStringLiteral("a b")},
         {"closing braces missing", "{\\rtf1 {\\b bold {\\i more", QStringLiteral("bold more")},
@@ -318,10 +325,10 @@ TEST(RtfRead, MalformedInputReturnsAndKeepsTheText)
         {"font and colour tables of 200,000 empty entries", semicolons, QStringLiteral("text")},
         {"NUL bytes inside", QByteArray("{\\rtf1 a\0b\0\0c}", 14), QStringLiteral("abc")},
         {"an unpaired surrogate", "{\\rtf1 \\u55357?x\\u-8704?y}", QStringLiteral("\uFFFDx\uFFFDy")},
-        {"a font table never closed keeps the text after the document", "{\\rtf1{\\fonttbl{\\f0 Arial;}",
-         QString()},
+        {"a font table never closed keeps the text after the document", "{\\rtf1{\\fonttbl{\\f0 Arial;}", QString()},
         {"text after the document's closing brace", "{\\rtf1 a}b", QStringLiteral("ab")},
-        {"unknown words and destinations with text", "{\\rtf1 {\\foo bar}\\zzz9 {\\qqq baz}}", QStringLiteral("barbaz")},
+        {"unknown words and destinations with text", "{\\rtf1 {\\foo bar}\\zzz9 {\\qqq baz}}",
+         QStringLiteral("barbaz")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,12 +377,11 @@ TEST(RtfWrite, WritesStandardPureAsciiRtf)
     f.setFontWeight(QFont::Bold);
     f.setForeground(QColor(255, 0, 255));
     c.insertText(QStringLiteral("{a\\b}\t中"), f);
-    const QByteArray expected =
-        "{\\rtf1\\ansi\\ansicpg1250\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset238 Arial;}}"
-        "{\\colortbl ;\\red255\\green0\\blue255;}\r\n"
-        "\\pard\\ql{\\f0\\fs20 Za\\u380\\'bf\\u243\\'f3\\u322\\'b3\\u263\\'e6 }"
-        "{\\f0\\fs20\\b\\cf1 \\{a\\\\b\\}\\tab \\u20013?}\\par\r\n"
-        "}\r\n";
+    const QByteArray expected = "{\\rtf1\\ansi\\ansicpg1250\\deff0\\uc1{\\fonttbl{\\f0\\fnil\\fcharset238 Arial;}}"
+                                "{\\colortbl ;\\red255\\green0\\blue255;}\r\n"
+                                "\\pard\\ql{\\f0\\fs20 Za\\u380\\'bf\\u243\\'f3\\u322\\'b3\\u263\\'e6 }"
+                                "{\\f0\\fs20\\b\\cf1 \\{a\\\\b\\}\\tab \\u20013?}\\par\r\n"
+                                "}\r\n";
     EXPECT_EQ(rtf::write(doc).toStdString(), expected.toStdString());
 }
 
@@ -453,7 +459,7 @@ void fillEveryFormat(QTextDocument &doc)
     c.insertText(QStringLiteral("Środek"), fmt("Verdana", 14));
     QTextBlockFormat left;
     left.setAlignment(Qt::AlignLeft);
-    c.insertBlock(left, fmt("Arial", 16));  // an empty paragraph of 16-point text
+    c.insertBlock(left, fmt("Arial", 16)); // an empty paragraph of 16-point text
     QTextBlockFormat right;
     right.setAlignment(Qt::AlignRight);
     c.insertBlock(right, fmt("Arial", 10));
@@ -462,7 +468,7 @@ void fillEveryFormat(QTextDocument &doc)
     justify.setAlignment(Qt::AlignJustify);
     c.insertBlock(justify, fmt("Arial", 10));
     c.insertText(QStringLiteral("Wyjustowany"), fmt("Arial", 10));
-    c.insertBlock(left, fmt("Arial", 10));  // a last, empty paragraph
+    c.insertBlock(left, fmt("Arial", 10)); // a last, empty paragraph
 }
 
 std::string emptyBlockFormats(const QTextDocument &doc)
@@ -505,7 +511,8 @@ TEST(RtfRoundTrip, WritingAReadDocumentAgainGivesTheSameBytes)
         a.setDefaultFont(QFont(QStringLiteral("Arial"), 10));
         rtf::read(c.rtf, a);
         rtf::read(rtf::write(a), b);
-        const std::string expected = QString::fromStdString(dump(a)).replace(QStringLiteral("[- "), QStringLiteral("[Arial ")).toStdString();
+        const std::string expected =
+            QString::fromStdString(dump(a)).replace(QStringLiteral("[- "), QStringLiteral("[Arial ")).toStdString();
         EXPECT_EQ(dump(b), expected);
     }
 }

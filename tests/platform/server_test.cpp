@@ -66,9 +66,10 @@ protected:
     {
         auto t = transaction(c);
         sql::Query q(&c, t.get());
-        q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"),
-                  QStringLiteral("PowodFirma, PozwanyFirma) VALUES (:Lp, :ZO, :ZOLp, :Powod, 'Nowak Anna', 'ul. Długa 1',"),
-                  QStringLiteral("'Gdańsk', 'Eksmisja', 'N', 'N')")});
+        q.setSql(
+            {QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"),
+             QStringLiteral("PowodFirma, PozwanyFirma) VALUES (:Lp, :ZO, :ZOLp, :Powod, 'Nowak Anna', 'ul. Długa 1',"),
+             QStringLiteral("'Gdańsk', 'Eksmisja', 'N', 'N')")});
         for (int i = 1; i <= n; ++i) {
             q.setParam(QStringLiteral("Lp"), QString::number(i));
             q.setParam(QStringLiteral("ZO"), QStringLiteral("%1/06").arg(i));
@@ -88,7 +89,8 @@ TEST_F(ServerDatabase, PolishLettersTravelInWindows1250)
     auto t = transaction(c);
     {
         sql::Query q(&c, t.get());
-        q.setSql({QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (1, 1, :N, 'Łęcki', 'Ćwiek')")});
+        q.setSql({QStringLiteral(
+            "INSERT INTO Powods (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (1, 1, :N, 'Łęcki', 'Ćwiek')")});
         q.setParam(QStringLiteral("N"), text);
         q.execute();
     }
@@ -101,7 +103,8 @@ TEST_F(ServerDatabase, PolishLettersTravelInWindows1250)
     // And sorted in Polish order by the column's collation.
     exec(other, *r, QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (2, 1, 'Lis')"));
     exec(other, *r, QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (3, 1, 'Mazur')"));
-    EXPECT_EQ(value(other, *r, QStringLiteral("SELECT LIST(Nazwisko, ',') FROM (SELECT Nazwisko FROM Powods ORDER BY Nazwisko)")),
+    EXPECT_EQ(value(other, *r,
+                    QStringLiteral("SELECT LIST(Nazwisko, ',') FROM (SELECT Nazwisko FROM Powods ORDER BY Nazwisko)")),
               QStringLiteral("Lis,Łęcki,Mazur"));
 }
 
@@ -238,8 +241,8 @@ TEST_F(ServerDatabase, TheDatabaseOwnerMayExportIt)
         exec(admin, *t, QStringLiteral("GRANT CREATE DATABASE TO USER biuro"));
         t->commit();
     }
-    const QString owned = testsupport::createServerDatabase(server(), QStringLiteral("biuro.gdb"), QStringLiteral("biuro"),
-                                                            QStringLiteral("Haslo biura 1"));
+    const QString owned = testsupport::createServerDatabase(server(), QStringLiteral("biuro.gdb"),
+                                                            QStringLiteral("biuro"), QStringLiteral("Haslo biura 1"));
     sql::Connection c;
     c.setDatabaseName(owned);
     c.setParams(FirebirdServer::params(QStringLiteral("biuro"), QStringLiteral("Haslo biura 1")));
@@ -269,13 +272,16 @@ TEST_F(ServerDatabase, UsersAreThemselvesAndTheirRightsAreChecked)
     sql::Connection &plain = connect(params);
     {
         auto t = transaction(plain);
-        EXPECT_EQ(value(plain, *t, QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")), QStringLiteral("BEZ_ROLI"));
+        EXPECT_EQ(value(plain, *t, QStringLiteral("SELECT CURRENT_USER FROM RDB$DATABASE")),
+                  QStringLiteral("BEZ_ROLI"));
         // Logged in by the password check (Srp or Srp256), not waved through.
-        EXPECT_TRUE(value(plain, *t,
-                          QStringLiteral("SELECT TRIM(MON$AUTH_METHOD) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
-                        .startsWith(QStringLiteral("Srp")));
-        for (const char *statement : {"INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (1, 1, 'Lis')",
-                                      "SELECT COUNT(*) FROM Sprawy"}) {
+        EXPECT_TRUE(
+            value(plain, *t,
+                  QStringLiteral(
+                      "SELECT TRIM(MON$AUTH_METHOD) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+                .startsWith(QStringLiteral("Srp")));
+        for (const char *statement :
+             {"INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (1, 1, 'Lis')", "SELECT COUNT(*) FROM Sprawy"}) {
             SCOPED_TRACE(statement);
             try {
                 if (QByteArray(statement).startsWith("SELECT"))
@@ -296,8 +302,9 @@ TEST_F(ServerDatabase, UsersAreThemselvesAndTheirRightsAreChecked)
     EXPECT_THROW(wrong.open(), sql::Error);
 
     commit(connect(), {QStringLiteral("CREATE ROLE PISZACY")});
-    commit(connect(), {QStringLiteral("GRANT SELECT, INSERT ON Powods TO ROLE PISZACY"),
-                       QStringLiteral("GRANT PISZACY TO USER bez_roli")});
+    commit(connect(),
+           {QStringLiteral("GRANT SELECT, INSERT ON Powods TO ROLE PISZACY"),
+            QStringLiteral("GRANT PISZACY TO USER bez_roli")});
     // Granted the role but connected without it: still refused.
     sql::Connection &again = connect(params);
     auto t = transaction(again);

@@ -20,7 +20,7 @@ namespace {
 struct Rows : sheet::Table {
     std::vector<sheet::Column> cols;
     QList<QStringList> data;
-    int count = -1;   // rows claimed; -1: as many as data holds
+    int count = -1; // rows claimed; -1: as many as data holds
     std::vector<sheet::Column> columns() const override { return cols; }
     int rowCount() const override { return count >= 0 ? count : int(data.size()); }
     QString value(int row, int column) const override { return data.value(row).value(column); }
@@ -41,8 +41,10 @@ protected:
     {
         testsupport::Test::SetUp();
         ASSERT_TRUE(dir.isValid());
-        table.cols = {{u"ZO"_s, sheet::CellType::Text},           {u"Kwota"_s, sheet::CellType::Amount},
-                      {u"Rejon"_s, sheet::CellType::Number},       {u"Data"_s, sheet::CellType::Date},
+        table.cols = {{u"ZO"_s, sheet::CellType::Text},
+                      {u"Kwota"_s, sheet::CellType::Amount},
+                      {u"Rejon"_s, sheet::CellType::Number},
+                      {u"Data"_s, sheet::CellType::Date},
                       {u"Uwagi o sprawie"_s, sheet::CellType::Text}};
     }
     QString path(const QString &name) const { return dir.filePath(name); }
@@ -73,13 +75,16 @@ TEST_F(Sheet, CellsKeepTheirTypesAndTexts)
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.sheets, QStringList{u"Sprawy"_s});
     ASSERT_EQ(r.rows.size(), 5);
-    EXPECT_EQ(typed(r.rows[0]), (QStringList{u"s:ZO"_s, u"s:Kwota"_s, u"s:Rejon"_s, u"s:Data"_s, u"s:Uwagi o sprawie"_s}));
+    EXPECT_EQ(typed(r.rows[0]),
+              (QStringList{u"s:ZO"_s, u"s:Kwota"_s, u"s:Rejon"_s, u"s:Data"_s, u"s:Uwagi o sprawie"_s}));
     for (const testsupport::SheetCell &c : r.rows[0])
         EXPECT_TRUE(c.bold) << c.value.toStdString();
-    EXPECT_EQ(typed(r.rows[1]), (QStringList{u"s:1/01"_s, u"n:1234.5"_s, u"n:12"_s, u"d:2006-12-24"_s,
-                                              u"s:=SUMA(A1:A2) \"cytat\"; średnik\nnowy wiersz"_s}));
+    EXPECT_EQ(typed(r.rows[1]),
+              (QStringList{u"s:1/01"_s, u"n:1234.5"_s, u"n:12"_s, u"d:2006-12-24"_s,
+                           u"s:=SUMA(A1:A2) \"cytat\"; średnik\nnowy wiersz"_s}));
     EXPECT_EQ(typed(r.rows[2]), (QStringList{u"s:0012"_s, u"n:-0.01"_s, u":"_s, u":"_s, u"s:Zażółć gęślą jaźń"_s}));
-    EXPECT_EQ(typed(r.rows[3]), (QStringList{u"s:3/06"_s, u"s:12,50"_s, u"s:III"_s, u"s:2006-13-45"_s, u"s:"_s + longText}));
+    EXPECT_EQ(typed(r.rows[3]),
+              (QStringList{u"s:3/06"_s, u"s:12,50"_s, u"s:III"_s, u"s:2006-13-45"_s, u"s:"_s + longText}));
     EXPECT_EQ(typed(r.rows[4]), (QStringList{u"s:4/06"_s, u"n:0"_s, u"n:-3"_s, u"s:1899-12-31"_s, u":"_s}));
     for (const testsupport::SheetCell &c : r.rows[1])
         EXPECT_FALSE(c.bold);
@@ -104,7 +109,7 @@ TEST_F(Sheet, CellsKeepTheirTypesAndTexts)
     EXPECT_LT(r.widths[1], 16);
     EXPECT_GE(r.widths[3], 10);
     EXPECT_LT(r.widths[3], 16);
-    EXPECT_NEAR(r.widths[4], 60, 1);   // as Excel keeps it: with its padding
+    EXPECT_NEAR(r.widths[4], 60, 1); // as Excel keeps it: with its padding
 }
 
 // A cell holds 32,767 characters: a longer text keeps that many (a letter

@@ -45,7 +45,7 @@ TEST_F(Sql, BindingTable)
 {
     struct Case {
         const char *column;
-        std::optional<QString> bound;   // nullopt: not bound at all
+        std::optional<QString> bound; // nullopt: not bound at all
         QString readBack;
         bool null;
     };
@@ -95,9 +95,11 @@ TEST_F(Sql, PreparedOnceExecutedManyTimes)
     }
     DM->tDodajSprawe->commit();
     EXPECT_EQ(column(QStringLiteral("select Kwota from Koszty order by Lp")),
-              (QStringList{QStringLiteral("10"), QStringLiteral("<NULL>"), QStringLiteral("-3.5"), QStringLiteral("<NULL>")}));
+              (QStringList{QStringLiteral("10"), QStringLiteral("<NULL>"), QStringLiteral("-3.5"),
+                           QStringLiteral("<NULL>")}));
     EXPECT_EQ(column(QStringLiteral("select Data from Koszty order by Lp")),
-              (QStringList{QStringLiteral("<NULL>"), QStringLiteral("2007-01-31"), QStringLiteral("<NULL>"), QStringLiteral("2008-02-29")}));
+              (QStringList{QStringLiteral("<NULL>"), QStringLiteral("2007-01-31"), QStringLiteral("<NULL>"),
+                           QStringLiteral("2008-02-29")}));
     EXPECT_EQ(column(QStringLiteral("select Lp_Sprawy from Koszty")).count(QStringLiteral("9")), 4);
 }
 
@@ -118,7 +120,8 @@ TEST_F(Sql, KeysAreConsecutiveAndRolledBackKeysAreLost)
 {
     auto next = [&](const QString &gen) {
         DM->CloseQuery(DM->qPobierzLp);
-        DM->qPobierzLp->setSql({QStringLiteral("SELECT GEN_ID(") + gen + QStringLiteral(", 1) AS MyVar FROM RDB$DATABASE")});
+        DM->qPobierzLp->setSql(
+            {QStringLiteral("SELECT GEN_ID(") + gen + QStringLiteral(", 1) AS MyVar FROM RDB$DATABASE")});
         DM->qPobierzLp->open();
         return DM->qPobierzLp->fieldText(QStringLiteral("MyVar")).toLongLong();
     };
@@ -164,7 +167,8 @@ TEST_F(Sql, SecondWriterFailsAtOnceWithTheDatabaseText)
         b.execute();
         FAIL() << "the second update went through";
     } catch (const sql::Error &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("deadlock")) || e.message().contains(QStringLiteral("conflict")))
+        EXPECT_TRUE(e.message().contains(QStringLiteral("deadlock")) ||
+                    e.message().contains(QStringLiteral("conflict")))
             << e.message().toStdString();
         EXPECT_NE(e.code(), 0);
     }
@@ -177,7 +181,10 @@ TEST_F(Sql, BlobsRoundTripExactly)
     QByteArray big;
     for (int i = 0; i < 200000; ++i)
         big.append(char(i * 7 % 256));
-    struct Case { const char *name; QByteArray bytes; };
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"zero bytes inside", QByteArray("a\0b\0\0c", 6)},
         {"more than 64 KiB", big},
@@ -189,13 +196,15 @@ TEST_F(Sql, BlobsRoundTripExactly)
         SCOPED_TRACE(c.name);
         ++lp;
         DM->CloseQuery(DM->qDodajSprawe);
-        DM->qDodajSprawe->setSql({QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy, Notatki, Orzeczenia) VALUES (:Lp, :Notatki, :Orzeczenia)")});
+        DM->qDodajSprawe->setSql({QStringLiteral(
+            "INSERT INTO Szczegoly (Lp_Sprawy, Notatki, Orzeczenia) VALUES (:Lp, :Notatki, :Orzeczenia)")});
         DM->qDodajSprawe->setParam(QStringLiteral("lp"), QString::number(lp));
         DM->qDodajSprawe->setParamBlob(QStringLiteral("Notatki"), c.bytes);
         DM->qDodajSprawe->execute();
         DM->tDodajSprawe->commit();
         DM->CloseQuery(DM->Query);
-        DM->Query->setSql({QStringLiteral("select Notatki, Orzeczenia from Szczegoly where Lp_Sprawy = ") + QString::number(lp)});
+        DM->Query->setSql(
+            {QStringLiteral("select Notatki, Orzeczenia from Szczegoly where Lp_Sprawy = ") + QString::number(lp)});
         DM->Query->open();
         EXPECT_EQ(DM->Query->fieldBytes(QStringLiteral("notatki")), c.bytes);
         EXPECT_TRUE(DM->Query->isNull(QStringLiteral("Orzeczenia")));
@@ -229,7 +238,8 @@ TEST_F(Sql, PolishLettersRoundTripInEveryTextColumn)
 
 TEST_F(Sql, CharactersOutsideWindows1250AreRefusedAndNothingIsStored)
 {
-    DM->qDodajSprawe->setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', :Notka)")});
+    DM->qDodajSprawe->setSql(
+        {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', :Notka)")});
     try {
         DM->qDodajSprawe->setParam(QStringLiteral("Notka"), QStringLiteral("Müller 中"));
         DM->qDodajSprawe->execute();
@@ -245,15 +255,22 @@ TEST_F(Sql, CharactersOutsideWindows1250AreRefusedAndNothingIsStored)
 
 TEST_F(Sql, NamedParameters)
 {
-    struct Case { QStringList sql; QStringList names; QString expectText; };
+    struct Case {
+        QStringList sql;
+        QStringList names;
+        QString expectText;
+    };
     const Case cases[] = {
-        {{QStringLiteral("select Lp from Sprawy where ZO = :A or Adres = :a")}, {QStringLiteral("A")},
+        {{QStringLiteral("select Lp from Sprawy where ZO = :A or Adres = :a")},
+         {QStringLiteral("A")},
          QStringLiteral("select Lp from Sprawy where ZO = ? or Adres = ?")},
-        {{QStringLiteral("select Lp from Sprawy where ZO = ':no' or Adres = :Yes")}, {QStringLiteral("YES")},
+        {{QStringLiteral("select Lp from Sprawy where ZO = ':no' or Adres = :Yes")},
+         {QStringLiteral("YES")},
          QStringLiteral("select Lp from Sprawy where ZO = ':no' or Adres = ?")},
         {{QStringLiteral("select Lp from Sprawy where ZO = 'it''s :no'"), QStringLiteral("-- :neither"),
           QStringLiteral("or Adres = :Val /* :nor */")},
-         {QStringLiteral("VAL")}, QStringLiteral("select Lp from Sprawy where ZO = 'it''s :no'\n-- :neither\nor Adres = ? /* :nor */")},
+         {QStringLiteral("VAL")},
+         QStringLiteral("select Lp from Sprawy where ZO = 'it''s :no'\n-- :neither\nor Adres = ? /* :nor */")},
     };
     for (const Case &c : cases) {
         DM->CloseQuery(&q());
@@ -264,7 +281,8 @@ TEST_F(Sql, NamedParameters)
     }
     // One value serves every occurrence of a name, whatever its letter case.
     DM->CloseQuery(&q());
-    q().setSql({QStringLiteral("select cast(:Ab as varchar(10)) as X, cast(:aB as varchar(10)) as Y from RDB$DATABASE")});
+    q().setSql(
+        {QStringLiteral("select cast(:Ab as varchar(10)) as X, cast(:aB as varchar(10)) as Y from RDB$DATABASE")});
     q().setParam(QStringLiteral("AB"), QStringLiteral("żółw"));
     q().open();
     EXPECT_EQ(q().fieldText(QStringLiteral("x")), QStringLiteral("żółw"));
@@ -326,7 +344,7 @@ TEST_F(Sql, WalkInPlaceHoldsOneRowAndCountRowsCountsWhatOpenReturns)
     sql::Query &s = *DM->Sprawy;
     struct Case {
         QStringList lines;
-        QString rejon;   // bound to :R when not empty
+        QString rejon; // bound to :R when not empty
         QStringList zo;
     };
     const Case cases[] = {
@@ -347,7 +365,7 @@ TEST_F(Sql, WalkInPlaceHoldsOneRowAndCountRowsCountsWhatOpenReturns)
         if (!c.rejon.isEmpty())
             s.setParam(QStringLiteral("R"), c.rejon);
         EXPECT_EQ(s.countRows(), int(c.zo.size()));
-        EXPECT_FALSE(s.isOpen());   // counting leaves the query as it was
+        EXPECT_FALSE(s.isOpen()); // counting leaves the query as it was
         s.open();
         QStringList walked;
         int mostHeld = 0;
@@ -373,7 +391,8 @@ TEST_F(Sql, WalkInPlaceHoldsOneRowAndCountRowsCountsWhatOpenReturns)
 // Several searches in one walk: the first set that any row meets decides.
 TEST_F(Sql, FindPrefixTable)
 {
-    const char *rows[][3] = {{"1/06", "ul. Ćmielowska", "A"}, {"2/06", "UL. ŹRÓDLANA", "B"}, {"12/06", "ul. Źródlana", "A"}};
+    const char *rows[][3] = {
+        {"1/06", "ul. Ćmielowska", "A"}, {"2/06", "UL. ŹRÓDLANA", "B"}, {"12/06", "ul. Źródlana", "A"}};
     for (const auto &row : rows) {
         CaseRow r;
         r.zo = QString::fromUtf8(row[0]);
@@ -387,7 +406,9 @@ TEST_F(Sql, FindPrefixTable)
     s.fetchAll();
     s.moveTo(1);
     using Sets = std::vector<std::vector<sql::Prefix>>;
-    auto p = [](const char *field, const char *value) { return sql::Prefix{QString::fromLatin1(field), QString::fromUtf8(value)}; };
+    auto p = [](const char *field, const char *value) {
+        return sql::Prefix{QString::fromLatin1(field), QString::fromUtf8(value)};
+    };
     struct Case {
         const char *what;
         Sets sets;
@@ -408,14 +429,14 @@ TEST_F(Sql, FindPrefixTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(s.findPrefix(c.sets), c.row);
-        EXPECT_EQ(s.currentRow(), 1);   // the current row does not move
+        EXPECT_EQ(s.currentRow(), 1); // the current row does not move
     }
     EXPECT_THROW(s.findPrefix({{p("Nope", "x")}}), sql::Error);
 
     // The searched copies follow the buffer: rows fetched after a search
     // count, and a reopened query is searched in its new rows.
     s.close();
-    s.open();   // the first row only
+    s.open(); // the first row only
     EXPECT_EQ(s.findPrefix({{p("ZO", "12")}}), -1);
     s.fetchAll();
     EXPECT_EQ(s.findPrefix({{p("ZO", "12")}}), 2);
@@ -528,33 +549,29 @@ TEST_F(Sql, EndingATransactionClosesItsQueriesButClosingAQueryKeepsTheTransactio
 // refused by the layer, so what is stored is what was bound.
 TEST_F(Sql, ParameterTextsMustHaveTheFixedForms)
 {
-    struct Case { const char *column; const char *text; bool accepted; };
+    struct Case {
+        const char *column;
+        const char *text;
+        bool accepted;
+    };
     const Case cases[] = {
-        {"Data", "2006-11-27", true},
-        {"Data", "24.12.2006", false},
-        {"Data", "today", false},
-        {"Data", "2006-1-2", false},
-        {"Kwota", "12.34", true},
-        {"Kwota", "-0.5", true},
-        {"Kwota", "-.50", true},
-        {"Kwota", ".5", true},
-        {"Kwota", "-.505", false},
-        {"Kwota", "-.", false},
-        {"Kwota", "12.345", false},
-        {"Kwota", "1e3", false},
-        {"Kwota", "12,5", false},
-        {"Lp_Sprawy", "12", true},
-        {"Lp_Sprawy", " 12 ", true},
-        {"Lp_Sprawy", "12.7", false},
-        {"Lp_Sprawy", "+12", true},
-        {"Lp_Sprawy", "1 2", false},
+        {"Data", "2006-11-27", true},      {"Data", "24.12.2006", false},
+        {"Data", "today", false},          {"Data", "2006-1-2", false},
+        {"Kwota", "12.34", true},          {"Kwota", "-0.5", true},
+        {"Kwota", "-.50", true},           {"Kwota", ".5", true},
+        {"Kwota", "-.505", false},         {"Kwota", "-.", false},
+        {"Kwota", "12.345", false},        {"Kwota", "1e3", false},
+        {"Kwota", "12,5", false},          {"Lp_Sprawy", "12", true},
+        {"Lp_Sprawy", " 12 ", true},       {"Lp_Sprawy", "12.7", false},
+        {"Lp_Sprawy", "+12", true},        {"Lp_Sprawy", "1 2", false},
         {"Notka", "24.12.2006 1e3", true},
     };
     int lp = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.column) + " <- " + c.text);
         DM->CloseQuery(&q());
-        q().setSql({QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota, Data, Notka) VALUES (:Lp, :Lp_Sprawy, :Kwota, :Data, :Notka)")});
+        q().setSql({QStringLiteral(
+            "INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota, Data, Notka) VALUES (:Lp, :Lp_Sprawy, :Kwota, :Data, :Notka)")});
         q().setParam(QStringLiteral("Lp"), QString::number(++lp));
         q().setParam(QStringLiteral("Lp_Sprawy"), QStringLiteral("1"));
         q().setParam(QString::fromLatin1(c.column), QString::fromLatin1(c.text));
@@ -605,7 +622,8 @@ TEST_F(Sql, MisuseIsAnErrorNotACrashOrALoss)
 
     // Text longer than its column: the database's own refusal.
     DM->CloseQuery(&q());
-    q().setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', :Notka)")});
+    q().setSql(
+        {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', :Notka)")});
     q().setParam(QStringLiteral("Notka"), QString(31, QLatin1Char('x')));
     try {
         q().execute();
@@ -618,7 +636,8 @@ TEST_F(Sql, MisuseIsAnErrorNotACrashOrALoss)
 
 TEST_F(Sql, ExecuteKeepsTheReturnedRow)
 {
-    q().setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (5, 1, '2006-01-01', 'x') RETURNING Lp, Notka")});
+    q().setSql({QStringLiteral(
+        "INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (5, 1, '2006-01-01', 'x') RETURNING Lp, Notka")});
     q().execute();
     EXPECT_EQ(q().fieldText(QStringLiteral("LP")), QStringLiteral("5"));
     EXPECT_EQ(q().fieldText(QStringLiteral("Notka")), QStringLiteral("x"));
@@ -629,8 +648,9 @@ TEST_F(Sql, ExecuteKeepsTheReturnedRow)
 TEST_F(Sql, PolishLettersAreStoredAsWindows1250Bytes)
 {
     exec(QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', 'Ąłż')"));
-    EXPECT_EQ(column(QStringLiteral("select ascii_val(substring(Notka from 1 for 1)) || ',' || ascii_val(substring(Notka from 2 for 1))"
-                                    " || ',' || ascii_val(substring(Notka from 3 for 1)) from Terminy")),
+    EXPECT_EQ(column(QStringLiteral(
+                  "select ascii_val(substring(Notka from 1 for 1)) || ',' || ascii_val(substring(Notka from 2 for 1))"
+                  " || ',' || ascii_val(substring(Notka from 3 for 1)) from Terminy")),
               QStringList{QStringLiteral("165,179,191")});
 }
 
@@ -685,7 +705,8 @@ TEST_F(Sql, ProtectedReadKeepsOtherWritersOut)
     }
     write(1);
     // A reservation without a table, or with a name no table can have.
-    for (const QString &line : {QStringLiteral("protected_read "), QStringLiteral("protected_read ") + QString(64, u'X')}) {
+    for (const QString &line :
+         {QStringLiteral("protected_read "), QStringLiteral("protected_read ") + QString(64, u'X')}) {
         sql::Transaction bad(DM->Baza);
         bad.setParams(QStringList{line});
         EXPECT_THROW(bad.start(), sql::Error) << line.toStdString();
@@ -720,13 +741,16 @@ TEST_F(Sql, CommitsThatChangedRowsAreCounted)
     } steps[] = {
         {"a select run as a statement", {"SELECT COUNT(*) FROM Terminy"}, true, 0},
         {"an update of no row", {"UPDATE Terminy SET Notka = 'x' WHERE Lp = -1"}, true, 0},
-        {"an insert rolled back", {"INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', 'a')"},
-         false, 0},
+        {"an insert rolled back",
+         {"INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', 'a')"},
+         false,
+         0},
         {"an insert", {"INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', 'a')"}, true, 1},
         {"an update and an insert in one commit",
          {"UPDATE Terminy SET Notka = 'b' WHERE Lp = 1",
           "INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (2, 1, '2006-01-02', 'c')"},
-         true, 1},
+         true,
+         1},
         {"a delete", {"DELETE FROM Terminy WHERE Lp = 2"}, true, 1},
     };
     for (const auto &step : steps) {

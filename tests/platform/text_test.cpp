@@ -30,12 +30,15 @@ TEST(Cp1250, EveryByteSurvivesDecodeEncode)
 
 TEST(Cp1250, UnencodableCharacterIsReportedNotReplaced)
 {
-    struct Case { QString text; qsizetype bad; };
+    struct Case {
+        QString text;
+        qsizetype bad;
+    };
     const Case cases[] = {
-        {QStringLiteral("abc\u4E2D"), 3},           // CJK
-        {QStringLiteral("x\u00F1"), 1},             // ñ is not in 1250
-        {QString::fromUcs4(U"a\U0001F600b"), 1},    // emoji outside the BMP
-        {QStringLiteral("\u2013ok"), -1},           // en dash is in 1250
+        {QStringLiteral("abc\u4E2D"), 3},        // CJK
+        {QStringLiteral("x\u00F1"), 1},          // ñ is not in 1250
+        {QString::fromUcs4(U"a\U0001F600b"), 1}, // emoji outside the BMP
+        {QStringLiteral("\u2013ok"), -1},        // en dash is in 1250
     };
     for (const Case &c : cases) {
         qsizetype bad = 0;
@@ -59,7 +62,7 @@ TEST(Csv, FieldsAreQuotedOnlyWhenTheyMustBe)
         {QStringLiteral("Spółdzielnia \"Żak\""), QStringLiteral("\"Spółdzielnia \"\"Żak\"\"\"")},
         {QStringLiteral("ul. Długa 1\nlok. 2"), QStringLiteral("\"ul. Długa 1\nlok. 2\"")},
         {QStringLiteral("a\rb"), QStringLiteral("\"a\rb\"")},
-        {QStringLiteral("a,b"), QStringLiteral("a,b")},   // the comma is no separator here
+        {QStringLiteral("a,b"), QStringLiteral("a,b")}, // the comma is no separator here
         {QStringLiteral("1500.00"), QStringLiteral("1500.00")},
     };
     for (const auto &c : cases)

@@ -16,7 +16,7 @@ namespace {
 
 // Writes down every notice, with the state the list shows at that moment.
 struct Recorder : CaseListObserver {
-    explicit Recorder(CaseList &l) : list(l) {}
+    explicit Recorder(CaseList &l) : list(l) { }
     void notifyLoading() override { seen << QStringLiteral("loading"); }
     void notifyFetched() override { seen << QStringLiteral("fetched %1").arg(DM->Sprawy->recordCount()); }
     void notifyLoaded(int rows) override { seen << QStringLiteral("loaded %1").arg(rows); }
@@ -53,7 +53,7 @@ TEST_F(CaseListTest, ObserversAreToldOfEachStepInOrder)
     Recorder a(list), b(list);
     list.AddObserver(&a);
     list.AddObserver(&b);
-    list.AddObserver(&a);   // once only
+    list.AddObserver(&a); // once only
 
     list.Load();
     EXPECT_EQ(a.seen, (QStringList{u"loading"_s, u"fetched 3"_s, u"loaded 3"_s}));

@@ -27,7 +27,8 @@ using testsupport::Messages;
 
 namespace {
 
-const QString kHeader = QStringLiteral("ZO|Rejon|Powód|Pozwany|Adres|Miejscowość|Rodzaj sprawy|Sygnatura 1|Sygnatura 2|Sygnatura 3");
+const QString kHeader =
+    QStringLiteral("ZO|Rejon|Powód|Pozwany|Adres|Miejscowość|Rodzaj sprawy|Sygnatura 1|Sygnatura 2|Sygnatura 3");
 
 class CsvExport : public DbTest {
 protected:
@@ -83,10 +84,10 @@ protected:
             EXPECT_TRUE(f.open(QIODevice::ReadOnly));
             *raw = f.readAll();
         }
-        const QString script = QStringLiteral(
-            "import csv, json, sys\n"
-            "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
-            "    print(json.dumps(list(csv.reader(f, delimiter=';', strict=True))))\n");
+        const QString script =
+            QStringLiteral("import csv, json, sys\n"
+                           "with open(sys.argv[1], encoding='utf-8-sig', newline='') as f:\n"
+                           "    print(json.dumps(list(csv.reader(f, delimiter=';', strict=True))))\n");
         const QString json = testsupport::toolOutput(QStringLiteral("python3"), {QStringLiteral("-c"), script, target});
         QStringList rows;
         for (const QJsonValue &row : QJsonDocument::fromJson(json.toUtf8()).array()) {
@@ -115,7 +116,9 @@ TEST_F(CsvExport, ListAsOnScreenReadBackByAParser)
                            u"3/06|12|Adamczyk Piotr|Nowak Anna|ul. Długa 1|Gdańsk|Eksmisja|||"_s}));
     // UTF-8 with a byte-order mark, CR LF after every line, the awkward
     // field quoted with its quotes doubled.
-    EXPECT_TRUE(raw.startsWith("\xEF\xBB\xBF" "ZO;Rejon;Pow\xC3\xB3" "d;"));
+    EXPECT_TRUE(raw.startsWith("\xEF\xBB\xBF"
+                               "ZO;Rejon;Pow\xC3\xB3"
+                               "d;"));
     EXPECT_EQ(raw.count("\r\n"), 4);
     EXPECT_TRUE(raw.contains("\"ul. \"\"D\xC5\x82uga\"\"; 5\nlok. 2\""));
     EXPECT_TRUE(raw.endsWith("\r\n"));
@@ -141,12 +144,13 @@ TEST_F(CsvExport, FollowsTheViewTheFilterTheOrderAndTheShownColumns)
     zo.clear();
     for (const QString &row : exportAndRead().mid(1))
         zo << row.section(QLatin1Char('|'), 0, 0);
-    EXPECT_EQ(zo, (QStringList{u"3/06"_s, u"1/06"_s}));   // still by plaintiff: Adamczyk, Zając
+    EXPECT_EQ(zo, (QStringList{u"3/06"_s, u"1/06"_s})); // still by plaintiff: Adamczyk, Zając
 
     // A column the user hid is not written.
     control<VelmoGrid>(*main, u"casesGrid")->setColumnHidden(4, true);
     const QStringList rows = exportAndRead();
-    EXPECT_EQ(rows.first(), QStringLiteral("ZO|Rejon|Powód|Pozwany|Miejscowość|Rodzaj sprawy|Sygnatura 1|Sygnatura 2|Sygnatura 3"));
+    EXPECT_EQ(rows.first(),
+              QStringLiteral("ZO|Rejon|Powód|Pozwany|Miejscowość|Rodzaj sprawy|Sygnatura 1|Sygnatura 2|Sygnatura 3"));
     EXPECT_EQ(rows.at(1), QStringLiteral("3/06|12|Adamczyk Piotr|Nowak Anna|Gdańsk|Eksmisja|||"));
 }
 
@@ -168,7 +172,8 @@ TEST_F(CsvExport, TargetThatCannotBeWrittenLeavesNothing)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("older");
     }
-    for (const QString &target : {out.filePath(QStringLiteral("folder.csv")), out.filePath(QStringLiteral("brak/lista.csv"))}) {
+    for (const QString &target :
+         {out.filePath(QStringLiteral("folder.csv")), out.filePath(QStringLiteral("brak/lista.csv"))}) {
         SCOPED_TRACE(target.toStdString());
         ui::queueFileAnswer(target);
         Messages::expect();

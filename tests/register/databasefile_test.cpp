@@ -200,8 +200,9 @@ TEST_F(DatabaseFile, ExportTakenRightAfterChangesOpensValidatesAndHoldsEveryCase
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Informacja"));
     EXPECT_EQ(Messages::last().icon, ui::Icon::Information);
     EXPECT_EQ(filesIn(folder + QStringLiteral("/kopie")), QStringList{QStringLiteral("kopia.gdb")});
-    EXPECT_EQ(readColumn(target, QStringLiteral("SELECT ZO FROM Sprawy ORDER BY Lp")),
-              (QStringList{QStringLiteral("1/06"), QStringLiteral("2/06"), QStringLiteral("3/06"), QStringLiteral("4/06")}));
+    EXPECT_EQ(
+        readColumn(target, QStringLiteral("SELECT ZO FROM Sprawy ORDER BY Lp")),
+        (QStringList{QStringLiteral("1/06"), QStringLiteral("2/06"), QStringLiteral("3/06"), QStringLiteral("4/06")}));
     EXPECT_EQ(readColumn(target, QStringLiteral("SELECT Adres FROM Sprawy WHERE Lp = 4")),
               QStringList{QStringLiteral("ul. Źródlana 7")});
     QString output;
@@ -273,7 +274,7 @@ TEST_F(DatabaseFile, ExportIntoAFolderThatCannotBeWrittenLeavesNothing)
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("tylko-odczyt")));
     QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
     if (::geteuid() == 0)
-        readOnly = QStringLiteral("/proc");   // even the administrator cannot create files there
+        readOnly = QStringLiteral("/proc"); // even the administrator cannot create files there
     const QStringList before = filesIn(readOnly);
 
     exportTo(readOnly + QStringLiteral("/kopia.gdb"));
@@ -283,7 +284,8 @@ TEST_F(DatabaseFile, ExportIntoAFolderThatCannotBeWrittenLeavesNothing)
     EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
     EXPECT_EQ(filesIn(readOnly), before);
     EXPECT_FALSE(ui::isBusyCursor());
-    QFile::setPermissions(folder + QStringLiteral("/tylko-odczyt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(folder + QStringLiteral("/tylko-odczyt"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(DatabaseFile, ExportFailingHalfwayKeepsTheOldTargetAndLeavesNoPartialFile)
@@ -320,9 +322,9 @@ TEST_F(DatabaseFile, ExportFailingHalfwayKeepsTheOldTargetAndLeavesNoPartialFile
 TEST_F(DatabaseFile, DialogFailureTable)
 {
     const struct {
-        std::vector<unsigned> codes;   // the codes the dialogs end with, in order
-        const char *message;           // the box shown afterwards, none when empty
-        int dialogs;                   // how many dialogs were asked for
+        std::vector<unsigned> codes; // the codes the dialogs end with, in order
+        const char *message;         // the box shown afterwards, none when empty
+        int dialogs;                 // how many dialogs were asked for
     } cases[] = {
         {{0}, "", 1},
         {{1, 0}, "", 2},
@@ -354,7 +356,7 @@ TEST_F(DatabaseFile, DialogFailureTable)
             ui::clearFileAnswers();
             for (unsigned code : c.codes)
                 ui::queueFileFailure(code);
-            ui::queueFileAnswer(QStringLiteral("/nie/pokazany.gdb"));   // a third dialog would take this
+            ui::queueFileAnswer(QStringLiteral("/nie/pokazany.gdb")); // a third dialog would take this
             const QString message = QString::fromUtf8(c.message);
             if (!message.isEmpty())
                 Messages::expect();
@@ -409,8 +411,9 @@ TEST_F(DatabaseFile, ImportOfAValidRegisterReplacesAllDataAndReloads)
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Informacja"));
     EXPECT_EQ(Messages::last().icon, ui::Icon::Information);
     EXPECT_EQ(Messages::last().parent, main.get());
-    EXPECT_EQ(shownZO(), (QStringList{QStringLiteral("N1"), QStringLiteral("2/06"), QStringLiteral("N3"),
-                                      QStringLiteral("N4"), QStringLiteral("N5")}));
+    EXPECT_EQ(shownZO(),
+              (QStringList{QStringLiteral("N1"), QStringLiteral("2/06"), QStringLiteral("N3"), QStringLiteral("N4"),
+                           QStringLiteral("N5")}));
     EXPECT_EQ(currentZO(), QStringLiteral("2/06"));
     EXPECT_EQ(main->StatusPanelText(2), QStringLiteral("Pozycji: 5"));
     EXPECT_TRUE(DM->Baza->connected());
@@ -439,38 +442,52 @@ TEST_F(DatabaseFile, FilesThatAreNoRegisterAreRefusedAndTheRegisterStaysAsItWas)
         const char *name;
         std::function<void(const QString &)> make;
         const char *secondLine;
-        const char *reason;   // what the box says below, before the file's path
+        const char *reason; // what the box says below, before the file's path
     } files[] = {
-        {"tekst.gdb", [](const QString &p) {
+        {"tekst.gdb",
+         [](const QString &p) {
              QFile f(p);
              f.open(QIODevice::WriteOnly);
              f.write("To jest zwykły plik tekstowy, nie baza danych.\n");
-         }, "", "Plik nie jest bazą danych:"},
-        {"pusty.gdb", [](const QString &p) {
+         },
+         "", "Plik nie jest bazą danych:"},
+        {"pusty.gdb",
+         [](const QString &p) {
              QFile f(p);
              f.open(QIODevice::WriteOnly);
-         }, "", "Plik nie jest bazą danych:"},
-        {"obcieta.gdb", [&](const QString &p) {
+         },
+         "", "Plik nie jest bazą danych:"},
+        {"obcieta.gdb",
+         [&](const QString &p) {
              QFile::copy(big, p);
              QFile f(p);
              f.resize((QFileInfo(big).size() / pageSize / 2) * pageSize);
-         }, "", "Plik nie jest bazą danych:"},
-        {"inny-program.gdb", [](const QString &p) {
-             sql::Connection::createDatabase(p, QStringLiteral("CREATE TABLE Faktury (Nr INTEGER, Kwota NUMERIC(18, 2));"
-                                                               "CREATE GENERATOR G_FAKTURY;"), false);
-         }, "", "Plik nie jest bazą danych tego programu"},
-        {"bez-generatora.gdb", [](const QString &p) {
+         },
+         "", "Plik nie jest bazą danych:"},
+        {"inny-program.gdb",
+         [](const QString &p) {
+             sql::Connection::createDatabase(p,
+                                             QStringLiteral("CREATE TABLE Faktury (Nr INTEGER, Kwota NUMERIC(18, 2));"
+                                                            "CREATE GENERATOR G_FAKTURY;"),
+                                             false);
+         },
+         "", "Plik nie jest bazą danych tego programu"},
+        {"bez-generatora.gdb",
+         [](const QString &p) {
              const QString made = testsupport::createDatabase(QFileInfo(p).absolutePath(), QFileInfo(p).fileName());
              runIn(made, {QStringLiteral("DROP GENERATOR G_Pozwani")});
-         }, "", "Plik nie jest bazą danych tego programu"},
-        {"starsza-wersja.gdb", [&](const QString &p) {
+         },
+         "", "Plik nie jest bazą danych tego programu"},
+        {"starsza-wersja.gdb",
+         [&](const QString &p) {
              QFile::copy(big, p);
              QFile f(p);
              f.open(QIODevice::ReadWrite);
              f.seek(18);
-             const quint16 ods11 = 0x800B;   // a file of the engine's previous generation
+             const quint16 ods11 = 0x800B; // a file of the engine's previous generation
              f.write(reinterpret_cast<const char *>(&ods11), 2);
-         }, "Plik zapisała starsza wersja serwera bazy danych, której ten program nie otwiera.",
+         },
+         "Plik zapisała starsza wersja serwera bazy danych, której ten program nie otwiera.",
          "Plik nie jest bazą danych:"},
     };
     for (const auto &file : files) {
@@ -486,8 +503,8 @@ TEST_F(DatabaseFile, FilesThatAreNoRegisterAreRefusedAndTheRegisterStaysAsItWas)
         importFrom(p);
 
         ASSERT_EQ(Messages::seen().size(), 2u);
-        const QString expected = QStringLiteral("Baza nie została poprawnie zaimportowana")
-                                 + (*file.secondLine ? QStringLiteral("\n") + QString::fromUtf8(file.secondLine) : QString());
+        const QString expected = QStringLiteral("Baza nie została poprawnie zaimportowana") +
+            (*file.secondLine ? QStringLiteral("\n") + QString::fromUtf8(file.secondLine) : QString());
         EXPECT_EQ(Messages::last().text, expected);
         // Below it, why, naming the file the user chose.
         EXPECT_TRUE(Messages::last().informativeText.startsWith(QString::fromUtf8(file.reason)))
@@ -512,8 +529,9 @@ TEST_F(DatabaseFile, ImportOfAFileAnotherProgramHoldsOpenIsRefusedAndTheRegister
     const QString marker = folder + QStringLiteral("/isql-gotowy");
     QProcess isql;
     isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                          QStringLiteral("-password"), QStringLiteral("plumbcoat"), other});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
+                QStringLiteral("plumbcoat"), other});
     ASSERT_TRUE(isql.waitForStarted());
     isql.write(QStringLiteral("UPDATE Sprawy SET ZO = 'X1' WHERE Lp = 1;\nCOMMIT;\n"
                               "INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
@@ -553,15 +571,17 @@ TEST_F(DatabaseFile, ImportOfAFileAnotherProgramHoldsOpenIsRefusedAndTheRegister
     Messages::reset();
     importFrom(other);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Baza została zaimportowana"));
-    EXPECT_EQ(shownZO(), (QStringList{QStringLiteral("X1"), QStringLiteral("O2"), QStringLiteral("O3"),
-                                      QStringLiteral("O4")}));
+    EXPECT_EQ(shownZO(),
+              (QStringList{QStringLiteral("X1"), QStringLiteral("O2"), QStringLiteral("O3"), QStringLiteral("O4")}));
 }
 
 TEST_F(DatabaseFile, ImportOfTheCurrentFileUnderAnySpellingIsRefused)
 {
     const QFileInfo db(path);
     ASSERT_TRUE(QFile::link(path, folder + QStringLiteral("/dowiazanie.gdb")));
-    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(folder + QStringLiteral("/twarde2.gdb")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                     QFile::encodeName(folder + QStringLiteral("/twarde2.gdb")).constData()),
+              0);
     ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("pod")));
     const QString spellings[] = {
         path,
@@ -767,7 +787,7 @@ TEST(DISABLED_ImportCrashChild, Run)
     main.ActionImportBazyExecute();
 }
 
-class ImportCrash : public testsupport::Test {};
+class ImportCrash : public testsupport::Test { };
 
 TEST_F(ImportCrash, NextStartOpensAWholeRegisterTheOldOrTheNew)
 {
@@ -821,8 +841,9 @@ TEST_F(ImportCrash, NextStartOpensAWholeRegisterTheOldOrTheNew)
         }
         delete DM;
         DM = nullptr;
-        EXPECT_EQ(filesIn(dir.path()), (QStringList{QStringLiteral("WokandorDB.gdb"), QStringLiteral("jeszcze.gdb"),
-                                                    QStringLiteral("nowa.gdb")}));
+        EXPECT_EQ(
+            filesIn(dir.path()),
+            (QStringList{QStringLiteral("WokandorDB.gdb"), QStringLiteral("jeszcze.gdb"), QStringLiteral("nowa.gdb")}));
     }
 }
 

@@ -188,7 +188,7 @@ TEST_F(Filter, WindowAsCreated)
     const Radio radios[] = {
         {control<QRadioButton>(*w, u"rbTypADM"), "Tylko sprawy ADM", false},
         {control<QRadioButton>(*w, u"rbTypInne"), "Tylko sprawy inne", false},
-        {control<QRadioButton>(*w, u"rbTypWszystkie"), "Wszystkie sprawy", true},   // the view in force
+        {control<QRadioButton>(*w, u"rbTypWszystkie"), "Wszystkie sprawy", true}, // the view in force
         {control<QRadioButton>(*w, u"rbEtapPrzekazane"), "Przekazane do komornika", false},
         {control<QRadioButton>(*w, u"rbEtapNie"), "Nie przekazane do komornika", false},
         {control<QRadioButton>(*w, u"rbEtapWszystkie"), "Wszystkie sprawy", true},
@@ -201,9 +201,8 @@ TEST_F(Filter, WindowAsCreated)
         const char *name;
         int maxLength;
     };
-    const Field fields[] = {{"eZO", 8},        {"cbRodzaj", 30}, {"eNazwisko", 30}, {"eImie", 25},
-                            {"eNazwa", 50},    {"eAdres", 40},   {"eRejon", 2},     {"cbMiejscowosc", 20},
-                            {"eSygnatura", 20}};
+    const Field fields[] = {{"eZO", 8},     {"cbRodzaj", 30}, {"eNazwisko", 30},     {"eImie", 25},     {"eNazwa", 50},
+                            {"eAdres", 40}, {"eRejon", 2},    {"cbMiejscowosc", 20}, {"eSygnatura", 20}};
     QWidget *previous = nullptr;
     for (const Field &f : fields) {
         SCOPED_TRACE(f.name);
@@ -245,7 +244,8 @@ TEST_F(Filter, WindowAsCreated)
     EXPECT_EQ(control<QComboBox>(*w, u"cbRodzaj")->currentIndex(), -1);
     EXPECT_EQ(control<QComboBox>(*w, u"cbRodzaj")->currentText(), QString());
     EXPECT_EQ(control<QComboBox>(*w, u"cbMiejscowosc")->currentIndex(), -1);
-    EXPECT_TRUE(statements.contains(QStringLiteral("Select Distinct Rodzaj_Sprawy from Sprawy order by Rodzaj_Sprawy")));
+    EXPECT_TRUE(
+        statements.contains(QStringLiteral("Select Distinct Rodzaj_Sprawy from Sprawy order by Rodzaj_Sprawy")));
     EXPECT_TRUE(statements.contains(QStringLiteral("Select Distinct Miejscowosc from Sprawy order by Miejscowosc")));
     EXPECT_FALSE(DM->Query->isOpen());
     EXPECT_FALSE(DM->Query->prepared());
@@ -282,7 +282,7 @@ TEST_F(Filter, TypeFollowsTheViewInForce)
         TSprawyFiltruj *w = open();
         EXPECT_TRUE(control<QRadioButton>(*w, radio)->isChecked());
         EXPECT_EQ(main->List().SavedViewWhere(), where);
-        QTest::mouseClick(control<QPushButton>(*w, u"cancelButton"), Qt::LeftButton);   // "Anuluj"
+        QTest::mouseClick(control<QPushButton>(*w, u"cancelButton"), Qt::LeftButton); // "Anuluj"
         testsupport::pump();
         EXPECT_EQ(SprawyFiltruj, nullptr);
     }
@@ -531,7 +531,8 @@ TEST_F(Filter, RefusalsInOrderWithFocus)
         s.fix();
     }
     ok(w);
-    EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL AND\nRejon = 5 AND\nRodzaj_Sprawy = 'Najem'"));
+    EXPECT_EQ(main->List().WhereText(),
+              QStringLiteral("WHERE Rejon IS NOT NULL AND\nRejon = 5 AND\nRodzaj_Sprawy = 'Najem'"));
 }
 
 TEST_F(Filter, RegionTable)
@@ -539,15 +540,14 @@ TEST_F(Filter, RegionTable)
     insertFilterCases();
     main->LoadCaseList();
     TSprawyFiltruj *w = open();
-    control<QLineEdit>(*w, u"eRejon")->setMaxLength(32);   // as if pasted past the box's limit
+    control<QLineEdit>(*w, u"eRejon")->setMaxLength(32); // as if pasted past the box's limit
     struct Case {
         const char *text;
         bool accepted;
     };
-    const Case cases[] = {{"a", false},     {"1.5", false},  {" 5", false},    {"5 ", false},
-                          {"99999999999", false}, {"32768", false}, {"-", false},    {"+-5", false},
-                          {"--5", false},   {"5;", false},   {"0x5", false},   {"５", false},
-                          {"12", true},     {"-3", true},    {"32767", true}};
+    const Case cases[] = {{"a", false},     {"1.5", false}, {" 5", false},  {"5 ", false},  {"99999999999", false},
+                          {"32768", false}, {"-", false},   {"+-5", false}, {"--5", false}, {"5;", false},
+                          {"0x5", false},   {"５", false},  {"12", true},   {"-3", true},   {"32767", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         control<QLineEdit>(*w, u"eRejon")->setText(QString::fromUtf8(c.text));
@@ -650,7 +650,7 @@ TEST_F(Filter, ReopeningRestoresEveryCriterionAndThePosition)
     EXPECT_EQ(main->List().FilterCriteria(), chosen);
     EXPECT_EQ(main->List().FilterCriteria().Left, 123);
     EXPECT_EQ(main->List().FilterCriteria().Top, 77);
-    EXPECT_EQ(main->List().FilterCriteria().Rodzaj, QString());   // the empty entry: remembered as no kind
+    EXPECT_EQ(main->List().FilterCriteria().Rodzaj, QString()); // the empty entry: remembered as no kind
 
     w = open();
     ASSERT_NE(w, nullptr);
@@ -704,7 +704,8 @@ TEST_F(Filter, CancelAppliesNothing)
     insertFilterCases();
     control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
     const std::pair<const char *, std::function<void(TSprawyFiltruj *)>> ways[] = {
-        {"Anuluj", [](TSprawyFiltruj *w) { QTest::mouseClick(control<QPushButton>(*w, u"cancelButton"), Qt::LeftButton); }},
+        {"Anuluj",
+         [](TSprawyFiltruj *w) { QTest::mouseClick(control<QPushButton>(*w, u"cancelButton"), Qt::LeftButton); }},
         {"Escape", [](TSprawyFiltruj *w) { QTest::keyClick(control<QLineEdit>(*w, u"eNazwisko"), Qt::Key_Escape); }},
         {"close box", [](TSprawyFiltruj *w) { w->close(); }},
     };
@@ -735,7 +736,7 @@ TEST_F(Filter, WrocReturnsToTheSavedViewWithTheSameCase)
     // The filter lists 2/06 and 15/06 (both ADM); make 15/06 current.
     ASSERT_TRUE(list().locate(QStringLiteral("ZO"), QStringLiteral("15/06")));
     statements.clear();
-    QTest::mouseClick(control<QToolButton>(*main, u"backButton"), Qt::LeftButton);   // "Wróć"
+    QTest::mouseClick(control<QToolButton>(*main, u"backButton"), Qt::LeftButton); // "Wróć"
     testsupport::pump();
     EXPECT_FALSE(main->List().FilterActive());
     EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL"));
@@ -753,7 +754,7 @@ TEST_F(Filter, ViewCommandDuringAFilterKeepsWrocForTheViewFromBefore)
     insertFilterCases();
     control<QAction>(*main, u"ActionWyswietlanieInne")->trigger();
     apply([](TSprawyFiltruj *w) { control<QLineEdit>(*w, u"eAdres")->setText(QStringLiteral("Długa")); });
-    control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();   // F2 while the filter is in force
+    control<QAction>(*main, u"ActionWyswietlanieADM")->trigger(); // F2 while the filter is in force
     EXPECT_EQ(main->List().WhereText(), QStringLiteral("WHERE Rejon IS NOT NULL"));
     EXPECT_EQ(checks(), QStringLiteral("-x-"));
     EXPECT_EQ(panel(), QStringLiteral("Wyświetlanie: sprawy ADM"));
@@ -837,8 +838,9 @@ TEST_F(Filter, SurnameJoinListsTheRowsOfTheLookUpCondition)
 {
     QProcess demo;
     const QString file = dir->filePath(QStringLiteral("demo.gdb"));
-    demo.start(QStringLiteral(WOKANDOR_BINARY_DIR "/demodata"),
-               {QStringLiteral("--cases"), QStringLiteral("2000"), QStringLiteral("--seed"), QStringLiteral("7"), file});
+    demo.start(
+        QStringLiteral(WOKANDOR_BINARY_DIR "/demodata"),
+        {QStringLiteral("--cases"), QStringLiteral("2000"), QStringLiteral("--seed"), QStringLiteral("7"), file});
     ASSERT_TRUE(demo.waitForFinished(300000));
     ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
     sql::Connection register_;
@@ -857,7 +859,7 @@ TEST_F(Filter, SurnameJoinListsTheRowsOfTheLookUpCondition)
     struct Type {
         const char *name;
         QStringView radio;
-        const char *line;   // the type's line of the WHERE text
+        const char *line; // the type's line of the WHERE text
     };
     const Type types[] = {{"all", u"rbTypWszystkie", ""},
                           {"ADM", u"rbTypADM", "Rejon IS NOT NULL AND\n"},
@@ -873,9 +875,9 @@ TEST_F(Filter, SurnameJoinListsTheRowsOfTheLookUpCondition)
                 control<QLineEdit>(*w, u"eNazwisko")->setText(surname);
             });
             const QString lookUp = QStringLiteral("WHERE ") + QLatin1String(type.line) +
-                                   QStringLiteral("( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like '%1%') OR "
-                                                  "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like '%1%') )")
-                                       .arg(surname);
+                QStringLiteral("( Lp IN (SELECT Lp_Sprawy from Powods WHERE Nazwisko like '%1%') OR "
+                               "Lp IN (SELECT Lp_Sprawy from Pozwani WHERE Nazwisko like '%1%') )")
+                    .arg(surname);
             // The order lines of every title click, ascending and descending.
             for (int c = 0; c < control<VelmoGrid>(*main, u"casesGrid")->columnCount(); ++c) {
                 for (int click = 0; click < 2; ++click) {
@@ -904,6 +906,6 @@ TEST_F(Filter, SurnameJoinListsTheRowsOfTheLookUpCondition)
             }
         }
     }
-    EXPECT_GT(listed, 10000);   // the surnames find cases, not only nothing
+    EXPECT_GT(listed, 10000); // the surnames find cases, not only nothing
     register_.close();
 }

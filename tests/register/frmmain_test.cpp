@@ -104,10 +104,7 @@ protected:
     // The ZO column of the grid, top to bottom.
     QStringList shownZO() { return testsupport::modelColumn(grid()->model()); }
     QString currentZO() { return list().currentRow() < 0 ? QString() : list().fieldText(QStringLiteral("ZO")); }
-    void makeCurrent(const QString &zo)
-    {
-        ASSERT_TRUE(list().locate(QStringLiteral("ZO"), zo));
-    }
+    void makeCurrent(const QString &zo) { ASSERT_TRUE(list().locate(QStringLiteral("ZO"), zo)); }
     void activate() { testsupport::activateWindow(main.get()); }
     int columnOf(const QString &field) { return testsupport::columnOf(grid(), field); }
     void clickTitle(int column)
@@ -243,7 +240,7 @@ TEST_F(Register, ReloadWithoutRebuildReusesTheStatementAndKeepsTheCurrentCase)
     makeCurrent(QStringLiteral("7/05"));
     main->List().SetCurrentLp(main->CurrentRowLp());
     EXPECT_EQ(main->List().CurrentLp(), QStringLiteral("3"));
-    main->List().SetWhereText(QStringLiteral("WHERE Rejon = 99"));   // ignored: no rebuild asked for
+    main->List().SetWhereText(QStringLiteral("WHERE Rejon = 99")); // ignored: no rebuild asked for
     main->LoadCaseList();
     EXPECT_EQ(statements.last(), statement(QString(), QStringLiteral("order by ZOLp")));
     EXPECT_EQ(currentZO(), QStringLiteral("7/05"));
@@ -271,7 +268,7 @@ TEST_F(Register, TitleClickTable)
         const char *field;
         const char *ascending;
         const char *descending;
-        int order[4];   // cases in ascending order
+        int order[4]; // cases in ascending order
     };
     const Case cases[] = {
         {"Rejon", "order by Rejon", "order by Rejon desc", {1, 2, 3, 0}},
@@ -360,11 +357,20 @@ TEST_F(Register, ViewCommandTable)
         QStringList shown;
     };
     const Case cases[] = {
-        {u"ActionWyswietlanieADM", "WHERE Rejon IS NOT NULL", "-x-", "Wyświetlanie: sprawy ADM",
+        {u"ActionWyswietlanieADM",
+         "WHERE Rejon IS NOT NULL",
+         "-x-",
+         "Wyświetlanie: sprawy ADM",
          {u"1/06"_s, u"3/06"_s}},
-        {u"ActionWyswietlanieInne", "WHERE Rejon IS NULL", "--x", "Wyświetlanie: sprawy inne",
+        {u"ActionWyswietlanieInne",
+         "WHERE Rejon IS NULL",
+         "--x",
+         "Wyświetlanie: sprawy inne",
          {u"2/06"_s, u"4/06"_s, u"5/06"_s}},
-        {u"ActionWyswietlanieWszystkie", "", "x--", "Wyświetlanie: wszystkie sprawy",
+        {u"ActionWyswietlanieWszystkie",
+         "",
+         "x--",
+         "Wyświetlanie: wszystkie sprawy",
          {u"1/06"_s, u"2/06"_s, u"3/06"_s, u"4/06"_s, u"5/06"_s}},
     };
     for (const Case &c : cases) {
@@ -385,12 +391,12 @@ TEST_F(Register, ViewChangeKeepsTheCurrentCaseOnlyWhenItBelongsToTheView)
 {
     insertViewCases();
     main->LoadCaseList();
-    makeCurrent(QStringLiteral("3/06"));   // an ADM case
+    makeCurrent(QStringLiteral("3/06")); // an ADM case
     action(u"ActionWyswietlanieADM")->trigger();
     EXPECT_EQ(currentZO(), QStringLiteral("3/06"));
     action(u"ActionWyswietlanieWszystkie")->trigger();
     EXPECT_EQ(currentZO(), QStringLiteral("3/06"));
-    makeCurrent(QStringLiteral("4/06"));   // another case
+    makeCurrent(QStringLiteral("4/06")); // another case
     action(u"ActionWyswietlanieADM")->trigger();
     EXPECT_EQ(currentZO(), QStringLiteral("1/06"));
     EXPECT_EQ(list().currentRow(), 0);
@@ -402,13 +408,14 @@ TEST_F(Register, ViewsAndSortOrderAreIndependent)
     insertViewCases();
     main->LoadCaseList();
     const int zo = columnOf(QStringLiteral("ZO"));
-    main->casesGridTitleClick(zo);   // descending
+    main->casesGridTitleClick(zo); // descending
     action(u"ActionWyswietlanieInne")->trigger();
-    EXPECT_EQ(statements.last(), statement(QStringLiteral("WHERE Rejon IS NULL"), QStringLiteral("order by ZOLp desc")));
+    EXPECT_EQ(statements.last(),
+              statement(QStringLiteral("WHERE Rejon IS NULL"), QStringLiteral("order by ZOLp desc")));
     EXPECT_EQ(shownZO(), (QStringList{u"5/06"_s, u"4/06"_s, u"2/06"_s}));
     EXPECT_EQ(main->List().SortField(), QStringLiteral("ZOLp"));
     EXPECT_FALSE(main->List().SortAscending());
-    main->casesGridTitleClick(zo);   // ascending, still the other cases only
+    main->casesGridTitleClick(zo); // ascending, still the other cases only
     EXPECT_EQ(statements.last(), statement(QStringLiteral("WHERE Rejon IS NULL"), QStringLiteral("order by ZOLp asc")));
     EXPECT_EQ(shownZO(), (QStringList{u"2/06"_s, u"4/06"_s, u"5/06"_s}));
     EXPECT_EQ(checks(), QStringLiteral("--x"));
@@ -424,7 +431,8 @@ TEST_F(Register, CountAfterEveryKindOfReload)
         {"view ADM", [&] { action(u"ActionWyswietlanieADM")->trigger(); }},
         {"view all", [&] { action(u"ActionWyswietlanieWszystkie")->trigger(); }},
         {"title click", [&] { main->casesGridTitleClick(columnOf(QStringLiteral("Powod"))); }},
-        {"new case", [&] {
+        {"new case",
+         [&] {
              testsupport::withModal([&] { action(u"ActionNowa")->trigger(); },
                                     [](QWidget *w) { static_cast<QDialog *>(w)->QDialog::done(QDialog::Accepted); });
          }},
@@ -473,15 +481,15 @@ TEST(CellTextOrigin, Table)
         QPoint expected;
     };
     const Case cases[] = {
-        {QRect(0, 0, 100, 20), 40, 14, QPoint(30, 3)},      // narrower: centred
-        {QRect(0, 0, 100, 20), 41, 13, QPoint(29, 3)},      // odd remainders truncate
-        {QRect(50, 40, 70, 20), 90, 14, QPoint(55, 43)},    // wider: starts at the left margin
-        {QRect(50, 40, 70, 20), 60, 14, QPoint(55, 43)},    // exactly the inner width
-        {QRect(50, 40, 70, 20), 59, 14, QPoint(55, 43)},    // (60 - 59) / 2 = 0
+        {QRect(0, 0, 100, 20), 40, 14, QPoint(30, 3)},   // narrower: centred
+        {QRect(0, 0, 100, 20), 41, 13, QPoint(29, 3)},   // odd remainders truncate
+        {QRect(50, 40, 70, 20), 90, 14, QPoint(55, 43)}, // wider: starts at the left margin
+        {QRect(50, 40, 70, 20), 60, 14, QPoint(55, 43)}, // exactly the inner width
+        {QRect(50, 40, 70, 20), 59, 14, QPoint(55, 43)}, // (60 - 59) / 2 = 0
         {QRect(50, 40, 70, 20), 57, 14, QPoint(56, 43)},
-        {QRect(0, 0, 100, 10), 20, 16, QPoint(40, 0)},      // taller than the cell
-        {QRect(10, 10, 8, 20), 5, 14, QPoint(15, 13)},      // cell narrower than both margins
-        {QRect(0, 0, 100, 20), 0, 0, QPoint(50, 10)},       // empty text
+        {QRect(0, 0, 100, 10), 20, 16, QPoint(40, 0)}, // taller than the cell
+        {QRect(10, 10, 8, 20), 5, 14, QPoint(15, 13)}, // cell narrower than both margins
+        {QRect(0, 0, 100, 20), 0, 0, QPoint(50, 10)},  // empty text
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " in " << c.cell.width() << "x"
@@ -560,7 +568,7 @@ TEST_F(Register, LongTextIsCutAtTheRightMargin)
                 EXPECT_GE(x, 5);
                 EXPECT_LT(x, 55);
             }
-    EXPECT_NE(image.pixelColor(5, 0), QColor(Qt::black));   // sanity: not everything inked
+    EXPECT_NE(image.pixelColor(5, 0), QColor(Qt::black)); // sanity: not everything inked
 }
 
 TEST_F(Register, GridDrawsThroughTheWindow)
@@ -601,7 +609,7 @@ TEST_F(Register, ColumnsAsDefined)
     };
     ASSERT_EQ(grid()->columnCount(), 10);
     insertSortCases();
-    main->LoadCaseList();   // the widths survive the first load
+    main->LoadCaseList(); // the widths survive the first load
     for (int c = 0; c < 10; ++c) {
         SCOPED_TRACE(c);
         EXPECT_EQ(grid()->column(c).field, QString::fromLatin1(expected[c].field));
@@ -661,7 +669,7 @@ TEST_F(Register, DoubleClickOnACellRunsDetailsOnATitleOnlySorts)
     doubleClick(h->viewport(), QPoint(h->sectionViewportPosition(powod) + 30, h->height() / 2));
     EXPECT_EQ(details.count(), 1);
     EXPECT_FALSE(main->CellClicked);
-    EXPECT_EQ(statements.size(), 1);   // sorted once
+    EXPECT_EQ(statements.size(), 1); // sorted once
     EXPECT_EQ(main->List().OrderText(), QStringLiteral("order by Powod"));
 
     // A press anywhere clears the flag; only a release on a cell sets it.
@@ -707,7 +715,7 @@ TEST_F(Register, ActivationDuringALoadStartsNoSecondLoad)
 {
     insertSortCases();
     QCoreApplication::postEvent(main.get(), new QEvent(QEvent::WindowActivate));
-    main->LoadCaseList();   // its round of event processing delivers the activation
+    main->LoadCaseList(); // its round of event processing delivers the activation
     testsupport::pump();
     EXPECT_EQ(statements.size(), 1);
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 4"));
@@ -751,14 +759,14 @@ TEST_F(Register, FailedReloadOnActivationIsNotRetriedWhenTheErrorBoxGivesTheWind
     Messages::expect();
     activate();
     EXPECT_EQ(Messages::seen().size(), 1u);
-    activate();   // the error box closing
+    activate(); // the error box closing
     EXPECT_EQ(Messages::seen().size(), 1u);
     Messages::expect();
-    activate();   // the user comes back later: tried again
+    activate(); // the user comes back later: tried again
     EXPECT_EQ(Messages::seen().size(), 2u);
     main->List().SetWhereText(QString());
     main->List().SetRebuildSql(true);
-    activate();   // the error box closing
+    activate(); // the error box closing
     activate();
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 0"));
     EXPECT_EQ(Messages::seen().size(), 2u);
@@ -771,7 +779,8 @@ TEST_F(Register, BusyCursorLastsThroughTheWholeLoad)
     for (int i = 1; i <= 3; ++i)
         insertCase({.zo = QStringLiteral("%1/06").arg(i)});
     std::vector<bool> busyWhileFetching;
-    QObject::connect(DM->Sprawy, &sql::Query::rowsFetched, [&](int, int) { busyWhileFetching.push_back(ui::isBusyCursor()); });
+    QObject::connect(DM->Sprawy, &sql::Query::rowsFetched,
+                     [&](int, int) { busyWhileFetching.push_back(ui::isBusyCursor()); });
     QCoreApplication::postEvent(main.get(), new QEvent(QEvent::WindowActivate));
     main->LoadCaseList();
     ASSERT_FALSE(busyWhileFetching.empty());
@@ -829,7 +838,7 @@ TEST_F(Register, NewCaseCancelledDoesNotReload)
     testsupport::withModal([&] { action(u"ActionNowa")->trigger(); },
                            [&](QWidget *w) { static_cast<QDialog *>(w)->QDialog::done(QDialog::Rejected); });
     EXPECT_EQ(Nowa, nullptr);
-    EXPECT_EQ(main->List().CurrentLp(), QString());   // no key allocated
+    EXPECT_EQ(main->List().CurrentLp(), QString()); // no key allocated
     EXPECT_TRUE(statements.isEmpty()) << statements.join(QStringLiteral("\n----\n")).toStdString();
     EXPECT_FALSE(ui::isBusyCursor());
 }
@@ -849,30 +858,28 @@ TEST_F(Register, AboutWindowIsModalOnTopAndGoneAfterwards)
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
-    testsupport::withModal([&] { action(u"ActionInformacje")->trigger(); },
-                           [&](QWidget *w) {
-                               auto *about = qobject_cast<TInformacje *>(w);
-                               ASSERT_NE(about, nullptr);
-                               EXPECT_EQ(Informacje, about);
-                               EXPECT_EQ(about->parentWidget(), main.get());
-                               EXPECT_TRUE(about->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-                               EXPECT_TRUE(about->isModal());
-                               EXPECT_FALSE(ui::isBusyCursor());
-                               EXPECT_EQ(control<QLabel>(*about, u"lbNazwa")->text(), QStringLiteral("Wokandor"));
-                               EXPECT_TRUE(control<QLabel>(*about, u"lbWersja")
-                                               ->text()
-                                               .contains(QStringLiteral(WOKANDOR_VERSION)));
-                               EXPECT_TRUE(control<QLabel>(*about, u"lbStrona")
-                                               ->text()
-                                               .contains(QStringLiteral("href=\"https://www.example.pl\"")));
-                               EXPECT_TRUE(control<QLabel>(*about, u"lbEmail")
-                                               ->text()
-                                               .contains(QStringLiteral("href=\"mailto:biuro@example.pl\"")));
-                               emit control<QLabel>(*about, u"lbStrona")
-                                   ->linkActivated(TInformacje::WebPage().toString());
-                               emit control<QLabel>(*about, u"lbEmail")->linkActivated(TInformacje::Mail().toString());
-                               control<QPushButton>(*about, u"btnOK")->click();
-                           });
+    testsupport::withModal(
+        [&] { action(u"ActionInformacje")->trigger(); },
+        [&](QWidget *w) {
+            auto *about = qobject_cast<TInformacje *>(w);
+            ASSERT_NE(about, nullptr);
+            EXPECT_EQ(Informacje, about);
+            EXPECT_EQ(about->parentWidget(), main.get());
+            EXPECT_TRUE(about->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_TRUE(about->isModal());
+            EXPECT_FALSE(ui::isBusyCursor());
+            EXPECT_EQ(control<QLabel>(*about, u"lbNazwa")->text(), QStringLiteral("Wokandor"));
+            EXPECT_TRUE(control<QLabel>(*about, u"lbWersja")->text().contains(QStringLiteral(WOKANDOR_VERSION)));
+            EXPECT_TRUE(control<QLabel>(*about, u"lbStrona")
+                            ->text()
+                            .contains(QStringLiteral("href=\"https://www.example.pl\"")));
+            EXPECT_TRUE(control<QLabel>(*about, u"lbEmail")
+                            ->text()
+                            .contains(QStringLiteral("href=\"mailto:biuro@example.pl\"")));
+            emit control<QLabel>(*about, u"lbStrona")->linkActivated(TInformacje::WebPage().toString());
+            emit control<QLabel>(*about, u"lbEmail")->linkActivated(TInformacje::Mail().toString());
+            control<QPushButton>(*about, u"btnOK")->click();
+        });
     QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
     EXPECT_EQ(Informacje, nullptr);
@@ -932,7 +939,7 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
             if (command == action(u"ActionSzczegoly"))
                 Messages::expect();
             if (command == action(u"ActionEksportBazy") || command == action(u"ActionImportBazy"))
-                ui::queueFileAnswer(std::nullopt);   // the file dialog is cancelled
+                ui::queueFileAnswer(std::nullopt); // the file dialog is cancelled
             if (command == action(u"ActionRaport1ListaSpraw"))
                 closePreviewWhenShown();
             if (command->isEnabled())
@@ -967,8 +974,8 @@ TEST_F(Register, MenuToolBarAndStatusBarAsDefined)
               (QStringList{u"Ws&zystkie sprawy"_s, u"Sprawy &ADM"_s, u"Sprawy &Inne"_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuBaza")),
               (QStringList{u"&Eksport bazy"_s, u"I&mport bazy"_s, u"-"_s, u"&Kopie bezpieczeństwa..."_s,
-                           u"Eksport listy do pliku &CSV..."_s,
-                           u"Eksport listy do &arkusza (.xlsx)..."_s, u"&Historia zmian..."_s}));
+                           u"Eksport listy do pliku &CSV..."_s, u"Eksport listy do &arkusza (.xlsx)..."_s,
+                           u"&Historia zmian..."_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuInne")),
               (QStringList{u"&Rodzaje terminów..."_s, u"I&nformacje"_s, u"-"_s, u"&Zakończ"_s}));
     EXPECT_EQ(texts(control<QMenu>(*main, u"MenuPomoc")), (QStringList{u"&Podręcznik"_s}));
@@ -1031,12 +1038,11 @@ TEST_F(Register, MenuItemsShowAndSayTheirShortcuts)
         {control<QMenu>(*main, u"MenuInne"), {action(u"miInformacje"), action(u"miZakoncz")}},
         {control<QMenu>(*main, u"MenuPomoc"), {action(u"miPodrecznik")}},
     };
-    const char *expected[] = {"&Nowa sprawa\tCtrl+N", "Szczegóły\tCtrl+S",   "&Wokanda...\tCtrl+T",
-                              "Sprawdź &konflikt...\tCtrl+Shift+K",
-                              "Wy&szukaj\tCtrl+W",    "&Filtruj\tCtrl+F",    "W&róć\tCtrl+K",
-                              "Ws&zystkie sprawy\tF1", "Sprawy &ADM\tF2",     "Sprawy &Inne\tF3",
-                              "&Eksport bazy\tCtrl+E", "I&mport bazy\tCtrl+R", "I&nformacje\tCtrl+I",
-                              "&Zakończ\tCtrl+X",     "&Podręcznik\tShift+F1"};
+    const char *expected[] = {
+        "&Nowa sprawa\tCtrl+N", "Szczegóły\tCtrl+S", "&Wokanda...\tCtrl+T",   "Sprawdź &konflikt...\tCtrl+Shift+K",
+        "Wy&szukaj\tCtrl+W",    "&Filtruj\tCtrl+F",  "W&róć\tCtrl+K",         "Ws&zystkie sprawy\tF1",
+        "Sprawy &ADM\tF2",      "Sprawy &Inne\tF3",  "&Eksport bazy\tCtrl+E", "I&mport bazy\tCtrl+R",
+        "I&nformacje\tCtrl+I",  "&Zakończ\tCtrl+X",  "&Podręcznik\tShift+F1"};
     size_t i = 0;
     for (const auto &[menu, items] : menus) {
         for (QAction *item : items) {
@@ -1077,9 +1083,10 @@ TEST_F(Register, StatusBarShowsItsThreePanelsAndNothingBelowThem)
         shown << w;
         panelsBottom = std::max(panelsBottom, w->geometry().bottom());
     }
-    EXPECT_EQ(shown, (QList<QWidget *>{main->findChild<QLabel *>(QStringLiteral("programPanel")),
-                                       main->findChild<QLabel *>(QStringLiteral("viewPanel")),
-                                       main->findChild<QLabel *>(QStringLiteral("countPanel"))}));
+    EXPECT_EQ(shown,
+              (QList<QWidget *>{main->findChild<QLabel *>(QStringLiteral("programPanel")),
+                                main->findChild<QLabel *>(QStringLiteral("viewPanel")),
+                                main->findChild<QLabel *>(QStringLiteral("countPanel"))}));
     // Every row of the bar below the panels is the bar's plain background,
     // from the left edge to the size grip, in the styles that frame a
     // status bar's items and in those that do not.
@@ -1119,54 +1126,55 @@ TEST_F(Register, EveryStatusTextStaysInsideItsPanel)
         for (int today : {0, 1, 2, 5, 22, 1000})
             for (int next : {0, 1, 2, 5, 22, 1000}) {
                 cases::MorningHearings h;
-                h.today = QDate(2026, 12, 14).addDays(weekday);   // Monday to Friday
+                h.today = QDate(2026, 12, 14).addDays(weekday); // Monday to Friday
                 h.next = cases::NextWorkingDay(h.today);
                 h.onToday = today;
                 h.onNext = next;
                 if (!cases::MorningText(h).isEmpty())
                     mornings << cases::MorningText(h);
             }
-    const QString longestMorning =
-        *std::max_element(mornings.begin(), mornings.end(), [](const QString &a, const QString &b) {
-            return a.size() < b.size();
-        });
+    const QString longestMorning = *std::max_element(
+        mornings.begin(), mornings.end(), [](const QString &a, const QString &b) { return a.size() < b.size(); });
     // Every text of the deadlines as shown after the hearings.
     QStringList deadlines;
     for (int today : {0, 1, 2, 5, 22, 1000})
         for (int overdue : {0, 1, 2, 5, 22, 1000})
             if (!cases::MorningDeadlinesText({today, overdue}, false).isEmpty())
                 deadlines << u"· "_s + cases::MorningDeadlinesText({today, overdue}, false);
-    const QString longestDeadlines =
-        *std::max_element(deadlines.begin(), deadlines.end(), [](const QString &a, const QString &b) {
-            return a.size() < b.size();
-        });
+    const QString longestDeadlines = *std::max_element(
+        deadlines.begin(), deadlines.end(), [](const QString &a, const QString &b) { return a.size() < b.size(); });
     const struct {
         const char *panel;
         QStringList texts;
         Show show;
-        bool whole;   // read whole at the first size; otherwise it may be cut
+        bool whole; // read whole at the first size; otherwise it may be cut
     } rows[] = {
         {"programPanel", {u"Wokandor"_s}, panelText(0), true},
         {"viewPanel",
          {u"Wyświetlanie: wszystkie sprawy"_s, u"Wyświetlanie: sprawy ADM"_s, u"Wyświetlanie: sprawy inne"_s,
           u"Wyświetlanie: filtrowane"_s},
-         panelText(1), true},
+         panelText(1),
+         true},
         {"countPanel", {u"Pozycji: 0"_s, u"Pozycji: 100000"_s, u"Pozycji: 2147483647"_s}, panelText(2), true},
         {"StatusWokanda", mornings,
          [](TMain &m, const QString &text) { m.ShowMorningHearings(text, QDate(2026, 12, 14), QDate(2026, 12, 15)); },
          false},
         {"StatusTerminy", deadlines, [](TMain &m, const QString &text) { m.ShowMorningDeadlines(text.mid(2), true); },
          false},
-        {"StatusUser", {u"anowak · praca"_s, u"sekretariat.kancelarii_2026 · odczyt"_s},
-         [](TMain &m, const QString &text) { m.ShowAccess(text, QString()); }, false},
+        {"StatusUser",
+         {u"anowak · praca"_s, u"sekretariat.kancelarii_2026 · odczyt"_s},
+         [](TMain &m, const QString &text) { m.ShowAccess(text, QString()); },
+         false},
         {"StatusNote",
          {u"Zapisano kopię bezpieczeństwa"_s, u"Baza scalona po przerwanym kopiowaniu; Zapisano kopię bezpieczeństwa"_s,
           u"Kopia bezpieczeństwa bazy była błędna i została usunięta"_s},
-         [](TMain &m, const QString &text) { m.ShowStatusNote(text, false, u"szczegóły"_s); }, true},
+         [](TMain &m, const QString &text) { m.ShowStatusNote(text, false, u"szczegóły"_s); },
+         true},
         {"StatusNote",
          {u"Nie zapisano kopii bezpieczeństwa bazy"_s,
           u"Nie można scalić bazy po przerwanym kopiowaniu; Nie zapisano kopii bezpieczeństwa bazy"_s},
-         [](TMain &m, const QString &text) { m.ShowStatusNote(text, true, u"Brak miejsca na dysku"_s); }, true},
+         [](TMain &m, const QString &text) { m.ShowStatusNote(text, true, u"Brak miejsca na dysku"_s); },
+         true},
     };
 
     main->show();
@@ -1179,7 +1187,6 @@ TEST_F(Register, EveryStatusTextStaysInsideItsPanel)
     main->ShowStatusNote(rows[7].texts.last(), true, u"Brak miejsca na dysku"_s);
     testsupport::pump();
     ASSERT_EQ(main->size(), QSize(737, 546));
-
 
     // Every shown panel: its text (as drawn) within its contents, the panels
     // side by side within their row, none over another.
@@ -1248,7 +1255,7 @@ TEST_F(Register, ShortcutsRunTheirCommands)
         {Qt::Key_F1, u"ActionWyswietlanieWszystkie", 1},
         {Qt::CTRL | Qt::Key_W, u"ActionWyszukaj", 1},
         {Qt::CTRL | Qt::Key_F, u"ActionFiltruj", 1},
-        {Qt::CTRL | Qt::Key_K, u"ActionKoniecFiltrowania", 0},   // disabled
+        {Qt::CTRL | Qt::Key_K, u"ActionKoniecFiltrowania", 0}, // disabled
         {Qt::CTRL | Qt::Key_S, u"ActionSzczegoly", 1},
         {Qt::CTRL | Qt::Key_E, u"ActionEksportBazy", 1},
         {Qt::CTRL | Qt::Key_R, u"ActionImportBazy", 1},
@@ -1260,7 +1267,7 @@ TEST_F(Register, ShortcutsRunTheirCommands)
             SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " in " + focus->metaObject()->className());
             QSignalSpy ran(action(c.command), &QAction::triggered);
             if (c.command == u"ActionEksportBazy" || c.command == u"ActionImportBazy")
-                ui::queueFileAnswer(std::nullopt);   // the file dialog is cancelled
+                ui::queueFileAnswer(std::nullopt); // the file dialog is cancelled
             if (c.command == u"ActionSzczegoly") {
                 // The details of the current case open as a modal window.
                 testsupport::withModal([&] { QTest::keyClick(focus, c.key.key(), c.key.keyboardModifiers()); },

@@ -68,7 +68,8 @@ protected:
         const QString lp = insertCase(r);
         auto add = [&](const char *table, const char *generator, const QString &party) {
             const QStringList p = party.split(QLatin1Char('|'));
-            exec(QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(%2, 1), %3, '%4', '%5', '%6')")
+            exec(QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (GEN_ID(%2, 1), %3, "
+                                "'%4', '%5', '%6')")
                      .arg(QString::fromLatin1(table), QString::fromLatin1(generator), lp, p.value(0), p.value(1),
                           p.value(2)));
         };
@@ -85,7 +86,8 @@ protected:
         lpA = addCase(QStringLiteral("1/06"), {QStringLiteral("Budimex S.A.||")}, {QStringLiteral("|Nowak|Jan")},
                       QStringLiteral("I C 1/06"));
         lpB = addCase(QStringLiteral("2/06"), {QStringLiteral("|Kowalska-Nowak|Anna")}, {QStringLiteral("|Lis|Ewa")});
-        lpC = addCase(QStringLiteral("3/06"), {QStringLiteral("|Zieliński|Adam")}, {QStringLiteral("Łódzkie Młyny Sp. z o.o.||")});
+        lpC = addCase(QStringLiteral("3/06"), {QStringLiteral("|Zieliński|Adam")},
+                      {QStringLiteral("Łódzkie Młyny Sp. z o.o.||")});
     }
 
     // Shows the window and waits until it is the active one.
@@ -160,8 +162,9 @@ TEST_P(Conflict, WindowControlsAndCaption)
     QStringList titles;
     for (int c = 0; c < control<VelmoGrid>(w, u"casesGrid")->columnCount(); ++c)
         titles << control<VelmoGrid>(w, u"casesGrid")->column(c).title;
-    EXPECT_EQ(titles, (QStringList{u"Strona"_s, u"ZO"_s, u"Osoba lub firma"_s, u"Sygnatury"_s, u"Druga strona"_s,
-                                   u"Rodzaj sprawy"_s, u"Komornik"_s}));
+    EXPECT_EQ(titles,
+              (QStringList{u"Strona"_s, u"ZO"_s, u"Osoba lub firma"_s, u"Sygnatury"_s, u"Druga strona"_s,
+                           u"Rodzaj sprawy"_s, u"Komornik"_s}));
     EXPECT_EQ(control<QLineEdit>(w, u"eSzukaj")->maxLength(), cases::ConflictRegister::TypedLimit);
     // Nothing typed, nothing listed; nothing to print or export.
     EXPECT_EQ(w.RowCount(), 0);
@@ -179,7 +182,7 @@ TEST_P(Conflict, ListFollowsTyping)
                                     QAbstractItemModelTester::FailureReportingMode::Warning);
     const struct {
         const char *typed;
-        QStringList rows;   // side|ZO|party
+        QStringList rows; // side|ZO|party
     } steps[] = {
         {"n", {u"Pozwany|1/06|Nowak Jan"_s, u"Powód|2/06|Kowalska-Nowak Anna"_s}},
         {"nowak", {u"Pozwany|1/06|Nowak Jan"_s, u"Powód|2/06|Kowalska-Nowak Anna"_s}},
@@ -268,8 +271,9 @@ TEST_P(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
     w.show();
     type(QStringLiteral("nowak"));
     QWidget *cells = control<VelmoGrid>(w, u"casesGrid")->viewport();
-    const QPoint second =
-        control<VelmoGrid>(w, u"casesGrid")->visualRect(control<VelmoGrid>(w, u"casesGrid")->model()->index(1, 2)).center();
+    const QPoint second = control<VelmoGrid>(w, u"casesGrid")
+                              ->visualRect(control<VelmoGrid>(w, u"casesGrid")->model()->index(1, 2))
+                              .center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     bool opened = false;
     testsupport::withModal([&] { QTest::mouseDClick(cells, Qt::LeftButton, {}, second); },
@@ -316,7 +320,7 @@ TEST_P(Conflict, MenuItemAndToolButtonOpenTheWindowModally)
         testsupport::withModal(run, [&](QWidget *window) {
             EXPECT_EQ(Konflikt->Parties().Indexed(), GetParam());
             opened = window == Konflikt && Konflikt->isModal();
-            EXPECT_EQ(Konflikt->List(), &main.List());   // the register's own route to a case
+            EXPECT_EQ(Konflikt->List(), &main.List()); // the register's own route to a case
             QTest::keyClicks(control<QLineEdit>(*Konflikt, u"eSzukaj"), QStringLiteral("nowak"));
             EXPECT_EQ(Konflikt->RowCount(), 2);
             QTest::mouseClick(control<QPushButton>(*Konflikt, u"btnZamknij"), Qt::LeftButton);
@@ -343,9 +347,9 @@ TEST_P(Conflict, PrintsTheListedRows)
             const report::PageStore &store = *RaportKonflikt->Pages;
             ASSERT_EQ(store.count(), 1);
             const QStringList texts = store.page(0)->allTexts();
-            for (const char *text : {"Wokandor: Konflikt interesów", "Szukano: „Nowak”", "Pozycji:", "2", "Strona",
-                                     "Osoba lub firma", "Druga strona", "Nowak Jan", "Kowalska-Nowak Anna", "I C 1/06",
-                                     "Budimex S.A.", "Lis Ewa"})
+            for (const char *text :
+                 {"Wokandor: Konflikt interesów", "Szukano: „Nowak”", "Pozycji:", "2", "Strona", "Osoba lub firma",
+                  "Druga strona", "Nowak Jan", "Kowalska-Nowak Anna", "I C 1/06", "Budimex S.A.", "Lis Ewa"})
                 EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
             EXPECT_FALSE(texts.contains(QStringLiteral("Zieliński Adam")));
             control<QToolButton>(*RaportKonfliktPodglad, u"btnZamknij")->click();

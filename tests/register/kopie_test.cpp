@@ -116,7 +116,8 @@ TEST_F(SafetyCopyList, RestoreAsksNamingTheDayAndImportsTheCopy)
         Messages::expect(ui::No);
         control<QPushButton>(w, u"btnPrzywroc")->click();
         EXPECT_EQ(Messages::last().text,
-                  QStringLiteral("Przywrócić kopię bezpieczeństwa z dnia 2026-12-10?\nObecna baza zostanie zastąpiona tą kopią."));
+                  QStringLiteral(
+                      "Przywrócić kopię bezpieczeństwa z dnia 2026-12-10?\nObecna baza zostanie zastąpiona tą kopią."));
         EXPECT_EQ(Messages::last().buttons, ui::Buttons(ui::Yes | ui::No));
         EXPECT_TRUE(w.isVisible());
     });
@@ -177,7 +178,7 @@ TEST_F(SafetyCopyList, ListingAndRestoringLeaveEveryCopyAsItWas)
     const QString withoutCount = folder + QStringLiteral("/WokandorDB-2026-12-11.gdb");
     ASSERT_TRUE(QFile::remove(cases::CaseCountFile(withoutCount)));
     const std::map<QString, QByteArray> before = checksums(folder);
-    ASSERT_EQ(before.size(), 5u);   // three copies, the counts of two
+    ASSERT_EQ(before.size(), 5u); // three copies, the counts of two
 
     withList([](TKopie &w) {
         EXPECT_EQ(row(control<QTreeWidget>(w, u"lvKopie"), 0)[2], QStringLiteral("błędna kopia"));
@@ -205,7 +206,7 @@ TEST_F(SafetyCopyList, ListingAndRestoringLeaveEveryCopyAsItWas)
 
 // On an office's server the copies are the server administrator's: no
 // merge, no copy, and the list says so.
-class OfficeSafetyCopies : public testsupport::OfficeTest {};
+class OfficeSafetyCopies : public testsupport::OfficeTest { };
 
 TEST_F(OfficeSafetyCopies, NothingIsMergedOrCopiedAndTheListSaysWhy)
 {
@@ -217,16 +218,17 @@ TEST_F(OfficeSafetyCopies, NothingIsMergedOrCopiedAndTheListSaysWhy)
     EXPECT_TRUE(out.note.isEmpty());
     TMain main;
     Main = &main;
-    EXPECT_TRUE(testsupport::withModal([&main] { control<QAction>(main, u"ActionKopie")->trigger(); }, [](QWidget *w) {
-        auto *list = qobject_cast<TKopie *>(w);
-        ASSERT_NE(list, nullptr);
-        EXPECT_EQ(control<QLabel>(*list, u"lblFolder")->text(),
-                  QStringLiteral("Program pracuje na bazie na serwerze: jej kopie "
-                                 "bezpieczeństwa wykonuje administrator serwera."));
-        EXPECT_FALSE(control<QPushButton>(*list, u"btnPrzywroc")->isEnabled());
-        EXPECT_EQ(control<QTreeWidget>(*list, u"lvKopie")->topLevelItemCount(), 0);
-        list->reject();
-    }));
+    EXPECT_TRUE(testsupport::withModal([&main] { control<QAction>(main, u"ActionKopie")->trigger(); },
+                                       [](QWidget *w) {
+                                           auto *list = qobject_cast<TKopie *>(w);
+                                           ASSERT_NE(list, nullptr);
+                                           EXPECT_EQ(control<QLabel>(*list, u"lblFolder")->text(),
+                                                     QStringLiteral("Program pracuje na bazie na serwerze: jej kopie "
+                                                                    "bezpieczeństwa wykonuje administrator serwera."));
+                                           EXPECT_FALSE(control<QPushButton>(*list, u"btnPrzywroc")->isEnabled());
+                                           EXPECT_EQ(control<QTreeWidget>(*list, u"lvKopie")->topLevelItemCount(), 0);
+                                           list->reject();
+                                       }));
     Main = nullptr;
 }
 

@@ -132,8 +132,7 @@ TEST_F(OfficeRegister, TheSameNumberSavedAtOnceIsStoredOnce)
 {
     sql::Connection &other = connect();
     auto t = transaction(other);
-    exec(other, *t,
-         QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (GEN_ID(G_SPRAWY, 1), '12/06', 2060012)"));
+    exec(other, *t, QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (GEN_ID(G_SPRAWY, 1), '12/06', 2060012)"));
     TNowa n;
     fill(n, QStringLiteral("12/06"));
     Messages::expect();
@@ -182,13 +181,16 @@ TEST_F(OfficeRegister, ExportAfterALoginAsksForThePassword)
     const QString target = out.filePath(QStringLiteral("kopia.gdb"));
     struct Case {
         const char *what;
-        std::optional<QString> password;  // none: "Anuluj"
+        std::optional<QString> password; // none: "Anuluj"
         QStringList messages;
         bool written;
     };
     const std::vector<Case> cases = {
         {"cancelled", std::nullopt, {}, false},
-        {"a wrong password", QStringLiteral("nie to hasło"), {QStringLiteral("Baza nie została wyeksportowana: nieprawidłowe hasło.")}, false},
+        {"a wrong password",
+         QStringLiteral("nie to hasło"),
+         {QStringLiteral("Baza nie została wyeksportowana: nieprawidłowe hasło.")},
+         false},
         {"the password", server().sysdbaPassword(), {QStringLiteral("Baza została wyeksportowana")}, true},
     };
     for (const Case &c : cases) {
@@ -199,17 +201,18 @@ TEST_F(OfficeRegister, ExportAfterALoginAsksForThePassword)
             Messages::expect();
         QString offeredUser;
         bool userFixed = false;
-        EXPECT_TRUE(testsupport::withModal([&] { main->ActionEksportBazyExecute(); }, [&](QWidget *w) {
-            EXPECT_EQ(w->objectName(), QStringLiteral("Logowanie"));
-            offeredUser = control<QLineEdit>(*w, u"userEdit")->text();
-            userFixed = control<QLineEdit>(*w, u"userEdit")->isReadOnly();
-            if (!c.password) {
-                control<QPushButton>(*w, u"cancelButton")->click();
-                return;
-            }
-            control<QLineEdit>(*w, u"passwordEdit")->setText(*c.password);
-            control<QPushButton>(*w, u"okButton")->click();
-        }));
+        EXPECT_TRUE(testsupport::withModal([&] { main->ActionEksportBazyExecute(); },
+                                           [&](QWidget *w) {
+                                               EXPECT_EQ(w->objectName(), QStringLiteral("Logowanie"));
+                                               offeredUser = control<QLineEdit>(*w, u"userEdit")->text();
+                                               userFixed = control<QLineEdit>(*w, u"userEdit")->isReadOnly();
+                                               if (!c.password) {
+                                                   control<QPushButton>(*w, u"cancelButton")->click();
+                                                   return;
+                                               }
+                                               control<QLineEdit>(*w, u"passwordEdit")->setText(*c.password);
+                                               control<QPushButton>(*w, u"okButton")->click();
+                                           }));
         EXPECT_EQ(offeredUser, testsupport::FirebirdServer::sysdbaUser());
         EXPECT_TRUE(userFixed);
         QStringList seen;

@@ -266,9 +266,7 @@ TEST_F(Reconnect, AfterNieTheStatusBarNamesTheRowsShown)
         {"ActionWyswietlanieInne", "miSprawyInne", QStringLiteral("Wyświetlanie: sprawy inne"), 2},
     };
     const QString all = QStringLiteral("Wyświetlanie: wszystkie sprawy");
-    auto checked = [&](const char *item) {
-        return control<QAction>(*main, QString::fromLatin1(item))->isChecked();
-    };
+    auto checked = [&](const char *item) { return control<QAction>(*main, QString::fromLatin1(item))->isChecked(); };
     for (const Command &c : commands) {
         SCOPED_TRACE(c.command);
         control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
@@ -579,24 +577,26 @@ protected:
         return {
             {"Wokanda", modeless(control<QAction>(*main, u"ActionWokanda")),
              [] { QTest::mouseClick(control<QPushButton>(*Wokanda, u"btnDzis"), Qt::LeftButton); },
-             [] { return Wokanda ? control<VelmoGrid>(*Wokanda, u"casesGrid")->query()->recordCount() : -1; }, [] { return true; }, 1},
+             [] { return Wokanda ? control<VelmoGrid>(*Wokanda, u"casesGrid")->query()->recordCount() : -1; },
+             [] { return true; }, 1},
             {"Terminy procesowe", modeless(control<QAction>(*main, u"ActionTerminy")),
              [] { control<QCheckBox>(*TerminyProcesowe, u"cbPoTerminie")->click(); },
              [] { return TerminyProcesowe ? TerminyProcesowe->Deadlines().Count() : -1; },
              [] { return control<QPushButton>(*TerminyProcesowe, u"btnWykonano")->isEnabled(); }, 1},
             {"Sprawdź konflikt",
              [this](const std::function<void()> &body) {
-                 EXPECT_TRUE(testsupport::withModal([&] { control<QAction>(*main, u"ActionKonflikt")->trigger(); },
-                                                    [&](QWidget *w) {
-                                                        control<QLineEdit>(*w, u"eSzukaj")->setText(QStringLiteral("Bąk"));
-                                                        body();
-                                                        w->close();
-                                                    }));
+                 EXPECT_TRUE(
+                     testsupport::withModal([&] { control<QAction>(*main, u"ActionKonflikt")->trigger(); },
+                                            [&](QWidget *w) {
+                                                control<QLineEdit>(*w, u"eSzukaj")->setText(QStringLiteral("Bąk"));
+                                                body();
+                                                w->close();
+                                            }));
              },
              // What was read is read anew after a case opened from the list
              // has closed.
-             [] { ui::guarded([] { Konflikt->LoadParties(); }); },
-             [] { return Konflikt ? Konflikt->RowCount() : -1; }, [] { return true; }, 1},
+             [] { ui::guarded([] { Konflikt->LoadParties(); }); }, [] { return Konflikt ? Konflikt->RowCount() : -1; },
+             [] { return true; }, 1},
         };
     }
 };
@@ -813,7 +813,7 @@ TEST_F(Reconnect, ExportsAfterARestartWriteWithoutTheLostConnection)
 
 // A server that did not answer at start-up and is back while the message
 // is open: "Ponów" tries again, and the register opens.
-class StartWhileTheServerIsDown : public testsupport::FaultyOfficeTest {};
+class StartWhileTheServerIsDown : public testsupport::FaultyOfficeTest { };
 
 TEST_F(StartWhileTheServerIsDown, PonowConnectsOnceTheServerIsBack)
 {
@@ -836,10 +836,12 @@ TEST_F(StartWhileTheServerIsDown, PonowConnectsOnceTheServerIsBack)
     Messages::expect(ui::Retry, [] { ownServer().restart(); });
     bool shown = false;
     QObject run;
-    testsupport::whenReady(&run, [] { return Main && Main->isVisible(); }, [&] {
-        shown = DM && DM->Baza->connected();
-        Main->close();
-    });
+    testsupport::whenReady(
+        &run, [] { return Main && Main->isVisible(); },
+        [&] {
+            shown = DM && DM->Baza->connected();
+            Main->close();
+        });
     EXPECT_EQ(app::Run(*qApp, QString()), 0);
     TDM::SetIniLocations({});
     EXPECT_TRUE(shown);

@@ -191,7 +191,7 @@ TEST_F(Search, FollowsThePresentSortOrder)
 {
     insertSearchCases();
     main->LoadCaseList();
-    main->casesGridTitleClick(0);   // ZO descending
+    main->casesGridTitleClick(0); // ZO descending
     TSprawyWyszukaj *w = open();
     // Descending: 120/06, 31/06, 12/06, 3/06, 12/05.
     typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("12"));
@@ -214,7 +214,7 @@ TEST_F(Search, DeletingBackToAMatchAndEmptyBoxes)
     typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("31"));
     EXPECT_EQ(currentZO(), QStringLiteral("31/06"));
     typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("9"));
-    EXPECT_EQ(currentZO(), QStringLiteral("12/05"));   // no match
+    EXPECT_EQ(currentZO(), QStringLiteral("12/05")); // no match
     QTest::keyClick(control<QLineEdit>(*w, u"eZO"), Qt::Key_Backspace);
     EXPECT_EQ(currentZO(), QStringLiteral("31/06"));
     // Deleting everything leaves the row where it is, whatever key follows.
@@ -248,9 +248,9 @@ TEST_F(Search, ReleaseWithoutKeyCodeAfterALetter)
 TEST_F(Search, EmptyListAndClosedList)
 {
     TSprawyWyszukaj *w = open();
-    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("1"));   // the list is not open yet
+    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("1")); // the list is not open yet
     main->LoadCaseList();
-    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("2"));   // open and empty
+    typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("2")); // open and empty
     EXPECT_EQ(list().currentRow(), -1);
     w->close();
     testsupport::pump();
@@ -273,7 +273,7 @@ TEST_F(Search, ClosingTable)
         main->ReloadOnActivate = true;
         QPointer<TSprawyWyszukaj> w = open();
         ASSERT_TRUE(w);
-        EXPECT_FALSE(main->ReloadOnActivate);   // the search command clears it
+        EXPECT_FALSE(main->ReloadOnActivate); // the search command clears it
         main->ReloadOnActivate = true;
         typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("3"));
         EXPECT_EQ(currentZO(), QStringLiteral("3/06"));
@@ -283,8 +283,8 @@ TEST_F(Search, ClosingTable)
         EXPECT_FALSE(main->ReloadOnActivate);
         EXPECT_TRUE(main->isVisible());
         testsupport::pump();
-        EXPECT_TRUE(w.isNull());   // destroyed
-        EXPECT_EQ(currentZO(), QStringLiteral("3/06"));   // the found case stays current
+        EXPECT_TRUE(w.isNull());                        // destroyed
+        EXPECT_EQ(currentZO(), QStringLiteral("3/06")); // the found case stays current
     }
 }
 

@@ -31,10 +31,11 @@ protected:
         cases::PrepareDeadlines(*DM->Baza);
         const QString lp = otherDeskAddsCase(u"1/26"_s);
         sql::Connection &c = connect();
-        commit(c, {u"INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa) "
-                   "VALUES (1, %1, 'Apelacja', '2026-02-26', 2, 'T', '2026-03-12')"_s.arg(lp),
-                   u"INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa) "
-                   "VALUES (2, %1, 'Zażalenie', '2026-03-06', 1, 'T', '2026-03-13')"_s.arg(lp)});
+        commit(c,
+               {u"INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa) "
+                "VALUES (1, %1, 'Apelacja', '2026-02-26', 2, 'T', '2026-03-12')"_s.arg(lp),
+                u"INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, Uplywa) "
+                "VALUES (2, %1, 'Zażalenie', '2026-03-06', 1, 'T', '2026-03-13')"_s.arg(lp)});
         window = new TTerminyProcesowe();
         window->LoadTerminy();
     }
@@ -48,8 +49,10 @@ protected:
     {
         sql::Connection &c = connect();
         auto t = transaction(c);
-        return value(c, *t, u"SELECT cast(Uplywa as varchar(10)) || '|' || coalesce(cast(Wykonano as varchar(10)), '-') FROM Terminy_procesowe WHERE Lp = "_s
-                                + QString::number(lp));
+        return value(
+            c, *t,
+            u"SELECT cast(Uplywa as varchar(10)) || '|' || coalesce(cast(Wykonano as varchar(10)), '-') FROM Terminy_procesowe WHERE Lp = "_s +
+                QString::number(lp));
     }
     // "Wykonano" on the first row, answered "Tak"; the refusal shown, if any.
     QString markFirst()
@@ -79,8 +82,9 @@ TEST_F(OfficeDeadlines, TwoDesksMarkingTheSameDeadlineMetStoreTheFirstOnly)
     // This desk's list still shows it; its "Wykonano" is refused, nothing
     // written over the other desk's.
     EXPECT_EQ(window->Deadlines().Count(), 2);
-    EXPECT_EQ(markFirst(), u"Wystąpił błąd podczas edytowania wpisu w bazie.\nWpis został zmieniony przez innego "
-                           "użytkownika."_s);
+    EXPECT_EQ(markFirst(),
+              u"Wystąpił błąd podczas edytowania wpisu w bazie.\nWpis został zmieniony przez innego "
+              "użytkownika."_s);
     EXPECT_EQ(stored(1), u"2026-03-12|2026-03-10"_s);
     // The list read anew no longer has it; the other one is marked as usual.
     EXPECT_EQ(window->Deadlines().Count(), 1);
@@ -108,8 +112,9 @@ TEST_F(OfficeDeadlines, ADeadlineAnotherDeskIsChangingOrHasRemovedIsNotMarked)
     window->LoadTerminy();
     commit(other, {u"DELETE FROM Terminy_procesowe WHERE Lp = 2"_s});
     EXPECT_EQ(window->Deadlines().Text(0, "Lp"), u"2"_s);
-    EXPECT_EQ(markFirst(), u"Wystąpił błąd podczas edytowania wpisu w bazie.\nWpis został usunięty przez innego "
-                           "użytkownika."_s);
+    EXPECT_EQ(markFirst(),
+              u"Wystąpił błąd podczas edytowania wpisu w bazie.\nWpis został usunięty przez innego "
+              "użytkownika."_s);
     EXPECT_EQ(window->Deadlines().Count(), 1);
     EXPECT_EQ(markFirst(), QString());
     EXPECT_EQ(stored(1), u"2026-03-16|2026-03-11"_s);

@@ -134,8 +134,8 @@ TEST_F(Deadlines, OpensOnTheOverdueAndTheNextTwoWeeks)
     QStringList titles;
     for (int c = 0; c < grid()->columnCount(); ++c)
         titles << grid()->column(c).title;
-    EXPECT_EQ(titles, (QStringList{u"Upływa"_s, u"Czynność"_s, u"ZO"_s, u"Powód"_s, u"Pozwany"_s, u"Sygnatura"_s,
-                                   u"Uwagi"_s}));
+    EXPECT_EQ(titles,
+              (QStringList{u"Upływa"_s, u"Czynność"_s, u"ZO"_s, u"Powód"_s, u"Pozwany"_s, u"Sygnatura"_s, u"Uwagi"_s}));
     EXPECT_EQ(shown({0, 1, 2, 3, 4, 5, 6}),
               (QStringList{u"2026-03-02|Apelacja|10/26|Kowalski Jan|Nowak Anna|I C 1/26|"_s,
                            u"2026-03-10|Zażalenie|3/26|Kowalski Jan|Nowak Anna|II C 7/26|z urzędu"_s,
@@ -157,18 +157,24 @@ TEST_F(Deadlines, RangeListsTheOpenOnesByTheirEndsTheOverdueFirst)
         QStringList rows;
         const char *count;
     } cases[] = {
-        {kToday, kToday.addDays(14), false,
+        {kToday,
+         kToday.addDays(14),
+         false,
          {u"2026-03-11|3/26|Odpowiedź na pozew"_s, u"2026-03-11|10/26|Wniosek o uzasadnienie"_s,
           u"2026-03-25|7/25|Skarga kasacyjna"_s},
          "Terminów: 3"},
-        {QDate(2026, 3, 20), QDate(2026, 3, 31), true,
+        {QDate(2026, 3, 20),
+         QDate(2026, 3, 31),
+         true,
          {u"2026-03-02|10/26|Apelacja"_s, u"2026-03-10|3/26|Zażalenie"_s, u"2026-03-25|7/25|Skarga kasacyjna"_s,
           u"2026-03-26|10/26|Zarzuty od nakazu zapłaty"_s},
          "Terminów: 4, po terminie: 2"},
         // "Od:" after "Do:" is taken the other way round; a met one is never listed.
         {QDate(2026, 3, 5), QDate(2026, 3, 1), false, {u"2026-03-02|10/26|Apelacja"_s}, "Terminów: 1, po terminie: 1"},
         // A past range with the overdue ones: each listed once.
-        {QDate(2026, 3, 1), QDate(2026, 3, 11), true,
+        {QDate(2026, 3, 1),
+         QDate(2026, 3, 11),
+         true,
          {u"2026-03-02|10/26|Apelacja"_s, u"2026-03-10|3/26|Zażalenie"_s, u"2026-03-11|3/26|Odpowiedź na pozew"_s,
           u"2026-03-11|10/26|Wniosek o uzasadnienie"_s},
          "Terminów: 4, po terminie: 2"},
@@ -236,7 +242,7 @@ TEST_F(Deadlines, WykonanoMarksTheCurrentDeadlineMetToday)
               u"&Wykonano\t"_s + QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W).toString(QKeySequence::NativeText));
     EXPECT_TRUE(control<QPushButton>(w, u"btnWykonano")->toolTip().endsWith(u"(Ctrl+Shift+W)"_s));
 
-    rowsOf()->moveTo(1);   // Zażalenie, 3/26
+    rowsOf()->moveTo(1); // Zażalenie, 3/26
     const QString key = rowsOf()->fieldText(u"Lp"_s);
     // "Nie" leaves it open.
     Messages::expect(ui::No);
@@ -251,8 +257,9 @@ TEST_F(Deadlines, WykonanoMarksTheCurrentDeadlineMetToday)
     Messages::expect(ui::Yes);
     control<QAction>(w, u"ActionWykonano")->trigger();
     EXPECT_EQ(value(u"SELECT Wykonano FROM Terminy_procesowe WHERE Lp = "_s + key), u"2026-03-11"_s);
-    EXPECT_EQ(shown(), (QStringList{u"2026-03-02|10/26|Apelacja"_s, u"2026-03-11|3/26|Odpowiedź na pozew"_s,
-                                    u"2026-03-11|10/26|Wniosek o uzasadnienie"_s, u"2026-03-25|7/25|Skarga kasacyjna"_s}));
+    EXPECT_EQ(shown(),
+              (QStringList{u"2026-03-02|10/26|Apelacja"_s, u"2026-03-11|3/26|Odpowiedź na pozew"_s,
+                           u"2026-03-11|10/26|Wniosek o uzasadnienie"_s, u"2026-03-25|7/25|Skarga kasacyjna"_s}));
     EXPECT_EQ(rowsOf()->currentRow(), 1);
     EXPECT_EQ(panel(0), u"Terminów: 4, po terminie: 1"_s);
     // Nothing else changed.
@@ -284,7 +291,7 @@ TEST_F(Deadlines, ADeadlineChangedOrRemovedSinceItWasListedIsLeftAlone)
         const char *meanwhile;
         const char *change;
         const char *refusal;
-        const char *left;   // the row's Uplywa and Wykonano after the refusal
+        const char *left; // the row's Uplywa and Wykonano after the refusal
     } cases[] = {
         {"moved", "UPDATE Terminy_procesowe SET Uplywa = '2026-03-03' WHERE Lp = %1",
          "Wpis został zmieniony przez innego użytkownika.", "2026-03-03|<NULL>"},
@@ -427,8 +434,8 @@ TEST_F(Deadlines, TheListGoesToAWorkbookAsShown)
     QStringList cells;
     for (const testsupport::SheetCell &c : sheet.rows[0])
         cells << c.value;
-    EXPECT_EQ(cells, (QStringList{u"Upływa"_s, u"Czynność"_s, u"ZO"_s, u"Powód"_s, u"Pozwany"_s, u"Sygnatura"_s,
-                                  u"Uwagi"_s}));
+    EXPECT_EQ(cells,
+              (QStringList{u"Upływa"_s, u"Czynność"_s, u"ZO"_s, u"Powód"_s, u"Pozwany"_s, u"Sygnatura"_s, u"Uwagi"_s}));
     EXPECT_EQ(sheet.rows[1][0].type + u':' + sheet.rows[1][0].value, u"d:2026-03-02"_s);
     EXPECT_EQ(sheet.rows[1][2].type + u':' + sheet.rows[1][2].value, u"s:10/26"_s);
     EXPECT_EQ(sheet.rows[2][6].value, u"z urzędu"_s);

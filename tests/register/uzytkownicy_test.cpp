@@ -66,8 +66,9 @@ protected:
         // An administrator of the office, as the preparation makes one.
         server().runAsSysdba({u"ALTER USER "_s + admin + u" GRANT ADMIN ROLE"_s});
         store::PreparePeopleDatabase(name, server().sysdbaParams(), admin);
-        commit(owner, {u"GRANT WOKANDOR_ADMIN, WOKANDOR_PRACA, WOKANDOR_ODCZYT TO USER "_s + admin + u" WITH ADMIN OPTION"_s,
-                       u"GRANT WOKANDOR_PRACA TO USER "_s + worker, u"GRANT WOKANDOR_ODCZYT TO USER "_s + reader});
+        commit(owner,
+               {u"GRANT WOKANDOR_ADMIN, WOKANDOR_PRACA, WOKANDOR_ODCZYT TO USER "_s + admin + u" WITH ADMIN OPTION"_s,
+                u"GRANT WOKANDOR_PRACA TO USER "_s + worker, u"GRANT WOKANDOR_ODCZYT TO USER "_s + reader});
     }
     void TearDown() override
     {
@@ -165,7 +166,8 @@ TEST_F(Users, AddChangeRolePasswordAndInactiveReadBackFromTheServer)
     const auto peoplesRole = [&] {
         sql::Connection c;
         c.setDatabaseName(store::PeopleDatabaseName(name));
-        c.setParams(FirebirdServer::params(store::ServerUserName(login), password) + QStringList{u"sql_role_name=RDB$ADMIN"_s});
+        c.setParams(FirebirdServer::params(store::ServerUserName(login), password) +
+                    QStringList{u"sql_role_name=RDB$ADMIN"_s});
         c.open();
         sql::Transaction t(&c);
         const QString role = value(c, t, u"SELECT TRIM(CURRENT_ROLE) FROM RDB$DATABASE"_s);
@@ -259,8 +261,9 @@ TEST_F(Users, RefusalsKeepTheInput)
     roleBox->setCurrentIndex(roleBox->findData(int(store::Rights::Read)));
     Messages::expect();
     w->UstawRoleClick();
-    EXPECT_EQ(Messages::last().text, u"Rolę WOKANDOR_PRACA nadał osobie %1 użytkownik sysdba; odebrać ją może tylko "
-                                     u"on albo właściciel bazy."_s.arg(worker));
+    EXPECT_EQ(Messages::last().text,
+              u"Rolę WOKANDOR_PRACA nadał osobie %1 użytkownik sysdba; odebrać ją może tylko "
+              u"on albo właściciel bazy."_s.arg(worker));
     EXPECT_EQ(loginAs(worker, kPassword), worker + u" · praca"_s);
 }
 
@@ -328,7 +331,7 @@ TEST_F(Users, TheRecordOfThePersonOpensFromTheWindow)
                                static_cast<QDialog *>(h)->reject();
                            });
     EXPECT_EQ(person, worker.toUpper());
-    EXPECT_EQ(rows, 2);   // the case's ZO and Powod added, not SYSDBA's change
+    EXPECT_EQ(rows, 2); // the case's ZO and Powod added, not SYSDBA's change
 }
 
 // Each role against the commands: "Użytkownicy..." the administrator's
@@ -336,8 +339,9 @@ TEST_F(Users, TheRecordOfThePersonOpensFromTheWindow)
 // and the deadlines disabled for a person who only reads, with the reason.
 TEST_F(Users, EachRoleAgainstTheCommands)
 {
-    commit(connect(), {u"INSERT INTO Sprawy (Lp, ZO, Powod) VALUES (1, '1/26', 'Kowalski Jan')"_s,
-                       u"INSERT INTO Szczegoly (Lp_Sprawy) VALUES (1)"_s});
+    commit(connect(),
+           {u"INSERT INTO Sprawy (Lp, ZO, Powod) VALUES (1, '1/26', 'Kowalski Jan')"_s,
+            u"INSERT INTO Szczegoly (Lp_Sprawy) VALUES (1)"_s});
     const QString refusal = u"WOKANDOR_ODCZYT"_s;
     struct Case {
         QString user;
@@ -380,9 +384,10 @@ TEST_F(Users, EachRoleAgainstTheCommands)
         }
         // The deadlines window's "Wykonano", with a deadline listed.
         {
-            commit(connect(), {u"INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, "
-                                u"Uplywa) VALUES (GEN_ID(G_TERMINY_PROCESOWE, 1), 1, 'Apelacja', CURRENT_DATE, 2, 'T', "
-                                u"CURRENT_DATE + 14)"_s});
+            commit(connect(),
+                   {u"INSERT INTO Terminy_procesowe (Lp, Lp_Sprawy, Czynnosc, Od_dnia, Dlugosc, Jednostka, "
+                    u"Uplywa) VALUES (GEN_ID(G_TERMINY_PROCESOWE, 1), 1, 'Apelacja', CURRENT_DATE, 2, 'T', "
+                    u"CURRENT_DATE + 14)"_s});
             TTerminyProcesowe deadlines;
             deadlines.LoadTerminy();
             EXPECT_EQ(control<QAction>(deadlines, u"ActionWykonano")->isEnabled(), c.writes);
@@ -415,15 +420,18 @@ TEST_F(Users, NoRoleChangesOrDeletesTheRecord)
         c.close();
         return role;
     };
-    const QStringList inEngineAdminRole = FirebirdServer::params(admin, kPassword) + QStringList{u"sql_role_name=RDB$ADMIN"_s};
+    const QStringList inEngineAdminRole =
+        FirebirdServer::params(admin, kPassword) + QStringList{u"sql_role_name=RDB$ADMIN"_s};
     ASSERT_EQ(roleOf(inEngineAdminRole), u"RDB$ADMIN"_s);
     for (const cases::UpkeepFailure &f : cases::KeepUpRegister(owner, true))
         ADD_FAILURE() << f.part.toStdString() << ": " << f.message.toStdString();
     EXPECT_EQ(roleOf(inEngineAdminRole), u"NONE"_s);
 
-    sql::Connection &w = connect(FirebirdServer::params(worker, kPassword) + QStringList{u"sql_role_name=WOKANDOR_PRACA"_s});
+    sql::Connection &w =
+        connect(FirebirdServer::params(worker, kPassword) + QStringList{u"sql_role_name=WOKANDOR_PRACA"_s});
     commit(w, {u"INSERT INTO Sprawy (Lp, ZO, Powod) VALUES (1, '1/26', 'Kowalski Jan')"_s});
-    sql::Connection &a = connect(FirebirdServer::params(admin, kPassword) + QStringList{u"sql_role_name=WOKANDOR_ADMIN"_s});
+    sql::Connection &a =
+        connect(FirebirdServer::params(admin, kPassword) + QStringList{u"sql_role_name=WOKANDOR_ADMIN"_s});
     sql::Connection &asEngineAdmin = connect(inEngineAdminRole);
     const QStringList rows{
         u"INSERT INTO Historia_zmian (Lp, Kiedy, Kto, Tabela, Rodzaj) VALUES (100, CURRENT_TIMESTAMP, 'ktos', 'SPRAWY', 'zmiana')"_s,
@@ -444,7 +452,7 @@ TEST_F(Users, NoRoleChangesOrDeletesTheRecord)
     struct Session {
         const char *who;
         sql::Connection *connection;
-        bool reads;   // in a role that reads the record
+        bool reads; // in a role that reads the record
     } const sessions[] = {
         {"praca", &w, true},
         {"admin", &a, true},
@@ -482,9 +490,9 @@ TEST_F(Users, APersonWhoseLoginIsNoLongerTakenEndsCleanly)
 {
     struct Case {
         const char *name;
-        bool inactive;       // else a new password and the connection ended
-        bool newCaseOpen;    // the action is the new case window's OK, with what was typed
-        int questions;       // "Połączyć ponownie?" asked
+        bool inactive;    // else a new password and the connection ended
+        bool newCaseOpen; // the action is the new case window's OK, with what was typed
+        int questions;    // "Połączyć ponownie?" asked
     } const cases[] = {
         {"made inactive, the list read anew", true, false, 0},
         {"made inactive, a new case typed", true, true, 0},
@@ -498,8 +506,7 @@ TEST_F(Users, APersonWhoseLoginIsNoLongerTakenEndsCleanly)
         {
             QFile f(ini);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(u"[Baza]\nSerwer=127.0.0.1/%1\nPlik=%2\nUzytkownik=%3\nHaslo=%4\n"_s
-                        .arg(server().port())
+            f.write(u"[Baza]\nSerwer=127.0.0.1/%1\nPlik=%2\nUzytkownik=%3\nHaslo=%4\n"_s.arg(server().port())
                         .arg(server().databasePath(file), worker, kPassword)
                         .toUtf8());
             f.close();
@@ -508,57 +515,60 @@ TEST_F(Users, APersonWhoseLoginIsNoLongerTakenEndsCleanly)
         TDM::SetIniLocations({ini});
         bool acted = false;
         QObject run;
-        testsupport::whenReady(&run, [] { return Main && Main->isVisible() && DM && DM->Baza->connected(); }, [&] {
-            acted = true;
-            // The new case typed first, while the login is still taken.
-            std::unique_ptr<TNowa> typed;
-            if (c.newCaseOpen) {
-                typed = std::make_unique<TNowa>(Main);
-                typed->setWindowModality(Qt::ApplicationModal);
-                typed->show();
-                typed->PowodEntries = {{QString(), u"Kowalski"_s, u"Jan"_s}};
-                typed->findChild<QLineEdit *>(u"ePowod"_s)->setText(u"Kowalski Jan"_s);
-                typed->PozwanyEntries = {{QString(), u"Nowak"_s, u"Anna"_s}};
-                typed->findChild<QLineEdit *>(u"ePozwany"_s)->setText(u"Nowak Anna"_s);
-                typed->findChild<QLineEdit *>(u"eZO"_s)->setText(u"7/26"_s);
-                typed->findChild<QComboBox *>(u"cbRodzaj"_s)->setEditText(u"Eksmisja"_s);
-            }
-            {
-                auto w = window();
-                ASSERT_TRUE(w->SelectLogin(worker));
-                // The administrator's own message first; then what the desk
-                // says, whichever of its next steps finds the login refused
-                // (the action below, or reading the register anew as the
-                // main window comes back to the front).
-                const auto thenTheDesk = [&] {
-                    for (int i = 0; i < c.questions; ++i)
-                        Messages::expect(ui::Yes);
-                    Messages::expect();
-                };
-                if (c.inactive) {
-                    Messages::expect(ui::Yes);
-                    thenTheDesk();
-                    w->AktywnyClick();
-                } else {
-                    control<QLineEdit>(*w, u"passwordEdit")->setText(u"nowe haslo 1"_s);
-                    control<QLineEdit>(*w, u"repeatEdit")->setText(u"nowe haslo 1"_s);
-                    Messages::expect();
-                    thenTheDesk();
-                    w->UstawHasloClick();
-                    commit(connect(), {u"DELETE FROM MON$ATTACHMENTS WHERE MON$USER = '"_s + worker.toUpper() + u"'"_s});
+        testsupport::whenReady(
+            &run, [] { return Main && Main->isVisible() && DM && DM->Baza->connected(); },
+            [&] {
+                acted = true;
+                // The new case typed first, while the login is still taken.
+                std::unique_ptr<TNowa> typed;
+                if (c.newCaseOpen) {
+                    typed = std::make_unique<TNowa>(Main);
+                    typed->setWindowModality(Qt::ApplicationModal);
+                    typed->show();
+                    typed->PowodEntries = {{QString(), u"Kowalski"_s, u"Jan"_s}};
+                    typed->findChild<QLineEdit *>(u"ePowod"_s)->setText(u"Kowalski Jan"_s);
+                    typed->PozwanyEntries = {{QString(), u"Nowak"_s, u"Anna"_s}};
+                    typed->findChild<QLineEdit *>(u"ePozwany"_s)->setText(u"Nowak Anna"_s);
+                    typed->findChild<QLineEdit *>(u"eZO"_s)->setText(u"7/26"_s);
+                    typed->findChild<QComboBox *>(u"cbRodzaj"_s)->setEditText(u"Eksmisja"_s);
                 }
-            }
-            // As the person clicks: through the program's display of errors.
-            if (typed)
-                control<QPushButton>(*typed, u"okButton")->click();
-            else
-                control<QAction>(*Main, u"ActionWyswietlanieADM")->trigger();
-        });
+                {
+                    auto w = window();
+                    ASSERT_TRUE(w->SelectLogin(worker));
+                    // The administrator's own message first; then what the desk
+                    // says, whichever of its next steps finds the login refused
+                    // (the action below, or reading the register anew as the
+                    // main window comes back to the front).
+                    const auto thenTheDesk = [&] {
+                        for (int i = 0; i < c.questions; ++i)
+                            Messages::expect(ui::Yes);
+                        Messages::expect();
+                    };
+                    if (c.inactive) {
+                        Messages::expect(ui::Yes);
+                        thenTheDesk();
+                        w->AktywnyClick();
+                    } else {
+                        control<QLineEdit>(*w, u"passwordEdit")->setText(u"nowe haslo 1"_s);
+                        control<QLineEdit>(*w, u"repeatEdit")->setText(u"nowe haslo 1"_s);
+                        Messages::expect();
+                        thenTheDesk();
+                        w->UstawHasloClick();
+                        commit(connect(),
+                               {u"DELETE FROM MON$ATTACHMENTS WHERE MON$USER = '"_s + worker.toUpper() + u"'"_s});
+                    }
+                }
+                // As the person clicks: through the program's display of errors.
+                if (typed)
+                    control<QPushButton>(*typed, u"okButton")->click();
+                else
+                    control<QAction>(*Main, u"ActionWyswietlanieADM")->trigger();
+            });
         EXPECT_EQ(app::Run(*qApp, QString()), 0);
         TDM::SetIniLocations({});
         ASSERT_TRUE(acted);
         EXPECT_EQ(Messages::unexpected(), 0);
-        const int first = 1 + c.questions;   // the administrator's own message first
+        const int first = 1 + c.questions; // the administrator's own message first
         ASSERT_EQ(int(Messages::seen().size()), first + 1);
         const QString text = Messages::last().text;
         EXPECT_TRUE(text.contains(u"Serwer nie przyjmuje już konta %1"_s.arg(worker))) << text.toStdString();

@@ -40,9 +40,10 @@ public:
     Capture(int port, const QString &file) : file_(file)
     {
         process_.setProgram(kTcpdump);
-        process_.setArguments({QStringLiteral("-i"), QStringLiteral("lo"), QStringLiteral("-U"), QStringLiteral("--immediate-mode"), QStringLiteral("-Z"),
-                               QStringLiteral("root"), QStringLiteral("-s"),
-                               QStringLiteral("0"), QStringLiteral("-w"), file, QStringLiteral("tcp port %1").arg(port)});
+        process_.setArguments({QStringLiteral("-i"), QStringLiteral("lo"), QStringLiteral("-U"),
+                               QStringLiteral("--immediate-mode"), QStringLiteral("-Z"), QStringLiteral("root"),
+                               QStringLiteral("-s"), QStringLiteral("0"), QStringLiteral("-w"), file,
+                               QStringLiteral("tcp port %1").arg(port)});
         process_.setReadChannel(QProcess::StandardError);
         process_.start();
         QByteArray said;
@@ -111,8 +112,9 @@ protected:
 TEST_F(Wire, ADesksTrafficCarriesNoTextOfTheCaseNorThePassword)
 {
     const QString lp = otherDeskAddsCase(QStringLiteral("3/11"), kTexts[0]);
-    commit(connect(), {QStringLiteral("UPDATE Sprawy SET Adres = '%1' WHERE Lp = %2").arg(kTexts[1], lp),
-                       QStringLiteral("UPDATE Szczegoly SET Notatki = '%1' WHERE Lp_Sprawy = %2").arg(kTexts[2], lp)});
+    commit(connect(),
+           {QStringLiteral("UPDATE Sprawy SET Adres = '%1' WHERE Lp = %2").arg(kTexts[1], lp),
+            QStringLiteral("UPDATE Szczegoly SET Notatki = '%1' WHERE Lp_Sprawy = %2").arg(kTexts[2], lp)});
     // The desk logs in while the capture runs.
     delete DMRep;
     DMRep = nullptr;
@@ -129,11 +131,12 @@ TEST_F(Wire, ADesksTrafficCarriesNoTextOfTheCaseNorThePassword)
         main.LoadCaseList();
         ASSERT_EQ(DM->Sprawy->recordCount(), 1);
         bool shown = false;
-        EXPECT_TRUE(testsupport::withModal([&] { main.OpenCaseDetails(lp); }, [&](QWidget *w) {
-            // The details window shows the texts the wire must not.
-            shown = true;
-            qobject_cast<QDialog *>(w)->reject();
-        }));
+        EXPECT_TRUE(testsupport::withModal([&] { main.OpenCaseDetails(lp); },
+                                           [&](QWidget *w) {
+                                               // The details window shows the texts the wire must not.
+                                               shown = true;
+                                               qobject_cast<QDialog *>(w)->reject();
+                                           }));
         EXPECT_TRUE(shown);
         Main = nullptr;
     }
@@ -156,15 +159,16 @@ TEST_F(Wire, AServerThatWillNotEncryptIsRefusedAndGetsNothing)
     const QString path = plain.databasePath(QStringLiteral("plain.fdb"));
     QProcess isql;
     isql.setWorkingDirectory(QStringLiteral(WOKANDOR_SOURCE_DIR));
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                                           QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-password"),
-                                           plain.sysdbaPassword()});
-    isql.write(QStringLiteral("CREATE DATABASE '%1:%2' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1250;\n"
-                              "INPUT 'db/schema.sql';\nCOMMIT;\n"
-                              "INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Adres) VALUES (1, '3/11', 2110003, '%3', '%4');\n"
-                              "COMMIT;\n")
-                   .arg(plain.server(), path, kTexts[0], kTexts[1])
-                   .toUtf8());
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"), QStringLiteral("-user"),
+                QStringLiteral("SYSDBA"), QStringLiteral("-password"), plain.sysdbaPassword()});
+    isql.write(
+        QStringLiteral("CREATE DATABASE '%1:%2' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1250;\n"
+                       "INPUT 'db/schema.sql';\nCOMMIT;\n"
+                       "INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Adres) VALUES (1, '3/11', 2110003, '%3', '%4');\n"
+                       "COMMIT;\n")
+            .arg(plain.server(), path, kTexts[0], kTexts[1])
+            .toUtf8());
     isql.closeWriteChannel();
     ASSERT_TRUE(isql.waitForFinished(60000));
     ASSERT_EQ(isql.exitCode(), 0) << isql.readAll().toStdString();

@@ -61,8 +61,8 @@ protected:
     }
 
     // A case with the given number; the other fields as the fixture has them.
-    QString addCase(const QString &zo, const QString &bailiff = QString(), const QString &s1 = QStringLiteral("I C 1/26"),
-                    const QString &s2 = QString())
+    QString addCase(const QString &zo, const QString &bailiff = QString(),
+                    const QString &s1 = QStringLiteral("I C 1/26"), const QString &s2 = QString())
     {
         CaseRow r;
         r.zo = zo;
@@ -75,7 +75,8 @@ protected:
     {
         QString quoted = note;
         quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        exec(QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (GEN_ID(G_TERMINY, 1), %1, '%2', '%3')")
+        exec(QStringLiteral(
+                 "INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (GEN_ID(G_TERMINY, 1), %1, '%2', '%3')")
                  .arg(caseLp, date.toString(Qt::ISODate), quoted));
     }
 
@@ -146,8 +147,9 @@ TEST_F(Calendar, OpensOnTheNextTwoWeeks)
     QStringList titles;
     for (int c = 0; c < control<VelmoGrid>(w, u"casesGrid")->columnCount(); ++c)
         titles << control<VelmoGrid>(w, u"casesGrid")->column(c).title;
-    EXPECT_EQ(titles, (QStringList{u"Data"_s, u"Dzień"_s, u"ZO"_s, u"Sygnatura"_s, u"Powód"_s, u"Pozwany"_s, u"Adres"_s,
-                                   u"Uwagi"_s}));
+    EXPECT_EQ(titles,
+              (QStringList{u"Data"_s, u"Dzień"_s, u"ZO"_s, u"Sygnatura"_s, u"Powód"_s, u"Pozwany"_s, u"Adres"_s,
+                           u"Uwagi"_s}));
     EXPECT_EQ(panel(0), QStringLiteral("Terminów: 0"));
     EXPECT_EQ(panel(1), QStringLiteral("Od 2026-03-11 do 2026-03-24"));
     EXPECT_EQ(control<VelmoGrid>(w, u"casesGrid")->model()->rowCount(), 0);
@@ -160,13 +162,13 @@ TEST_F(Calendar, RangeListsEveryHearingByDateThenCaseNumber)
     const QString a = addCase(QStringLiteral("10/26"));
     const QString b = addCase(QStringLiteral("3/26"));
     const QString c = addCase(QStringLiteral("7/25"));
-    addHearing(a, QDate(2026, 3, 11));    // first day of the range
-    addHearing(a, QDate(2026, 3, 10));    // the day before
-    addHearing(b, QDate(2026, 3, 11));    // same day: 3/26 before 10/26
-    addHearing(c, QDate(2026, 3, 12));    // three hearings of one case
+    addHearing(a, QDate(2026, 3, 11)); // first day of the range
+    addHearing(a, QDate(2026, 3, 10)); // the day before
+    addHearing(b, QDate(2026, 3, 11)); // same day: 3/26 before 10/26
+    addHearing(c, QDate(2026, 3, 12)); // three hearings of one case
     addHearing(c, QDate(2026, 3, 17));
-    addHearing(c, QDate(2026, 3, 24));    // last day of the range
-    addHearing(b, QDate(2026, 3, 25));    // the day after
+    addHearing(c, QDate(2026, 3, 24)); // last day of the range
+    addHearing(b, QDate(2026, 3, 25)); // the day after
 
     const struct {
         QDate from, to;
@@ -180,7 +182,7 @@ TEST_F(Calendar, RangeListsEveryHearingByDateThenCaseNumber)
          "Terminów: 5"},
         {QDate(2026, 3, 11), QDate(2026, 3, 11), {u"2026-03-11|3/26"_s, u"2026-03-11|10/26"_s}, "Terminów: 2"},
         {QDate(2026, 3, 24),
-         QDate(2026, 3, 10),   // Od after Do: taken the other way round
+         QDate(2026, 3, 10), // Od after Do: taken the other way round
          {u"2026-03-10|10/26"_s, u"2026-03-11|3/26"_s, u"2026-03-11|10/26"_s, u"2026-03-12|7/25"_s,
           u"2026-03-17|7/25"_s, u"2026-03-24|7/25"_s},
          "Terminów: 6"},
@@ -189,15 +191,16 @@ TEST_F(Calendar, RangeListsEveryHearingByDateThenCaseNumber)
     TWokanda &w = open();
     for (const auto &t : cases) {
         SCOPED_TRACE((t.from.toString(Qt::ISODate) + QLatin1Char(' ') + t.to.toString(Qt::ISODate)).toStdString());
-        control<QDateEdit>(w, u"dtOd")->setDate(t.from);   // each change loads the list
+        control<QDateEdit>(w, u"dtOd")->setDate(t.from); // each change loads the list
         control<QDateEdit>(w, u"dtDo")->setDate(t.to);
         EXPECT_EQ(shown(), t.rows);
         EXPECT_EQ(panel(0), QString::fromUtf8(t.count));
         // The pickers keep what was chosen.
         EXPECT_EQ(control<QDateEdit>(w, u"dtOd")->date(), t.from);
         EXPECT_EQ(control<QDateEdit>(w, u"dtDo")->date(), t.to);
-        EXPECT_EQ(panel(1), QStringLiteral("Od ") + w.DateFrom().toString(Qt::ISODate) + QStringLiteral(" do ") +
-                                w.DateTo().toString(Qt::ISODate));
+        EXPECT_EQ(panel(1),
+                  QStringLiteral("Od ") + w.DateFrom().toString(Qt::ISODate) + QStringLiteral(" do ") +
+                      w.DateTo().toString(Qt::ISODate));
     }
 }
 
@@ -239,8 +242,9 @@ TEST_F(Calendar, QuickRangesAroundToday)
         t.button->click();
         EXPECT_EQ(control<QDateEdit>(w, u"dtOd")->date(), t.from);
         EXPECT_EQ(control<QDateEdit>(w, u"dtDo")->date(), t.to);
-        EXPECT_EQ(panel(1), QStringLiteral("Od ") + t.from.toString(Qt::ISODate) + QStringLiteral(" do ") +
-                                t.to.toString(Qt::ISODate));
+        EXPECT_EQ(panel(1),
+                  QStringLiteral("Od ") + t.from.toString(Qt::ISODate) + QStringLiteral(" do ") +
+                      t.to.toString(Qt::ISODate));
     }
     // A Sunday belongs to the week that began on the Monday before it.
     EXPECT_EQ(TWokanda::WeekOf(QDate(2026, 3, 15)), std::make_pair(QDate(2026, 3, 9), QDate(2026, 3, 15)));
@@ -268,8 +272,8 @@ TEST_F(Calendar, CasesWithoutAHearingAhead)
     EXPECT_TRUE(w.NoFutureHearing());
     EXPECT_EQ(control<VelmoGrid>(w, u"casesGrid")->column(0).title, QStringLiteral("Ostatni termin"));
     // No hearing at all first, then the oldest last hearing.
-    EXPECT_EQ(shown({0, 1, 2, 7}), (QStringList{u"||4/26|"_s, u"2025-06-02|poniedziałek|6/26|"_s,
-                                                u"2026-02-20|piątek|2/26|odroczona"_s}));
+    EXPECT_EQ(shown({0, 1, 2, 7}),
+              (QStringList{u"||4/26|"_s, u"2025-06-02|poniedziałek|6/26|"_s, u"2026-02-20|piątek|2/26|odroczona"_s}));
     EXPECT_EQ(panel(0), QStringLiteral("Spraw: 3"));
     EXPECT_EQ(panel(1), QStringLiteral("Bez wyznaczonego terminu od 2026-03-11"));
     EXPECT_FALSE(control<QDateEdit>(w, u"dtOd")->isEnabled());
@@ -292,7 +296,7 @@ TEST_F(Calendar, ReloadKeepsTheCurrentHearing)
     TWokanda &w = open();
     wokandaList()->moveTo(1);
     const QString lp = wokandaList()->fieldText(QStringLiteral("Lp"));
-    addHearing(a, kToday);   // a row before it
+    addHearing(a, kToday); // a row before it
     w.LoadWokanda();
     EXPECT_EQ(wokandaList()->currentRow(), 2);
     EXPECT_EQ(wokandaList()->fieldText(QStringLiteral("Lp")), lp);
@@ -310,8 +314,9 @@ TEST_F(Calendar, DoubleClickOrEnterOpensTheCaseOfTheRowAndKeepsTheList)
     w.show();
     const QStringList before = shown();
     QWidget *cells = control<VelmoGrid>(w, u"casesGrid")->viewport();
-    const QPoint second =
-        control<VelmoGrid>(w, u"casesGrid")->visualRect(control<VelmoGrid>(w, u"casesGrid")->model()->index(1, 2)).center();
+    const QPoint second = control<VelmoGrid>(w, u"casesGrid")
+                              ->visualRect(control<VelmoGrid>(w, u"casesGrid")->model()->index(1, 2))
+                              .center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     QTest::mouseDClick(cells, Qt::LeftButton, {}, second);
     EXPECT_EQ(w.CurrentCaseLp(), b);
@@ -341,8 +346,9 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
     w.show();
     const QStringList before = shown({0, 1, 2, 3, 4, 5, 6, 7});
     QWidget *cells = control<VelmoGrid>(w, u"casesGrid")->viewport();
-    const QPoint second =
-        control<VelmoGrid>(w, u"casesGrid")->visualRect(control<VelmoGrid>(w, u"casesGrid")->model()->index(1, 2)).center();
+    const QPoint second = control<VelmoGrid>(w, u"casesGrid")
+                              ->visualRect(control<VelmoGrid>(w, u"casesGrid")->model()->index(1, 2))
+                              .center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, second);
     bool opened = false;
     testsupport::withModal([&] { QTest::mouseDClick(cells, Qt::LeftButton, {}, second); },
@@ -362,8 +368,8 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
     EXPECT_EQ(shown({0, 1, 2, 3, 4, 5, 6, 7}), before);
     EXPECT_EQ(w.CurrentCaseLp(), b);
     EXPECT_EQ(value(QStringLiteral("SELECT ZO FROM Sprawy WHERE Lp = ") + b), QStringLiteral("2/26"));
-    for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty,
-                                DM->tWynagrodzenie})
+    for (sql::Transaction *t :
+         {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie})
         EXPECT_FALSE(t->active());
     Main = nullptr;
 }
@@ -412,7 +418,8 @@ TEST_F(Calendar, CalendarIsActiveAgainAfterTheDetailsWindowCloses)
                                    ASSERT_NE(s, nullptr);
                                    opened = true;
                                    EXPECT_TRUE(activeIs(s));
-                                   QTest::mouseClick(control<QPushButton>(*s, ok ? u"okButton" : u"cancelButton"), Qt::LeftButton);
+                                   QTest::mouseClick(control<QPushButton>(*s, ok ? u"okButton" : u"cancelButton"),
+                                                     Qt::LeftButton);
                                });
         EXPECT_TRUE(opened);
         EXPECT_TRUE(activeIs(Wokanda)) << "active: "
@@ -502,7 +509,7 @@ TEST_F(Calendar, MorningViewOpensTheCalendarOnItsRange)
     EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(1));
     delete Wokanda;
 
-    control<QAction>(main, u"ActionWokanda")->trigger();   // Ctrl+T
+    control<QAction>(main, u"ActionWokanda")->trigger(); // Ctrl+T
     ASSERT_NE(Wokanda, nullptr);
     EXPECT_EQ(Wokanda->DateFrom(), kToday);
     EXPECT_EQ(Wokanda->DateTo(), kToday.addDays(1));
@@ -577,7 +584,7 @@ namespace {
 
 // The cells of the printout's rows, in millimetres from the band's corner.
 struct PrintedCell {
-    int column = -1;            // the column whose cell holds the text
+    int column = -1; // the column whose cell holds the text
     QString text;
     double left = 0, right = 0; // the text's box
     double top = 0, height = 0;
@@ -643,8 +650,14 @@ TEST_F(Calendar, LongestValuesPrintWholeTheCaseNumberAndSignatureOnOneLine)
         ASSERT_EQ(QString::fromUtf8(c.uwagi).size(), 30);
         // On a Monday: the longest weekday.
         addHearing(insertCase(r), QDate(2026, 3, 16 + 7 * int(i)), QString::fromUtf8(c.uwagi));
-        fields[i] = {QStringLiteral("2026-03-%1").arg(16 + 7 * int(i)), QStringLiteral("poniedziałek"), r.zo,
-                     r.sygnatura1, r.powod, r.pozwany, r.adres, QString::fromUtf8(c.uwagi)};
+        fields[i] = {QStringLiteral("2026-03-%1").arg(16 + 7 * int(i)),
+                     QStringLiteral("poniedziałek"),
+                     r.zo,
+                     r.sygnatura1,
+                     r.powod,
+                     r.pozwany,
+                     r.adres,
+                     QString::fromUtf8(c.uwagi)};
     }
     TWokanda &w = open();
     ASSERT_EQ(control<VelmoGrid>(w, u"casesGrid")->model()->rowCount(), 2);
@@ -714,7 +727,8 @@ TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrderWithTheHeadingsOnEach)
 {
     CaseRow longParty;
     longParty.zo = QStringLiteral("1/26");
-    longParty.pozwany = QStringLiteral("Przedsiębiorstwo Gospodarki Mieszkaniowej, Wodociągi Miejskie sp. z o.o., Żółć Łukasz");
+    longParty.pozwany =
+        QStringLiteral("Przedsiębiorstwo Gospodarki Mieszkaniowej, Wodociągi Miejskie sp. z o.o., Żółć Łukasz");
     const QString a = insertCase(longParty);
     for (int i = 0; i < 120; ++i)
         addHearing(a, kToday.addDays(i % 14), QStringLiteral("n%1").arg(i));
@@ -760,8 +774,9 @@ TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrderWithTheHeadingsOnEach)
         }
         // The long party is printed whole over the lines of its row.
         const QStringList cells = rows.first().split(QLatin1Char('|'));
-        const auto party = std::find_if(cells.begin(), cells.end(),
-                                        [](const QString &c) { return c.startsWith(QStringLiteral("Przedsiębiorstwo")); });
+        const auto party = std::find_if(cells.begin(), cells.end(), [](const QString &c) {
+            return c.startsWith(QStringLiteral("Przedsiębiorstwo"));
+        });
         ASSERT_NE(party, cells.end());
         QStringList parts;
         for (auto it = party; it != cells.end() && !it->startsWith(QStringLiteral("ul.")); ++it)
@@ -821,7 +836,7 @@ TEST_F(Calendar, ExportIsReadByACalendarParser)
     const QString b = insertCase(r);
     addHearing(a, kToday, QStringLiteral("sala 1, piętro; a\\b"));
     addHearing(b, kToday.addDays(5));
-    addHearing(a, kToday.addDays(40));   // outside the range
+    addHearing(a, kToday.addDays(40)); // outside the range
 
     QTemporaryDir out;
     const QString first = out.filePath(QStringLiteral("wokanda.ics"));
@@ -869,7 +884,8 @@ TEST_F(Calendar, ExportIsReadByACalendarParser)
         EXPECT_EQ(again[i].toObject()[QStringLiteral("uid")].toString(),
                   events[i].toObject()[QStringLiteral("uid")].toString());
     EXPECT_EQ(e1[QStringLiteral("uid")].toString(),
-              QStringLiteral("termin-") + value(QStringLiteral("SELECT MIN(Lp) FROM Terminy")) + QStringLiteral("@wokandor"));
+              QStringLiteral("termin-") + value(QStringLiteral("SELECT MIN(Lp) FROM Terminy")) +
+                  QStringLiteral("@wokandor"));
 }
 
 // Either list to a workbook as it is shown: the hearing's date a date cell,
@@ -904,14 +920,16 @@ TEST_F(Calendar, ListsGoToAWorkbookWithTypedCells)
     QStringList cells;
     for (const testsupport::SheetCell &c : hearings.rows[0])
         cells << c.value;
-    EXPECT_EQ(cells, (QStringList{u"Data"_s, u"Dzień"_s, u"ZO"_s, u"Sygnatura"_s, u"Powód"_s, u"Pozwany"_s, u"Adres"_s,
-                                  u"Uwagi"_s}));
+    EXPECT_EQ(cells,
+              (QStringList{u"Data"_s, u"Dzień"_s, u"ZO"_s, u"Sygnatura"_s, u"Powód"_s, u"Pozwany"_s, u"Adres"_s,
+                           u"Uwagi"_s}));
     cells.clear();
     for (const testsupport::SheetCell &c : hearings.rows[1])
         cells << c.type + u':' + c.value;
-    EXPECT_EQ(cells, (QStringList{u"d:2026-03-11"_s, u"s:środa"_s, u"s:1/01"_s, u"s:I C 1/01"_s,
-                                  u"s:=Żółć \"Łukasz\"; i s-ka"_s, u"s:Nowak Anna"_s, u"s:ul. Źródlana 5\nlok. 7"_s,
-                                  u"s:sala 1; piętro"_s}));
+    EXPECT_EQ(
+        cells,
+        (QStringList{u"d:2026-03-11"_s, u"s:środa"_s, u"s:1/01"_s, u"s:I C 1/01"_s, u"s:=Żółć \"Łukasz\"; i s-ka"_s,
+                     u"s:Nowak Anna"_s, u"s:ul. Źródlana 5\nlok. 7"_s, u"s:sala 1; piętro"_s}));
     EXPECT_EQ(hearings.rows[1][0].format, QStringLiteral("dd.mm.yyyy"));
     EXPECT_EQ(hearings.freeze, QStringLiteral("A2"));
     EXPECT_EQ(panel(0), QStringLiteral("Terminów: 1"));
@@ -1039,7 +1057,7 @@ TEST_F(Calendar, ExportAddsTheOpenDeadlinesOfTheRangeWithAReminderTwoWorkingDays
               QStringLiteral("Powód: Kowalski Jan\nPozwany: Woźniak Jadwiga\nOd dnia: 2026-03-02\nUwagi: pilne"));
     const struct {
         QString uid;
-        double trigger;   // seconds from the start of the day the deadline ends
+        double trigger; // seconds from the start of the day the deadline ends
     } alarms[] = {{mondayUid, -(4 * 86400.0 - 9 * 3600)}, {thursdayUid, -(2 * 86400.0 - 9 * 3600)}};
     for (const auto &alarm : alarms) {
         SCOPED_TRACE(alarm.uid.toStdString());
@@ -1047,8 +1065,8 @@ TEST_F(Calendar, ExportAddsTheOpenDeadlinesOfTheRangeWithAReminderTwoWorkingDays
         ASSERT_EQ(list.size(), 1);
         EXPECT_EQ(list[0].toObject()[QStringLiteral("trigger")].toDouble(), alarm.trigger);
         EXPECT_EQ(list[0].toObject()[QStringLiteral("action")].toString(), QStringLiteral("DISPLAY"));
-        EXPECT_TRUE(list[0].toObject()[QStringLiteral("description")].toString().startsWith(
-            QStringLiteral("Upływa termin: ")));
+        EXPECT_TRUE(
+            list[0].toObject()[QStringLiteral("description")].toString().startsWith(QStringLiteral("Upływa termin: ")));
     }
     // The hearing has no reminder.
     for (const QString &uid : events.keys()) {

@@ -30,11 +30,13 @@ using testsupport::SheetRead;
 
 namespace {
 
-const QStringList kHeader = {u"ZO"_s,          u"Rejon"_s,         u"Powód"_s,       u"Pozwany"_s,     u"Adres"_s,
-                             u"Miejscowość"_s, u"Rodzaj sprawy"_s, u"Sygnatura 1"_s, u"Sygnatura 2"_s, u"Sygnatura 3"_s};
+const QStringList kHeader = {u"ZO"_s,          u"Rejon"_s,       u"Powód"_s,         u"Pozwany"_s,
+                             u"Adres"_s,       u"Miejscowość"_s, u"Rodzaj sprawy"_s, u"Sygnatura 1"_s,
+                             u"Sygnatura 2"_s, u"Sygnatura 3"_s};
 
 // A plaintiff of the full 100 characters.
-const QString kLongName = u"Przedsiębiorstwo Wielobranżowe „Gospodarstwo Rolne Łąka” Spółka Komandytowo-Akcyjna w Łodzi (S.K.A.)"_s;
+const QString kLongName =
+    u"Przedsiębiorstwo Wielobranżowe „Gospodarstwo Rolne Łąka” Spółka Komandytowo-Akcyjna w Łodzi (S.K.A.)"_s;
 
 class XlsxExport : public DbTest {
 protected:
@@ -113,7 +115,8 @@ TEST_F(XlsxExport, ListAsOnScreenWithTypedCells)
     // The command is in "Baza".
     bool listed = false;
     for (QAction *a : control<QMenu>(*main, u"MenuBaza")->actions())
-        listed = listed || (a->objectName() == u"miEksportXLSX"_s && a->text() == u"Eksport listy do &arkusza (.xlsx)..."_s);
+        listed =
+            listed || (a->objectName() == u"miEksportXLSX"_s && a->text() == u"Eksport listy do &arkusza (.xlsx)..."_s);
     EXPECT_TRUE(listed);
 
     // An amount and a date column shown besides the register's own.
@@ -132,12 +135,13 @@ TEST_F(XlsxExport, ListAsOnScreenWithTypedCells)
     const SheetRead r = testsupport::readXlsx(file);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.sheets, QStringList{u"Sprawy"_s});
-    EXPECT_EQ(values(r), (QStringList{
-                             (kHeader + QStringList{u"Wartość sprawy"_s, u"Komornik"_s}).join(u'|'),
-                             u"1/01|3|=SUMA(1;2) \"Żak\"|Łukasiewicz Józef|ul. \"Długa\"; 5\nlok. 2|Łódź|Eksmisja|I C 1/01|||"
-                             u"1234.5|2006-12-24"_s,
-                             u"2/01||"_s + kLongName + u"||||Eksmisja|||0012||"_s,
-                         }));
+    EXPECT_EQ(values(r),
+              (QStringList{
+                  (kHeader + QStringList{u"Wartość sprawy"_s, u"Komornik"_s}).join(u'|'),
+                  u"1/01|3|=SUMA(1;2) \"Żak\"|Łukasiewicz Józef|ul. \"Długa\"; 5\nlok. 2|Łódź|Eksmisja|I C 1/01|||"
+                  u"1234.5|2006-12-24"_s,
+                  u"2/01||"_s + kLongName + u"||||Eksmisja|||0012||"_s,
+              }));
     ASSERT_EQ(r.rows.size(), 3);
     ASSERT_EQ(r.rows[1].size(), 12);
     for (const testsupport::SheetCell &c : r.rows[0])
@@ -159,7 +163,7 @@ TEST_F(XlsxExport, ListAsOnScreenWithTypedCells)
     EXPECT_EQ(r.paper, u"9"_s);
     EXPECT_EQ(r.titleRows, u"$1:$1"_s);
     ASSERT_EQ(r.widths.size(), 12);
-    EXPECT_NEAR(r.widths[2], 60, 1);   // the long name, capped
+    EXPECT_NEAR(r.widths[2], 60, 1); // the long name, capped
     EXPECT_LT(r.widths[0], 10);
 
     // LibreOffice reads the same values; Calc shows the amount with its
@@ -170,12 +174,13 @@ TEST_F(XlsxExport, ListAsOnScreenWithTypedCells)
     QStringList rows;
     for (const QStringList &row : *calc)
         rows << row.join(u'|');
-    EXPECT_EQ(rows, (QStringList{
-                        (kHeader + QStringList{u"Wartość sprawy"_s, u"Komornik"_s}).join(u'|'),
-                        u"1/01|3|=SUMA(1;2) \"Żak\"|Łukasiewicz Józef|ul. \"Długa\"; 5\nlok. 2|Łódź|Eksmisja|I C 1/01|||"
-                        u"1,234.50 zł|24.12.2006"_s,
-                        u"2/01||"_s + kLongName + u"||||Eksmisja|||0012||"_s,
-                    }));
+    EXPECT_EQ(rows,
+              (QStringList{
+                  (kHeader + QStringList{u"Wartość sprawy"_s, u"Komornik"_s}).join(u'|'),
+                  u"1/01|3|=SUMA(1;2) \"Żak\"|Łukasiewicz Józef|ul. \"Długa\"; 5\nlok. 2|Łódź|Eksmisja|I C 1/01|||"
+                  u"1,234.50 zł|24.12.2006"_s,
+                  u"2/01||"_s + kLongName + u"||||Eksmisja|||0012||"_s,
+              }));
 }
 
 // The view, the filter, the order and the shown columns are the screen's,
@@ -200,9 +205,9 @@ TEST_F(XlsxExport, FollowsTheViewTheFilterTheOrderAndTheShownColumns)
     EXPECT_EQ(zo(), (QStringList{u"1/01"_s, u"2/01"_s, u"3/01"_s}));
     control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();
     EXPECT_EQ(zo(), (QStringList{u"1/01"_s, u"3/01"_s}));
-    main->casesGridTitleClick(2);   // by plaintiff: "=SUMA..." before "Adamczyk"
+    main->casesGridTitleClick(2); // by plaintiff: "=SUMA..." before "Adamczyk"
     EXPECT_EQ(zo(), (QStringList{u"1/01"_s, u"3/01"_s}));
-    main->casesGridTitleClick(2);   // and back
+    main->casesGridTitleClick(2); // and back
     EXPECT_EQ(zo(), (QStringList{u"3/01"_s, u"1/01"_s}));
     main->List().ApplyFilter(u"WHERE Rejon = 12"_s, TFilterCriteria());
     EXPECT_EQ(zo(), QStringList{u"3/01"_s});

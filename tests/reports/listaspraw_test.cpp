@@ -177,9 +177,8 @@ TEST_F(ListReport, TitleBandTextsAndHeadingsAtTheirPositions)
         bool found = false;
         for (const Item &i : p.items)
             found |= i.kind == Item::Rect && std::abs(i.x - (kLeft + cell.from)) < 1e-4 &&
-                     std::abs(i.w - (cell.to - cell.from)) < 1e-4 && std::abs(i.y - (kTop + cell.top)) < 1e-4 &&
-                     std::abs(i.h - 7.4) < 1e-4 && i.color == QColor(Qt::black).rgba() &&
-                     i.fill == QColor(Qt::white).rgba();
+                std::abs(i.w - (cell.to - cell.from)) < 1e-4 && std::abs(i.y - (kTop + cell.top)) < 1e-4 &&
+                std::abs(i.h - 7.4) < 1e-4 && i.color == QColor(Qt::black).rgba() && i.fill == QColor(Qt::white).rgba();
         EXPECT_TRUE(found) << cell.from << "-" << cell.to << " at " << cell.top;
     }
 
@@ -248,7 +247,7 @@ TEST_F(ListReport, DetailBandCellsAndTextBoxes)
     for (const Item &i : p.items)
         if (i.kind == Item::Rect && std::abs(i.h - 7.4) < 1e-4 && i.y > y - 1)
             cells += std::abs(i.y - (y - 0.3)) < 1e-4 || std::abs(i.y - (y + 6.9)) < 1e-4;
-    EXPECT_EQ(cells, 11);   // ten cells and the white area that stops the defendant text
+    EXPECT_EQ(cells, 11); // ten cells and the white area that stops the defendant text
 }
 
 TEST_F(ListReport, FollowsTheFilterAndOrderInForce)
@@ -294,12 +293,12 @@ TEST_F(ListReport, CopiesTheValuesBoundToTheRegistersStatement)
 
 TEST_F(ListReport, EmptyValuesPrintNothingButTheLabel)
 {
-    CaseRow c;   // no region, no claim value
+    CaseRow c; // no region, no claim value
     insertCase(c);
     generate();
     const Page &p = page(0);
     const double y = kFirstDetail;
-    EXPECT_TRUE(textsIn(p, kLeft + 17.7, kLeft + 27.2, y).isEmpty());              // "ROM"
+    EXPECT_TRUE(textsIn(p, kLeft + 17.7, kLeft + 27.2, y).isEmpty()); // "ROM"
     EXPECT_EQ(textsIn(p, kLeft + 113.8, kLeft + 135.0, y + 6.9), QStringList{QStringLiteral("zł")});
 }
 
@@ -446,15 +445,15 @@ TEST_F(ListReport, OverlongDefendantIsCutAtTheSignatureCell)
     }
     auto darkIn = [&](double x1, double x2) {
         int dark = 0;
-        const double y1 = kFirstDetail + 1.0, y2 = kFirstDetail + 6.0;   // inside row 1, off its lines
+        const double y1 = kFirstDetail + 1.0, y2 = kFirstDetail + 6.0; // inside row 1, off its lines
         for (int y = int(y1 * scale); y < int(y2 * scale); ++y)
             for (int x = int(x1 * scale); x < int(x2 * scale); ++x)
                 dark += qGray(image.pixel(x, y)) < 128;
         return dark;
     };
-    EXPECT_GT(darkIn(kLeft + 100, kLeft + 160), 200);        // the text in its own cell
-    EXPECT_EQ(darkIn(kLeft + 162.6, kLeft + 189.6), 0);      // nothing in the empty "Sygnatura 1" cell
-    EXPECT_EQ(darkIn(kLeft + 190.4, 210), 0);                // nor in the right margin
+    EXPECT_GT(darkIn(kLeft + 100, kLeft + 160), 200);   // the text in its own cell
+    EXPECT_EQ(darkIn(kLeft + 162.6, kLeft + 189.6), 0); // nothing in the empty "Sygnatura 1" cell
+    EXPECT_EQ(darkIn(kLeft + 190.4, 210), 0);           // nor in the right margin
 }
 
 TEST_F(ListReport, PdfOfTheListHoldsItsPolishTexts)
@@ -571,7 +570,7 @@ protected:
         store = std::make_unique<PageStore>();
         r->list = rows.get();
         r->title = QStringLiteral("Próba");
-        r->detail.height = 26.2;   // ten rows fill a page
+        r->detail.height = 26.2; // ten rows fill a page
         r->detail.addField(0, 0, rows.get(), QStringLiteral("N"), font(QStringLiteral("Arial"), 10));
         r->pageFooter.height = 10;
         auto *w = new Window(r.get(), store.get(), nullptr);
@@ -760,7 +759,7 @@ TEST_F(Preview, PrintDialogCancelledPrintsNothingAcceptedPrintsTheRange)
     ASSERT_TRUE(QFile::exists(pdf));
     const QString text =
         testsupport::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_EQ(text.count(QLatin1Char('\f')), 2);   // two pages
+    EXPECT_EQ(text.count(QLatin1Char('\f')), 2); // two pages
     EXPECT_TRUE(text.contains(QStringLiteral("10")));
     EXPECT_FALSE(text.contains(QStringLiteral("\n9\n")));
 }

@@ -229,8 +229,8 @@ protected:
     {
         const QString pdf = dir->filePath(QStringLiteral("szczegoly.pdf"));
         EXPECT_TRUE(writePdf(pages(), pdf));
-        return testsupport::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf,
-                                                                     QStringLiteral("-")});
+        return testsupport::toolOutput(QStringLiteral("pdftotext"),
+                                       {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     }
 
     // Runs `action` once the case-details preview shows a complete report.
@@ -264,10 +264,14 @@ TEST_F(DetailsReport, HearingDatesBesideHistoryFollowTheLongerList)
         QStringList expected;
     };
     const Case cases[] = {
-        {2, 5, {u"2006-01-01|T1|2006-01-01|H1"_s, u"2006-02-01|T2|2006-02-01|H2"_s, u"||2006-03-01|H3"_s,
-                u"||2006-04-01|H4"_s, u"||2006-05-01|H5"_s}},
-        {4, 4, {u"2006-01-01|T1|2006-01-01|H1"_s, u"2006-02-01|T2|2006-02-01|H2"_s, u"2006-03-01|T3|2006-03-01|H3"_s,
-                u"2006-04-01|T4|2006-04-01|H4"_s}},
+        {2,
+         5,
+         {u"2006-01-01|T1|2006-01-01|H1"_s, u"2006-02-01|T2|2006-02-01|H2"_s, u"||2006-03-01|H3"_s,
+          u"||2006-04-01|H4"_s, u"||2006-05-01|H5"_s}},
+        {4,
+         4,
+         {u"2006-01-01|T1|2006-01-01|H1"_s, u"2006-02-01|T2|2006-02-01|H2"_s, u"2006-03-01|T3|2006-03-01|H3"_s,
+          u"2006-04-01|T4|2006-04-01|H4"_s}},
         {3, 1, {u"2006-01-01|T1|2006-01-01|H1"_s, u"2006-02-01|T2||"_s, u"2006-03-01|T3||"_s}},
         {0, 2, {u"||2006-01-01|H1"_s, u"||2006-02-01|H2"_s}},
         {0, 0, {u"|||"_s}},
@@ -372,10 +376,11 @@ TEST_F(DetailsReport, TitleAndCaseBandsAtTheirPositionsAndFonts)
     EXPECT_DOUBLE_EQ(r.Raport2->marginBottom, 10);
     EXPECT_DOUBLE_EQ(r.Raport2->bandWidth(), 190);
     ASSERT_EQ(pages().count(), 1);
-    EXPECT_EQ(bandNames(0),
-              (QStringList{u"title"_s, u"Sprawa"_s, u"PowodNaglowek"_s, u"Powod"_s, u"PozwanyNaglowek"_s, u"Pozwany"_s,
-                           u"TerminyNaglowek"_s, u"Terminy"_s, u"KosztyNaglowek"_s, u"Koszty"_s, u"WynagrodzeniaNaglowek"_s,
-                           u"Wynagrodzenia"_s, u"OrzeczeniaNaglowek"_s, u"Orzeczenia"_s, u"pageFooter"_s}));
+    EXPECT_EQ(
+        bandNames(0),
+        (QStringList{u"title"_s, u"Sprawa"_s, u"PowodNaglowek"_s, u"Powod"_s, u"PozwanyNaglowek"_s, u"Pozwany"_s,
+                     u"TerminyNaglowek"_s, u"Terminy"_s, u"KosztyNaglowek"_s, u"Koszty"_s, u"WynagrodzeniaNaglowek"_s,
+                     u"Wynagrodzenia"_s, u"OrzeczeniaNaglowek"_s, u"Orzeczenia"_s, u"pageFooter"_s}));
     const double heights[] = {13.5, 28.6, 7.4, 6.6, 7.4, 6.6, 7.4, 6.6, 7.4, 6.6, 7.4, 6.6, 8.5, 16.1, 5.3};
     double top = kTop;
     for (size_t i = 0; i + 1 < page(0).bands.size(); ++i) {
@@ -576,11 +581,13 @@ TEST_F(DetailsReport, CostAndFeeRowsAndTheCurrencyOfAnEmptyList)
 {
     newCase();
     amounts(QStringLiteral("Koszty"), QStringLiteral("G_Koszty"),
-            {{u"1500.00"_s, u"2006-03-01"_s, u"Wpis sądowy"_s}, {u"12.50"_s, u"2006-04-02"_s, u""_s}, {u"0.30"_s, u""_s, u"Opłata"_s}});
+            {{u"1500.00"_s, u"2006-03-01"_s, u"Wpis sądowy"_s},
+             {u"12.50"_s, u"2006-04-02"_s, u""_s},
+             {u"0.30"_s, u""_s, u"Opłata"_s}});
     generate();
     const QList<double> columns = {4.2, 56.4, 74.9};
     EXPECT_EQ(rows(QStringLiteral("Koszty"), columns),
-              (QStringList{u"|zł|Opłata"_s, u"2006-03-01|zł|Wpis sądowy"_s, u"2006-04-02|zł|"_s}));   // NULL first
+              (QStringList{u"|zł|Opłata"_s, u"2006-03-01|zł|Wpis sądowy"_s, u"2006-04-02|zł|"_s})); // NULL first
     const std::vector<Placed> costs = bands(QStringLiteral("Koszty"));
     ASSERT_EQ(costs.size(), 3u);
     const char *amountTexts[] = {"0.3", "1500", "12.5"};
@@ -600,7 +607,7 @@ TEST_F(DetailsReport, CostAndFeeRowsAndTheCurrencyOfAnEmptyList)
 
 TEST_F(DetailsReport, CaseWithoutABailiffDatePrintsTheLabelAlone)
 {
-    newCase();   // no bailiff date, no claim value, no region
+    newCase(); // no bailiff date, no claim value, no region
     generate();
     const Placed sprawa = bands(QStringLiteral("Sprawa")).front();
     QStringList texts;
@@ -645,8 +652,9 @@ TEST_F(DetailsReport, EveryQueryGetsItsLinesAndTheCaseKey)
     };
     const Expected expected[] = {
         {DMRep->Sprawy,
-         {u"Select Lp, ZO, Rejon,"_s, u"Powod, Pozwany, Adres, Miejscowosc,"_s, u"Rodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,"_s,
-          u"Sygnatura2, Sygnatura3,"_s, u"PowodFirma, PozwanyFirma, Data_komornika"_s, u"from Sprawy"_s, u"Where Lp = :Lp"_s}},
+         {u"Select Lp, ZO, Rejon,"_s, u"Powod, Pozwany, Adres, Miejscowosc,"_s,
+          u"Rodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,"_s, u"Sygnatura2, Sygnatura3,"_s,
+          u"PowodFirma, PozwanyFirma, Data_komornika"_s, u"from Sprawy"_s, u"Where Lp = :Lp"_s}},
         {DMRep->Powods, {u"Select Nazwa, Nazwisko, Imie from Powods"_s, u"where Lp_Sprawy = :Lp_Sprawy"_s}},
         {DMRep->Pozwani, {u"Select Nazwa, Nazwisko, Imie from Pozwani"_s, u"where Lp_Sprawy = :Lp_Sprawy"_s}},
         {DMRep->Terminy, {u"Select Data, Notka from Terminy"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
@@ -768,12 +776,38 @@ TEST_F(DetailsReport, PdfOfAFullCaseHoldsEveryValue)
           "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 Zadzwoni\\'e6 do s\\'b9du\\par}");
     generate();
     const QString text = pdfText();
-    const QStringList values = {u"Wokandor: Szczegóły sprawy"_s, u"2006-11-27 14:05:33"_s, u"123/06"_s, u"Zapłata"_s, u"2500.5"_s,
-                                u"ul. Źródlana 5/7"_s, u"12"_s, u"Łódź"_s, u"Przekazano do komornika:"_s, u"2006-11-14"_s,
-                                u"I C 100/06"_s, u"II Ca 20/06"_s, u"Km 3/06"_s, u"Spółdzielnia Mieszkaniowa Świt"_s, u"Źrebiec"_s,
-                                u"Łukasz"_s, u"Wężyk"_s, u"Bożena"_s, u"T1"_s, u"T2"_s, u"H1"_s, u"H2"_s, u"H3"_s, u"2006-03-01"_s, u"320"_s,
-                                u"Opłata sądowa"_s, u"1200.4"_s, u"Zastępstwo procesowe"_s, u"Zasłódż oddalony"_s,
-                                u"Zadzwonić do sądu"_s, u"Miejscowość:"_s, u"Wynagrodzenie radcy prawnego:"_s};
+    const QStringList values = {u"Wokandor: Szczegóły sprawy"_s,
+                                u"2006-11-27 14:05:33"_s,
+                                u"123/06"_s,
+                                u"Zapłata"_s,
+                                u"2500.5"_s,
+                                u"ul. Źródlana 5/7"_s,
+                                u"12"_s,
+                                u"Łódź"_s,
+                                u"Przekazano do komornika:"_s,
+                                u"2006-11-14"_s,
+                                u"I C 100/06"_s,
+                                u"II Ca 20/06"_s,
+                                u"Km 3/06"_s,
+                                u"Spółdzielnia Mieszkaniowa Świt"_s,
+                                u"Źrebiec"_s,
+                                u"Łukasz"_s,
+                                u"Wężyk"_s,
+                                u"Bożena"_s,
+                                u"T1"_s,
+                                u"T2"_s,
+                                u"H1"_s,
+                                u"H2"_s,
+                                u"H3"_s,
+                                u"2006-03-01"_s,
+                                u"320"_s,
+                                u"Opłata sądowa"_s,
+                                u"1200.4"_s,
+                                u"Zastępstwo procesowe"_s,
+                                u"Zasłódż oddalony"_s,
+                                u"Zadzwonić do sądu"_s,
+                                u"Miejscowość:"_s,
+                                u"Wynagrodzenie radcy prawnego:"_s};
     for (const QString &v : values)
         EXPECT_TRUE(text.contains(v)) << v.toStdString() << " in\n" << text.toStdString();
     EXPECT_EQ(text.count(QLatin1Char('\f')), 1);

@@ -22,7 +22,7 @@ TEST(DatabaseChoice, WhatWokandorIniSays)
         const char *name;
         QByteArray text;
         // expected: empty error means a choice
-        const char *error;      // a piece of the error text
+        const char *error; // a piece of the error text
         bool onServer;
         const char *databaseName;
         const char *user;
@@ -31,33 +31,36 @@ TEST(DatabaseChoice, WhatWokandorIniSays)
         {"empty file", "", "", false, "", "SYSDBA", "plumbcoat"},
         {"other sections only", "[Okno]\nX=1\n", "", false, "", "SYSDBA", "plumbcoat"},
         {"empty section", "[Baza]\n; nic\n", "", false, "", "SYSDBA", "plumbcoat"},
-        {"host and path: no account of the program's own", "[Baza]\nSerwer=serwer-biura\nPlik=/srv/firebird/wokandor.fdb\n", "", true,
+        {"host and path: no account of the program's own",
+         "[Baza]\nSerwer=serwer-biura\nPlik=/srv/firebird/wokandor.fdb\n", "", true,
          "serwer-biura:/srv/firebird/wokandor.fdb", "", ""},
-        {"host/port and alias, user and password", "[Baza]\nSerwer=192.168.1.10/3051\nPlik=wokandor\n"
-                                                    "Uzytkownik=biuro\nHaslo=Tajne;Hasło 1\n",
+        {"host/port and alias, user and password",
+         "[Baza]\nSerwer=192.168.1.10/3051\nPlik=wokandor\n"
+         "Uzytkownik=biuro\nHaslo=Tajne;Hasło 1\n",
          "", true, "192.168.1.10/3051:wokandor", "biuro", "Tajne;Hasło 1"},
         {"names in any case, blanks, comments, CRLF, BOM",
          "\xEF\xBB\xBF# ustawienia\r\n [ baza ] \r\n serwer = localhost/3050 \r\n;Plik=x\r\nPLIK = C:\\Bazy\\W.fdb\r\n",
          "", true, "localhost/3050:C:\\Bazy\\W.fdb", "", ""},
         {"quotes keep blanks", "[Baza]\nSerwer=s\nPlik=\"/a b/w.fdb\"\nHaslo=\" hasło \"\n", "", true, "s:/a b/w.fdb",
          "", " hasło "},
-        {"empty user and password: the login window's", "[Baza]\nSerwer=s\nPlik=p\nUzytkownik=\nHaslo=\n", "", true, "s:p",
-         "", ""},
+        {"empty user and password: the login window's", "[Baza]\nSerwer=s\nPlik=p\nUzytkownik=\nHaslo=\n", "", true,
+         "s:p", "", ""},
         {"IPv6 with a port", "[Baza]\nSerwer=[fd00::2]/3050\nPlik=p\n", "", true, "[fd00::2]/3050:p", "", ""},
-        {"Windows code page", "[Baza]\nSerwer=s\nPlik=p\nUzytkownik=anowak\nHaslo=\xBF\xF3\xB3w\n", "", true, "s:p", "anowak",
-         "\u017C\u00F3\u0142w"},
+        {"Windows code page", "[Baza]\nSerwer=s\nPlik=p\nUzytkownik=anowak\nHaslo=\xBF\xF3\xB3w\n", "", true, "s:p",
+         "anowak", "\u017C\u00F3\u0142w"},
         {"no server", "[Baza]\nPlik=/srv/w.fdb\n", "brak klucza Serwer", false, "", "", ""},
         {"no path", "[Baza]\nSerwer=s\nUzytkownik=biuro\n", "brak klucza Plik", false, "", "", ""},
         {"user alone", "[Baza]\nUzytkownik=biuro\n", "brak klucza Serwer", false, "", "", ""},
         {"port not a number", "[Baza]\nSerwer=s/abc\nPlik=p\n", "niepoprawna nazwa serwera", false, "", "", ""},
         {"port out of range", "[Baza]\nSerwer=s/70000\nPlik=p\n", "niepoprawna nazwa serwera", false, "", "", ""},
         {"port zero", "[Baza]\nSerwer=s/0\nPlik=p\n", "niepoprawna nazwa serwera", false, "", "", ""},
-        {"host:port is not the form", "[Baza]\nSerwer=s:3050\nPlik=p\n", "niepoprawna nazwa serwera", false, "", "", ""},
+        {"host:port is not the form", "[Baza]\nSerwer=s:3050\nPlik=p\n", "niepoprawna nazwa serwera", false, "", "",
+         ""},
         {"blank in the host", "[Baza]\nSerwer=serwer biura\nPlik=p\n", "niepoprawna nazwa serwera", false, "", "", ""},
         {"empty host", "[Baza]\nSerwer=/3050\nPlik=p\n", "niepoprawna nazwa serwera", false, "", "", ""},
         {"unknown key", "[Baza]\nSerwer=s\nPlik=p\nHasło=x\n", "wiersz 4: nieznany klucz", false, "", "", ""},
-        {"a key twice", "[Baza]\nSerwer=s\nPlik=p\nserwer=t\n", "wiersz 4: klucz Serwer podany drugi raz", false, "", "",
-         ""},
+        {"a key twice", "[Baza]\nSerwer=s\nPlik=p\nserwer=t\n", "wiersz 4: klucz Serwer podany drugi raz", false, "",
+         "", ""},
         {"not a line of INI", "[Baza]\nSerwer s\n", "wiersz 2:", false, "", "", ""},
         {"broken section", "[Baza\nSerwer=s\n", "wiersz 1:", false, "", "", ""},
     };
@@ -155,7 +158,7 @@ TEST(DatabaseChoice, TheFirstFileThatExists)
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_TRUE(r.choice->needsLogin());
 
-    if (::geteuid() != 0) {   // root reads every file
+    if (::geteuid() != 0) { // root reads every file
         write(second, "[Baza]\nSerwer=s\nPlik=p\n");
         QFile::setPermissions(second, QFileDevice::WriteOwner);
         r = store::ReadDatabaseChoiceFrom({first, second});

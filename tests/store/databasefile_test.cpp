@@ -34,13 +34,15 @@ TEST(SchemaCheck, NamesWhatIsMissing)
           QStringLiteral("CREATE VIEW Pozwani (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) AS "
                          "SELECT Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie FROM Powods")},
          QStringLiteral("Brak tabeli POZWANI.")},
-        {"a column missing", {QStringLiteral("ALTER TABLE Terminy DROP Notka")},
+        {"a column missing",
+         {QStringLiteral("ALTER TABLE Terminy DROP Notka")},
          QStringLiteral("Brak kolumny NOTKA w tabeli TERMINY.")},
         {"a column of another kind",
          {QStringLiteral("ALTER TABLE Sprawy DROP Data_komornika"),
           QStringLiteral("ALTER TABLE Sprawy ADD Data_komornika VARCHAR(10)")},
          QStringLiteral("Kolumna DATA_KOMORNIKA w tabeli SPRAWY ma niewłaściwy typ.")},
-        {"a generator missing", {QStringLiteral("DROP GENERATOR G_Pozwani")},
+        {"a generator missing",
+         {QStringLiteral("DROP GENERATOR G_Pozwani")},
          QStringLiteral("Brak generatora G_POZWANI.")},
         // A register from before case numbers were kept unique by the
         // database, two cases sharing one number: still the register.
@@ -71,7 +73,7 @@ TEST(SchemaCheck, NamesWhatIsMissing)
     }
 }
 
-class DatabaseFile : public testsupport::DbTest {};
+class DatabaseFile : public testsupport::DbTest { };
 
 // The check of a candidate file runs on a connection of its own while the
 // register stays open, and leaves the candidate's data as it was.
@@ -85,8 +87,9 @@ TEST_F(DatabaseFile, ChecksAnotherFileWhileTheRegisterIsOpen)
     EXPECT_TRUE(goodCheck.ok()) << goodCheck.details.toStdString();
 
     const QString foreign = dir->filePath(QStringLiteral("foreign.gdb"));
-    sql::Connection::createDatabase(foreign, QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20)); "
-                                                            "INSERT INTO Klienci VALUES ('Kowalski');"),
+    sql::Connection::createDatabase(foreign,
+                                    QStringLiteral("CREATE TABLE Klienci (Nazwa VARCHAR(20)); "
+                                                   "INSERT INTO Klienci VALUES ('Kowalski');"),
                                     false);
     const store::DatabaseCheck foreignCheck = store::CheckDatabaseFile(foreign, TDM::ConnectionParams());
     EXPECT_EQ(foreignCheck.fault, store::DatabaseFault::NotThisProgram);

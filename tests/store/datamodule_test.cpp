@@ -28,20 +28,21 @@ int storedCachePages(const QString &path)
 void storeCachePages(const QString &path, int pages)
 {
     QProcess gfix;
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-buffers"),
-                                        QString::number(pages), path});
+    gfix.start(
+        QStringLiteral("gfix"),
+        {QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-buffers"), QString::number(pages), path});
     ASSERT_TRUE(gfix.waitForFinished(30000));
     ASSERT_EQ(gfix.exitCode(), 0) << gfix.readAllStandardError().toStdString();
 }
 
-class DataModuleCache : public testsupport::Test {};
+class DataModuleCache : public testsupport::Test { };
 
 TEST_F(DataModuleCache, RegisterGetsItsCacheAndTheFileIsLeftAsItWas)
 {
     struct Case {
         const char *name;
-        int stored;     // in the file's header before; 0: none
-        int expected;   // the cache the register then works with
+        int stored;   // in the file's header before; 0: none
+        int expected; // the cache the register then works with
     };
     const Case cases[] = {
         {"a register without a stored size", 0, TDM::CachePages},
@@ -86,7 +87,7 @@ TEST_F(DataModuleCache, RegisterGetsItsCacheAndTheFileIsLeftAsItWas)
 // The data module shows nothing of its own: a file that does not open
 // leaves the connection closed and the reason in OpenCheck (a box would fail
 // the test); the next connection that succeeds clears it.
-class DataModuleOpen : public testsupport::Test {};
+class DataModuleOpen : public testsupport::Test { };
 
 TEST_F(DataModuleOpen, AFileThatDoesNotOpenIsReportedNotShown)
 {

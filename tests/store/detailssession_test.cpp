@@ -22,8 +22,8 @@ protected:
 TEST_F(Session, TheEightInTheirOrder)
 {
     const auto areas = store::DetailsSession::Areas();
-    const std::array<sql::Transaction *, 8> expected = {DM->tSzczegoly, DM->tPowod,        DM->tPozwany,
-                                                        DM->tTerminy,   DM->tHistoria,     DM->tKoszty,
+    const std::array<sql::Transaction *, 8> expected = {DM->tSzczegoly,     DM->tPowod,           DM->tPozwany,
+                                                        DM->tTerminy,       DM->tHistoria,        DM->tKoszty,
                                                         DM->tWynagrodzenie, DM->tTerminyProcesowe};
     EXPECT_EQ(areas, expected);
 }

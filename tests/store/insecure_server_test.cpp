@@ -23,7 +23,7 @@ struct Refusing {
     testsupport::ServerSettings settings;
 };
 
-class InsecureServer : public testsupport::Test, public ::testing::WithParamInterface<Refusing> {};
+class InsecureServer : public testsupport::Test, public ::testing::WithParamInterface<Refusing> { };
 
 // Runs `attempt` on a thread of its own and waits for it at most `seconds`;
 // false when it did not end (the caller then kills the server, which ends it).
@@ -54,7 +54,7 @@ TEST_P(InsecureServer, IsRefusedAtOnceWithItsName)
     });
     const auto start = std::chrono::steady_clock::now();
     if (!within(20, attempt)) {
-        server.reset();  // the killed server ends the client's wait
+        server.reset(); // the killed server ends the client's wait
         attempt.wait();
         FAIL() << "the client waited for the server for over 20 s";
     }
@@ -88,9 +88,10 @@ TEST_P(InsecureServer, IsRefusedAtOnceWithItsName)
         << check.reason.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, InsecureServer,
-                         ::testing::Values(Refusing{"WireCryptDisabled", {QStringLiteral("Disabled"), QStringLiteral("Srp256, Srp")}},
-                                           Refusing{"LegacyAuthOnly", {QStringLiteral("Enabled"), QStringLiteral("Legacy_Auth")}}),
-                         [](const ::testing::TestParamInfo<Refusing> &param) { return std::string(param.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Settings, InsecureServer,
+    ::testing::Values(Refusing{"WireCryptDisabled", {QStringLiteral("Disabled"), QStringLiteral("Srp256, Srp")}},
+                      Refusing{"LegacyAuthOnly", {QStringLiteral("Enabled"), QStringLiteral("Legacy_Auth")}}),
+    [](const ::testing::TestParamInfo<Refusing> &param) { return std::string(param.param.what); });
 
 } // namespace

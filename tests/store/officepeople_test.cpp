@@ -19,7 +19,7 @@ TEST(OfficePeople, HostileLoginsAreRefusedBeforeAnyStatement)
 {
     struct Case {
         const char *login;
-        const char *refusal;   // the start of the text
+        const char *refusal; // the start of the text
     } const cases[] = {
         {"", "Należy podać login."},
         {"x' OR '1'='1", "Login może zawierać tylko"},
@@ -39,7 +39,8 @@ TEST(OfficePeople, HostileLoginsAreRefusedBeforeAnyStatement)
     for (const Case &c : cases) {
         const QString login = QString::fromUtf8(c.login);
         SCOPED_TRACE(c.login);
-        EXPECT_TRUE(store::LoginRefusal(login).startsWith(QString::fromUtf8(c.refusal))) << store::LoginRefusal(login).toStdString();
+        EXPECT_TRUE(store::LoginRefusal(login).startsWith(QString::fromUtf8(c.refusal)))
+            << store::LoginRefusal(login).toStdString();
         const std::function<void()> changes[] = {
             [&] {
                 people.Add({login, QStringLiteral("Anna"), QStringLiteral("Nowak"), QStringLiteral("haslo1234"),
@@ -75,15 +76,32 @@ TEST(OfficePeople, ANewPersonsInputIsChecked)
     };
     const QString longName(33, QLatin1Char('x'));
     const Case cases[] = {
-        {"too short", {QStringLiteral("anowak"), {}, {}, QStringLiteral("krotkie"), QStringLiteral("krotkie"), store::Rights::Work},
+        {"too short",
+         {QStringLiteral("anowak"), {}, {}, QStringLiteral("krotkie"), QStringLiteral("krotkie"), store::Rights::Work},
          QStringLiteral("Hasło musi mieć co najmniej 8 znaków.")},
         {"repeated differently",
-         {QStringLiteral("anowak"), {}, {}, QStringLiteral("haslo1234"), QStringLiteral("haslo1235"), store::Rights::Work},
+         {QStringLiteral("anowak"),
+          {},
+          {},
+          QStringLiteral("haslo1234"),
+          QStringLiteral("haslo1235"),
+          store::Rights::Work},
          QStringLiteral("Powtórzone hasło różni się od nowego.")},
-        {"no role", {QStringLiteral("anowak"), {}, {}, QStringLiteral("haslo1234"), QStringLiteral("haslo1234"), store::Rights::None},
+        {"no role",
+         {QStringLiteral("anowak"),
+          {},
+          {},
+          QStringLiteral("haslo1234"),
+          QStringLiteral("haslo1234"),
+          store::Rights::None},
          QStringLiteral("Należy wybrać rolę.")},
         {"a long first name",
-         {QStringLiteral("anowak"), longName, {}, QStringLiteral("haslo1234"), QStringLiteral("haslo1234"), store::Rights::Work},
+         {QStringLiteral("anowak"),
+          longName,
+          {},
+          QStringLiteral("haslo1234"),
+          QStringLiteral("haslo1234"),
+          store::Rights::Work},
          QStringLiteral("Imię może mieć najwyżej 32 znaki.")},
     };
     for (const Case &c : cases) {
@@ -108,15 +126,21 @@ TEST(OfficePeople, PasswordsAndNamesAreQuotedLiterals)
         {QStringLiteral("a.nowak"), QStringLiteral("Anna'; DROP TABLE Sprawy; --"), QStringLiteral("O'Brien"),
          QStringLiteral("x' ADMIN'--1"), QStringLiteral("x' ADMIN'--1"), store::Rights::Admin});
     ASSERT_EQ(people.size(), 2);
-    EXPECT_EQ(people[0], QStringLiteral("CREATE USER \"A.NOWAK\" PASSWORD 'x'' ADMIN''--1' FIRSTNAME 'Anna''; DROP "
-                                        "TABLE Sprawy; --' LASTNAME 'O''Brien' GRANT ADMIN ROLE"));
+    EXPECT_EQ(people[0],
+              QStringLiteral("CREATE USER \"A.NOWAK\" PASSWORD 'x'' ADMIN''--1' FIRSTNAME 'Anna''; DROP "
+                             "TABLE Sprawy; --' LASTNAME 'O''Brien' GRANT ADMIN ROLE"));
     EXPECT_EQ(people[1], QStringLiteral("GRANT RDB$ADMIN TO USER \"A.NOWAK\""));
     ASSERT_EQ(office.size(), 1);
-    EXPECT_EQ(office[0], QStringLiteral("GRANT WOKANDOR_ADMIN, WOKANDOR_PRACA, WOKANDOR_ODCZYT TO USER \"A.NOWAK\" "
-                                        "WITH ADMIN OPTION"));
+    EXPECT_EQ(office[0],
+              QStringLiteral("GRANT WOKANDOR_ADMIN, WOKANDOR_PRACA, WOKANDOR_ODCZYT TO USER \"A.NOWAK\" "
+                             "WITH ADMIN OPTION"));
 
-    const auto [workerPeople, workerOffice] = OfficePeople::AddStatements(
-        {QStringLiteral("bkowal"), {}, {}, QStringLiteral("haslo1234"), QStringLiteral("haslo1234"), store::Rights::Work});
+    const auto [workerPeople, workerOffice] = OfficePeople::AddStatements({QStringLiteral("bkowal"),
+                                                                           {},
+                                                                           {},
+                                                                           QStringLiteral("haslo1234"),
+                                                                           QStringLiteral("haslo1234"),
+                                                                           store::Rights::Work});
     EXPECT_EQ(workerPeople, QStringList{QStringLiteral("CREATE USER \"BKOWAL\" PASSWORD 'haslo1234'")});
     EXPECT_EQ(workerOffice, QStringList{QStringLiteral("GRANT WOKANDOR_PRACA TO USER \"BKOWAL\"")});
 }

@@ -21,13 +21,13 @@
 
 namespace {
 
-class Places : public testsupport::Test {};
+class Places : public testsupport::Test { };
 
 const QString kSchema = QStringLiteral(WOKANDOR_SCHEMA);
 
 int mode(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return -1;
     return static_cast<int>(st.st_mode & 07777);
@@ -35,7 +35,7 @@ int mode(const QString &path)
 
 qulonglong inode(const QString &path)
 {
-    struct stat st {};
+    struct stat st { };
     if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return 0;
     return st.st_ino;
@@ -52,11 +52,13 @@ void insertCase(const QString &db, int lp)
 {
     sql::Connection c;
     c.setDatabaseName(db);
-    c.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"), QStringLiteral("lc_ctype=WIN1250")});
+    c.setParams(
+        {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=plumbcoat"), QStringLiteral("lc_ctype=WIN1250")});
     c.open();
     sql::Transaction t(&c);
     sql::Query q(&c, &t);
-    q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (%1, '%1/06', 601, 'Eksmisja')").arg(lp)});
+    q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rodzaj_sprawy) VALUES (%1, '%1/06', 601, 'Eksmisja')")
+                  .arg(lp)});
     q.execute();
     t.commit();
     c.close();
@@ -94,12 +96,14 @@ TEST_F(Places, TheProgramKeepsItsRegisterBesideItselfOrInTheUsersDataFolder)
     const QString copyFolder = scratch.filePath(QStringLiteral("kopia"));
     QDir().mkpath(copyFolder + QStringLiteral("/Baza"));
     const QString copy = testsupport::copyProgram(copyFolder);
-    const QString beside = testsupport::createDatabase(copyFolder + QStringLiteral("/Baza"), QStringLiteral("WokandorDB.gdb"));
+    const QString beside =
+        testsupport::createDatabase(copyFolder + QStringLiteral("/Baza"), QStringLiteral("WokandorDB.gdb"));
     // A folder named bin is no installation without the schema beside it.
     const QString binFolder = scratch.filePath(QStringLiteral("opt/bin"));
     QDir().mkpath(binFolder + QStringLiteral("/Baza"));
     const QString inBin = testsupport::copyProgram(binFolder);
-    const QString besideInBin = testsupport::createDatabase(binFolder + QStringLiteral("/Baza"), QStringLiteral("WokandorDB.gdb"));
+    const QString besideInBin =
+        testsupport::createDatabase(binFolder + QStringLiteral("/Baza"), QStringLiteral("WokandorDB.gdb"));
     // An installation, in a folder the test (and so the program) may write to.
     const QString prefix = scratch.filePath(QStringLiteral("usr"));
     QDir().mkpath(prefix + QStringLiteral("/bin"));
@@ -121,7 +125,7 @@ TEST_F(Places, TheProgramKeepsItsRegisterBesideItselfOrInTheUsersDataFolder)
         QString xdgValue;
         QString expected;
         Existing existing;
-        bool otherUser = false;  // run as "nobody", who cannot write the executable's folder
+        bool otherUser = false; // run as "nobody", who cannot write the executable's folder
     };
     const std::vector<Case> cases = {
         {"a copy of the build: beside the executable", copy, "set", xdg, beside, Kept},
@@ -132,7 +136,13 @@ TEST_F(Places, TheProgramKeepsItsRegisterBesideItselfOrInTheUsersDataFolder)
         {"installed, XDG_DATA_HOME a missing folder: made", installed, "set", missing, inMissing, Created},
         {"installed, XDG_DATA_HOME empty: ~/.local/share", installed, "set", QString(), inHome, Kept},
         {"installed, XDG_DATA_HOME relative: ~/.local/share", installed, "set", QStringLiteral("dane"), inHome, Kept},
-        {"installed, a user who cannot write beside it: his ~/.local/share", installed, nullptr, {}, inOtherHome, Created, true},
+        {"installed, a user who cannot write beside it: his ~/.local/share",
+         installed,
+         nullptr,
+         {},
+         inOtherHome,
+         Created,
+         true},
         {"installed, that user again", installed, nullptr, {}, inOtherHome, Kept, true},
     };
     for (const Case &c : cases) {
@@ -160,7 +170,8 @@ TEST_F(Places, TheProgramKeepsItsRegisterBesideItselfOrInTheUsersDataFolder)
         p.setWorkingDirectory(scratch.path());
         if (c.otherUser)
             p.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"), QStringLiteral("--clear-groups"), c.program});
+                    {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                     QStringLiteral("--clear-groups"), c.program});
         else
             p.start(c.program, {});
         ASSERT_TRUE(p.waitForStarted(5000));
@@ -198,12 +209,18 @@ TEST_F(Places, SettingsFileIsLookedForBesideTheProgramThenInTheUsersConfigFolder
     const QString program = scratch.filePath(QStringLiteral("program"));
     const QString home = scratch.filePath(QStringLiteral("home"));
     const QString config = scratch.filePath(QStringLiteral("config"));
-    struct Case { const char *name; const char *configHome; QString value; QString expectedSecond; };
+    struct Case {
+        const char *name;
+        const char *configHome;
+        QString value;
+        QString expectedSecond;
+    };
     const std::vector<Case> cases = {
         {"XDG_CONFIG_HOME unset", nullptr, {}, home + QStringLiteral("/.config/Wokandor/Wokandor.ini")},
         {"XDG_CONFIG_HOME set", "set", config, config + QStringLiteral("/Wokandor/Wokandor.ini")},
         {"XDG_CONFIG_HOME empty", "set", QString(), home + QStringLiteral("/.config/Wokandor/Wokandor.ini")},
-        {"XDG_CONFIG_HOME relative", "set", QStringLiteral("config"), home + QStringLiteral("/.config/Wokandor/Wokandor.ini")},
+        {"XDG_CONFIG_HOME relative", "set", QStringLiteral("config"),
+         home + QStringLiteral("/.config/Wokandor/Wokandor.ini")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -266,7 +283,8 @@ TEST_F(Places, CreateEmptyRegisterNeverReplacesAFileAndLeavesNothingWhenItFails)
 
     // A file where a folder should be.
     ASSERT_TRUE(touch(scratch.filePath(QStringLiteral("plik"))));
-    EXPECT_THROW(store::CreateEmptyRegister(scratch.filePath(QStringLiteral("plik/Baza/WokandorDB.gdb")), kSchema), sql::Error);
+    EXPECT_THROW(store::CreateEmptyRegister(scratch.filePath(QStringLiteral("plik/Baza/WokandorDB.gdb")), kSchema),
+                 sql::Error);
 }
 
 } // namespace

@@ -14,23 +14,24 @@ namespace {
 QStringList surnameIndexes(sql::Connection &connection)
 {
     QStringList names;
-    for (const QStringList &row : testsupport::rows(
-             connection, QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
-                                        "('IX_POWODS_NAZWISKO', 'IX_POZWANI_NAZWISKO') ORDER BY 1")))
+    for (const QStringList &row :
+         testsupport::rows(connection,
+                           QStringLiteral("SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+                                          "('IX_POWODS_NAZWISKO', 'IX_POZWANI_NAZWISKO') ORDER BY 1")))
         names << row.value(0);
     return names;
 }
 
 const QStringList kBoth = {QStringLiteral("IX_POWODS_NAZWISKO"), QStringLiteral("IX_POZWANI_NAZWISKO")};
 
-class SearchIndexes : public testsupport::Test {};
+class SearchIndexes : public testsupport::Test { };
 
 TEST_F(SearchIndexes, OpeningAnOlderRegisterCreatesWhatItLacksOnce)
 {
     struct Case {
         const char *name;
-        QStringList dropped;   // the indexes the file is made without
-        int created;           // by the first opening
+        QStringList dropped; // the indexes the file is made without
+        int created;         // by the first opening
     };
     const Case cases[] = {
         {"a new register has both", {}, 0},

@@ -37,7 +37,8 @@ QString createServerDatabase(FirebirdServer &server, const QString &name, const 
 {
     const QString database = server.databaseName(name);
     if (user.isEmpty())
-        sql::Connection::createDatabase(database, schema(), false, FirebirdServer::sysdbaUser(), server.sysdbaPassword());
+        sql::Connection::createDatabase(database, schema(), false, FirebirdServer::sysdbaUser(),
+                                        server.sysdbaPassword());
     else
         sql::Connection::createDatabase(database, schema(), false, user, password);
     return database;
@@ -46,8 +47,9 @@ QString createServerDatabase(FirebirdServer &server, const QString &name, const 
 bool validatesFully(const QString &path, QString *output)
 {
     QProcess gfix;
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                        QStringLiteral("SYSDBA"), path});
+    gfix.start(
+        QStringLiteral("gfix"),
+        {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
     gfix.waitForFinished(60000);
     *output = QString::fromLocal8Bit(gfix.readAllStandardOutput() + gfix.readAllStandardError());
     return gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0 && output->trimmed().isEmpty();
@@ -197,17 +199,20 @@ QString DbTest::insertCase(const CaseRow &r)
     }
     QString zolp = r.zolp;
     if (zolp.isEmpty()) {
-        const QStringList parts = QString(zo).remove(QRegularExpression(QStringLiteral("[iI]$"))).split(QLatin1Char('/'));
+        const QStringList parts =
+            QString(zo).remove(QRegularExpression(QStringLiteral("[iI]$"))).split(QLatin1Char('/'));
         const int y = parts.value(1).toInt();
         zolp = QString::number((y <= 90 ? y + 200 : y + 100) * 10000 + parts.value(0).toInt());
     }
     sql::Transaction t(&checker());
     t.setParams(TDM::TransactionParams());
     sql::Query q(&checker(), &t);
-    q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"),
-              QStringLiteral("Wartosc_sprawy, Sygnatura1, Sygnatura2, Sygnatura3, PowodFirma, PozwanyFirma, Data_komornika)"),
-              QStringLiteral("VALUES (:Lp, :ZO, :ZOLp, :Rejon, :Powod, :Pozwany, :Adres, :Miejscowosc, :Rodzaj,"),
-              QStringLiteral(":Wartosc, :S1, :S2, :S3, :PF, :ZF, :DK)")});
+    q.setSql(
+        {QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"),
+         QStringLiteral(
+             "Wartosc_sprawy, Sygnatura1, Sygnatura2, Sygnatura3, PowodFirma, PozwanyFirma, Data_komornika)"),
+         QStringLiteral("VALUES (:Lp, :ZO, :ZOLp, :Rejon, :Powod, :Pozwany, :Adres, :Miejscowosc, :Rodzaj,"),
+         QStringLiteral(":Wartosc, :S1, :S2, :S3, :PF, :ZF, :DK)")});
     q.setParam(QStringLiteral("Lp"), lp);
     q.setParam(QStringLiteral("ZO"), zo);
     q.setParam(QStringLiteral("ZOLp"), zolp);

@@ -75,18 +75,18 @@ protected:
         // Empty: the first of 1/06, 2/06, ... that no case has yet (a case
         // number belongs to one case only).
         QString zo{};
-        QString zolp{};        // derived from zo when empty
-        QString rejon{};        // empty: NULL
+        QString zolp{};  // derived from zo when empty
+        QString rejon{}; // empty: NULL
         QString powod = QStringLiteral("Kowalski Jan");
         QString pozwany = QStringLiteral("Nowak Anna");
         QString adres = QStringLiteral("ul. Długa 1");
         QString miejscowosc = QStringLiteral("Gdańsk");
         QString rodzaj = QStringLiteral("Eksmisja");
-        QString wartosc{};      // empty: NULL
+        QString wartosc{}; // empty: NULL
         QString sygnatura1{}, sygnatura2{}, sygnatura3{};
         QString powodFirma = QStringLiteral("N");
         QString pozwanyFirma = QStringLiteral("N");
-        QString dataKomornika{};// empty: NULL
+        QString dataKomornika{}; // empty: NULL
     };
     QString insertCase(const CaseRow &row);
 

@@ -42,12 +42,11 @@ const QString kShell = QStringLiteral("/bin/sh");
 
 // Binds the folder's own configuration and log folders over the engine's
 // fixed ones, then runs the command given. $1 is the temporary folder.
-const QString kNamespaceScript = QStringLiteral(
-    "set -e\n"
-    "folder=\"$1\"; shift\n"
-    "mount --bind \"$folder/etc\" /etc/firebird/3.0\n"
-    "mount --bind \"$folder/log\" /var/log/firebird\n"
-    "exec \"$@\"\n");
+const QString kNamespaceScript = QStringLiteral("set -e\n"
+                                                "folder=\"$1\"; shift\n"
+                                                "mount --bind \"$folder/etc\" /etc/firebird/3.0\n"
+                                                "mount --bind \"$folder/log\" /var/log/firebird\n"
+                                                "exec \"$@\"\n");
 
 [[noreturn]] void fail(const QString &what)
 {
@@ -82,13 +81,13 @@ int freePort()
     const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (s < 0)
         fail(QStringLiteral("no socket"));
-    sockaddr_in a {};
+    sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     a.sin_port = 0;
     socklen_t len = sizeof a;
-    if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0
-        || ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
+    if (::bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
         ::close(s);
         fail(QStringLiteral("no free port"));
     }
@@ -139,8 +138,7 @@ pid_t spawn(const QString &program, const QStringList &args, const QStringList &
 
 } // namespace
 
-FirebirdServer::FirebirdServer(const QString &sysdbaPassword, const Settings &settings)
-    : settings_(settings)
+FirebirdServer::FirebirdServer(const QString &sysdbaPassword, const Settings &settings) : settings_(settings)
 {
     for (const QString &needed : {kServerProgram, kIsql, kSecurityScript, kUnshare, kConfigFolder, kLogFolder})
         if (!QFileInfo::exists(needed))
@@ -221,9 +219,14 @@ QStringList FirebirdServer::environment() const
 
 QStringList FirebirdServer::inNamespace(const QString &program, const QStringList &args) const
 {
-    return QStringList{QStringLiteral("-m"), QStringLiteral("--propagation"), QStringLiteral("private"), kShell,
-                       dir_->path() + QStringLiteral("/namespace.sh"), dir_->path(), program}
-           + args;
+    return QStringList{QStringLiteral("-m"),
+                       QStringLiteral("--propagation"),
+                       QStringLiteral("private"),
+                       kShell,
+                       dir_->path() + QStringLiteral("/namespace.sh"),
+                       dir_->path(),
+                       program} +
+        args;
 }
 
 void FirebirdServer::prepareFolder()
@@ -238,7 +241,8 @@ void FirebirdServer::prepareFolder()
     // folder's own, written at each launch.
     for (const char *name : {"databases.conf", "fbintl.conf", "plugins.conf", "fbtrace.conf"}) {
         const QString source = kConfigFolder + QLatin1Char('/') + QLatin1String(name);
-        if (QFileInfo::exists(source) && !QFile::copy(source, dir_->path() + QStringLiteral("/etc/") + QLatin1String(name)))
+        if (QFileInfo::exists(source) &&
+            !QFile::copy(source, dir_->path() + QStringLiteral("/etc/") + QLatin1String(name)))
             fail(QStringLiteral("cannot copy ") + source);
     }
 
@@ -278,13 +282,14 @@ void FirebirdServer::runIsql(const QString &script)
     const QString output = dir_->path() + QStringLiteral("/setup.out");
     // Bail out at the first failing statement: the exit status tells.
     const pid_t pid = spawn(kUnshare,
-                            inNamespace(kIsql, {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-user"),
-                                                sysdbaUser(), QStringLiteral("-i"), file}),
+                            inNamespace(kIsql,
+                                        {QStringLiteral("-b"), QStringLiteral("-q"), QStringLiteral("-user"),
+                                         sysdbaUser(), QStringLiteral("-i"), file}),
                             environment(), output, true);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    QFile::remove(file);   // it held SYSDBA's password
+    QFile::remove(file); // it held SYSDBA's password
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         QFile out(output);
         out.open(QIODevice::ReadOnly);
@@ -322,8 +327,8 @@ bool FirebirdServer::launch(bool samePort)
             // legacy login only): then its refusal is its answer (which
             // refusal, the tests of such servers check).
             if (e.kind() != sql::ErrorKind::Unreachable) {
-                const bool refusing = settings_.wireCrypt == QLatin1String("Disabled")
-                                      || !settings_.authServer.contains(QLatin1String("Srp"));
+                const bool refusing = settings_.wireCrypt == QLatin1String("Disabled") ||
+                    !settings_.authServer.contains(QLatin1String("Srp"));
                 if (refusing)
                     return true;
                 kill();
@@ -398,7 +403,8 @@ void FirebirdServer::runAsSysdba(const QStringList &statements)
 QString FirebirdServer::log() const
 {
     QString text;
-    for (const QString &file : {dir_->path() + QStringLiteral("/log/firebird3.0.log"), dir_->path() + QStringLiteral("/server.out")}) {
+    for (const QString &file :
+         {dir_->path() + QStringLiteral("/log/firebird3.0.log"), dir_->path() + QStringLiteral("/server.out")}) {
         QFile f(file);
         if (f.open(QIODevice::ReadOnly))
             text += QString::fromUtf8(f.readAll());

@@ -26,10 +26,10 @@ void expectKeysMoveTheRecord(VelmoGrid *grid)
     ASSERT_LT(start, last) << "the list opens on a row that has one below it";
     struct Step {
         Qt::Key key;
-        int row;   // -1: further than the first row
+        int row; // -1: further than the first row
     };
-    const Step steps[] = {{Qt::Key_Down, start + 1}, {Qt::Key_Up, start},     {Qt::Key_End, last},
-                          {Qt::Key_Up, last - 1},    {Qt::Key_Home, 0},       {Qt::Key_PageDown, -1},
+    const Step steps[] = {{Qt::Key_Down, start + 1}, {Qt::Key_Up, start}, {Qt::Key_End, last},
+                          {Qt::Key_Up, last - 1},    {Qt::Key_Home, 0},   {Qt::Key_PageDown, -1},
                           {Qt::Key_PageUp, 0},       {Qt::Key_Down, 1}};
     for (const Step &step : steps) {
         SCOPED_TRACE(QKeySequence(step.key).toString().toStdString());

@@ -38,18 +38,27 @@ int unexpectedBoxes = 0;
 int beeps = 0;
 } // namespace
 
-void Messages::expect(ui::Button answer) { expected.push_back({answer, {}}); }
+void Messages::expect(ui::Button answer)
+{
+    expected.push_back({answer, {}});
+}
 void Messages::expect(ui::Button answer, std::function<void()> meanwhile)
 {
     expected.push_back({answer, std::move(meanwhile)});
 }
-const std::vector<ui::Message> &Messages::seen() { return seenBoxes; }
+const std::vector<ui::Message> &Messages::seen()
+{
+    return seenBoxes;
+}
 const ui::Message &Messages::last()
 {
     static const ui::Message none;
     return seenBoxes.empty() ? none : seenBoxes.back();
 }
-int Messages::unexpected() { return unexpectedBoxes; }
+int Messages::unexpected()
+{
+    return unexpectedBoxes;
+}
 void Messages::reset()
 {
     expected.clear();
@@ -57,8 +66,14 @@ void Messages::reset()
     unexpectedBoxes = 0;
 }
 
-int Beeps::count() { return beeps; }
-void Beeps::reset() { beeps = 0; }
+int Beeps::count()
+{
+    return beeps;
+}
+void Beeps::reset()
+{
+    beeps = 0;
+}
 
 void SeamsEnvironment::SetUp()
 {
@@ -188,7 +203,8 @@ bool withModal(const std::function<void()> &command, const std::function<void(QW
     command();
     timer.stop();
     if (!ran)
-        ADD_FAILURE() << (timedOut ? "no modal window appeared in time" : "the command returned without a modal window");
+        ADD_FAILURE() << (timedOut ? "no modal window appeared in time"
+                                   : "the command returned without a modal window");
     return ran;
 }
 

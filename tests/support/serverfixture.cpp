@@ -140,9 +140,10 @@ QString OfficeTest::otherDeskAddsCase(const QString &zo, const QString &powod)
     auto t = transaction(c);
     const QString lp = value(c, *t, QStringLiteral("SELECT GEN_ID(G_SPRAWY, 1) FROM RDB$DATABASE"));
     sql::Query q(&c, t.get());
-    q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"),
-              QStringLiteral("PowodFirma, PozwanyFirma) VALUES (:Lp, :ZO, 2060001, :Powod, 'Nowak Anna', 'ul. Długa 1',"),
-              QStringLiteral("'Gdańsk', 'Eksmisja', 'N', 'N')")});
+    q.setSql(
+        {QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"),
+         QStringLiteral("PowodFirma, PozwanyFirma) VALUES (:Lp, :ZO, 2060001, :Powod, 'Nowak Anna', 'ul. Długa 1',"),
+         QStringLiteral("'Gdańsk', 'Eksmisja', 'N', 'N')")});
     q.setParam(QStringLiteral("Lp"), lp);
     q.setParam(QStringLiteral("ZO"), zo);
     q.setParam(QStringLiteral("Powod"), powod);
@@ -232,9 +233,9 @@ bool FaultyOfficeTest::validatesOnServer(QString *output)
     for (auto &c : connections)
         c->close();
     QProcess gfix;
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"),
-                                        FirebirdServer::sysdbaUser(), QStringLiteral("-password"),
-                                        server().sysdbaPassword(), name});
+    gfix.start(QStringLiteral("gfix"),
+               {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-user"), FirebirdServer::sysdbaUser(),
+                QStringLiteral("-password"), server().sysdbaPassword(), name});
     if (!gfix.waitForFinished(60000)) {
         gfix.kill();
         *output = QStringLiteral("gfix did not end within 60 s");

@@ -45,8 +45,8 @@ protected:
     // (null: the shared one).
     static FirebirdServer *&serverInUse();
 
-    QString file;   // the database's file name in the server's folder
-    QString name;   // its database name ("127.0.0.1/port:path")
+    QString file; // the database's file name in the server's folder
+    QString name; // its database name ("127.0.0.1/port:path")
     std::vector<std::unique_ptr<sql::Connection>> connections;
 };
 

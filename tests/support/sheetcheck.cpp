@@ -77,8 +77,8 @@ with open(sys.argv[1], encoding='utf-8', newline='') as f:
 SheetRead readXlsx(const QString &path)
 {
     SheetRead read;
-    const QByteArray out = run(QStringLiteral("/usr/bin/python3"),
-                               {QStringLiteral("-c"), QString::fromUtf8(kReader), path}, &read.error);
+    const QByteArray out =
+        run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReader), path}, &read.error);
     const QJsonObject o = QJsonDocument::fromJson(out).object();
     if (o.isEmpty())
         return read;
@@ -118,12 +118,14 @@ std::optional<QList<QStringList>> xlsxAsCsv(const QString &path)
     // machines (numbers as 1,234.50).
     QString error;
     run(soffice,
-        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
+        {QStringLiteral("-env:UserInstallation=") +
+             QUrl::fromLocalFile(dir.filePath(QStringLiteral("profile"))).toString(),
          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
          QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"), QStringLiteral("--outdir"), dir.path(), path},
         &error, true);
     const QString csv = dir.filePath(QFileInfo(path).completeBaseName() + QStringLiteral(".csv"));
-    const QByteArray out = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kCsvReader), csv}, &error);
+    const QByteArray out =
+        run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kCsvReader), csv}, &error);
     for (const QJsonValue &row : QJsonDocument::fromJson(out).array()) {
         QStringList fields;
         for (const QJsonValue &field : row.toArray())

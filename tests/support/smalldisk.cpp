@@ -38,9 +38,8 @@ SmallDisk::SmallDisk()
     if (::geteuid() != 0 || !dir_.isValid())
         return;
     path_ = dir_.path();
-    mounted_ = ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                       "size=8m,mode=0777")
-               == 0;
+    mounted_ =
+        ::mount("tmpfs", QFile::encodeName(path_).constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=8m,mode=0777") == 0;
 }
 
 SmallDisk::~SmallDisk()
@@ -55,7 +54,7 @@ SmallDisk::~SmallDisk()
 
 qint64 SmallDisk::freeBytes() const
 {
-    struct statvfs st {};
+    struct statvfs st { };
     if (::statvfs(QFile::encodeName(path_).constData(), &st) != 0)
         return -1;
     return qint64(st.f_bavail) * qint64(st.f_frsize);
@@ -67,7 +66,7 @@ bool SmallDisk::leaveFree(qint64 bytes)
     const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    struct stat st {};
+    struct stat st { };
     ::fstat(fd, &st);
     const qint64 target = st.st_size + freeBytes() - bytes;
     bool done = target >= 0 && ::ftruncate(fd, 0) == 0;

@@ -22,7 +22,7 @@
 
 namespace {
 
-class RichTextEditorTest : public testsupport::Test {};
+class RichTextEditorTest : public testsupport::Test { };
 
 struct Kind {
     const char *name;
@@ -66,25 +66,33 @@ TEST_F(RichTextEditorTest, BothEditorsHaveTheSameWindowUnderTheirOwnCaption)
         EXPECT_TRUE(control<QTextEdit>(*e, u"textEdit")->toPlainText().isEmpty());
 
         const std::vector<std::pair<QPushButton *, QString>> buttons = {
-            {control<QPushButton>(*e, u"boldButton"), QStringLiteral("Pogrubienie")}, {control<QPushButton>(*e, u"underlineButton"), QStringLiteral("Podkreślenie")},
-            {control<QPushButton>(*e, u"italicButton"), QStringLiteral("Kursywa")},     {control<QPushButton>(*e, u"biggerButton"), QStringLiteral("Powiększ")},
-            {control<QPushButton>(*e, u"smallerButton"), QStringLiteral("Pomniejsz")},   {control<QPushButton>(*e, u"colourButton"), QStringLiteral("Kolor")},
-            {control<QPushButton>(*e, u"okButton"), QStringLiteral("OK")},          {control<QPushButton>(*e, u"cancelButton"), QStringLiteral("Anuluj")},
+            {control<QPushButton>(*e, u"boldButton"), QStringLiteral("Pogrubienie")},
+            {control<QPushButton>(*e, u"underlineButton"), QStringLiteral("Podkreślenie")},
+            {control<QPushButton>(*e, u"italicButton"), QStringLiteral("Kursywa")},
+            {control<QPushButton>(*e, u"biggerButton"), QStringLiteral("Powiększ")},
+            {control<QPushButton>(*e, u"smallerButton"), QStringLiteral("Pomniejsz")},
+            {control<QPushButton>(*e, u"colourButton"), QStringLiteral("Kolor")},
+            {control<QPushButton>(*e, u"okButton"), QStringLiteral("OK")},
+            {control<QPushButton>(*e, u"cancelButton"), QStringLiteral("Anuluj")},
         };
         e->show();
         int lastX = -1;
         for (const auto &[button, text] : buttons) {
             EXPECT_EQ(button->text(), text);
             EXPECT_GT(button->x(), lastX) << text.toStdString() << " stands right of the button before it";
-            EXPECT_GT(button->y(), control<QGroupBox>(*e, u"textBox")->geometry().bottom()) << "the bar is below the editor";
+            EXPECT_GT(button->y(), control<QGroupBox>(*e, u"textBox")->geometry().bottom())
+                << "the bar is below the editor";
             lastX = button->x();
         }
         EXPECT_TRUE(control<QPushButton>(*e, u"boldButton")->font().bold());
         EXPECT_TRUE(control<QPushButton>(*e, u"underlineButton")->font().underline());
         EXPECT_TRUE(control<QPushButton>(*e, u"italicButton")->font().italic());
-        EXPECT_GT(control<QPushButton>(*e, u"biggerButton")->font().pointSizeF(), control<QPushButton>(*e, u"smallerButton")->font().pointSizeF());
-        EXPECT_EQ(control<QPushButton>(*e, u"colourButton")->palette().color(QPalette::ButtonText), QColor(255, 0, 255));
-        for (QPushButton *plain : {control<QPushButton>(*e, u"smallerButton"), control<QPushButton>(*e, u"okButton"), control<QPushButton>(*e, u"cancelButton")}) {
+        EXPECT_GT(control<QPushButton>(*e, u"biggerButton")->font().pointSizeF(),
+                  control<QPushButton>(*e, u"smallerButton")->font().pointSizeF());
+        EXPECT_EQ(control<QPushButton>(*e, u"colourButton")->palette().color(QPalette::ButtonText),
+                  QColor(255, 0, 255));
+        for (QPushButton *plain : {control<QPushButton>(*e, u"smallerButton"), control<QPushButton>(*e, u"okButton"),
+                                   control<QPushButton>(*e, u"cancelButton")}) {
             EXPECT_FALSE(plain->font().bold() || plain->font().underline() || plain->font().italic());
         }
         e.reset();
@@ -145,7 +153,7 @@ QTextCharFormat styled(const char *flags, double size = 10)
         case 's': f.setFontStrikeOut(true); break;
         case 'r': f.setForeground(QColor(255, 0, 0)); break;
         case 'm': f.setForeground(QColor(255, 0, 255)); break;
-        case 'n': f.setForeground(kNormalMarker); break;  // the normal text colour, set by the test
+        case 'n': f.setForeground(kNormalMarker); break; // the normal text colour, set by the test
         default: break;
         }
     }
@@ -163,24 +171,60 @@ TEST_F(RichTextEditorTest, CommandsOnTheSelectionFollowTheToggleSizeAndColourRul
     };
     const Case cases[] = {
         {"Pogrubienie twice on plain text", styled(""), &TRichTextEditor::boldButtonClick, {"10 b", "10"}},
-        {"Pogrubienie on bold and underlined text removes only the bold", styled("bu"), &TRichTextEditor::boldButtonClick, {"10 u", "10 b u"}},
+        {"Pogrubienie on bold and underlined text removes only the bold",
+         styled("bu"),
+         &TRichTextEditor::boldButtonClick,
+         {"10 u", "10 b u"}},
         {"Pogrubienie on bold, italic, underlined text", styled("biu"), &TRichTextEditor::boldButtonClick, {"10 i u"}},
-        {"Pogrubienie on struck-out text only adds bold", styled("s"), &TRichTextEditor::boldButtonClick, {"10 b s", "10 b s"}},
-        {"Pogrubienie on bold struck-out text keeps the bold", styled("bs"), &TRichTextEditor::boldButtonClick, {"10 b s"}},
+        {"Pogrubienie on struck-out text only adds bold",
+         styled("s"),
+         &TRichTextEditor::boldButtonClick,
+         {"10 b s", "10 b s"}},
+        {"Pogrubienie on bold struck-out text keeps the bold",
+         styled("bs"),
+         &TRichTextEditor::boldButtonClick,
+         {"10 b s"}},
         {"Podkreślenie twice on plain text", styled(""), &TRichTextEditor::underlineButtonClick, {"10 u", "10"}},
-        {"Podkreślenie on italic underlined text removes only the underline", styled("iu"), &TRichTextEditor::underlineButtonClick, {"10 i"}},
-        {"Podkreślenie on struck-out underlined text keeps it", styled("us"), &TRichTextEditor::underlineButtonClick, {"10 u s"}},
+        {"Podkreślenie on italic underlined text removes only the underline",
+         styled("iu"),
+         &TRichTextEditor::underlineButtonClick,
+         {"10 i"}},
+        {"Podkreślenie on struck-out underlined text keeps it",
+         styled("us"),
+         &TRichTextEditor::underlineButtonClick,
+         {"10 u s"}},
         {"Kursywa twice on plain text", styled(""), &TRichTextEditor::italicButtonClick, {"10 i", "10"}},
-        {"Kursywa on bold italic text removes only the italic", styled("bi"), &TRichTextEditor::italicButtonClick, {"10 b"}},
-        {"Kursywa on struck-out text only adds", styled("s"), &TRichTextEditor::italicButtonClick, {"10 i s", "10 i s"}},
+        {"Kursywa on bold italic text removes only the italic",
+         styled("bi"),
+         &TRichTextEditor::italicButtonClick,
+         {"10 b"}},
+        {"Kursywa on struck-out text only adds",
+         styled("s"),
+         &TRichTextEditor::italicButtonClick,
+         {"10 i s", "10 i s"}},
         {"Powiększ adds a point each time", styled("b"), &TRichTextEditor::biggerButtonClick, {"11 b", "12 b"}},
         {"Powiększ on a half-point size", styled("", 10.5), &TRichTextEditor::biggerButtonClick, {"11.5"}},
         {"Pomniejsz takes a point each time", styled("u"), &TRichTextEditor::smallerButtonClick, {"9 u", "8 u"}},
-        {"Pomniejsz stops at the editor's smallest size", styled("", 2), &TRichTextEditor::smallerButtonClick, {"1", "1"}},
-        {"Powiększ stops at the editor's largest size", styled("", 1638), &TRichTextEditor::biggerButtonClick, {"1638"}},
-        {"Kolor on normal text gives magenta, then normal again", styled(""), &TRichTextEditor::colourButtonClick, {"10 fg=#ff00ff", "10"}},
-        {"Kolor on red text gives the normal colour", styled("r"), &TRichTextEditor::colourButtonClick, {"10", "10 fg=#ff00ff"}},
-        {"Kolor on text coloured with the normal colour gives magenta", styled("n"), &TRichTextEditor::colourButtonClick, {"10 fg=#ff00ff"}},
+        {"Pomniejsz stops at the editor's smallest size",
+         styled("", 2),
+         &TRichTextEditor::smallerButtonClick,
+         {"1", "1"}},
+        {"Powiększ stops at the editor's largest size",
+         styled("", 1638),
+         &TRichTextEditor::biggerButtonClick,
+         {"1638"}},
+        {"Kolor on normal text gives magenta, then normal again",
+         styled(""),
+         &TRichTextEditor::colourButtonClick,
+         {"10 fg=#ff00ff", "10"}},
+        {"Kolor on red text gives the normal colour",
+         styled("r"),
+         &TRichTextEditor::colourButtonClick,
+         {"10", "10 fg=#ff00ff"}},
+        {"Kolor on text coloured with the normal colour gives magenta",
+         styled("n"),
+         &TRichTextEditor::colourButtonClick,
+         {"10 fg=#ff00ff"}},
         {"Kolor keeps the styles", styled("bis"), &TRichTextEditor::colourButtonClick, {"10 b i s fg=#ff00ff"}},
     };
     for (const Case &c : cases) {
@@ -248,7 +292,9 @@ TEST_F(RichTextEditorTest, WithoutSelectionTheCommandsSetTheFormatOfTheTextTyped
     e.italicButtonClick();
     e.biggerButtonClick();
     e.colourButtonClick();
-    EXPECT_EQ(describe(control<QTextEdit>(e, u"textEdit")->currentCharFormat(), control<QTextEdit>(e, u"textEdit")->document()->defaultFont()), "11 b i fg=#ff00ff");
+    EXPECT_EQ(describe(control<QTextEdit>(e, u"textEdit")->currentCharFormat(),
+                       control<QTextEdit>(e, u"textEdit")->document()->defaultFont()),
+              "11 b i fg=#ff00ff");
     QTest::keyClicks(control<QTextEdit>(e, u"textEdit"), QStringLiteral("cd"));
     e.colourButtonClick();
     e.boldButtonClick();
@@ -268,8 +314,12 @@ TEST_F(RichTextEditorTest, StyleTogglesGiveTheFocusBackToTheEditorSizeAndColourK
         QWidget *focus;
     };
     const Case cases[] = {
-        {control<QPushButton>(e, u"boldButton"), control<QTextEdit>(e, u"textEdit")}, {control<QPushButton>(e, u"underlineButton"), control<QTextEdit>(e, u"textEdit")}, {control<QPushButton>(e, u"italicButton"), control<QTextEdit>(e, u"textEdit")},
-        {control<QPushButton>(e, u"biggerButton"), control<QPushButton>(e, u"biggerButton")},   {control<QPushButton>(e, u"smallerButton"), control<QPushButton>(e, u"smallerButton")},   {control<QPushButton>(e, u"colourButton"), control<QPushButton>(e, u"colourButton")},
+        {control<QPushButton>(e, u"boldButton"), control<QTextEdit>(e, u"textEdit")},
+        {control<QPushButton>(e, u"underlineButton"), control<QTextEdit>(e, u"textEdit")},
+        {control<QPushButton>(e, u"italicButton"), control<QTextEdit>(e, u"textEdit")},
+        {control<QPushButton>(e, u"biggerButton"), control<QPushButton>(e, u"biggerButton")},
+        {control<QPushButton>(e, u"smallerButton"), control<QPushButton>(e, u"smallerButton")},
+        {control<QPushButton>(e, u"colourButton"), control<QPushButton>(e, u"colourButton")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button->text().toStdString());
@@ -287,7 +337,8 @@ TEST_F(RichTextEditorTest, OkOnAnEmptyEditorHandsBackAnRtfDocumentOfEmptyText)
 {
     TOrzeczeniaDodaj e;
     int result = -1;
-    testsupport::withModal([&] { result = e.exec(); }, [&](QWidget *) { control<QPushButton>(e, u"okButton")->click(); });
+    testsupport::withModal([&] { result = e.exec(); },
+                           [&](QWidget *) { control<QPushButton>(e, u"okButton")->click(); });
     EXPECT_EQ(result, QDialog::Accepted);
     const QByteArray saved = e.SaveToRtf();
     EXPECT_TRUE(rtf::isRtf(saved));
@@ -315,14 +366,16 @@ TEST_F(RichTextEditorTest, AnulujAndTheCloseBoxCancel)
 TEST_F(RichTextEditorTest, LoadedDocumentKeepsItsFormattingThroughEditingAndSaving)
 {
     const QByteArray stored =
-        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238 Arial;}}{\\colortbl ;\\red255\\green0\\blue255;}"
+        "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset238 Arial;}}{\\colortbl "
+        ";\\red255\\green0\\blue255;}"
         "\\pard\\f0\\fs20 Wyrok \\b S\\'b9du\\b0  \\cf1\\ul z dnia\\cf0\\ulnone\\par\\qc\\fs28 Uzasadnienie\\par}";
     TOrzeczeniaDodaj first;
     control<QTextEdit>(first, u"textEdit")->setPlainText(QStringLiteral("to be replaced"));
     first.LoadFromRtf(stored);
     EXPECT_EQ(control<QTextEdit>(first, u"textEdit")->toPlainText(), QStringLiteral("Wyrok Sądu z dnia\nUzasadnienie"));
     EXPECT_EQ(textFormats(first), "10 | 10 b | 10 | 10 u fg=#ff00ff | 14");
-    EXPECT_EQ(control<QTextEdit>(first, u"textEdit")->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+    EXPECT_EQ(control<QTextEdit>(first, u"textEdit")->document()->lastBlock().blockFormat().alignment() &
+                  Qt::AlignHorizontal_Mask,
               Qt::AlignHCenter);
 
     // Edit in one editor, reopen in a new one: the formatting survives.
@@ -335,7 +388,8 @@ TEST_F(RichTextEditorTest, LoadedDocumentKeepsItsFormattingThroughEditingAndSavi
 
     TOrzeczeniaDodaj second;
     second.LoadFromRtf(saved);
-    EXPECT_EQ(control<QTextEdit>(second, u"textEdit")->toPlainText(), control<QTextEdit>(first, u"textEdit")->toPlainText());
+    EXPECT_EQ(control<QTextEdit>(second, u"textEdit")->toPlainText(),
+              control<QTextEdit>(first, u"textEdit")->toPlainText());
     EXPECT_EQ(textFormats(second), "10 i | 10 | 10 b | 10 | 10 u fg=#ff00ff | 14");
     EXPECT_EQ(second.SaveToRtf(), saved);
 }

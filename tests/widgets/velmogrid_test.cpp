@@ -76,10 +76,7 @@ protected:
         q().open();
         q().fetchAll();
     }
-    QPoint cellCentre(int row, int column)
-    {
-        return grid->visualRect(grid->model()->index(row, column)).center();
-    }
+    QPoint cellCentre(int row, int column) { return grid->visualRect(grid->model()->index(row, column)).center(); }
 
     std::unique_ptr<sql::DataSource> dataSource;
     std::unique_ptr<VelmoGrid> grid;
@@ -188,7 +185,7 @@ TEST_F(GridOnQuery, ColumnWidthsSurviveAReopen)
     open();
     EXPECT_EQ(grid->columnWidth(0), 70);
     EXPECT_EQ(grid->columnWidth(1), 120);
-    grid->setColumnWidth(1, 155);   // as the user drags the title's edge
+    grid->setColumnWidth(1, 155); // as the user drags the title's edge
     open();
     EXPECT_EQ(grid->columnWidth(0), 70);
     EXPECT_EQ(grid->columnWidth(1), 155);
@@ -277,10 +274,10 @@ TEST_F(GridOnQuery, KeysMoveTheRecordAtOnceWhicheverColumnsAreHidden)
 
         struct Step {
             Qt::Key key;
-            int row;   // -1: further down than one row
+            int row; // -1: further down than one row
         };
         const Step steps[] = {
-            {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_End, 39}, {Qt::Key_Down, 39},
+            {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Up, 1}, {Qt::Key_End, 39},      {Qt::Key_Down, 39},
             {Qt::Key_Up, 38},  {Qt::Key_Home, 0}, {Qt::Key_Up, 0}, {Qt::Key_PageDown, -1}, {Qt::Key_PageUp, 0},
         };
         for (const Step &step : steps) {
@@ -310,15 +307,18 @@ TEST_F(GridOnQuery, CellsTellTheAccessibilityBusWhatTheyDraw)
     const QStringList shown{QStringLiteral("0: 1/06"), QStringLiteral("1: 2/06")};
     EXPECT_EQ(testsupport::drawnColumn(grid.get(), 0), shown);
     EXPECT_EQ(testsupport::heardColumn(grid.get(), 0), shown);
-    EXPECT_EQ(testsupport::heardColumn(grid.get(), 1), (QStringList{QStringLiteral("Powód 1"), QStringLiteral("Powód 2")}));
+    EXPECT_EQ(testsupport::heardColumn(grid.get(), 1),
+              (QStringList{QStringLiteral("Powód 1"), QStringLiteral("Powód 2")}));
 
     const QStringList titles{QStringLiteral("ZO"), QStringLiteral("Powód"), QStringLiteral("Miejscowość")};
     EXPECT_EQ(testsupport::heardTitles(grid.get()), titles);
     // The row titles draw at most the current row's marker; they are named
     // by the rows' numbers, with or without the marker column.
-    EXPECT_EQ(testsupport::heardTitles(grid.get(), Qt::Vertical), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(testsupport::heardTitles(grid.get(), Qt::Vertical),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     grid->setIndicator(false);
-    EXPECT_EQ(testsupport::heardTitles(grid.get(), Qt::Vertical), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(testsupport::heardTitles(grid.get(), Qt::Vertical),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     DM->CloseQuery(&q());
     q().setSql({QStringLiteral("select Lp, ZO, Powod, Miejscowosc from Sprawy where Lp < 0")});
     q().open();
@@ -331,14 +331,13 @@ TEST_F(GridOnQuery, WheelRuleTable)
 {
     insertCases(5);
     struct Case {
-        int start;      // -1: as the query opened (at the first row)
+        int start; // -1: as the query opened (at the first row)
         int delta;
         int expected;
     };
     const Case cases[] = {
-        {2, 120, 1},  {3, 360, 0},  {2, 60, 2},   {2, -120, 3}, {2, -60, 2},  {2, -119, 2},
-        {1, -360, 4}, {3, -480, 4}, {3, 480, 0},  {0, 120, 0},  {-1, 120, 0}, {4, -120, 4},
-        {4, 240, 2},  {-1, -240, 2}, {2, 0, 2},
+        {2, 120, 1}, {3, 360, 0}, {2, 60, 2},   {2, -120, 3}, {2, -60, 2}, {2, -119, 2},  {1, -360, 4}, {3, -480, 4},
+        {3, 480, 0}, {0, 120, 0}, {-1, 120, 0}, {4, -120, 4}, {4, 240, 2}, {-1, -240, 2}, {2, 0, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "start " << c.start << ", delta " << c.delta);
@@ -386,8 +385,8 @@ TEST_F(GridOnQuery, WheelEventGoesToTheOwnerAndStopsTheGridsOwnScrolling)
         VelmoGridWheel(grid.get(), e);
     };
     const QPoint at = cellCentre(30, 1);
-    QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::ShiftModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(grid->viewport(), &wheel);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].delta, -120);
@@ -468,7 +467,7 @@ TEST_F(GridOnQuery, NavigatorMovesTheRecordAndKnowsTheEnds)
             s += nav.button(b)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return s;
     };
-    EXPECT_EQ(enabled(), QStringLiteral("0000"));   // nothing open
+    EXPECT_EQ(enabled(), QStringLiteral("0000")); // nothing open
 
     insertCases(4);
     open();
@@ -490,7 +489,7 @@ TEST_F(GridOnQuery, NavigatorMovesTheRecordAndKnowsTheEnds)
     q().setSql({QStringLiteral("select Lp, ZO from Sprawy where Lp < 0")});
     q().open();
     EXPECT_EQ(enabled(), QStringLiteral("0000"));
-    nav.move(VelmoNavigator::Next);   // nothing to move to, and no error
+    nav.move(VelmoNavigator::Next); // nothing to move to, and no error
     EXPECT_EQ(q().currentRow(), -1);
 }
 
@@ -502,7 +501,7 @@ TEST_F(GridOnQuery, ADataSourceThatGoesAwayLeavesAnEmptyGrid)
     dataSource.reset();
     EXPECT_EQ(grid->model()->rowCount(), 0);
     EXPECT_EQ(grid->dataSource(), nullptr);
-    grid->grab();   // paints without touching the query
+    grid->grab(); // paints without touching the query
 }
 
 #include "widgets/Gridexport.h"
@@ -519,9 +518,10 @@ TEST_F(GridOnQuery, RowFilterShowsSomeRowsOfTheQuery)
     QAbstractItemModelTester tester(grid->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
     VelmoGridModel *m = grid->gridModel();
     q().moveTo(3);
-    m->setRowFilter(std::vector<int>{5, 1, 3, 99});   // in this order; a row the query does not have is dropped
-    EXPECT_EQ(testsupport::modelColumn(m), (QStringList{QStringLiteral("6/06"), QStringLiteral("2/06"), QStringLiteral("4/06")}));
-    EXPECT_EQ(m->currentRow(), 2);                     // the query's row 3 is the grid's row 2
+    m->setRowFilter(std::vector<int>{5, 1, 3, 99}); // in this order; a row the query does not have is dropped
+    EXPECT_EQ(testsupport::modelColumn(m),
+              (QStringList{QStringLiteral("6/06"), QStringLiteral("2/06"), QStringLiteral("4/06")}));
+    EXPECT_EQ(m->currentRow(), 2); // the query's row 3 is the grid's row 2
     EXPECT_EQ(grid->selectedRow(), 2);
     EXPECT_EQ(m->sourceRow(0), 5);
     EXPECT_EQ(m->viewRow(2), -1);
@@ -531,7 +531,7 @@ TEST_F(GridOnQuery, RowFilterShowsSomeRowsOfTheQuery)
     EXPECT_EQ(q().currentRow(), 5);
     q().moveTo(1);
     EXPECT_EQ(grid->selectedRow(), 1);
-    q().moveTo(2);                                     // not shown: no row selected
+    q().moveTo(2); // not shown: no row selected
     EXPECT_EQ(m->currentRow(), -1);
 
     // The wheel: one shown row per notch, stopping at the ends.
@@ -567,7 +567,8 @@ TEST_F(GridOnQuery, GridAsCsv)
     exec(QStringLiteral("UPDATE Sprawy SET Wartosc_sprawy = 1500, Data_komornika = '2007-05-04' WHERE Lp = 1"));
     exec(QStringLiteral("UPDATE Sprawy SET Wartosc_sprawy = -12.5, Miejscowosc = 'Łódź; \"Bałuty\"' WHERE Lp = 3"));
     DM->CloseQuery(&q());
-    q().setSql({QStringLiteral("select Lp, ZO, Powod, Miejscowosc, Wartosc_sprawy, Data_komornika from Sprawy order by Lp")});
+    q().setSql(
+        {QStringLiteral("select Lp, ZO, Powod, Miejscowosc, Wartosc_sprawy, Data_komornika from Sprawy order by Lp")});
     q().open();
     q().fetchAll();
     grid->addColumn({QStringLiteral("Wartosc_sprawy"), QStringLiteral("WPS"), 60});
@@ -575,15 +576,17 @@ TEST_F(GridOnQuery, GridAsCsv)
     grid->setColumnHidden(1, true);
     std::vector<std::pair<int, int>> heard;
     const QByteArray csv = GridCsv(*grid, [&](int done, int total) { heard.emplace_back(done, total); });
-    EXPECT_EQ(csv, QStringLiteral("\uFEFFZO;Miejscowość;WPS;Komornik\r\n"
+    EXPECT_EQ(csv,
+              QStringLiteral("\uFEFFZO;Miejscowość;WPS;Komornik\r\n"
                              "1/06;Gdańsk;1500.00;2007-05-04\r\n"
                              "2/06;Gdańsk;;\r\n"
                              "3/06;\"Łódź; \"\"Bałuty\"\"\";-12.50;\r\n")
-                       .toUtf8());
+                  .toUtf8());
     EXPECT_EQ(heard.back(), std::make_pair(3, 3));
     grid->gridModel()->setRowFilter(std::vector<int>{2});
-    EXPECT_EQ(GridCsv(*grid),
-              QStringLiteral("\uFEFFZO;Miejscowość;WPS;Komornik\r\n3/06;\"Łódź; \"\"Bałuty\"\"\";-12.50;\r\n").toUtf8());
+    EXPECT_EQ(
+        GridCsv(*grid),
+        QStringLiteral("\uFEFFZO;Miejscowość;WPS;Komornik\r\n3/06;\"Łódź; \"\"Bałuty\"\"\";-12.50;\r\n").toUtf8());
 }
 
 } // namespace
