@@ -237,10 +237,10 @@ void TDM::CheckServer()
 {
     if (!OnServer())
         return;
-    Baza->ping();
-    // The register refuses each new transaction of a login an administrator
-    // has made inactive; the transactions the desk keeps open would not
-    // tell. A short one does, before anything on screen is let go.
+    // One short transaction: its start finds a server that is gone, and one
+    // that no longer takes the login (the register refuses each new
+    // transaction of a login an administrator has made inactive; the
+    // transactions the desk keeps open would not tell).
     sql::Transaction probe(Baza);
     probe.start();
     probe.commit();
