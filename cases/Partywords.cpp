@@ -1,0 +1,496 @@
+#include "Partywords.h"
+
+#include "platform/sql/sql.h"
+#include "store/Partywordsobjects.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+#include <set>
+#include <tuple>
+
+namespace cases {
+
+namespace {
+
+// The code of a folded character in a prefix key: digits, then letters,
+// then one code for every other character; 0 ends a word.
+inline quint64 prefixCode(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return 1 + quint64(c - u'0');
+    if (c >= u'a' && c <= u'z')
+        return 11 + quint64(c - u'a');
+    return 37;
+}
+
+// A prefix key: the marker bits, then the first kPrefixLetters characters
+// of a word, 6 bits each, the first highest; so the keys of the words a
+// text begins lie between the text's key and that key with every bit after
+// the text's characters set.
+constexpr int kPrefixLetters = 10;
+constexpr quint64 kPrefixMarker = quint64(0x7) << 60;
+
+quint64 packPrefix(QStringView word, int *letters)
+{
+    quint64 key = kPrefixMarker;
+    const int n = int(std::min<qsizetype>(word.size(), kPrefixLetters));
+    for (int i = 0; i < n; ++i)
+        key |= prefixCode(word.at(i).unicode()) << (6 * (kPrefixLetters - 1 - i));
+    if (letters)
+        *letters = n;
+    return key;
+}
+
+// The version of the keys (PartyKeys) the index holds, kept in the generator
+// G_Slowa_stron_wersja (not transactional: a change is seen by every client
+// at once). 0 while the index is being made; a lower version is made anew,
+// a higher one (a later program's) is left as it is and not used.
+constexpr int kKeysVersion = 4;
+
+// How often the making of the whole index reports its progress, and how
+// many parties pass between two updates of the figure.
+constexpr int kProgressMs = 100;
+constexpr int kProgressParties = 256;
+
+void run(sql::Query &q, const QString &statement)
+{
+    q.setSql({statement});
+    q.execute();
+    q.unprepare();
+}
+
+PartyKeySet indexKeys(const PartyEntry &party);
+
+// The statements that write the index, each prepared once. Keys are
+// written a batch at a time: one statement per key cost more than making
+// the keys.
+class KeyWriter {
+public:
+    KeyWriter(sql::Connection &connection, sql::Transaction &transaction)
+        : insert_(&connection, &transaction), dropKeys_(&connection, &transaction), dropNote_(&connection, &transaction)
+    {
+        insert_.setSql({QStringLiteral(
+            "INSERT INTO Slowa_stron (Strona, Lp_strony, Prefiks, Slowo) VALUES (:Strona, :Lp, :Prefiks, :Slowo)")});
+        dropKeys_.setSql({QStringLiteral("DELETE FROM Slowa_stron WHERE Strona = :Strona AND Lp_strony = :Lp")});
+        dropNote_.setSql({QStringLiteral("DELETE FROM Strony_zmienione WHERE Lp = :Lp")});
+        for (int side = 0; side < 2; ++side) {
+            batches_[side] = std::make_unique<sql::Query>(&connection, &transaction);
+            // A block of inserts: the engine runs them without a row to
+            // select each from. (": L" is the block's own variable; ":L"
+            // would be taken for a parameter of the statement.)
+            QStringList params, inserts;
+            for (int i = 0; i < kBatch; ++i) {
+                params << QStringLiteral("L%1 INTEGER = :L%1, P%1 BIGINT = :P%1, K%1 BIGINT = :K%1").arg(i);
+                inserts << QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Prefiks, Slowo) VALUES (%1, : "
+                                          "L%2, : P%2, : K%2);")
+                               .arg(side + 1)
+                               .arg(i);
+            }
+            QStringList lines{QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) +
+                              QStringLiteral(") AS BEGIN")};
+            lines << inserts << QStringLiteral("END");
+            batches_[side]->setSql(lines);
+        }
+    }
+    // Written at the latest by flush.
+    void addKeys(int side, const QString &partyLp, const PartyEntry &party)
+    {
+        if (side != side_)
+            flush();
+        side_ = side;
+        const PartyKeySet keys = indexKeys(party);
+        for (size_t i = 0; i < std::max(keys.prefix.size(), keys.other.size()); ++i) {
+            pending_.push_back({partyLp, keyText(keys.prefix, i), keyText(keys.other, i)});
+            if (pending_.size() == size_t(kBatch))
+                writeBatch();
+        }
+    }
+    void dropKeys(int side, const QString &partyLp)
+    {
+        flush();
+        dropKeys_.setParam(QStringLiteral("Strona"), QString::number(side));
+        dropKeys_.setParam(QStringLiteral("Lp"), partyLp);
+        dropKeys_.execute();
+    }
+    void dropNote(const QString &note)
+    {
+        dropNote_.setParam(QStringLiteral("Lp"), note);
+        dropNote_.execute();
+    }
+    // Writes the keys not yet written.
+    void flush()
+    {
+        if (pending_.empty())
+            return;
+        insert_.setParam(QStringLiteral("Strona"), QString::number(side_));
+        for (const Row &row : pending_) {
+            insert_.setParam(QStringLiteral("Lp"), row.lp);
+            insert_.setParam(QStringLiteral("Prefiks"), row.prefix);
+            insert_.setParam(QStringLiteral("Slowo"), row.other);
+            insert_.execute();
+        }
+        pending_.clear();
+    }
+
+private:
+    static constexpr int kBatch = 128;
+    // A row to write: its party and keys as texts, an empty one for NULL.
+    struct Row {
+        QString lp, prefix, other;
+    };
+    static QString keyText(const std::vector<qint64> &keys, size_t i)
+    {
+        return i < keys.size() ? QString::number(keys[i]) : QString();
+    }
+    void writeBatch()
+    {
+        static const std::vector<std::array<QString, 3>> names = [] {
+            std::vector<std::array<QString, 3>> out;
+            for (int i = 0; i < kBatch; ++i)
+                out.push_back(
+                    {QStringLiteral("L%1").arg(i), QStringLiteral("P%1").arg(i), QStringLiteral("K%1").arg(i)});
+            return out;
+        }();
+        sql::Query &q = *batches_[side_ - 1];
+        for (int i = 0; i < kBatch; ++i) {
+            const Row &row = pending_[size_t(i)];
+            q.setParam(names[size_t(i)][0], row.lp);
+            q.setParam(names[size_t(i)][1], row.prefix);
+            q.setParam(names[size_t(i)][2], row.other);
+        }
+        q.execute();
+        pending_.clear();
+    }
+    sql::Query insert_, dropKeys_, dropNote_;
+    std::unique_ptr<sql::Query> batches_[2];
+    int side_ = 1;
+    std::vector<Row> pending_;
+};
+
+// The noted parties get their keys anew and their notes go; in one
+// transaction. Returns how many parties there were.
+int takeNotes(sql::Connection &connection, const QStringList &params)
+{
+    sql::Transaction t(&connection);
+    t.setParams(params);
+    t.setUpkeep(true);
+    sql::Query q(&connection, &t);
+    KeyWriter writer(connection, t);
+    std::vector<std::tuple<QString, QString, PartyEntry, bool>> notes; // note, party, its names, whether it is there
+    std::set<std::pair<int, QString>> parties;
+    int taken = 0;
+    for (const store::PartyTable &table : store::kPartyTables) {
+        q.setSql({QStringLiteral("SELECT M.Lp, M.Lp_strony, P.Lp, P.Nazwa, P.Nazwisko, P.Imie FROM Strony_zmienione M"),
+                  QStringLiteral("LEFT JOIN %1 P ON P.Lp = M.Lp_strony WHERE M.Strona = %2 ORDER BY M.Lp")
+                      .arg(QLatin1String(table.table))
+                      .arg(table.side)});
+        q.open();
+        q.fetchAll();
+        notes.clear();
+        for (int r = 0; r < q.recordCount(); ++r)
+            notes.emplace_back(q.text(r, 0), q.text(r, 1), PartyEntry{q.text(r, 3), q.text(r, 4), q.text(r, 5)},
+                               !q.isNull(r, 2));
+        q.close();
+        q.unprepare();
+        for (const auto &[note, party, names, there] : notes) {
+            writer.dropNote(note);
+            if (!parties.insert({table.side, party}).second)
+                continue;
+            ++taken;
+            writer.dropKeys(table.side, party);
+            if (there)
+                writer.addKeys(table.side, party, names);
+        }
+    }
+    writer.flush();
+    t.commit();
+    return taken;
+}
+
+// transaction the triggers and the keys of every party, then its indexes;
+// sets `percent` as it goes (up to 90 when the keys are written). Returns
+// how many parties got their keys.
+int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::atomic<int> &percent)
+{
+    constexpr int kWriters = 2;
+    // The tables first: data definition is committed before it is used.
+    store::CreateMissingObjects(connection, params, store::PartyWordsTables());
+    // From here until the keys are whole no client uses the index.
+    store::SetPartyWordsVersion(connection, params, 0);
+    // Keys of earlier rules go with their table (deleted a row at a time,
+    // their indexes kept up to date, they would take several times as long
+    // as the whole making); when another client still holds the table, they
+    // are deleted below.
+    try {
+        sql::Transaction t(&connection);
+        t.setParams(params);
+        t.setUpkeep(true);
+        sql::Query q(&connection, &t);
+        q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'")});
+        q.open();
+        const bool present = q.text(0, 0) == QLatin1String("1");
+        q.close();
+        q.unprepare();
+        if (present) {
+            run(q, QStringLiteral("DROP TABLE Slowa_stron"));
+            t.commit();
+            store::CreateMissingObjects(connection, params, store::PartyWordsTables().first(1));
+        }
+    } catch (const sql::Error &) {
+    }
+    // The triggers and the keys of every party together: from the moment
+    // the triggers are there, every party has its keys or a note. No other
+    // client writes a party meanwhile (it would have neither): the two tables
+    // are reserved, and a client that has written one and not ended makes
+    // this wait for a later start.
+    sql::Transaction t(&connection);
+    QStringList reserved = params;
+    for (const store::PartyTable &table : store::kPartyTables)
+        reserved << QStringLiteral("protected_read ") + QLatin1String(table.table);
+    t.setParams(reserved);
+    t.setUpkeep(true);
+    sql::Query q(&connection, &t);
+    for (const store::PartyTable &table : store::kPartyTables) {
+        q.setSql(
+            {QStringLiteral("SELECT COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = '%1'")
+                 .arg(QLatin1String(table.trigger))});
+        q.open();
+        const QString inactive = q.recordCount() > 0 ? q.text(0, 0) : QString();
+        q.close();
+        q.unprepare();
+        if (inactive.isNull())
+            run(q, store::PartyWordsTrigger(table));
+        else if (inactive != QLatin1String("0"))
+            run(q, QStringLiteral("ALTER TRIGGER %1 ACTIVE").arg(QLatin1String(table.trigger)));
+    }
+    run(q, QStringLiteral("DELETE FROM Slowa_stron"));
+    run(q, QStringLiteral("DELETE FROM Strony_zmienione"));
+    // How far it has gone: the keys of the parties up to 90 per cent, then
+    // the two indexes.
+    q.setSql(
+        {QStringLiteral("SELECT (SELECT COUNT(*) FROM Powods) + (SELECT COUNT(*) FROM Pozwani) FROM RDB$DATABASE")});
+    q.open();
+    const qint64 total = std::max<qint64>(1, q.text(0, 0).toLongLong());
+    q.close();
+    q.unprepare();
+    // The keys are written by kWriters connections at once, each taking the
+    // parties whose number leaves its remainder, in a transaction of its
+    // own: the engine inserts on every core, and the pages each one wrote go
+    // to the disk at its commit beside the others'. The parties cannot
+    // change meanwhile (this transaction reserves them); the triggers come
+    // with its commit, after every writer's: an end before that leaves the
+    // version at 0, and the index is made anew.
+    std::atomic<qint64> taken{0};
+    auto writeShare = [&](int share) {
+        sql::Connection own;
+        own.setDatabaseName(connection.databaseName());
+        own.setParams(connection.params());
+        own.open();
+        sql::Transaction w(&own);
+        w.setParams(params);
+        w.setUpkeep(true);
+        {
+            KeyWriter writer(own, w);
+            for (const store::PartyTable &table : store::kPartyTables) {
+                sql::Query parties(&own, &w);
+                parties.setSql({QStringLiteral("SELECT Lp, Nazwa, Nazwisko, Imie FROM %1 WHERE ABS(MOD(Lp, %2)) = %3")
+                                    .arg(QLatin1String(table.table))
+                                    .arg(kWriters)
+                                    .arg(share)});
+                parties.open();
+                // Read a row at a time: the register may hold millions of parties.
+                for (bool row = parties.recordCount() > 0; row; row = parties.fetchInPlace()) {
+                    writer.addKeys(table.side, parties.text(0, 0),
+                                   PartyEntry{parties.text(0, 1), parties.text(0, 2), parties.text(0, 3)});
+                    const qint64 n = ++taken;
+                    if (n % kProgressParties == 0) {
+                        // Never lower than what another writer told.
+                        const int p = int(std::min<qint64>(n, total) * 90 / total);
+                        int told = percent.load();
+                        while (p > told && !percent.compare_exchange_weak(told, p)) {
+                        }
+                    }
+                }
+                parties.close();
+            }
+            writer.flush();
+        }
+        w.commit();
+        own.close();
+    };
+    std::vector<std::future<void>> writers;
+    for (int share = 0; share < kWriters; ++share)
+        writers.push_back(std::async(std::launch::async, writeShare, share));
+    for (std::future<void> &w : writers)
+        w.wait();
+    for (std::future<void> &w : writers)
+        w.get();
+    t.commit();
+    percent = 90;
+    // Ready only now: an end before this makes it anew at the next start.
+    store::SetPartyWordsVersion(connection, params, kKeysVersion);
+    store::MakePartyWordsIndexes(connection, params);
+    return int(taken);
+}
+
+} // namespace
+
+qint64 WordKey(QStringView text)
+{
+    quint64 h = 14695981039346656037ULL;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        h = (h ^ (u & 0xFFu)) * 1099511628211ULL;
+        h = (h ^ (u >> 8)) * 1099511628211ULL;
+    }
+    return static_cast<qint64>(h);
+}
+
+PartyKeySet KeysOf(const NameParts &w, bool sought)
+{
+    PartyKeySet keys;
+    auto add = [&keys](QStringView kind, const QString &text) {
+        keys.other.push_back(WordKey(kind.toString() + QLatin1Char(' ') + text));
+    };
+    auto prefix = [&keys](const QString &word) { keys.prefix.push_back(qint64(packPrefix(word, nullptr))); };
+    if (w.company.size() > 1)
+        add(u"f", w.company.join(QLatin1Char(' ')));
+    if (!sought) {
+        for (const QString &word : w.company)
+            prefix(word);
+    } else if (w.company.size() == 1) {
+        prefix(w.company.front());
+    }
+    for (const QString &surname : w.surname) {
+        if (!sought || w.first.isEmpty())
+            prefix(surname);
+        if (sought ? !w.first.isEmpty() : w.first.isEmpty())
+            add(u"b", surname);
+        for (const QString &first : w.first)
+            add(u"i", surname + QLatin1Char(' ') + first);
+    }
+    for (std::vector<qint64> *list : {&keys.prefix, &keys.other}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    return keys;
+}
+
+namespace {
+
+// Both kinds of keys in one list, sorted, each once.
+std::vector<qint64> allKeys(const PartyKeySet &keys)
+{
+    std::vector<qint64> all = keys.prefix;
+    all.insert(all.end(), keys.other.begin(), keys.other.end());
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    return all;
+}
+
+std::vector<qint64> prefixKeysOf(const NameParts &w)
+{
+    std::vector<qint64> keys;
+    for (const QStringList *list : {&w.surname, &w.company})
+        for (const QString &word : *list)
+            keys.push_back(qint64(packPrefix(word, nullptr)));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+PartyKeySet indexKeys(const PartyEntry &party)
+{
+    return KeysOf(NamePartsOf(party), false);
+}
+
+} // namespace
+
+std::vector<qint64> PartyKeys(const PartyEntry &party)
+{
+    return allKeys(KeysOf(NamePartsOf(party), false));
+}
+
+std::vector<qint64> PartyKeysSought(const PartyEntry &party)
+{
+    return allKeys(KeysOf(NamePartsOf(party), true));
+}
+
+std::vector<qint64> NamePrefixKeys(const PartyEntry &party)
+{
+    return prefixKeysOf(NamePartsOf(party));
+}
+
+KeyRange PrefixKeyRange(QStringView word)
+{
+    int letters = 0;
+    const quint64 from = packPrefix(word, &letters);
+    const int rest = 6 * (kPrefixLetters - letters); // at most 60 bits
+    const quint64 to = from | ((quint64(1) << rest) - 1);
+    return {qint64(from), qint64(to)};
+}
+
+bool PartyWordsReady(sql::Connection &connection, sql::Transaction &transaction)
+{
+    sql::Query q(&connection, &transaction);
+    q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('%1', '%2')")
+                  .arg(QLatin1String(store::kPartyTables[0].trigger), QLatin1String(store::kPartyTables[1].trigger)),
+              QStringLiteral("AND COALESCE(RDB$TRIGGER_INACTIVE, 0) = 0")});
+    q.open();
+    const bool triggers = q.text(0, 0) == QLatin1String("2");
+    q.close();
+    q.unprepare();
+    return triggers && store::StoredPartyWordsVersion(q) == kKeysVersion;
+}
+
+int PreparePartyWords(sql::Connection &connection, const QStringList &params, const std::function<void(int)> &progress)
+{
+    int version = -1;
+    bool ready = false;
+    {
+        sql::Transaction t(&connection);
+        t.setParams(params);
+        t.setUpkeep(true);
+        ready = PartyWordsReady(connection, t);
+        sql::Query q(&connection, &t);
+        version = store::StoredPartyWordsVersion(q);
+        t.commit();
+    }
+    if (ready) {
+        const int taken = takeNotes(connection, params);
+        store::CreateMissingObjects(connection, params, store::PartyWordsIndexes());
+        return taken;
+    }
+    if (version > kKeysVersion)
+        return 0; // a later program's keys: the check reads without them
+    // The work goes on in a thread of its own, on a connection of its own,
+    // while this one tells how far it has gone: the engine's long steps (the
+    // commit of the keys, the indexes) leave no gap in the reports.
+    std::atomic<int> percent{0};
+    auto tell = [&progress](int p) {
+        if (progress)
+            progress(p);
+    };
+    tell(0);
+    std::future<int> work = std::async(std::launch::async, [&connection, &params, &percent] {
+        sql::Connection own;
+        own.setDatabaseName(connection.databaseName());
+        own.setParams(connection.params());
+        own.open();
+        const int taken = makeWholeIndex(own, params, percent);
+        own.close();
+        return taken;
+    });
+    while (work.wait_for(std::chrono::milliseconds(kProgressMs)) != std::future_status::ready)
+        tell(percent);
+    const int taken = work.get();
+    tell(100);
+    return taken;
+}
+
+} // namespace cases

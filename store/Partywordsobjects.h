@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/sql/sql.h"
+#include "store/Searchindexes.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+// The database objects of the parties' word index: its tables, its
+// indexes, the triggers that note every change of a party, and the version
+// of the keys it holds. The keys themselves are the case layer's
+// (cases/Partywords.h).
+namespace store {
+
+// A plaintiffs' or defendants' table, its number in the index's tables and
+// the trigger that notes its changes.
+struct PartyTable {
+    const char *table;
+    int side;
+    const char *trigger; // as the system tables hold it (upper case)
+};
+inline constexpr PartyTable kPartyTables[] = {{"Powods", 1, "TR_POWODS_SLOWA"}, {"Pozwani", 2, "TR_POZWANI_SLOWA"}};
+
+// The index's tables, made before its triggers, and its indexes, made
+// after the keys of a whole register are written (at once faster than row
+// by row). A row of Slowa_stron holds a prefix key of a party (Prefiks)
+// and one of its other keys (Slowo), either of them NULL when the party has
+// fewer of that kind: a row costs the engine far more than its width (its
+// header and the room kept on the page for its later versions), and a
+// person's two keys, its surname's prefix and "i" with its first name, then
+// take one row.
+std::span<const SchemaObject> PartyWordsTables();
+// By side and key, made after the keys of a whole register are written.
+std::span<const SchemaObject> PartyWordsIndexes();
+
+// The statement that makes the trigger of a party table.
+QString PartyWordsTrigger(const PartyTable &table);
+
+// The version of the keys the index holds, kept in the generator
+// G_Slowa_stron_wersja (not transactional: a change is seen by every client
+// at once): -1 without its generator; read through `q`.
+int StoredPartyWordsVersion(sql::Query &q);
+// Sets it in a transaction of its own.
+void SetPartyWordsVersion(sql::Connection &connection, const QStringList &params, int version);
+
+// The index's indexes, each made by the engine in one step (about half a
+// second each on a register of 100,000 cases): all at once, on connections
+// of their own. Throws the first database error.
+void MakePartyWordsIndexes(sql::Connection &connection, const QStringList &params);
+
+} // namespace store
