@@ -162,6 +162,24 @@ void BM_ExportCsv(benchmark::State &state)
     state.counters["rows"] = grid->gridModel()->rowCount();
 }
 
+// The pages the engine has written to the file of `c` since it was first
+// attached in this process, whichever connection asked for them. Each is a
+// synchronous write (forced writes): on a busy disk they, not the
+// processor, decide the time, and unlike the time their number does not
+// depend on what else the machine is doing.
+qint64 pagesWritten(sql::Connection &c)
+{
+    sql::Transaction t(&c);
+    t.setParams(TDM::TransactionParams());
+    sql::Query q(&c, &t);
+    q.setSql({QStringLiteral("SELECT MON$PAGE_WRITES FROM MON$IO_STATS WHERE MON$STAT_GROUP = 0")});
+    q.open();
+    const qint64 n = q.text(0, 0).toLongLong();
+    q.close();
+    t.commit();
+    return n;
+}
+
 // The word index of every party of the register made at once, as the
 // first start of this program on an older program's file makes it.
 // With `olderKeys` the file has an index of the previous key rules (the
@@ -175,6 +193,7 @@ void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
     int parties = 0;
     double keys = 0;
     qint64 largestGap = 0; // the longest wait for a report of progress, ms
+    double written = 0;    // pages the engine wrote to the file meanwhile
     for (auto _ : state) {
         state.PauseTiming();
         QFile::remove(copy);
@@ -204,6 +223,7 @@ void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
                 t.commit();
             }
         }
+        const qint64 writtenBefore = pagesWritten(c);
         state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
@@ -215,6 +235,7 @@ void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
         });
         largestGap = std::max(largestGap, clock.elapsed() - last);
         state.PauseTiming();
+        written = double(pagesWritten(c) - writtenBefore);
         {
             sql::Transaction t(&c);
             t.setParams(TDM::TransactionParams());
@@ -231,6 +252,7 @@ void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
     state.counters["parties"] = parties;
     state.counters["keys"] = keys;
     state.counters["largest_progress_gap_ms"] = double(largestGap);
+    state.counters["pages_written"] = written;
 }
 
 BENCHMARK(BM_ConflictSearch)
