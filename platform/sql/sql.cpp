@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <thread>
+#include <utility>
 
 static_assert(sizeof(FB_API_HANDLE) == sizeof(unsigned int), "handles are stored as unsigned int");
 
@@ -496,13 +497,18 @@ void Connection::cutIfStarted(qint64 startedBefore)
     abortWait();
 }
 
+bool Connection::handsOff() const
+{
+    return remote_ && !onHelper && hook().thread.load() == std::this_thread::get_id();
+}
+
 void Connection::run(const std::function<void()> &work)
 {
-    Hook &k = hook();
-    if (!remote_ || onHelper || k.thread.load() != std::this_thread::get_id()) {
+    if (!handsOff()) {
         work();
         return;
     }
+    Hook &k = hook();
     if (away_)
         throw Error(busyText());
     away_ = true;
@@ -1489,6 +1495,7 @@ void Query::resetRows()
     folded_.clear();
     arena_.clear();
     rowOffsets_.clear();
+    ahead_ = Ahead{};
     current_ = -1;
     eof_ = bof_ = true;
 }
@@ -1592,7 +1599,7 @@ void Query::execute()
         if (out) {
             // The single row of EXECUTE PROCEDURE or RETURNING is readable as the
             // current row until the next execute.
-            packRow(transaction_);
+            packRow(transaction_, arena_, rowOffsets_);
             current_ = 0;
         }
         rowsAffected_ = 0;
@@ -1621,6 +1628,24 @@ void Query::execute()
 
 bool Query::fetchRow()
 {
+    if (takeAhead())
+        return true;
+    if (ahead_.error)
+        std::rethrow_exception(std::exchange(ahead_.error, nullptr));
+    if (!cursorOpen_)
+        return false;
+    // On the windows' thread a server's rows come in batches from the
+    // helper thread, so that a server that stops answering keeps no window
+    // from painting; elsewhere (and on an embedded register) one by one.
+    if (connection_ && connection_->handsOff()) {
+        readAhead();
+        return fetchRow();
+    }
+    return fetchOne(arena_, rowOffsets_);
+}
+
+bool Query::fetchOne(std::vector<char> &arena, std::vector<size_t> &offsets)
+{
     if (!cursorOpen_)
         return false;
     {
@@ -1630,7 +1655,7 @@ bool Query::fetchRow()
         const ISC_STATUS rc = isc_dsql_fetch(status, &st, 1, da(outDa_));
         if (rc != 100) {
             check(status, connection_);
-            packRow(cursorTransaction_);
+            packRow(cursorTransaction_, arena, offsets);
             return true;
         }
     }
@@ -1638,12 +1663,48 @@ bool Query::fetchRow()
     return false;
 }
 
-void Query::packRow(Transaction *in)
+void Query::readAhead()
+{
+    // Every batch ends with rows, the cursor's end (it is closed then) or
+    // an error: the rows before the error are served first, then it is
+    // raised, as a read row by row would have met it.
+    ahead_.arena.clear();
+    ahead_.offsets.clear();
+    ahead_.next = 0;
+    connection_->run([this] {
+        try {
+            while (ahead_.offsets.size() < size_t(kReadAheadRows) && ahead_.arena.size() < kReadAheadBytes &&
+                   fetchOne(ahead_.arena, ahead_.offsets)) {
+            }
+        } catch (...) {
+            ahead_.error = std::current_exception();
+        }
+    });
+}
+
+bool Query::takeAhead()
+{
+    if (ahead_.next >= ahead_.offsets.size())
+        return false;
+    const size_t from = ahead_.offsets[ahead_.next];
+    const size_t to =
+        ahead_.next + 1 < ahead_.offsets.size() ? ahead_.offsets[ahead_.next + 1] : ahead_.arena.size();
+    rowOffsets_.push_back(arena_.size());
+    arena_.insert(arena_.end(), ahead_.arena.begin() + std::ptrdiff_t(from), ahead_.arena.begin() + std::ptrdiff_t(to));
+    if (++ahead_.next == ahead_.offsets.size()) {
+        ahead_.arena.clear();
+        ahead_.offsets.clear();
+        ahead_.next = 0;
+    }
+    return true;
+}
+
+void Query::packRow(Transaction *in, std::vector<char> &arena, std::vector<size_t> &offsets)
 {
     // The row just received goes into the arena.
     ISC_STATUS_ARRAY status;
     const XSQLDA *out = da(outDa_);
-    const size_t start = arena_.size();
+    const size_t start = arena.size();
     for (int i = 0; i < out->sqld; ++i) {
         const XSQLVAR &v = out->sqlvar[i];
         const bool null = *v.sqlind < 0;
@@ -1685,14 +1746,14 @@ void Query::packRow(Transaction *in)
                 size = quint32(v.sqllen);
             }
         }
-        const size_t pos = arena_.size();
-        arena_.resize(pos + 1 + 4 + size);
-        arena_[pos] = null ? 1 : 0;
-        std::memcpy(arena_.data() + pos + 1, &size, 4);
+        const size_t pos = arena.size();
+        arena.resize(pos + 1 + 4 + size);
+        arena[pos] = null ? 1 : 0;
+        std::memcpy(arena.data() + pos + 1, &size, 4);
         if (size)
-            std::memcpy(arena_.data() + pos + 5, data, size);
+            std::memcpy(arena.data() + pos + 5, data, size);
     }
-    rowOffsets_.push_back(start);
+    offsets.push_back(start);
 }
 
 void Query::fetchAll()
