@@ -24,7 +24,8 @@ namespace {
 
 constexpr int kBatch = sql::kReadAheadRows;
 
-const QString kTable = QStringLiteral("CREATE TABLE Wiersze (N INTEGER NOT NULL, S VARCHAR(200), B BLOB SUB_TYPE TEXT)");
+const QString kTable =
+    QStringLiteral("CREATE TABLE Wiersze (N INTEGER NOT NULL, S VARCHAR(200), B BLOB SUB_TYPE TEXT)");
 
 // A derived table of the numbers 0..count-1 in its column I.
 QString numbers(int count)
@@ -108,8 +109,8 @@ TEST_F(ReadAhead, EveryRowComesInOrderAsAnEmbeddedReadGivesIt)
         int rows;
         int blobBytes;
     };
-    const Case cases[] = {{0, 40},         {1, 40},     {kBatch - 1, 40}, {kBatch, 40},
-                          {kBatch + 1, 40}, {2 * kBatch + 1, 40}, {60, 70000}};
+    const Case cases[] = {{0, 40},    {1, 40}, {kBatch - 1, 40}, {kBatch, 40}, {kBatch + 1, 40}, {2 * kBatch + 1, 40},
+                          {60, 70000}};
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     int serial = 0;
@@ -122,8 +123,8 @@ TEST_F(ReadAhead, EveryRowComesInOrderAsAnEmbeddedReadGivesIt)
         sql::Connection::createDatabase(path, kTable + QLatin1Char(';') + fill(k.rows, k.blobBytes), false);
         sql::Connection embedded;
         embedded.setDatabaseName(path);
-        embedded.setParams(
-            {QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"), QStringLiteral("lc_ctype=WIN1250")});
+        embedded.setParams({QStringLiteral("user_name=SYSDBA"), QStringLiteral("password=masterkey"),
+                            QStringLiteral("lc_ctype=WIN1250")});
         embedded.open();
         std::vector<QStringList> expected;
         {
@@ -210,8 +211,9 @@ TEST_F(ReadAhead, AServerStoppedInTheMiddleOfAWalkLetsTheWindowsPaintAndEndsItAs
     sql::setAnswerBound(bound);
     // Enough rows that the client's own buffer cannot hold what is left.
     const int total = 30000;
-    commit(*c, {QStringLiteral("INSERT INTO Wiersze (N, S) SELECT I, RPAD('wiersz ' || I, 200, '.') FROM ") +
-                    numbers(total)});
+    commit(
+        *c,
+        {QStringLiteral("INSERT INTO Wiersze (N, S) SELECT I, RPAD('wiersz ' || I, 200, '.') FROM ") + numbers(total)});
     for (Walk how : {Walk::Next, Walk::InPlace}) {
         SCOPED_TRACE(how == Walk::Next ? "next()" : "fetchInPlace()");
         if (c->lost())
