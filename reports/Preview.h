@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/core/globalref.h"
+#include "platform/sql/sql.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
 
 #include <QMainWindow>
@@ -129,26 +131,38 @@ protected:
 // is freed and `create` makes the new one; when either fails the command
 // shows "Raportu nie udało się utworzyć" and ends. Then the report is
 // previewed (the cursor normal from the preview's opening on) and the
-// command returns when its preview has closed.
-template <class R>
-void RunPrintCommand(R *&report, ReportPreview *open, QWidget *parent, const std::function<R *()> &create)
+// command returns when its preview has closed. A connection to the server
+// lost while the report is made or its rows are read goes to the program's
+// route for it; a preview already open then closes, so that the pages of a
+// part of the rows never pass for the printout.
+template <class R, class W>
+void RunPrintCommand(R *&report, W *&open, QWidget *parent, const std::function<R *()> &create)
 {
     if (open) {
         open->raise();
         open->activateWindow();
         return;
     }
-    {
-        ui::BusyCursor busy;
-        try {
-            delete report;
-            report = nullptr;
-            report = create();
-        } catch (...) {
-            ui::error(QStringLiteral("Raportu nie udało się utworzyć"), parent);
-            return;
+    const QString notDone = QStringLiteral("Raportu nie udało się utworzyć");
+    try {
+        {
+            ui::BusyCursor busy;
+            try {
+                delete report;
+                report = nullptr;
+                report = create();
+            } catch (const sql::ConnectionLost &) {
+                throw;
+            } catch (...) {
+                ui::error(notDone, parent);
+                return;
+            }
         }
+        // The preview shows the normal cursor from its opening on.
+        report->Preview();
+    } catch (const sql::ConnectionLost &lost) {
+        if (open)
+            open->close();
+        ui::showConnectionLost(lost, notDone + QLatin1Char('.'));
     }
-    // The preview shows the normal cursor from its opening on.
-    report->Preview();
 }

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPagedPaintDevice>
 #include <QPdfWriter>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -1115,6 +1116,12 @@ bool Report::generate(PageStore &store, bool yield)
             sinceYield.restart();
         }
     });
+    // A list that fails while its rows are read (the database server lost)
+    // ends the generation unfinished: the pages are never finished.
+    const auto ended = qScopeGuard([this, &connection] {
+        disconnect(connection);
+        generating_ = false;
+    });
 
     auto printSubDetails = [&] {
         for (auto &s : subDetails) {
@@ -1164,8 +1171,6 @@ bool Report::generate(PageStore &store, bool yield)
         out.finishPage();
         store.finish();
     }
-    disconnect(connection);
-    generating_ = false;
     return !cancelled_;
 }
 

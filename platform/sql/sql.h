@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -123,6 +125,16 @@ std::chrono::milliseconds answerBound();
 using WaitHook = std::function<void(const std::function<bool()> &ended)>;
 void setWaitHook(WaitHook hook);
 
+// A cursor read row by row on that thread (a report or an export walking
+// its rows, a grid scrolled past the rows read so far) asks the helper
+// thread for the rows ahead in batches: per hand-off at most this many
+// rows, and no further row once the batch holds this many bytes (blobs
+// included). The rows
+// are served one by one from the query's own buffer; an error met in a
+// batch is raised at the row where it was met.
+constexpr int kReadAheadRows = 256;
+constexpr std::size_t kReadAheadBytes = std::size_t(1) << 20;
+
 class Transaction;
 class Query;
 
@@ -216,7 +228,10 @@ private:
     // From the watch: cuts the call in progress when it began before
     // `startedBefore` (a time of the watch's clock).
     void cutIfStarted(qint64 startedBefore);
-    // Runs `work` where the calls of this thread are to run (setWaitHook).
+    // Whether the calls of this thread run on the helper thread
+    // (setWaitHook).
+    bool handsOff() const;
+    // Runs `work` where the calls of this thread are to run.
     void run(const std::function<void()> &work);
     // Raises what a failed client call on this connection reports: the
     // status's own sql::Error, or ConnectionLost when it tells of a lost
@@ -346,7 +361,7 @@ public:
     int rowsAffected() const { return rowsAffected_; }
 
     void fetchAll();
-    bool allFetched() const { return !cursorOpen_; }
+    bool allFetched() const { return !cursorOpen_ && ahead_.next == ahead_.offsets.size() && !ahead_.error; }
     // Reads the next row of the open cursor in place of the rows held, so
     // that a walk over more rows than memory should hold keeps one: the
     // row becomes row 0 and current. False at the end of the rows (nothing
@@ -429,7 +444,14 @@ private:
     void parseParams();
     void bindParams();
     bool fetchRow();
-    void packRow(Transaction *in);
+    // Fetches one row of the open cursor into `arena`/`offsets`; false
+    // (the cursor closed) at its end.
+    bool fetchOne(std::vector<char> &arena, std::vector<size_t> &offsets);
+    void packRow(Transaction *in, std::vector<char> &arena, std::vector<size_t> &offsets);
+    // Fetches the next batch of rows ahead, on the helper thread.
+    void readAhead();
+    // Moves the first row read ahead to the rows held; false when none is.
+    bool takeAhead();
     void closeCursor();
     void resetRows();
     int requireField(const QString &name) const;
@@ -469,6 +491,18 @@ private:
     // Fetched rows, packed: per column a null flag, a 32-bit length and the bytes.
     std::vector<char> arena_;
     std::vector<size_t> rowOffsets_;
+
+    // Rows read ahead of those held (kReadAheadRows), packed the same way;
+    // `next` is the first not yet served, `error` what the read after the
+    // last of them raised. Apart from the rows held, so that the windows
+    // paint those while the helper thread fills these.
+    struct Ahead {
+        std::vector<char> arena;
+        std::vector<size_t> offsets;
+        size_t next = 0;
+        std::exception_ptr error;
+    };
+    Ahead ahead_;
 
     // Case-folded copies of text columns for findPrefix, by column: the
     // bytes of every fetched row one after another, and where each row's
