@@ -485,12 +485,41 @@ void Query::fetchAll()
     if (!open_)
         return;
     const int before = recordCount();
-    connection_->run([this] {
+    if (!connection_ || !connection_->handsOff()) {
         while (fetchRow()) {
         }
-    });
+        if (recordCount() > before)
+            emit rowsFetched(before, recordCount() - 1);
+        return;
+    }
+    // The windows paint while the helper thread fetches, and what they
+    // paint reads this query's rows: the rest of the rows are fetched into
+    // buffers of their own and joined to the query's on this thread, after
+    // the rows already read ahead.
+    while (takeAhead()) {
+    }
+    std::exception_ptr error = std::exchange(ahead_.error, nullptr);
+    std::vector<char> arena;
+    std::vector<size_t> offsets;
+    if (!error) {
+        connection_->run([&] {
+            try {
+                while (fetchOne(arena, offsets)) {
+                }
+            } catch (...) {
+                error = std::current_exception();
+            }
+        });
+    }
+    const size_t base = arena_.size();
+    rowOffsets_.reserve(rowOffsets_.size() + offsets.size());
+    for (const size_t offset : offsets)
+        rowOffsets_.push_back(base + offset);
+    arena_.insert(arena_.end(), arena.begin(), arena.end());
     if (recordCount() > before)
         emit rowsFetched(before, recordCount() - 1);
+    if (error)
+        std::rethrow_exception(error);
 }
 
 bool Query::fetchInPlace()

@@ -269,4 +269,50 @@ TEST_F(ReadAhead, AServerStoppedInTheMiddleOfAWalkLetsTheWindowsPaintAndEndsItAs
     }
 }
 
+// The rest of a list read at once (a grid's load, End in a grid) while the
+// windows paint: what they paint reads the query's rows, so those stay as
+// they were until the read is over, even when the server pauses in the
+// middle; then every row is there, in order.
+TEST_F(ReadAhead, TheRowsTheWindowsPaintStayStillWhileTheRestAreRead)
+{
+    const int total = 30000;
+    commit(
+        *c,
+        {QStringLiteral("INSERT INTO Wiersze (N, S) SELECT I, RPAD('wiersz ' || I, 200, '.') FROM ") + numbers(total)});
+    sql::Query q(c, t.get());
+    q.setSql({QStringLiteral("SELECT N, S FROM Wiersze ORDER BY N")});
+    q.open();
+    const int before = q.recordCount();
+    ASSERT_GT(before, 0);
+    ASSERT_LT(before, total);
+    const QString firstRow = q.text(0, 1);
+
+    std::vector<int> countsSeen;
+    bool firstRowChanged = false;
+    int ticks = 0;
+    QTimer clock;
+    clock.setInterval(20);
+    QObject::connect(&clock, &QTimer::timeout, &clock, [&] {
+        if (++ticks == 10)
+            ownServer().resume();
+        countsSeen.push_back(q.recordCount());
+        firstRowChanged = firstRowChanged || q.text(0, 1) != firstRow;
+    });
+    // The client holds the first rows; the rest wait for the server.
+    ownServer().pause();
+    clock.start();
+    q.fetchAll();
+    clock.stop();
+    ownServer().resume();
+
+    ASSERT_GE(ticks, 10);
+    for (const int count : countsSeen)
+        ASSERT_EQ(count, before) << "the rows changed under the windows while the rest were read";
+    EXPECT_FALSE(firstRowChanged);
+    ASSERT_EQ(q.recordCount(), total);
+    for (int r = 0; r < total; r += 997)
+        ASSERT_EQ(q.text(r, 0).toInt(), r);
+    EXPECT_EQ(q.text(total - 1, 0).toInt(), total - 1);
+}
+
 } // namespace
