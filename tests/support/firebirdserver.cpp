@@ -3,6 +3,7 @@
 #include "platform/sql/server.h"
 #include "platform/sql/sql.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -380,6 +381,22 @@ void FirebirdServer::createUser(const QString &name, const QString &password)
 {
     runAsSysdba({QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2' USING PLUGIN Srp")
                      .arg(name, QString(password).replace(QLatin1Char('\''), QStringLiteral("''")))});
+}
+
+void FirebirdServer::addAlias(const QString &alias, const QString &file)
+{
+    QFile aliases(dir_->path() + QStringLiteral("/etc/databases.conf"));
+    const QDateTime before = QFileInfo(aliases).lastModified();
+    if (!aliases.open(QIODevice::WriteOnly | QIODevice::Append) ||
+        aliases.write((QStringLiteral("\n") + alias + QStringLiteral(" = ") + databasePath(file) +
+                       QStringLiteral("\n"))
+                          .toUtf8()) < 0)
+        fail(QStringLiteral("cannot write the aliases"));
+    // The server reads the file anew when its time of change (in whole
+    // seconds) differs from the one it read.
+    if (QFileInfo(aliases).lastModified().toSecsSinceEpoch() == before.toSecsSinceEpoch())
+        aliases.setFileTime(before.addSecs(1), QFileDevice::FileModificationTime);
+    aliases.close();
 }
 
 void FirebirdServer::runAsSysdba(const QStringList &statements)
