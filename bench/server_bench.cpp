@@ -28,7 +28,11 @@
 // server_new_case_transactions, the pages the server wrote and the
 // transactions it started for one save (from its monitoring tables, in
 // saves of their own after the timed ones, so that reading those tables
-// costs the timed saves nothing); server_new_case_disk_floor_ms, those pages
+// costs the timed saves nothing); server_transaction_ms, an empty
+// transaction of the person (the check of inactive logins reads the
+// server's users at its start), beside server_transaction_unchecked_ms, the
+// same of the server's administrator, whom the check skips;
+// server_new_case_disk_floor_ms, the save's pages
 // times the page write, below which no change of the program's own takes
 // the save; and server_new_case_save_async_ms, the same save with the
 // database's forced writes switched off (not how a register is run; it
@@ -403,6 +407,22 @@ void newCase(const Office &office, const testsupport::FirebirdServer &server, co
             pages.push_back(b.pageWrites - a.pageWrites);
             transactions.push_back(b.nextTransaction - a.nextTransaction);
         }
+        // An empty transaction (its start and commit) of the person, whose
+        // every transaction the register's check of inactive logins reads
+        // the server's users for, and of the server's administrator, whom
+        // the check skips: in alternating rounds.
+        std::vector<double> personTransactions, uncheckedTransactions;
+        for (int i = 0; i < 30; ++i)
+            for (sql::Connection *c : {DM->Baza, &monitor}) {
+                sql::Transaction empty(c);
+                empty.setParams(TDM::TransactionParams());
+                QElapsedTimer t;
+                t.start();
+                empty.start();
+                empty.commit();
+                (c == &monitor ? uncheckedTransactions : personTransactions)
+                    .push_back(double(t.nsecsElapsed()) / 1e6);
+            }
         monitor.close();
         // The check of the parties alone, as "OK" runs it.
         std::vector<double> checks;
@@ -418,6 +438,8 @@ void newCase(const Office &office, const testsupport::FirebirdServer &server, co
         const double p = median(pages) - median(ownPages);
         std::printf("server_new_case_page_writes: %.0f\n", p);
         std::printf("server_new_case_transactions: %.0f\n", median(transactions) - median(ownTransactions));
+        std::printf("server_transaction_ms: %.2f\n", median(personTransactions));
+        std::printf("server_transaction_unchecked_ms: %.2f\n", median(uncheckedTransactions));
         if (sync->ms() > 0) {
             std::printf("server_sync_page_write_ms: %.2f\n", sync->ms());
             std::printf("server_new_case_disk_floor_ms: %.1f\n", p * sync->ms());
