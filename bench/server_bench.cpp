@@ -107,11 +107,19 @@ double isqlMs(const QString &database, const QString &script)
     QElapsedTimer t;
     t.start();
     p.start(QStringLiteral("isql-fb"),
-            {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1250"), QStringLiteral("-user"), kPerson,
+            {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1250"), QStringLiteral("-user"),
+             // isql-fb sends a login with a dot as typed: the server's name.
+             store::ServerUserName(kPerson),
              QStringLiteral("-password"), kPersonPassword, QStringLiteral("-role"), store::kRoleWork,
              QStringLiteral("-i"), script, database});
     p.waitForFinished(-1);
-    return double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    // A refused login or statement would time nothing of the statement.
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "server_bench: isql-fb failed on %s\n", qPrintable(script));
+        std::exit(1);
+    }
+    return ms;
 }
 
 QString scriptFile(QTemporaryFile &f, const QByteArray &text)
