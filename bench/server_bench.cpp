@@ -109,9 +109,8 @@ double isqlMs(const QString &database, const QString &script)
     p.start(QStringLiteral("isql-fb"),
             {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1250"), QStringLiteral("-user"),
              // isql-fb sends a login with a dot as typed: the server's name.
-             store::ServerUserName(kPerson),
-             QStringLiteral("-password"), kPersonPassword, QStringLiteral("-role"), store::kRoleWork,
-             QStringLiteral("-i"), script, database});
+             store::ServerUserName(kPerson), QStringLiteral("-password"), kPersonPassword, QStringLiteral("-role"),
+             store::kRoleWork, QStringLiteral("-i"), script, database});
     p.waitForFinished(-1);
     const double ms = double(t.nsecsElapsed()) / 1e6;
     // A refused login or statement would time nothing of the statement.
@@ -144,9 +143,8 @@ void openDesk(const Office &office, const testsupport::FirebirdServer &server)
 {
     DM = new TDM(nullptr, office.desk);
     if (!DM->Baza->connected()) {
-        std::fprintf(stderr, "server_bench: the register did not open %s as %s\n%s\n%s\n",
-                     qPrintable(office.database), qPrintable(kPerson), qPrintable(DM->OpenCheck.reason),
-                     qPrintable(server.log()));
+        std::fprintf(stderr, "server_bench: the register did not open %s as %s\n%s\n%s\n", qPrintable(office.database),
+                     qPrintable(kPerson), qPrintable(DM->OpenCheck.reason), qPrintable(server.log()));
         std::exit(1);
     }
     if (DM->Access.rights != store::Rights::Work || DM->Access.owner) {
@@ -428,8 +426,7 @@ void newCase(const Office &office, const testsupport::FirebirdServer &server, co
                 t.start();
                 empty.start();
                 empty.commit();
-                (c == &monitor ? uncheckedTransactions : personTransactions)
-                    .push_back(double(t.nsecsElapsed()) / 1e6);
+                (c == &monitor ? uncheckedTransactions : personTransactions).push_back(double(t.nsecsElapsed()) / 1e6);
             }
         monitor.close();
         // The check of the parties alone, as "OK" runs it.

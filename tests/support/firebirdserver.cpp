@@ -388,8 +388,7 @@ void FirebirdServer::addAlias(const QString &alias, const QString &file)
     QFile aliases(dir_->path() + QStringLiteral("/etc/databases.conf"));
     const QDateTime before = QFileInfo(aliases).lastModified();
     if (!aliases.open(QIODevice::WriteOnly | QIODevice::Append) ||
-        aliases.write((QStringLiteral("\n") + alias + QStringLiteral(" = ") + databasePath(file) +
-                       QStringLiteral("\n"))
+        aliases.write((QStringLiteral("\n") + alias + QStringLiteral(" = ") + databasePath(file) + QStringLiteral("\n"))
                           .toUtf8()) < 0)
         fail(QStringLiteral("cannot write the aliases"));
     // The server reads the file anew when its time of change (in whole
