@@ -385,17 +385,24 @@ void FirebirdServer::createUser(const QString &name, const QString &password)
 
 void FirebirdServer::addAlias(const QString &alias, const QString &file)
 {
-    QFile aliases(dir_->path() + QStringLiteral("/etc/databases.conf"));
-    const QDateTime before = QFileInfo(aliases).lastModified();
+    const QString path = dir_->path() + QStringLiteral("/etc/databases.conf");
+    const qint64 before = QFileInfo(path).lastModified().toSecsSinceEpoch();
+    QFile aliases(path);
     if (!aliases.open(QIODevice::WriteOnly | QIODevice::Append) ||
         aliases.write((QStringLiteral("\n") + alias + QStringLiteral(" = ") + databasePath(file) + QStringLiteral("\n"))
-                          .toUtf8()) < 0)
+                          .toUtf8()) < 0 ||
+        !aliases.flush())
         fail(QStringLiteral("cannot write the aliases"));
-    // The server reads the file anew when its time of change (in whole
-    // seconds) differs from the one it read.
-    if (QFileInfo(aliases).lastModified().toSecsSinceEpoch() == before.toSecsSinceEpoch())
-        aliases.setFileTime(before.addSecs(1), QFileDevice::FileModificationTime);
     aliases.close();
+    // The server reads the file anew when its time of change, in whole
+    // seconds, differs from the one it read: a change within the same
+    // second gets a time of its own.
+    if (QFileInfo(path).lastModified().toSecsSinceEpoch() == before) {
+        QFile touched(path);
+        if (!touched.open(QIODevice::ReadWrite) ||
+            !touched.setFileTime(QDateTime::fromSecsSinceEpoch(before + 1), QFileDevice::FileModificationTime))
+            fail(QStringLiteral("cannot mark the aliases changed"));
+    }
 }
 
 void FirebirdServer::runAsSysdba(const QStringList &statements)
