@@ -215,9 +215,9 @@ int PrepareOfficeRegister(const QString &databaseName, Terminal &terminal)
         // RDB$ADMIN of the database of their session: the register's people
         // have a database of their own for that, so that nobody holds the
         // role in the register.
-        if (store::PreparePeopleDatabase(databaseName, c.params(), first))
-            terminal.say(QStringLiteral("Utworzono bazę użytkowników rejestru %1.")
-                             .arg(sql::splitDatabaseName(store::PeopleDatabaseName(databaseName)).path));
+        if (const QString people = store::PreparePeopleDatabase(databaseName, c.params(), first); !people.isEmpty())
+            terminal.say(
+                QStringLiteral("Utworzono bazę użytkowników rejestru %1.").arg(sql::splitDatabaseName(people).path));
         c.close();
     } catch (const sql::Error &e) {
         terminal.complain(QStringLiteral("Nie można utworzyć pierwszego administratora %1. ").arg(first) +

@@ -28,15 +28,31 @@
 // server_new_case_transactions, the pages the server wrote and the
 // transactions it started for one save (from its monitoring tables, in
 // saves of their own after the timed ones, so that reading those tables
-// costs the timed saves nothing); server_new_case_disk_floor_ms, those pages
+// costs the timed saves nothing); server_transaction_ms, an empty
+// transaction of the person (the check of inactive logins reads the
+// server's users at its start), beside server_transaction_unchecked_ms, the
+// same of the server's administrator, whom the check skips;
+// server_new_case_disk_floor_ms, the save's pages
 // times the page write, below which no change of the program's own takes
 // the save; and server_new_case_save_async_ms, the same save with the
 // database's forced writes switched off (not how a register is run; it
 // leaves the program's and the server's own part).
 //
+// The register on that server is made as an office makes it: the program's
+// own preparing command (--przygotuj-baze-biura) brings the copy up to date
+// (the word index, the record of changes, the roles and their grants, the
+// check of inactive logins) and makes its first administrator, who adds a
+// person with the role WOKANDOR_PRACA through the people's management. The
+// desk and isql-fb work as that person, in that role: every figure is what a
+// person at a desk gets (each of their transactions runs the check of
+// inactive logins; the server's administrator, whom it skips, measures only
+// the server's counters and switches the forced writes off).
+//
 // Prints "name: value" lines (milliseconds, and the ratio).
 
+#include "app/Officeregister.h"
 #include "store/Datamodule.h"
+#include "store/Officepeople.h"
 #include "widgets/Reconnect.h"
 #include "cases/Changehistory.h"
 #include "cases/Conflict.h"
@@ -57,6 +73,8 @@
 #include <QProcess>
 #include <QTemporaryFile>
 
+#include <optional>
+
 #include "benchmain.h"
 
 #include <algorithm>
@@ -75,7 +93,12 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-// One run of isql-fb over the server with a script; its wall time in ms.
+// The person at the desk: a login with the role WOKANDOR_PRACA.
+const QString kPerson = QStringLiteral("praca.bench");
+const QString kPersonPassword = QStringLiteral("Haslo osoby 1");
+
+// One run of isql-fb over the server with a script, as the person in their
+// role; its wall time in ms.
 double isqlMs(const QString &database, const QString &script)
 {
     QProcess p;
@@ -85,10 +108,17 @@ double isqlMs(const QString &database, const QString &script)
     t.start();
     p.start(QStringLiteral("isql-fb"),
             {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1250"), QStringLiteral("-user"),
-             QStringLiteral("SYSDBA"), QStringLiteral("-password"), QStringLiteral("plumbcoat"), QStringLiteral("-i"),
-             script, database});
+             // isql-fb sends a login with a dot as typed: the server's name.
+             store::ServerUserName(kPerson), QStringLiteral("-password"), kPersonPassword, QStringLiteral("-role"),
+             store::kRoleWork, QStringLiteral("-i"), script, database});
     p.waitForFinished(-1);
-    return double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    // A refused login or statement would time nothing of the statement.
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "server_bench: isql-fb failed on %s\n", qPrintable(script));
+        std::exit(1);
+    }
+    return ms;
 }
 
 QString scriptFile(QTemporaryFile &f, const QByteArray &text)
@@ -99,8 +129,34 @@ QString scriptFile(QTemporaryFile &f, const QByteArray &text)
     return f.fileName();
 }
 
-void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
+// The register on the benchmark's server: its database name, the person's
+// desk, and the server's administrator's connection parameters.
+struct Office {
+    QString database;
+    store::DatabaseChoice desk;
+    QStringList sysdba;
+};
+
+// The register opened at the person's desk; ends the benchmark when it does
+// not open.
+void openDesk(const Office &office, const testsupport::FirebirdServer &server)
 {
+    DM = new TDM(nullptr, office.desk);
+    if (!DM->Baza->connected()) {
+        std::fprintf(stderr, "server_bench: the register did not open %s as %s\n%s\n%s\n", qPrintable(office.database),
+                     qPrintable(kPerson), qPrintable(DM->OpenCheck.reason), qPrintable(server.log()));
+        std::exit(1);
+    }
+    if (DM->Access.rights != store::Rights::Work || DM->Access.owner) {
+        std::fprintf(stderr, "server_bench: the desk works as %s, not as a person with %s\n",
+                     qPrintable(DM->Access.text()), qPrintable(store::kRoleWork));
+        std::exit(1);
+    }
+}
+
+void loadCaseList(testsupport::FirebirdServer &server, const Office &office)
+{
+    const QString &database = office.database;
     QTemporaryFile registerSql, trivialSql;
     // The register's statement as its load sends it.
     const QString full = scriptFile(registerSql,
@@ -114,12 +170,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
 
     auto main = std::make_unique<TMain>();
     Main = main.get();
-    DM = new TDM(nullptr, database);
-    if (!DM->Baza->connected()) {
-        std::fprintf(stderr, "server_bench: the register did not open %s\n%s\n", qPrintable(database),
-                     qPrintable(server.log()));
-        std::exit(1);
-    }
+    openDesk(office, server);
     main->ReloadOnActivate = false;
     main->show();
     QApplication::processEvents();
@@ -320,13 +371,12 @@ double saveNewCase(Timed timed = Timed::Ok)
 // given (an empty name: not measured); with sync (the run with forced
 // writes), also the page write, measured in rounds between the saves, what
 // one save makes the server write and start, and the parties' check alone.
-void newCase(const QString &database, const char *okFigure, const char *saveFigure, SyncPageWrites *sync = nullptr)
+void newCase(const Office &office, const testsupport::FirebirdServer &server, const char *okFigure,
+             const char *saveFigure, SyncPageWrites *sync = nullptr)
 {
-    DM = new TDM(nullptr, database);
-    // The start of the program brings the parties' word index up to date.
-    cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
-    // and gives the register its record of changes, which every save writes.
-    cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams());
+    // The preparation made the parties' word index and the record of
+    // changes, which every save writes.
+    openDesk(office, server);
     saveNewCase(Timed::Save); // the first save prepares the statements on a cold connection
     auto figure = [sync](const char *name, Timed timed, int runs) {
         if (!*name)
@@ -344,8 +394,8 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
     figure(saveFigure, Timed::Save, 30);
     if (sync) {
         sql::Connection monitor;
-        monitor.setDatabaseName(database);
-        monitor.setParams(TDM::ConnectionParams());
+        monitor.setDatabaseName(office.database);
+        monitor.setParams(office.sysdba);
         monitor.open();
         // What two reads of the counters with nothing between them add
         // (their own transactions) is taken off each save's difference.
@@ -363,6 +413,21 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
             pages.push_back(b.pageWrites - a.pageWrites);
             transactions.push_back(b.nextTransaction - a.nextTransaction);
         }
+        // An empty transaction (its start and commit) of the person, whose
+        // every transaction the register's check of inactive logins reads
+        // the server's users for, and of the server's administrator, whom
+        // the check skips: in alternating rounds.
+        std::vector<double> personTransactions, uncheckedTransactions;
+        for (int i = 0; i < 30; ++i)
+            for (sql::Connection *c : {DM->Baza, &monitor}) {
+                sql::Transaction empty(c);
+                empty.setParams(TDM::TransactionParams());
+                QElapsedTimer t;
+                t.start();
+                empty.start();
+                empty.commit();
+                (c == &monitor ? uncheckedTransactions : personTransactions).push_back(double(t.nsecsElapsed()) / 1e6);
+            }
         monitor.close();
         // The check of the parties alone, as "OK" runs it.
         std::vector<double> checks;
@@ -378,6 +443,8 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
         const double p = median(pages) - median(ownPages);
         std::printf("server_new_case_page_writes: %.0f\n", p);
         std::printf("server_new_case_transactions: %.0f\n", median(transactions) - median(ownTransactions));
+        std::printf("server_transaction_ms: %.2f\n", median(personTransactions));
+        std::printf("server_transaction_unchecked_ms: %.2f\n", median(uncheckedTransactions));
         if (sync->ms() > 0) {
             std::printf("server_sync_page_write_ms: %.2f\n", sync->ms());
             std::printf("server_new_case_disk_floor_ms: %.1f\n", p * sync->ms());
@@ -386,6 +453,58 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
     }
     delete DM;
     DM = nullptr;
+}
+
+// Answers the preparing command's questions in order; what it says goes to
+// stderr.
+class ScriptedTerminal : public app::Terminal {
+public:
+    explicit ScriptedTerminal(QStringList answers) : answers_(std::move(answers)) { }
+    std::optional<QString> ask(const QString &, bool) override
+    {
+        if (answers_.isEmpty())
+            return std::nullopt;
+        return answers_.takeFirst();
+    }
+    void say(const QString &line) override { std::fprintf(stderr, "%s\n", qPrintable(line)); }
+    void complain(const QString &line) override { std::fprintf(stderr, "server_bench: %s\n", qPrintable(line)); }
+
+private:
+    QStringList answers_;
+};
+
+// The copy on the server made the office's register as the README's steps
+// make it: the preparing command with the server's administrator, then the
+// first administrator adds the person.
+Office prepareOffice(testsupport::FirebirdServer &server, const QString &file)
+{
+    const QString database = server.databaseName(file);
+    const QString admin = QStringLiteral("kier.bench"), adminPassword = QStringLiteral("Haslo kierownika 1");
+    ScriptedTerminal terminal({QString(), server.sysdbaPassword(), admin, adminPassword, adminPassword});
+    if (app::PrepareOfficeRegister(database, terminal) != app::kPrepared)
+        std::exit(1);
+    try {
+        store::Administration administration;
+        store::OpenAdministration(administration, database, admin, adminPassword);
+        store::OfficePeople(administration)
+            .Add({kPerson, QStringLiteral("Anna"), QStringLiteral("Nowak"), kPersonPassword, kPersonPassword,
+                  store::Rights::Work});
+        administration.close();
+    } catch (const store::PeopleRefusal &e) {
+        std::fprintf(stderr, "server_bench: the person was not added: %s\n", qPrintable(e.text()));
+        std::exit(1);
+    } catch (const sql::Error &e) {
+        std::fprintf(stderr, "server_bench: the person was not added: %s\n", qPrintable(e.message()));
+        std::exit(1);
+    }
+    store::DatabaseChoice desk;
+    desk.onServer = true;
+    desk.host = QStringLiteral("127.0.0.1");
+    desk.port = server.port();
+    desk.file = server.databasePath(file);
+    desk.user = kPerson;
+    desk.password = kPersonPassword;
+    return {database, desk, server.sysdbaParams()};
 }
 
 } // namespace
@@ -406,24 +525,22 @@ int main(int argc, char **argv)
     // As the program waits for a server: the calls of the window's thread
     // that may wait run on the data layer's helper thread.
     ui::installServerWait();
-    // The program's own fixed user and password, so the register opens the
-    // server's database as it opens its file.
-    testsupport::FirebirdServer server(QStringLiteral("plumbcoat"));
-    const QString copy = server.databasePath(QStringLiteral("WokandorDB-100k.gdb"));
-    fs::copyFile(bench::DemoDatabase(), copy, false);
-    const QString database = server.databaseName(QStringLiteral("WokandorDB-100k.gdb"));
-    loadCaseList(server, database);
+    testsupport::FirebirdServer server;
+    const QString file = QStringLiteral("WokandorDB-100k.gdb");
+    fs::copyFile(bench::DemoDatabase(), server.databasePath(file), false);
+    const Office office = prepareOffice(server, file);
+    loadCaseList(server, office);
     {
         SyncPageWrites sync(server.databaseFolder());
-        newCase(database, "server_new_case_ms", "server_new_case_save_ms", &sync);
+        newCase(office, server, "server_new_case_ms", "server_new_case_save_ms", &sync);
     }
     {
         sql::Connection c;
-        c.setDatabaseName(database);
-        c.setParams(TDM::ConnectionParams() + QStringList{QStringLiteral("force_write=0")});
+        c.setDatabaseName(office.database);
+        c.setParams(office.sysdba + QStringList{QStringLiteral("force_write=0")});
         c.open();
         c.close();
     }
-    newCase(database, "", "server_new_case_save_async_ms");
+    newCase(office, server, "", "server_new_case_save_async_ms");
     return 0;
 }

@@ -79,6 +79,20 @@ QString PeopleDatabaseName(const QString &registerName)
     return sql::joinDatabaseName(address.server, path + QStringLiteral("-uzytkownicy.fdb"));
 }
 
+QString PeopleDatabaseName(sql::Connection &registerConnection)
+{
+    sql::Transaction t(&registerConnection);
+    t.setParams({QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("read")});
+    sql::Query q(&registerConnection, &t);
+    q.setSql({QStringLiteral("SELECT TRIM(MON$DATABASE_NAME) FROM MON$DATABASE")});
+    q.open();
+    const QString file = q.text(0, 0);
+    q.close();
+    t.commit();
+    const QString server = sql::splitDatabaseName(registerConnection.databaseName()).server;
+    return PeopleDatabaseName(sql::joinDatabaseName(server, file));
+}
+
 namespace {
 
 QString currentRole(sql::Connection &connection)
@@ -96,11 +110,20 @@ QString currentRole(sql::Connection &connection)
 
 } // namespace
 
-bool PreparePeopleDatabase(const QString &registerName, const QStringList &params, const QString &administrator)
+QString PreparePeopleDatabase(const QString &registerName, const QStringList &params, const QString &administrator)
 {
     const QString user = UserIdentifier(administrator);
+    QString peopleName;
+    {
+        sql::Connection office;
+        office.setDatabaseName(registerName);
+        office.setParams(params);
+        office.open();
+        peopleName = PeopleDatabaseName(office);
+        office.close();
+    }
     sql::Connection c;
-    c.setDatabaseName(PeopleDatabaseName(registerName));
+    c.setDatabaseName(peopleName);
     c.setParams(params);
     bool made = false;
     try {
@@ -119,7 +142,7 @@ bool PreparePeopleDatabase(const QString &registerName, const QStringList &param
         t.commit();
     }
     c.close();
-    return made;
+    return made ? peopleName : QString();
 }
 
 void Administration::close()
@@ -136,14 +159,16 @@ void OpenAdministration(Administration &administration, const QString &registerN
     const QString shown = user.trimmed().toLower();
     struct Part {
         sql::Connection &connection;
-        QString databaseName;
+        QString databaseName; // the people's: found once the register is open
         QString role;
-    } const parts[] = {
+    } parts[] = {
         {administration.office, registerName, kRoleAdmin},
-        {administration.people, PeopleDatabaseName(registerName), QStringLiteral("RDB$ADMIN")},
+        {administration.people, QString(), QStringLiteral("RDB$ADMIN")},
     };
     try {
-        for (const Part &part : parts) {
+        for (Part &part : parts) {
+            if (part.databaseName.isEmpty())
+                part.databaseName = PeopleDatabaseName(administration.office);
             const QStringList params{QStringLiteral("user_name=") + name, QStringLiteral("lc_ctype=WIN1250"),
                                      QStringLiteral("sql_role_name=") + part.role};
             part.connection.setDatabaseName(part.databaseName);

@@ -74,11 +74,20 @@ QString RoleOfRights(Rights rights);
 // them with the admin option.
 QString PeopleDatabaseName(const QString &registerName);
 
+// The people's database of the register open on `registerConnection`: beside
+// the file the server keeps the register in (MON$DATABASE_NAME), so that a
+// register reached by an alias of the server's databases.conf
+// ("serwer:wokandor") has its people beside its file, not under a name the
+// server would take as a path of its own, and a register reached by its
+// path or by an alias has the same people. Throws sql::Error.
+QString PeopleDatabaseName(sql::Connection &registerConnection);
+
 // Makes the people's database of the register `registerName` when it is
 // not there, as the server's administrator (`params`: user_name, password),
-// and gives `administrator` the role RDB$ADMIN in it. Returns whether the
-// database was made; throws sql::Error.
-bool PreparePeopleDatabase(const QString &registerName, const QStringList &params, const QString &administrator);
+// and gives `administrator` the role RDB$ADMIN in it. Returns the people's
+// database name when it was made here, empty when it was there; throws
+// sql::Error.
+QString PreparePeopleDatabase(const QString &registerName, const QStringList &params, const QString &administrator);
 
 // The two connections the management needs, both the administrator's own
 // login: to the people's database in the role RDB$ADMIN (users), and to the

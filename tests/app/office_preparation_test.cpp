@@ -7,6 +7,8 @@
 #include "app/Officeregister.h"
 #include "store/Datamodule.h"
 #include "store/Officeaccess.h"
+#include "store/Officepeople.h"
+#include "platform/sql/address.h"
 
 #include "support/dbfixture.h"
 #include "support/firebirdserver.h"
@@ -14,6 +16,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include <chrono>
 #include <future>
@@ -295,6 +299,56 @@ TEST_F(OfficePreparation, SaysWhatTheServerRefused)
         EXPECT_FALSE(dm.Baza->connected());
         EXPECT_EQ(dm.OpenCheck.fault, store::DatabaseFault::LoginRefused);
     }
+}
+
+// A register named by an alias of the server's databases.conf: its people's
+// database lies beside the file the alias names, not under the alias (which
+// the server would take as a file name of its own), and the register reached
+// by its path has the same people. The first administrator adds a person
+// through the alias, who then works at a desk that names the alias.
+TEST_F(OfficePreparation, ARegisterNamedByAnAliasHasItsPeopleBesideItsFile)
+{
+    FirebirdServer office;
+    office.addAlias(QStringLiteral("wokandor"), QStringLiteral("rejestr-biura.fdb"));
+    const QString byAlias = office.server() + QStringLiteral(":wokandor");
+    const QString byPath = office.databaseName(QStringLiteral("rejestr-biura.fdb"));
+    const QString people = office.databasePath(QStringLiteral("rejestr-biura-uzytkownicy.fdb"));
+    ScriptedTerminal terminal({QString(), office.sysdbaPassword(), first, kFirstPassword, kFirstPassword});
+    ASSERT_EQ(app::PrepareOfficeRegister(byAlias, terminal), app::kPrepared)
+        << terminal.complaints.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(QFileInfo::exists(office.databasePath(QStringLiteral("rejestr-biura.fdb"))));
+    EXPECT_TRUE(QFileInfo::exists(people));
+    EXPECT_TRUE(terminal.said.contains(QStringLiteral("Utworzono bazę użytkowników rejestru %1.").arg(people)))
+        << terminal.said.join(QLatin1Char('\n')).toStdString();
+
+    // Prepared again by its path: the same people's database, not another.
+    ScriptedTerminal again({QString(), office.sysdbaPassword(), first});
+    ASSERT_EQ(app::PrepareOfficeRegister(byPath, again), app::kPrepared)
+        << again.complaints.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(again.said.join(QLatin1Char('\n')).contains(QStringLiteral("Utworzono bazę użytkowników")));
+
+    const QString person = QStringLiteral("osoba.alias"); // the server is this test's own
+    for (const QString &registerName : {byAlias, byPath}) {
+        SCOPED_TRACE(registerName.toStdString());
+        store::Administration administration;
+        ASSERT_NO_THROW(store::OpenAdministration(administration, registerName, first, kFirstPassword));
+        EXPECT_EQ(sql::splitDatabaseName(administration.people.databaseName()).path, people);
+        store::OfficePeople management(administration);
+        if (registerName == byAlias)
+            management.Add({person, QStringLiteral("Ewa"), QStringLiteral("Lis"), kFirstPassword, kFirstPassword,
+                            store::Rights::Work});
+        std::vector<QString> logins;
+        for (const store::Person &p : management.List())
+            logins.push_back(p.login);
+        EXPECT_NE(std::find(logins.begin(), logins.end(), store::ServerUserName(person)), logins.end());
+        administration.close();
+    }
+
+    store::DatabaseChoice desk = testsupport::DeskChoice(office, QString(), person, kFirstPassword);
+    desk.file = QStringLiteral("wokandor");
+    TDM dm(nullptr, desk);
+    ASSERT_TRUE(dm.Baza->connected()) << dm.OpenCheck.reason.toStdString() << dm.OpenCheck.details.toStdString();
+    EXPECT_EQ(dm.Access.rights, store::Rights::Work);
 }
 
 // A server that will not encrypt, or offers only the legacy login, is

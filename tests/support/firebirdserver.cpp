@@ -3,6 +3,7 @@
 #include "platform/sql/server.h"
 #include "platform/sql/sql.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -380,6 +381,28 @@ void FirebirdServer::createUser(const QString &name, const QString &password)
 {
     runAsSysdba({QStringLiteral("CREATE OR ALTER USER %1 PASSWORD '%2' USING PLUGIN Srp")
                      .arg(name, QString(password).replace(QLatin1Char('\''), QStringLiteral("''")))});
+}
+
+void FirebirdServer::addAlias(const QString &alias, const QString &file)
+{
+    const QString path = dir_->path() + QStringLiteral("/etc/databases.conf");
+    const qint64 before = QFileInfo(path).lastModified().toSecsSinceEpoch();
+    QFile aliases(path);
+    if (!aliases.open(QIODevice::WriteOnly | QIODevice::Append) ||
+        aliases.write((QStringLiteral("\n") + alias + QStringLiteral(" = ") + databasePath(file) + QStringLiteral("\n"))
+                          .toUtf8()) < 0 ||
+        !aliases.flush())
+        fail(QStringLiteral("cannot write the aliases"));
+    aliases.close();
+    // The server reads the file anew when its time of change, in whole
+    // seconds, differs from the one it read: a change within the same
+    // second gets a time of its own.
+    if (QFileInfo(path).lastModified().toSecsSinceEpoch() == before) {
+        QFile touched(path);
+        if (!touched.open(QIODevice::ReadWrite) ||
+            !touched.setFileTime(QDateTime::fromSecsSinceEpoch(before + 1), QFileDevice::FileModificationTime))
+            fail(QStringLiteral("cannot mark the aliases changed"));
+    }
 }
 
 void FirebirdServer::runAsSysdba(const QStringList &statements)

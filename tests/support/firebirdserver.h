@@ -73,6 +73,10 @@ public:
     // Adds a user to the server's security database (or gives an existing
     // one this password).
     void createUser(const QString &name, const QString &password);
+    // Gives a file of databaseFolder() a short name in the server's
+    // databases.conf ("wokandor" for "rejestr.fdb"), which the running server
+    // takes at its next attach.
+    void addAlias(const QString &alias, const QString &file);
     // Runs statements as SYSDBA in one transaction on the server's security
     // database (users, CREATE DATABASE rights) and commits them.
     void runAsSysdba(const QStringList &statements);
