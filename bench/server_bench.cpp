@@ -37,6 +37,7 @@
 // Prints "name: value" lines (milliseconds, and the ratio).
 
 #include "store/Datamodule.h"
+#include "store/Newcasesession.h"
 #include "widgets/Reconnect.h"
 #include "cases/Changehistory.h"
 #include "cases/Conflict.h"
@@ -115,7 +116,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
     auto main = std::make_unique<TMain>();
     Main = main.get();
     DM = new TDM(nullptr, database);
-    if (!DM->Baza->connected()) {
+    if (!DM->Connection().connected()) {
         std::fprintf(stderr, "server_bench: the register did not open %s\n%s\n", qPrintable(database),
                      qPrintable(server.log()));
         std::exit(1);
@@ -124,7 +125,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
     main->show();
     QApplication::processEvents();
     main->LoadCaseList();
-    sql::Query *q = DM->Sprawy;
+    sql::Query *q = DM->CaseList();
     q->moveTo(q->recordCount() / 2);
     const QString middle = main->CurrentRowLp();
     const int rows = q->recordCount();
@@ -145,7 +146,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
             ours.push_back(double(t.nsecsElapsed()) / 1e6);
         }
     }
-    if (main->CurrentRowLp() != middle || DM->Sprawy->recordCount() != rows)
+    if (main->CurrentRowLp() != middle || DM->CaseList()->recordCount() != rows)
         std::fprintf(stderr, "server_bench: the load did not come back to the same list\n");
     const double o = median(ours), s = std::max(median(isql), 1.0);
     std::printf("server_isql_fetch_100k_ms: %.1f\n", s);
@@ -163,7 +164,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
         server.killNow();
         server.restart();
         try {
-            DM->Baza->ping();
+            DM->Connection().ping();
         } catch (const sql::ConnectionLost &) {
         }
         main->List().SetCurrentLp(middle);
@@ -172,7 +173,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const QString &database)
         const bool ok = reconnect::Reconnect();
         QApplication::processEvents();
         back.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (!ok || main->CurrentRowLp() != middle || DM->Sprawy->recordCount() != rows)
+        if (!ok || main->CurrentRowLp() != middle || DM->CaseList()->recordCount() != rows)
             std::fprintf(stderr, "server_bench: the reconnection did not bring the same list back\n");
     }
     const double r = median(back);
@@ -281,25 +282,37 @@ double saveNewCase(Timed timed = Timed::Ok)
 {
     static int serial = 90000;
     TNowa n;
-    n.PowodEntries = benchPowody();
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.PowodEntries = benchPowody(); });
     n.findChild<QLineEdit *>(QStringLiteral("ePowod"))->setText(QStringLiteral("Kowalski Jan, Kowalska Anna"));
-    n.PozwanyEntries = benchPozwani();
-    n.PozwanyFirma = true;
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.PozwanyEntries = benchPozwani(); });
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.PozwanyFirma = true; });
     n.findChild<QLineEdit *>(QStringLiteral("ePozwany"))->setText(QStringLiteral("Spółdzielnia Mieszkaniowa „Zorza”"));
     n.findChild<QLineEdit *>(QStringLiteral("eZO"))->setText(QStringLiteral("%1/26").arg(serial++));
     n.findChild<QLineEdit *>(QStringLiteral("eAdres"))->setText(QStringLiteral("ul. Długa 12 m. 4"));
     n.findChild<QLineEdit *>(QStringLiteral("eWartosc"))->setText(QStringLiteral("12500"));
     n.findChild<QComboBox *>(QStringLiteral("cbRodzaj"))->setEditText(QStringLiteral("Eksmisja"));
-    n.TerminyEntries = {{QStringLiteral("2026-03-02"), QStringLiteral("sala 12")},
-                        {QStringLiteral("2026-04-13"), QStringLiteral("sala 7")},
-                        {QStringLiteral("2026-05-25"), QStringLiteral("ogłoszenie wyroku")}};
-    n.HistoriaEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("pozew złożony")},
-                         {QStringLiteral("2026-02-01"), QStringLiteral("odpis doręczony")}};
-    n.KosztyEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("625.00"), QStringLiteral("wpis")},
-                       {QStringLiteral("2026-01-20"), QStringLiteral("17.00"), QStringLiteral("pełnomocnictwo")}};
-    n.WynagrodzenieEntries = {{QStringLiteral("2026-01-10"), QStringLiteral("3600.00"), QStringLiteral("zaliczka")}};
-    n.NotatkiDoc = QByteArrayLiteral("{\\rtf1\\ansi Klient prosi o kontakt telefoniczny.\\par}");
-    n.NotatkiConfirmed = true;
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.TerminyEntries = {{QStringLiteral("2026-03-02"), QStringLiteral("sala 12")},
+                                    {QStringLiteral("2026-04-13"), QStringLiteral("sala 7")},
+                                    {QStringLiteral("2026-05-25"), QStringLiteral("ogłoszenie wyroku")}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.HistoriaEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("pozew złożony")},
+                                     {QStringLiteral("2026-02-01"), QStringLiteral("odpis doręczony")}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.KosztyEntries = {
+            {QStringLiteral("2026-01-15"), QStringLiteral("625.00"), QStringLiteral("wpis")},
+            {QStringLiteral("2026-01-20"), QStringLiteral("17.00"), QStringLiteral("pełnomocnictwo")}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.WynagrodzenieEntries = {
+            {QStringLiteral("2026-01-10"), QStringLiteral("3600.00"), QStringLiteral("zaliczka")}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.NotatkiDoc = QByteArrayLiteral("{\\rtf1\\ansi Klient prosi o kontakt telefoniczny.\\par}");
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.NotatkiConfirmed = true; });
     QElapsedTimer t;
     if (timed == Timed::Ok) {
         t.start();
@@ -324,9 +337,9 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
 {
     DM = new TDM(nullptr, database);
     // The start of the program brings the parties' word index up to date.
-    cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
+    cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
     // and gives the register its record of changes, which every save writes.
-    cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams());
+    cases::PrepareChangeHistory(DM->Connection(), TDM::TransactionParams());
     saveNewCase(Timed::Save); // the first save prepares the statements on a cold connection
     auto figure = [sync](const char *name, Timed timed, int runs) {
         if (!*name)
@@ -372,8 +385,8 @@ void newCase(const QString &database, const char *okFigure, const char *saveFigu
             cases::FindSideConflicts(benchPowody(), benchPozwani());
             checks.push_back(double(t.nsecsElapsed()) / 1e6);
         }
-        if (DM->tDodajSprawe->active())
-            DM->tDodajSprawe->commit();
+        if (sql::Transaction *t = store::NewCaseSession().tDodajSprawe(); t->active())
+            t->commit();
         std::printf("server_new_case_conflict_check_ms: %.1f\n", median(checks));
         const double p = median(pages) - median(ownPages);
         std::printf("server_new_case_page_writes: %.0f\n", p);

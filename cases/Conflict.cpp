@@ -3,6 +3,7 @@
 #include "cases/Statements.h"
 #include "platform/sql/sql.h"
 #include "store/Datamodule.h"
+#include "store/Newcasesession.h"
 #include "store/Searchindexes.h"
 
 #include <algorithm>
@@ -351,7 +352,8 @@ QString SideText(Side side)
 
 // ---------------------------------------------------------------- the register
 
-ConflictRegister::ConflictRegister() : query_(std::make_unique<sql::Query>(DM->Baza, DM->Transaction1))
+ConflictRegister::ConflictRegister()
+    : query_(std::make_unique<sql::Query>(&DM->Connection(), DM->RegisterTransaction()))
 {
 }
 
@@ -366,7 +368,7 @@ void ConflictRegister::Load()
     keys_.clear();
     read_.clear();
     query_->close();
-    indexed_ = PartyWordsReady(*DM->Baza, *DM->Transaction1);
+    indexed_ = PartyWordsReady(DM->Connection(), *DM->RegisterTransaction());
     if (indexed_)
         return; // each search reads its parties
     // The texts of the list are composed here from the columns (Text): the
@@ -411,7 +413,7 @@ void ConflictRegister::takeRows(const QStringList &statement)
     keys_.clear();
     // No order: sorting rows this wide would cost the engine far more than
     // sorting their keys here.
-    SetStatement(query_.get(), DM->Transaction1, statement);
+    SetStatement(query_.get(), DM->RegisterTransaction(), statement);
     query_->prepare();
     query_->open();
     query_->fetchAll();
@@ -1184,9 +1186,9 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
     std::map<std::pair<QString, int>, size_t> seen; // case and side: its place in found
     // The parties are read in one snapshot: the index's keys and notes as
     // one moment left them, whatever another client commits meanwhile.
-    sql::Transaction snapshot(DM->Baza);
+    sql::Transaction snapshot(&DM->Connection());
     snapshot.setParams({QStringLiteral("concurrency"), QStringLiteral("nowait"), QStringLiteral("read")});
-    sql::Query parties(DM->Baza, &snapshot);
+    sql::Query parties(&DM->Connection(), &snapshot);
     // A new plaintiff among the register's defendants, a new defendant
     // among its plaintiffs.
     const struct {
@@ -1194,7 +1196,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         const PartyTable &table;
         Side existing;
     } passes[] = {{powody, kPartyTables[1], Side::Pozwany}, {pozwani, kPartyTables[0], Side::Powod}};
-    const bool indexed = PartyWordsReady(*DM->Baza, snapshot);
+    const bool indexed = PartyWordsReady(DM->Connection(), snapshot);
     for (const auto &pass : passes) {
         if (pass.parties.isEmpty())
             continue;
@@ -1267,7 +1269,8 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         DM->CloseQuery(&parties);
     }
     snapshot.commit();
-    sql::Query *q = DM->qDodajSprawe;
+    const store::NewCaseSession session;
+    sql::Query *q = session.qDodajSprawe();
 
     // The cases found: their numbers and signatures, a few hundred keys at a time.
     struct Case {
@@ -1284,7 +1287,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         QStringList in;
         for (size_t i = from; i < keys.size() && i < from + 500; ++i)
             in << QString::number(keys[i].toLongLong()); // keys read from the database: whole numbers
-        SetStatement(q, DM->tDodajSprawe,
+        SetStatement(q, session.tDodajSprawe(),
                      {QStringLiteral("Select S.Lp, S.ZO, S.ZOLp, S.Sygnatura1, S.Sygnatura2, S.Sygnatura3"),
                       QStringLiteral("from Sprawy S where S.Lp in (%1)").arg(in.join(QLatin1Char(',')))});
         q->prepare();

@@ -777,7 +777,7 @@ void TMain::ActionNowaExecute()
 {
     list_.SetCurrentLp(list_.CurrentRowLp());
     const int result = RunModal<TNowa>({.create = [this] { return new TNowa(this); },
-                                        .closed = [this](TNowa &w, int) { list_.SetCurrentLp(w.NewCaseLp); },
+                                        .closed = [this](TNowa &w, int) { list_.SetCurrentLp(w.NewCaseLp()); },
                                         .reference = &Nowa});
     if (result == QDialog::Accepted) {
         LoadCaseList();
