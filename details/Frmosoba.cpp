@@ -85,7 +85,7 @@ void TOsoba::SetDisplayText(const QString &current, const QString &initial)
 {
     eWyswietlanie->setText(current);
     eWyswietlanie->setCursorPosition(0);
-    InitialText = initial;
+    initialText_ = initial;
 }
 
 QString TOsoba::DisplayText() const
@@ -157,7 +157,7 @@ void TOsoba::Mismatch()
 void TOsoba::DialogClosed(TRowDialog &dialog, int result)
 {
     if (dialog.Failed) {
-        eWyswietlanie->setText(InitialText);
+        eWyswietlanie->setText(initialText_);
         return;
     }
     if (result != QDialog::Accepted)
@@ -178,7 +178,7 @@ void TOsoba::DialogClosed(TRowDialog &dialog, int result)
 void TOsoba::Deleted(int position, bool failed)
 {
     if (failed) {
-        eWyswietlanie->setText(InitialText);
+        eWyswietlanie->setText(initialText_);
         return;
     }
     if (const std::optional<QString> changed = cases::RemoveDisplayPiece(eWyswietlanie->text(), position, RowCount()))

@@ -1081,7 +1081,7 @@ void TMain::ActionKopieExecute()
 {
     QString chosen;
     RunModal<TKopie>({.create = [this] { return new TKopie(this, SafetyCopyWarning); },
-                      .closed = [&chosen](TKopie &w, int) { chosen = w.ChosenCopy; },
+                      .closed = [&chosen](TKopie &w, int) { chosen = w.ChosenCopy(); },
                       .reference = &Kopie});
     if (!chosen.isEmpty())
         ImportFile(chosen);

@@ -430,9 +430,6 @@ TEST(Layering, ReachesIntoTheDataModuleAreFound)
 // class keeps it to itself (a name listed that is no longer found fails the
 // test too, so the list only shrinks).
 const char *const kPublicDataToGo[] = {
-    "details/Frmdatydodaj.h: TDatyDodaj::CaseLp",
-    "details/Frmkwotydodaj.h: TKwotyDodaj::CaseLp",
-    "details/Frmosoba.h: TOsoba::InitialText",
     "details/Listwindow.h: TListWindow::CaseLp",
     "details/Listwindow.h: TListWindow::KeyToShow",
     "details/Listwindow.h: TListWindow::Kind",
@@ -444,7 +441,6 @@ const char *const kPublicDataToGo[] = {
     "details/Rowdialog.h: TRowDialog::Key",
     "details/Rowdialog.h: TRowDialog::Store",
     "newcase/Summarygrid.h: SummaryGrid::onDoubleClick",
-    "register/Frmkopie.h: TKopie::ChosenCopy",
     "register/Frmmain.h: TMain::CellClicked",
     "register/Frmmain.h: TMain::ImportStepHook",
     "register/Frmmain.h: TMain::ReloadOnActivate",
