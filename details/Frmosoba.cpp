@@ -63,7 +63,7 @@ TOsoba::TOsoba(QWidget *owner, const store::DetailsSession &session, bool firma,
 
 bool TOsoba::IsPowod() const
 {
-    return Kind == ListKind::Powod;
+    return kind_ == ListKind::Powod;
 }
 
 QString TOsoba::Table() const
@@ -114,8 +114,8 @@ void TOsoba::cbFirmaClick()
 TRowDialog *TOsoba::CreateDialog(TRowDialog::Mode mode)
 {
     if (mode == TRowDialog::Mode::Add)
-        return new TOsobaDodaj(this, Kind, Firma());
-    return new TOsobaEdytuj(this, Kind, Firma());
+        return new TOsobaDodaj(this, kind_, Firma());
+    return new TOsobaEdytuj(this, kind_, Firma());
 }
 
 void TOsoba::FillDialog(TRowDialog &dialog)

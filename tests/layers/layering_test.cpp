@@ -430,9 +430,6 @@ TEST(Layering, ReachesIntoTheDataModuleAreFound)
 // class keeps it to itself (a name listed that is no longer found fails the
 // test too, so the list only shrinks).
 const char *const kPublicDataToGo[] = {
-    "details/Listwindow.h: TListWindow::CaseLp",
-    "details/Listwindow.h: TListWindow::KeyToShow",
-    "details/Listwindow.h: TListWindow::Kind",
     "details/Rowdialog.h: TDatedRowDialog::Kind",
     "details/Rowdialog.h: TOsobaRowDialog::Firma",
     "details/Rowdialog.h: TOsobaRowDialog::Kind",
