@@ -72,8 +72,8 @@ TDM *LogIn(store::DatabaseChoice choice)
         choice.password = window.TakePassword();
         auto *dm = new TDM(nullptr, choice);
         wipe(choice.password);
-        if (dm->OpenCheck.fault != store::DatabaseFault::LoginRefused) {
-            if (dm->Baza->connected())
+        if (dm->OpenCheck().fault != store::DatabaseFault::LoginRefused) {
+            if (dm->Connection().connected())
                 RememberUser(user);
             return dm;
         }

@@ -36,9 +36,9 @@ sigset_t endSignals()
 // is detached and the engine shut down, so the file is clean.
 [[noreturn]] void endNow()
 {
-    if (DM && DM->Baza->connected()) {
+    if (DM && DM->Connection().connected()) {
         try {
-            DM->Baza->close();
+            DM->Connection().close();
         } catch (...) {
             // Nothing is left to report to; the engine's shutdown below
             // still closes the file.

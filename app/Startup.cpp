@@ -98,16 +98,16 @@ void AfterFirstPaint(QWidget *window, std::function<void()> work)
 // deadlines that end today or have ended unmet.
 void ShowMorningHearings()
 {
-    if (!Main || !DM || !DM->Baza->connected())
+    if (!Main || !DM || !DM->Connection().connected())
         return;
     ui::guarded([] {
-        const cases::MorningHearings h = cases::CountMorningHearings(*DM->Baza, ui::today());
+        const cases::MorningHearings h = cases::CountMorningHearings(DM->Connection(), ui::today());
         const QString hearings = cases::MorningText(h);
         Main->ShowMorningHearings(hearings, h.today, h.next);
         // The deadlines are a note of their own: a register without their
         // tables, or a person the server does not let read them, has none.
         try {
-            const cases::MorningDeadlines d = cases::CountMorningDeadlines(*DM->Baza, ui::today());
+            const cases::MorningDeadlines d = cases::CountMorningDeadlines(DM->Connection(), ui::today());
             Main->ShowMorningDeadlines(cases::MorningDeadlinesText(d, hearings.isEmpty()), d.overdue > 0);
         } catch (const sql::Error &) {
             Main->ShowMorningDeadlines(QString(), false);
@@ -166,7 +166,7 @@ int Run(QApplication &application, const QString &databasePath)
             }
             dm->ForgetPassword();
             // A reconnection after the server was lost asks again.
-            reconnect::SetPasswordPrompt([] { return DM ? AskPasswordAgain(DM->Choice) : std::optional<QString>(); });
+            reconnect::SetPasswordPrompt([] { return DM ? AskPasswordAgain(DM->Choice()) : std::optional<QString>(); });
             return RunWith(application, [dm] { return dm; });
         }
     }
@@ -229,13 +229,13 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
         }
         // A server that did not answer may be back when the person says so
         // ("Ponów"); the password a login window took is asked again.
-        while (!DM->Baza->connected()) {
-            const bool unreachable = DM->OpenCheck.fault == store::DatabaseFault::Unreachable;
-            if (!ShowOpenFailure(DM->OpenCheck, unreachable))
+        while (!DM->Connection().connected()) {
+            const bool unreachable = DM->OpenCheck().fault == store::DatabaseFault::Unreachable;
+            if (!ShowOpenFailure(DM->OpenCheck(), unreachable))
                 break;
             QString password;
-            if (DM->Choice.needsLogin()) {
-                const std::optional<QString> typed = AskPasswordAgain(DM->Choice);
+            if (DM->Choice().needsLogin()) {
+                const std::optional<QString> typed = AskPasswordAgain(DM->Choice());
                 if (!typed)
                     break;
                 password = *typed;
@@ -244,7 +244,7 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
             DM->Reconnect(password);
             password.fill(QLatin1Char(' '));
         }
-        if (!DM->Baza->connected()) {
+        if (!DM->Connection().connected()) {
             terminate = true;
         } else {
             // A copy that ended with the program left the file frozen: it is
@@ -262,14 +262,14 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
                 // new-case check then reads more parties, and the windows of
                 // deadlines and of the record say why they are empty.
                 ui::BusyCursor busy;
-                cases::KeepUpRegister(*DM->Baza, DM->OnServer(), [](int percent) {
+                cases::KeepUpRegister(DM->Connection(), DM->OnServer(), [](int percent) {
                     if (Splash)
                         Splash->ShowProgress(QStringLiteral("Przygotowanie indeksu nazw stron..."), percent);
                 });
             }
             // Who works, and what they may do.
             if (DM->OnServer())
-                Main->ShowAccess(DM->Access.text(), DM->WriteRefusal());
+                Main->ShowAccess(DM->Access().text(), DM->WriteRefusal());
         }
 
         // 5. The report data module.
@@ -298,8 +298,8 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
             // first): the user is told where it is, once, over the register's
             // window. The box waits in the event loop; an end requested from
             // outside still ends the program.
-            if (DM->RegisterCreated) {
-                QTimer::singleShot(0, Main, [path = DM->DatabasePath] {
+            if (DM->RegisterCreated()) {
+                QTimer::singleShot(0, Main, [path = DM->DatabasePath()] {
                     ui::showMessage({QStringLiteral("Utworzono nową, pustą bazę danych: ") + path,
                                      QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, Main});
                 });
@@ -308,12 +308,12 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
             // A run that changed the register leaves the day's copy as it
             // ends when the day has none (the copy at the start failed, or
             // the run went past midnight).
-            if (DM->Baza->connected() && DM->Baza->changesCommitted() > 0)
+            if (DM->Connection().connected() && DM->Connection().changesCommitted() > 0)
                 cases::MakeDailyCopy(*DM, ui::today());
             // A freeze that a failed copy (or export) of this run could not
             // end is tried once more, so that the file alone is the whole
             // register after the program; else the next start merges it.
-            if (DM->Baza->connected())
+            if (DM->Connection().connected())
                 cases::MergeLeftoverFreeze(*DM);
         }
     } catch (const std::exception &e) {

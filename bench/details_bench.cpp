@@ -178,12 +178,12 @@ void BM_HistoryWindow(benchmark::State &state)
     const QString path = dir.filePath(QStringLiteral("history.gdb"));
     fillDatabase(path);
     DM = new TDM(nullptr, path);
-    cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams());
+    cases::PrepareChangeHistory(DM->Connection(), TDM::TransactionParams());
     {
         // Changes of one field each: 1,000 of case 1 (its address and its
         // hearings' notes), 20,000 of the other cases.
-        sql::Transaction t(DM->Baza);
-        sql::Query q(DM->Baza, &t);
+        sql::Transaction t(&DM->Connection());
+        sql::Query q(&DM->Connection(), &t);
         q.setSql({QStringLiteral("UPDATE Sprawy SET Adres = :A WHERE Lp = :Lp")});
         for (int i = 0; i < 21000; ++i) {
             q.setParam(QStringLiteral("A"), QStringLiteral("ul. Krótka %1").arg(i));

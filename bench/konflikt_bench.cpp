@@ -46,7 +46,7 @@ Fixture &fixture()
     if (f.ready)
         return f;
     DM = new TDM(nullptr, bench::DemoDatabase());
-    cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
+    cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
     f.main = std::make_unique<TMain>();
     Main = f.main.get();
     f.main->LoadCaseList();
@@ -120,9 +120,9 @@ void BM_ConflictLoadWithoutIndex(benchmark::State &state)
 {
     TKonflikt *w = fixture().window.get();
     auto version = [](const QString &statement) {
-        sql::Transaction t(DM->Baza);
+        sql::Transaction t(&DM->Connection());
         t.setParams(TDM::TransactionParams());
-        sql::Query q(DM->Baza, &t);
+        sql::Query q(&DM->Connection(), &t);
         q.setSql({statement});
         q.open();
         const QString v = q.text(0, 0);

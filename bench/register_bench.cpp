@@ -66,7 +66,7 @@ void BM_LoadCaseList(benchmark::State &state)
     main->List().SetOrderText(fixture().order);
     main->List().SetRebuildSql(true);
     main->LoadCaseList();
-    sql::Query *q = DM->Sprawy;
+    sql::Query *q = DM->CaseList();
     // A case from the middle of the list is made current after each load.
     q->moveTo(q->recordCount() / 2);
     const QString middle = main->CurrentRowLp();
@@ -90,7 +90,7 @@ void BM_TitleClickResort(benchmark::State &state)
             column = c;
     for (auto _ : state)
         main->casesGridTitleClick(column); // ascending and descending in turn
-    state.counters["rows"] = DM->Sprawy->recordCount();
+    state.counters["rows"] = DM->CaseList()->recordCount();
 }
 
 // One search in the worst case: a signature that no row has, so that all
@@ -101,7 +101,7 @@ void BM_FindCase(benchmark::State &state)
     main->ActionWyszukajExecute();
     TSprawyWyszukaj *search = SprawyWyszukaj;
     bench::Control<QLineEdit>(*search, u"eSygnatura")->setText(QStringLiteral("ZZ 999/99"));
-    sql::Query *q = DM->Sprawy;
+    sql::Query *q = DM->CaseList();
     for (auto _ : state) {
         q->moveTo(q->recordCount() / 2);
         search->FindCase();
@@ -156,7 +156,7 @@ void BM_FilterSurname(benchmark::State &state)
         state.ResumeTiming();
         SprawyFiltruj->okButtonClick();
     }
-    state.counters["rows"] = DM->Sprawy->recordCount();
+    state.counters["rows"] = DM->CaseList()->recordCount();
     if (!main->List().FilterActive() || SprawyFiltruj)
         state.SkipWithError("the filter was not applied");
     main->ActionKoniecFiltrowaniaExecute();
@@ -197,7 +197,7 @@ void BM_Export(benchmark::State &state)
 void BM_SafetyCopy(benchmark::State &state)
 {
     fixture();
-    const QString folder = cases::SafetyCopiesFolder(DM->DatabasePath);
+    const QString folder = cases::SafetyCopiesFolder(DM->DatabasePath());
     const bool existed = QDir(folder).exists();
     QTemporaryDir cpFolder;
     const QString cpTarget = cpFolder.filePath(QStringLiteral("kopia.gdb"));
@@ -208,7 +208,7 @@ void BM_SafetyCopy(benchmark::State &state)
         timer.start();
         const int rc = QProcess::execute(QStringLiteral("sh"),
                                          {QStringLiteral("-c"), QStringLiteral("cp \"$1\" \"$2\" && sync"),
-                                          QStringLiteral("sh"), DM->DatabasePath, cpTarget});
+                                          QStringLiteral("sh"), DM->DatabasePath(), cpTarget});
         state.counters["cp_sync_ms"] = double(timer.nsecsElapsed()) / 1e6;
         QFile::remove(cpTarget);
         if (rc != 0)
@@ -276,7 +276,7 @@ int main(int argc, char **argv)
     // The load is named by the register's size: load_case_list_100k, or
     // load_case_list_1m on the 1,000,000-case database.
     fixture();
-    const int rows = DM->Sprawy->recordCount();
+    const int rows = DM->CaseList()->recordCount();
     const std::string size = rows % 1000000 == 0 ? std::to_string(rows / 1000000) + "m"
         : rows % 1000 == 0                       ? std::to_string(rows / 1000) + "k"
                                                  : std::to_string(rows);

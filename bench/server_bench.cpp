@@ -52,6 +52,7 @@
 
 #include "app/Officeregister.h"
 #include "store/Datamodule.h"
+#include "store/Newcasesession.h"
 #include "store/Officepeople.h"
 #include "widgets/Reconnect.h"
 #include "cases/Changehistory.h"
@@ -142,14 +143,14 @@ struct Office {
 void openDesk(const Office &office, const testsupport::FirebirdServer &server)
 {
     DM = new TDM(nullptr, office.desk);
-    if (!DM->Baza->connected()) {
+    if (!DM->Connection().connected()) {
         std::fprintf(stderr, "server_bench: the register did not open %s as %s\n%s\n%s\n", qPrintable(office.database),
-                     qPrintable(kPerson), qPrintable(DM->OpenCheck.reason), qPrintable(server.log()));
+                     qPrintable(kPerson), qPrintable(DM->OpenCheck().reason), qPrintable(server.log()));
         std::exit(1);
     }
-    if (DM->Access.rights != store::Rights::Work || DM->Access.owner) {
+    if (DM->Access().rights != store::Rights::Work || DM->Access().owner) {
         std::fprintf(stderr, "server_bench: the desk works as %s, not as a person with %s\n",
-                     qPrintable(DM->Access.text()), qPrintable(store::kRoleWork));
+                     qPrintable(DM->Access().text()), qPrintable(store::kRoleWork));
         std::exit(1);
     }
 }
@@ -175,7 +176,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const Office &office)
     main->show();
     QApplication::processEvents();
     main->LoadCaseList();
-    sql::Query *q = DM->Sprawy;
+    sql::Query *q = DM->CaseList();
     q->moveTo(q->recordCount() / 2);
     const QString middle = main->CurrentRowLp();
     const int rows = q->recordCount();
@@ -196,7 +197,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const Office &office)
             ours.push_back(double(t.nsecsElapsed()) / 1e6);
         }
     }
-    if (main->CurrentRowLp() != middle || DM->Sprawy->recordCount() != rows)
+    if (main->CurrentRowLp() != middle || DM->CaseList()->recordCount() != rows)
         std::fprintf(stderr, "server_bench: the load did not come back to the same list\n");
     const double o = median(ours), s = std::max(median(isql), 1.0);
     std::printf("server_isql_fetch_100k_ms: %.1f\n", s);
@@ -214,7 +215,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const Office &office)
         server.killNow();
         server.restart();
         try {
-            DM->Baza->ping();
+            DM->Connection().ping();
         } catch (const sql::ConnectionLost &) {
         }
         main->List().SetCurrentLp(middle);
@@ -223,7 +224,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const Office &office)
         const bool ok = reconnect::Reconnect();
         QApplication::processEvents();
         back.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (!ok || main->CurrentRowLp() != middle || DM->Sprawy->recordCount() != rows)
+        if (!ok || main->CurrentRowLp() != middle || DM->CaseList()->recordCount() != rows)
             std::fprintf(stderr, "server_bench: the reconnection did not bring the same list back\n");
     }
     const double r = median(back);
@@ -332,25 +333,37 @@ double saveNewCase(Timed timed = Timed::Ok)
 {
     static int serial = 90000;
     TNowa n;
-    n.PowodEntries = benchPowody();
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.PowodEntries = benchPowody(); });
     n.findChild<QLineEdit *>(QStringLiteral("ePowod"))->setText(QStringLiteral("Kowalski Jan, Kowalska Anna"));
-    n.PozwanyEntries = benchPozwani();
-    n.PozwanyFirma = true;
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.PozwanyEntries = benchPozwani(); });
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.PozwanyFirma = true; });
     n.findChild<QLineEdit *>(QStringLiteral("ePozwany"))->setText(QStringLiteral("Spółdzielnia Mieszkaniowa „Zorza”"));
     n.findChild<QLineEdit *>(QStringLiteral("eZO"))->setText(QStringLiteral("%1/26").arg(serial++));
     n.findChild<QLineEdit *>(QStringLiteral("eAdres"))->setText(QStringLiteral("ul. Długa 12 m. 4"));
     n.findChild<QLineEdit *>(QStringLiteral("eWartosc"))->setText(QStringLiteral("12500"));
     n.findChild<QComboBox *>(QStringLiteral("cbRodzaj"))->setEditText(QStringLiteral("Eksmisja"));
-    n.TerminyEntries = {{QStringLiteral("2026-03-02"), QStringLiteral("sala 12")},
-                        {QStringLiteral("2026-04-13"), QStringLiteral("sala 7")},
-                        {QStringLiteral("2026-05-25"), QStringLiteral("ogłoszenie wyroku")}};
-    n.HistoriaEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("pozew złożony")},
-                         {QStringLiteral("2026-02-01"), QStringLiteral("odpis doręczony")}};
-    n.KosztyEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("625.00"), QStringLiteral("wpis")},
-                       {QStringLiteral("2026-01-20"), QStringLiteral("17.00"), QStringLiteral("pełnomocnictwo")}};
-    n.WynagrodzenieEntries = {{QStringLiteral("2026-01-10"), QStringLiteral("3600.00"), QStringLiteral("zaliczka")}};
-    n.NotatkiDoc = QByteArrayLiteral("{\\rtf1\\ansi Klient prosi o kontakt telefoniczny.\\par}");
-    n.NotatkiConfirmed = true;
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.TerminyEntries = {{QStringLiteral("2026-03-02"), QStringLiteral("sala 12")},
+                                    {QStringLiteral("2026-04-13"), QStringLiteral("sala 7")},
+                                    {QStringLiteral("2026-05-25"), QStringLiteral("ogłoszenie wyroku")}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.HistoriaEntries = {{QStringLiteral("2026-01-15"), QStringLiteral("pozew złożony")},
+                                     {QStringLiteral("2026-02-01"), QStringLiteral("odpis doręczony")}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.KosztyEntries = {
+            {QStringLiteral("2026-01-15"), QStringLiteral("625.00"), QStringLiteral("wpis")},
+            {QStringLiteral("2026-01-20"), QStringLiteral("17.00"), QStringLiteral("pełnomocnictwo")}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.WynagrodzenieEntries = {
+            {QStringLiteral("2026-01-10"), QStringLiteral("3600.00"), QStringLiteral("zaliczka")}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.NotatkiDoc = QByteArrayLiteral("{\\rtf1\\ansi Klient prosi o kontakt telefoniczny.\\par}");
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.NotatkiConfirmed = true; });
     QElapsedTimer t;
     if (timed == Timed::Ok) {
         t.start();
@@ -419,7 +432,7 @@ void newCase(const Office &office, const testsupport::FirebirdServer &server, co
         // the check skips: in alternating rounds.
         std::vector<double> personTransactions, uncheckedTransactions;
         for (int i = 0; i < 30; ++i)
-            for (sql::Connection *c : {DM->Baza, &monitor}) {
+            for (sql::Connection *c : {&DM->Connection(), &monitor}) {
                 sql::Transaction empty(c);
                 empty.setParams(TDM::TransactionParams());
                 QElapsedTimer t;
@@ -437,8 +450,8 @@ void newCase(const Office &office, const testsupport::FirebirdServer &server, co
             cases::FindSideConflicts(benchPowody(), benchPozwani());
             checks.push_back(double(t.nsecsElapsed()) / 1e6);
         }
-        if (DM->tDodajSprawe->active())
-            DM->tDodajSprawe->commit();
+        if (sql::Transaction *t = store::NewCaseSession().tDodajSprawe(); t->active())
+            t->commit();
         std::printf("server_new_case_conflict_check_ms: %.1f\n", median(checks));
         const double p = median(pages) - median(ownPages);
         std::printf("server_new_case_page_writes: %.0f\n", p);

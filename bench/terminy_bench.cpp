@@ -56,7 +56,7 @@ QString databaseWithDeadlines()
     const QString demo = bench::DemoDatabase();
     {
         TDM probe(nullptr, demo);
-        if (deadlineCount(*probe.Baza) >= 50000)
+        if (deadlineCount(probe.Connection()) >= 50000)
             return demo;
     }
     copyDir_ = std::make_unique<QTemporaryDir>();
@@ -64,10 +64,10 @@ QString databaseWithDeadlines()
     QFile::copy(demo, copy);
     std::fprintf(stderr, "the demo database has no deadlines: adding them to a copy, %s\n", qPrintable(copy));
     TDM dm(nullptr, copy);
-    cases::PrepareDeadlines(*dm.Baza);
-    sql::Transaction t(dm.Baza);
+    cases::PrepareDeadlines(dm.Connection());
+    sql::Transaction t(&dm.Connection());
     t.setParams(TDM::TransactionParams());
-    sql::Query q(dm.Baza, &t);
+    sql::Query q(&dm.Connection(), &t);
     // One deadline per case, ending from a year ago to two months ahead;
     // those that ended over a month ago met (but one in fifty of them),
     // the others open.

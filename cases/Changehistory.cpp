@@ -237,7 +237,7 @@ QString ChangeHistoryGap(sql::Connection &connection, sql::Transaction &transact
         .arg(missing.join(QStringLiteral(", ")));
 }
 
-ChangeHistory::ChangeHistory() : ChangeHistory(*DM->Baza)
+ChangeHistory::ChangeHistory() : ChangeHistory(DM->Connection())
 {
 }
 

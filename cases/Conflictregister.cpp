@@ -44,7 +44,8 @@ QString SideText(Side side)
 
 // ---------------------------------------------------------------- the register
 
-ConflictRegister::ConflictRegister() : query_(std::make_unique<sql::Query>(DM->Baza, DM->Transaction1))
+ConflictRegister::ConflictRegister()
+    : query_(std::make_unique<sql::Query>(&DM->Connection(), DM->RegisterTransaction()))
 {
 }
 
@@ -59,7 +60,7 @@ void ConflictRegister::Load()
     keys_.clear();
     read_.clear();
     query_->close();
-    indexed_ = PartyWordsReady(*DM->Baza, *DM->Transaction1);
+    indexed_ = PartyWordsReady(DM->Connection(), *DM->RegisterTransaction());
     if (indexed_)
         return; // each search reads its parties
     // The texts of the list are composed here from the columns (Text): the
@@ -104,7 +105,7 @@ void ConflictRegister::takeRows(const QStringList &statement)
     keys_.clear();
     // No order: sorting rows this wide would cost the engine far more than
     // sorting their keys here.
-    SetStatement(query_.get(), DM->Transaction1, statement);
+    SetStatement(query_.get(), DM->RegisterTransaction(), statement);
     query_->prepare();
     query_->open();
     query_->fetchAll();

@@ -460,9 +460,9 @@ void PrepareDeadlines(sql::Connection &connection)
 
 bool DeadlinesReady()
 {
-    sql::Transaction t(DM->Baza);
+    sql::Transaction t(&DM->Connection());
     t.setParams(TDM::TransactionParams());
-    const bool ready = DeadlinesReady(*DM->Baza, t);
+    const bool ready = DeadlinesReady(DM->Connection(), t);
     t.commit();
     return ready;
 }

@@ -26,7 +26,7 @@ QString WriteRefusal()
 
 QString DatabasePath()
 {
-    return DM ? DM->DatabasePath : QString();
+    return DM ? DM->DatabasePath() : QString();
 }
 
 QString DatabaseText()
@@ -36,32 +36,32 @@ QString DatabaseText()
 
 QString UserName()
 {
-    return DM ? DM->Choice.user : QString();
+    return DM ? DM->Choice().user : QString();
 }
 
 bool Administers()
 {
-    return OnServer() && DM->Access.rights == store::Rights::Admin;
+    return OnServer() && DM->Access().rights == store::Rights::Admin;
 }
 
 QString ServerText()
 {
-    return DM ? DM->Choice.serverText() : QString();
+    return DM ? DM->Choice().serverText() : QString();
 }
 
 sql::Query *CaseListQuery()
 {
-    return DM ? DM->Sprawy : nullptr;
+    return DM ? DM->CaseList() : nullptr;
 }
 
 sql::DataSource *CaseListSource()
 {
-    return DM ? DM->dsSprawy : nullptr;
+    return DM ? DM->CaseListSource() : nullptr;
 }
 
 bool LoginTyped()
 {
-    return DM && DM->Choice.needsLogin();
+    return DM && DM->Choice().needsLogin();
 }
 
 bool ReconnectRegister(const QString &password)
@@ -71,7 +71,7 @@ bool ReconnectRegister(const QString &password)
 
 store::DatabaseCheck OpenFailure()
 {
-    return DM ? DM->OpenCheck : store::DatabaseCheck{};
+    return DM ? DM->OpenCheck() : store::DatabaseCheck{};
 }
 
 void CheckServer()

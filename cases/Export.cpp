@@ -25,8 +25,8 @@ bool isPasswordLine(const QString &line)
 QString registerFile()
 {
     if (!DM->OnServer())
-        return DM->DatabasePath;
-    return QDir::isAbsolutePath(DM->Choice.file) ? DM->Choice.file : QString();
+        return DM->DatabasePath();
+    return QDir::isAbsolutePath(DM->Choice().file) ? DM->Choice().file : QString();
 }
 
 } // namespace
@@ -39,7 +39,7 @@ bool ExportTargetRefused(const QString &target)
 
 bool ExportNeedsPassword()
 {
-    return DM && DM->OnServer() && sql::paramValue(DM->Baza->params(), QStringLiteral("password")).isEmpty();
+    return DM && DM->OnServer() && sql::paramValue(DM->Connection().params(), QStringLiteral("password")).isEmpty();
 }
 
 ExportOutcome ExportDatabase(const QString &target, QString &password)
@@ -58,12 +58,12 @@ ExportOutcome ExportDatabase(const QString &target, QString &password)
     const QFileInfo info(target);
     const QString path = info.isSymLink() && info.exists() ? info.canonicalFilePath() : target;
     if (ExportNeedsPassword()) {
-        serverLogin = DM->Baza->params();
+        serverLogin = DM->Connection().params();
         serverLogin.removeIf(isPasswordLine);
         serverLogin << QStringLiteral("password=") + password;
     }
     try {
-        sql::exportDatabase(*DM->Baza, path, sql::Placing::Replace, {}, serverLogin);
+        sql::exportDatabase(DM->Connection(), path, sql::Placing::Replace, {}, serverLogin);
     } catch (const sql::StillFrozen &e) {
         return {ExportResult::StillFrozen, e.message()};
     } catch (const sql::Error &e) {

@@ -33,7 +33,7 @@ ImportOutcome ImportDatabase(const QString &chosen, const ImportHooks &hooks)
 
 ImportOutcome ImportDatabase(TDM &dm, const QString &chosen, const ImportHooks &hooks)
 {
-    const QString database = dm.DatabasePath;
+    const QString database = dm.DatabasePath();
     const QString safetyCopy = QFileInfo(database).absoluteDir().filePath(QStringLiteral("temp.gdb"));
     const ImportOutcome failed{ImportResult::Failed};
     auto step = [&hooks](const char *name) {
@@ -43,7 +43,7 @@ ImportOutcome ImportDatabase(TDM &dm, const QString &chosen, const ImportHooks &
     // The connection reopened on the database path and the list loaded;
     // throws what failed.
     auto reopen = [&dm, &hooks] {
-        dm.Baza->open();
+        dm.Connection().open();
         hooks.reloadRegister();
     };
     QString staged;
@@ -80,8 +80,7 @@ ImportOutcome ImportDatabase(TDM &dm, const QString &chosen, const ImportHooks &
         step("checked");
 
         hooks.releaseRegister();
-        dm.CloseQuery(dm.Sprawy);
-        dm.CloseQuery(dm.Query);
+        dm.CloseQuery(dm.CaseList());
         dm.Disconnect();
         step("disconnected");
 
@@ -112,13 +111,13 @@ ImportOutcome ImportDatabase(TDM &dm, const QString &chosen, const ImportHooks &
             dm.Disconnect();
             fs::replaceFile(safetyCopy, database);
             if (!dm.Connect())
-                return {ImportResult::NotReopened, dm.OpenCheck};
+                return {ImportResult::NotReopened, dm.OpenCheck()};
             hooks.reloadRegister();
             fs::removeFile(safetyCopy);
             return failed;
         }
         // The register's file is another: a change of this run.
-        dm.Baza->countChange();
+        dm.Connection().countChange();
         return {ImportResult::Imported};
     } catch (const std::exception &) {
         if (!staged.isEmpty())
@@ -133,7 +132,7 @@ ImportOutcome ImportDatabase(TDM &dm, const QString &chosen, const ImportHooks &
                 // The database path still holds a whole register, the new one.
             }
         }
-        if (!dm.Baza->connected()) {
+        if (!dm.Connection().connected()) {
             try {
                 reopen();
             } catch (const std::exception &) {

@@ -76,7 +76,7 @@ OpenDeadlines::OpenDeadlines(sql::Connection &connection, sql::Transaction *tran
 {
 }
 
-OpenDeadlines::OpenDeadlines() : OpenDeadlines(*DM->Baza, DM->Transaction1)
+OpenDeadlines::OpenDeadlines() : OpenDeadlines(DM->Connection(), DM->RegisterTransaction())
 {
 }
 

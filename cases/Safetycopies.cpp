@@ -22,7 +22,7 @@ bool RegisterHeldAlone()
 
 bool RegisterHeldAlone(const TDM &dm)
 {
-    return dm.Baza->connected() && !dm.OnServer();
+    return dm.Connection().connected() && !dm.OnServer();
 }
 
 StartupNote MergeLeftoverFreeze(TDM &dm)
@@ -30,15 +30,15 @@ StartupNote MergeLeftoverFreeze(TDM &dm)
     if (!RegisterHeldAlone(dm))
         return {};
     try {
-        if (sql::endLeftoverFreeze(*dm.Baza))
+        if (sql::endLeftoverFreeze(dm.Connection()))
             return {QStringLiteral("Baza scalona po przerwanym kopiowaniu"), QString(), false};
     } catch (const sql::Error &e) {
         return {QStringLiteral("Nie można scalić bazy po przerwanym kopiowaniu"), e.message(), true};
     }
-    if (dm.FreezeMarkCleared)
+    if (dm.FreezeMarkCleared())
         return {QStringLiteral("Baza była zamrożona bez pliku zmian (.delta): otwarta w stanie z chwili zamrożenia"),
                 QStringLiteral("Zmiany zapisane po zamrożeniu bazy były w pliku %1, którego nie ma.")
-                    .arg(QDir::toNativeSeparators(dm.DatabasePath + QStringLiteral(".delta"))),
+                    .arg(QDir::toNativeSeparators(dm.DatabasePath() + QStringLiteral(".delta"))),
                 true};
     return {};
 }
@@ -185,7 +185,7 @@ SafetyCopyOutcome MakeDailyCopy(TDM &dm, const QDate &today)
     SafetyCopyOutcome out;
     if (!RegisterHeldAlone(dm))
         return out;
-    const QString folder = SafetyCopiesFolder(dm.DatabasePath);
+    const QString folder = SafetyCopiesFolder(dm.DatabasePath());
     out.path = QDir(folder).filePath(SafetyCopyName(today));
     auto failed = [&out](const QString &note, const QString &details) {
         out.kind = SafetyCopyOutcome::Failed;
@@ -225,7 +225,7 @@ SafetyCopyOutcome MakeDailyCopy(TDM &dm, const QDate &today)
     if (!QFileInfo::exists(out.path)) {
         try {
             // Never over a copy of the day that another run placed meanwhile.
-            size = sql::exportDatabase(*dm.Baza, out.path, sql::Placing::KeepExisting, checkCopy);
+            size = sql::exportDatabase(dm.Connection(), out.path, sql::Placing::KeepExisting, checkCopy);
         } catch (const CopyFailedCheck &f) {
             return failed(QStringLiteral("Kopia bezpieczeństwa bazy była błędna i została usunięta"),
                           f.check.reason + QLatin1Char('\n') + f.check.details);

@@ -5,6 +5,7 @@
 #include "cases/Statements.h"
 #include "platform/sql/sql.h"
 #include "store/Datamodule.h"
+#include "store/Newcasesession.h"
 #include "store/Partywordsobjects.h"
 
 #include <algorithm>
@@ -25,9 +26,9 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
     std::map<std::pair<QString, int>, size_t> seen; // case and side: its place in found
     // The parties are read in one snapshot: the index's keys and notes as
     // one moment left them, whatever another client commits meanwhile.
-    sql::Transaction snapshot(DM->Baza);
+    sql::Transaction snapshot(&DM->Connection());
     snapshot.setParams({QStringLiteral("concurrency"), QStringLiteral("nowait"), QStringLiteral("read")});
-    sql::Query parties(DM->Baza, &snapshot);
+    sql::Query parties(&DM->Connection(), &snapshot);
     // A new plaintiff among the register's defendants, a new defendant
     // among its plaintiffs.
     const struct {
@@ -35,7 +36,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         const store::PartyTable &table;
         Side existing;
     } passes[] = {{powody, store::kPartyTables[1], Side::Pozwany}, {pozwani, store::kPartyTables[0], Side::Powod}};
-    const bool indexed = PartyWordsReady(*DM->Baza, snapshot);
+    const bool indexed = PartyWordsReady(DM->Connection(), snapshot);
     for (const auto &pass : passes) {
         if (pass.parties.isEmpty())
             continue;
@@ -108,7 +109,8 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         DM->CloseQuery(&parties);
     }
     snapshot.commit();
-    sql::Query *q = DM->qDodajSprawe;
+    const store::NewCaseSession session;
+    sql::Query *q = session.qDodajSprawe();
 
     // The cases found: their numbers and signatures, a few hundred keys at a time.
     struct Case {
@@ -125,7 +127,7 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         QStringList in;
         for (size_t i = from; i < keys.size() && i < from + 500; ++i)
             in << QString::number(keys[i].toLongLong()); // keys read from the database: whole numbers
-        SetStatement(q, DM->tDodajSprawe,
+        SetStatement(q, session.tDodajSprawe(),
                      {QStringLiteral("Select S.Lp, S.ZO, S.ZOLp, S.Sygnatura1, S.Sygnatura2, S.Sygnatura3"),
                       QStringLiteral("from Sprawy S where S.Lp in (%1)").arg(in.join(QLatin1Char(',')))});
         q->prepare();

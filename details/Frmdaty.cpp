@@ -21,7 +21,7 @@ TDaty::TDaty(QWidget *owner, const store::DetailsSession &session, const QString
     statusBar_->setFont(bar);
     captionPanel_->setFixedWidth(150);
     countPanel_->setMinimumWidth(50);
-    Init(session.Dated(Kind == ListKind::Historia),
+    Init(session.Dated(kind_ == ListKind::Historia),
          {QStringLiteral("Select Lp, Data, Notka from ") + Table(), QStringLiteral("Where Lp_sprawy = :Lp_sprawy"),
           QStringLiteral("Order by Data")},
          {{QStringLiteral("Data"), QStringLiteral("Data"), 170, Qt::AlignCenter},
@@ -30,7 +30,7 @@ TDaty::TDaty(QWidget *owner, const store::DetailsSession &session, const QString
 
 bool TDaty::IsHistoria() const
 {
-    return Kind == ListKind::Historia;
+    return kind_ == ListKind::Historia;
 }
 
 QString TDaty::Table() const
@@ -46,8 +46,8 @@ QString TDaty::Caption() const
 TRowDialog *TDaty::CreateDialog(TRowDialog::Mode mode)
 {
     if (mode == TRowDialog::Mode::Add)
-        return new TDatyDodaj(this, CaseLp, Kind);
-    return new TDatyEdytuj(this, Kind);
+        return new TDatyDodaj(this, caseLp_, kind_);
+    return new TDatyEdytuj(this, kind_);
 }
 
 void TDaty::FillDialog(TRowDialog &dialog)

@@ -4,5 +4,5 @@ TDatyDodaj::TDatyDodaj(QWidget *owner, const QString &lp, ListKind kind)
     : TDatedRowDialog(owner, Mode::Add, kind, false)
 {
     setObjectName(QStringLiteral("DatyDodaj"));
-    CaseLp = lp;
+    caseLp_ = lp;
 }

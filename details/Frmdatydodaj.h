@@ -7,5 +7,7 @@ class TDatyDodaj : public TDatedRowDialog {
     Q_OBJECT
 public:
     TDatyDodaj(QWidget *owner, const QString &lp, ListKind kind);
-    QString CaseLp; // the case the new row belongs to
+
+private:
+    QString caseLp_; // the case the new row belongs to
 };

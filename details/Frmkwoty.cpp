@@ -35,7 +35,7 @@ TKwoty::TKwoty(QWidget *owner, const store::DetailsSession &session, const QStri
     sumPanel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     sumPanel_->setMinimumWidth(50);
     statusBar_->addWidget(sumPanel_, 1);
-    const bool koszty = Kind == ListKind::Koszty;
+    const bool koszty = kind_ == ListKind::Koszty;
     Init(session.Amounts(koszty),
          {QStringLiteral("Select Lp, Kwota, Data, Notka from ") + Table(),
           QStringLiteral("Where Lp_sprawy = :Lp_sprawy"), QStringLiteral("Order by Data")},
@@ -46,7 +46,7 @@ TKwoty::TKwoty(QWidget *owner, const store::DetailsSession &session, const QStri
 
 bool TKwoty::IsKoszty() const
 {
-    return Kind == ListKind::Koszty;
+    return kind_ == ListKind::Koszty;
 }
 
 QString TKwoty::Table() const
@@ -62,8 +62,8 @@ QString TKwoty::Caption() const
 TRowDialog *TKwoty::CreateDialog(TRowDialog::Mode mode)
 {
     if (mode == TRowDialog::Mode::Add)
-        return new TKwotyDodaj(this, CaseLp, Kind);
-    return new TKwotyEdytuj(this, Kind);
+        return new TKwotyDodaj(this, caseLp_, kind_);
+    return new TKwotyEdytuj(this, kind_);
 }
 
 void TKwoty::FillDialog(TRowDialog &dialog)
@@ -96,7 +96,7 @@ void TKwoty::AfterRefresh()
     cases::SetStatement(
         q, Area,
         {QStringLiteral("SELECT Sum(Kwota) AS Suma from ") + Table(), QStringLiteral("WHERE Lp_Sprawy = :Lp_Sprawy")});
-    q->setParam(QStringLiteral("Lp_Sprawy"), CaseLp);
+    q->setParam(QStringLiteral("Lp_Sprawy"), caseLp_);
     q->open();
     const QString sum = q->eof() ? QString() : q->fieldText(QStringLiteral("Suma"));
     TDM::CloseQuery(q);

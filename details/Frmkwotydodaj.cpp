@@ -4,5 +4,5 @@ TKwotyDodaj::TKwotyDodaj(QWidget *owner, const QString &lp, ListKind kind)
     : TDatedRowDialog(owner, Mode::Add, kind, true)
 {
     setObjectName(QStringLiteral("KwotyDodaj"));
-    CaseLp = lp;
+    caseLp_ = lp;
 }

@@ -7,5 +7,7 @@ class TKwotyDodaj : public TDatedRowDialog {
     Q_OBJECT
 public:
     TKwotyDodaj(QWidget *owner, const QString &lp, ListKind kind);
-    QString CaseLp; // the case the new row belongs to
+
+private:
+    QString caseLp_; // the case the new row belongs to
 };

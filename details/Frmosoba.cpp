@@ -63,7 +63,7 @@ TOsoba::TOsoba(QWidget *owner, const store::DetailsSession &session, bool firma,
 
 bool TOsoba::IsPowod() const
 {
-    return Kind == ListKind::Powod;
+    return kind_ == ListKind::Powod;
 }
 
 QString TOsoba::Table() const
@@ -85,7 +85,7 @@ void TOsoba::SetDisplayText(const QString &current, const QString &initial)
 {
     eWyswietlanie->setText(current);
     eWyswietlanie->setCursorPosition(0);
-    InitialText = initial;
+    initialText_ = initial;
 }
 
 QString TOsoba::DisplayText() const
@@ -114,8 +114,8 @@ void TOsoba::cbFirmaClick()
 TRowDialog *TOsoba::CreateDialog(TRowDialog::Mode mode)
 {
     if (mode == TRowDialog::Mode::Add)
-        return new TOsobaDodaj(this, Kind, Firma());
-    return new TOsobaEdytuj(this, Kind, Firma());
+        return new TOsobaDodaj(this, kind_, Firma());
+    return new TOsobaEdytuj(this, kind_, Firma());
 }
 
 void TOsoba::FillDialog(TRowDialog &dialog)
@@ -157,7 +157,7 @@ void TOsoba::Mismatch()
 void TOsoba::DialogClosed(TRowDialog &dialog, int result)
 {
     if (dialog.Failed) {
-        eWyswietlanie->setText(InitialText);
+        eWyswietlanie->setText(initialText_);
         return;
     }
     if (result != QDialog::Accepted)
@@ -178,7 +178,7 @@ void TOsoba::DialogClosed(TRowDialog &dialog, int result)
 void TOsoba::Deleted(int position, bool failed)
 {
     if (failed) {
-        eWyswietlanie->setText(InitialText);
+        eWyswietlanie->setText(initialText_);
         return;
     }
     if (const std::optional<QString> changed = cases::RemoveDisplayPiece(eWyswietlanie->text(), position, RowCount()))

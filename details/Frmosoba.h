@@ -14,8 +14,6 @@ class TOsoba : public TListWindow {
 public:
     TOsoba(QWidget *owner, const store::DetailsSession &session, bool firma, const QString &lp, ListKind kind);
 
-    QString InitialText; // the display text when the details window opened
-
     bool IsPowod() const;
     QString Table() const override; // Powods or Pozwani
     bool Firma() const;
@@ -42,6 +40,8 @@ protected:
 
 private:
     void Mismatch();
+
+    QString initialText_; // the display text when the details window opened
 
     QGroupBox *displayBox_ = nullptr; // "Wyświetlanie"
     QLineEdit *eWyswietlanie = nullptr;

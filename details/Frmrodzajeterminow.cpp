@@ -86,7 +86,7 @@ void TRodzajeTerminow::Commit()
     TDM::CloseQuery(List);
     if (Area->active())
         Area->commit();
-    KeyToShow = current;
+    keyToShow_ = current;
     RefreshList();
 }
 

@@ -62,13 +62,13 @@ bool selectExact(QComboBox *box, const QString &text)
 // The window
 
 TSzczegoly::TSzczegoly(QWidget *owner, store::DetailsSession &session, const QString &lp, const cases::CaseRecord &row)
-    : CaseWindow(owner, QStringLiteral("Szczegóły"), QStringLiteral("Więcej")), Lp(lp), session_(session)
+    : CaseWindow(owner, QStringLiteral("Szczegóły"), QStringLiteral("Więcej")), session_(session), lp_(lp)
 {
     BuildControls();
-    RowAsRead = row;
+    rowAsRead_ = row;
     FormCreate(row);
-    OrzeczeniaAsRead = OrzeczeniaDoc;
-    NotatkiAsRead = NotatkiDoc;
+    orzeczeniaAsRead_ = orzeczeniaDoc_;
+    notatkiAsRead_ = notatkiDoc_;
     // Connected again after the server was lost: the area transactions went
     // with it, so the lists are read anew; what was typed stays, and is
     // written on the next apply unless another desk changed the case since
@@ -162,8 +162,8 @@ void TSzczegoly::FormCreate(const cases::CaseRecord &row)
                     QStringLiteral("Miejscowosc"), false);
 
     // Only an exact "T" marks companies.
-    PowodFirma = row.PowodFirma == QLatin1String("T");
-    PozwanyFirma = row.PozwanyFirma == QLatin1String("T");
+    powodFirma_ = row.PowodFirma == QLatin1String("T");
+    pozwanyFirma_ = row.PozwanyFirma == QLatin1String("T");
 
     if (!row.Data_komornika.isEmpty()) {
         cbKomornik->setChecked(true);
@@ -172,8 +172,8 @@ void TSzczegoly::FormCreate(const cases::CaseRecord &row)
     }
     eWartosc->setText(row.Wartosc_Sprawy.isEmpty() ? QString() : NormalizeAmountText(row.Wartosc_Sprawy));
 
-    LoadDocument(QStringLiteral("Orzeczenia"), OrzeczeniaDoc, reOrzeczenia);
-    LoadDocument(QStringLiteral("Notatki"), NotatkiDoc, reNotatki);
+    LoadDocument(QStringLiteral("Orzeczenia"), orzeczeniaDoc_, reOrzeczenia);
+    LoadDocument(QStringLiteral("Notatki"), notatkiDoc_, reNotatki);
 
     auto centred = [](const char *field, const char *title, int width) {
         return VelmoColumn{QString::fromLatin1(field), QString::fromUtf8(title), width, Qt::AlignCenter};
@@ -187,8 +187,8 @@ void TSzczegoly::FormCreate(const cases::CaseRecord &row)
     SetupList(dbgWynagrodzenie, QStringLiteral("Select Kwota, Data, Notka from Wynagrodzenie"),
               {centred("Data", "Data", 70), centred("Kwota", "Kwota", 55), centred("Notka", "Uwagi", 73)});
     sql::Transaction *deadlines = session_.tTerminyProcesowe();
-    DeadlinesReady = cases::DeadlinesReady(*deadlines->connection(), *deadlines);
-    if (DeadlinesReady)
+    deadlinesReady_ = cases::DeadlinesReady(*deadlines->connection(), *deadlines);
+    if (deadlinesReady_)
         SetupList(
             dbgTerminyProcesowe_, QStringLiteral("Select Uplywa, Czynnosc, Wykonano from Terminy_procesowe"),
             {centred("Uplywa", "Upływa", 66), centred("Czynnosc", "Czynność", 86), centred("Wykonano", "Wykonano", 60)},
@@ -199,7 +199,7 @@ void TSzczegoly::FormCreate(const cases::CaseRecord &row)
 
 void TSzczegoly::LoadDocument(const QString &field, QByteArray &document, QTextEdit *pane)
 {
-    document = cases::ReadCaseDocument(session_, Lp, field);
+    document = cases::ReadCaseDocument(session_, lp_, field);
     ShowDocument(pane, document);
 }
 
@@ -213,7 +213,7 @@ void TSzczegoly::SetupList(VelmoGrid *grid, const QString &select, const QList<V
     query->clearSql();
     query->addSql(select);
     query->addSql(QStringLiteral("where Lp_Sprawy = :Lp_sprawy order by ") + order);
-    query->setParam(QStringLiteral("Lp_sprawy"), Lp);
+    query->setParam(QStringLiteral("Lp_sprawy"), lp_);
     ReloadList(grid);
     grid->clearColumns();
     for (const VelmoColumn &c : columns)
@@ -254,7 +254,7 @@ void TSzczegoly::ReloadWynagrodzenie()
 
 void TSzczegoly::ReloadTerminyProcesowe()
 {
-    if (DeadlinesReady)
+    if (deadlinesReady_)
         ReloadList(dbgTerminyProcesowe_);
 }
 
@@ -300,10 +300,10 @@ void TSzczegoly::FillFromRow(const cases::CaseRecord &row)
 {
     ePowod->setText(row.Powod);
     ePowod->setCursorPosition(0);
-    InitialPowod = ePowod->text();
+    initialPowod_ = ePowod->text();
     ePozwany->setText(row.Pozwany);
     ePozwany->setCursorPosition(0);
-    InitialPozwany = ePozwany->text();
+    initialPozwany_ = ePozwany->text();
     eZO->setText(row.ZO);
     eRejon->setText(row.Rejon);
     eAdres->setText(row.Adres);
@@ -327,13 +327,13 @@ void TSzczegoly::FillFromRow(const cases::CaseRecord &row)
 void TSzczegoly::OpenPersonsWindow(Side side)
 {
     QLineEdit *display = side == Side::Powod ? ePowod : ePozwany;
-    bool &firma = side == Side::Powod ? PowodFirma : PozwanyFirma;
-    const QString &initial = side == Side::Powod ? InitialPowod : InitialPozwany;
-    DialogBounds &bounds = side == Side::Powod ? PowodBounds : PozwanyBounds;
+    bool &firma = side == Side::Powod ? powodFirma_ : pozwanyFirma_;
+    const QString &initial = side == Side::Powod ? initialPowod_ : initialPozwany_;
+    DialogBounds &bounds = side == Side::Powod ? powodBounds_ : pozwanyBounds_;
     const ListKind kind = side == Side::Powod ? ListKind::Powod : ListKind::Pozwany;
     // Whatever its result, the window hands back the display text and the
     // company flag.
-    RunModal<TOsoba>({.create = [&] { return new TOsoba(this, session_, firma, Lp, kind); },
+    RunModal<TOsoba>({.create = [&] { return new TOsoba(this, session_, firma, lp_, kind); },
                       .prepare = [&](TOsoba &w) { w.SetDisplayText(display->text(), initial); },
                       .closed =
                           [&](TOsoba &w, int) {
@@ -347,10 +347,10 @@ void TSzczegoly::OpenPersonsWindow(Side side)
 
 void TSzczegoly::OpenDatedWindow(DatedKind kind)
 {
-    DialogBounds &bounds = kind == DatedKind::Terminy ? TerminyBounds : HistoriaBounds;
+    DialogBounds &bounds = kind == DatedKind::Terminy ? terminyBounds_ : historiaBounds_;
     const ListKind name = kind == DatedKind::Terminy ? ListKind::Terminy : ListKind::Historia;
     RunModal<TDaty>(
-        {.create = [&] { return new TDaty(this, session_, Lp, name); }, .reference = &Daty, .bounds = &bounds});
+        {.create = [&] { return new TDaty(this, session_, lp_, name); }, .reference = &Daty, .bounds = &bounds});
     if (kind == DatedKind::Terminy)
         ReloadTerminy();
     else
@@ -359,10 +359,10 @@ void TSzczegoly::OpenDatedWindow(DatedKind kind)
 
 void TSzczegoly::OpenAmountsWindow(AmountKind kind)
 {
-    DialogBounds &bounds = kind == AmountKind::Koszty ? KosztBounds : WynagrodzenieBounds;
+    DialogBounds &bounds = kind == AmountKind::Koszty ? kosztBounds_ : wynagrodzenieBounds_;
     const ListKind name = kind == AmountKind::Koszty ? ListKind::Koszty : ListKind::Wynagrodzenie;
     RunModal<TKwoty>(
-        {.create = [&] { return new TKwoty(this, session_, Lp, name); }, .reference = &Kwoty, .bounds = &bounds});
+        {.create = [&] { return new TKwoty(this, session_, lp_, name); }, .reference = &Kwoty, .bounds = &bounds});
     if (kind == AmountKind::Koszty)
         ReloadKoszty();
     else
@@ -371,14 +371,14 @@ void TSzczegoly::OpenAmountsWindow(AmountKind kind)
 
 void TSzczegoly::OpenDeadlinesWindow()
 {
-    if (!DeadlinesReady) {
+    if (!deadlinesReady_) {
         ui::showMessage(
             {cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
         return;
     }
-    RunModal<TTerminySprawy>({.create = [&] { return new TTerminySprawy(this, session_, Lp); },
+    RunModal<TTerminySprawy>({.create = [&] { return new TTerminySprawy(this, session_, lp_); },
                               .reference = &TerminySprawy,
-                              .bounds = &TerminyProcesoweBounds});
+                              .bounds = &terminyProcesoweBounds_});
     ReloadTerminyProcesowe();
 }
 
@@ -421,18 +421,18 @@ void TSzczegoly::btnWynagrodzenieClick()
 // editor closed other than with OK changes nothing.
 void TSzczegoly::btnOrzeczeniaClick()
 {
-    if (!EditDocument<TOrzeczeniaDodaj>(this, OrzeczeniaDoc, true, OrzeczeniaBounds))
+    if (!EditDocument<TOrzeczeniaDodaj>(this, orzeczeniaDoc_, true, orzeczeniaBounds_))
         return;
-    ShowDocument(reOrzeczenia, OrzeczeniaDoc);
-    OrzeczeniaEdited = true;
+    ShowDocument(reOrzeczenia, orzeczeniaDoc_);
+    orzeczeniaEdited_ = true;
 }
 
 void TSzczegoly::btnNotatkiClick()
 {
-    if (!EditDocument<TNotatkiDodaj>(this, NotatkiDoc, true, NotatkiBounds))
+    if (!EditDocument<TNotatkiDodaj>(this, notatkiDoc_, true, notatkiBounds_))
         return;
-    ShowDocument(reNotatki, NotatkiDoc);
-    NotatkiEdited = true;
+    ShowDocument(reNotatki, notatkiDoc_);
+    notatkiEdited_ = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -446,7 +446,7 @@ bool TSzczegoly::CheckCaseFields()
     fields.Wartosc = eWartosc->text();
     fields.Rejon = eRejon->text();
     // Only another case's number is refused.
-    const QString lp = Lp;
+    const QString lp = lp_;
     sql::Query *q = session_.qSzczegoly();
     sql::Transaction *t = session_.tSzczegoly();
     return RunCaseCheck(
@@ -465,12 +465,12 @@ bool TSzczegoly::ReportWriteFailure(const QString &text)
 
 void TSzczegoly::RereadAsRead()
 {
-    if (const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(session_, Lp))
-        RowAsRead = *row;
-    if (OrzeczeniaEdited)
-        OrzeczeniaAsRead = OrzeczeniaDoc;
-    if (NotatkiEdited)
-        NotatkiAsRead = NotatkiDoc;
+    if (const std::optional<cases::CaseRecord> row = cases::ReadCaseRow(session_, lp_))
+        rowAsRead_ = *row;
+    if (orzeczeniaEdited_)
+        orzeczeniaAsRead_ = orzeczeniaDoc_;
+    if (notatkiEdited_)
+        notatkiAsRead_ = notatkiDoc_;
     TDM::CloseQuery(session_.qSzczegoly());
     if (session_.tSzczegoly()->active())
         session_.tSzczegoly()->commit();
@@ -479,10 +479,10 @@ void TSzczegoly::RereadAsRead()
 bool TSzczegoly::WriteCase()
 {
     cases::CaseWrite w;
-    w.Lp = Lp;
+    w.Lp = lp_;
     w.Row = {
         {QStringLiteral("ZO"), eZO->text()},
-        {QStringLiteral("ZOLp"), ZOLpText},
+        {QStringLiteral("ZOLp"), zolpText_},
         {QStringLiteral("Rejon"), eRejon->text()},
         {QStringLiteral("Powod"), ePowod->text()},
         {QStringLiteral("Pozwany"), ePozwany->text()},
@@ -495,17 +495,17 @@ bool TSzczegoly::WriteCase()
         {QStringLiteral("Sygnatura3"), eSygnatura3->text()},
         {QStringLiteral("Data_komornika"),
          cbKomornik->isChecked() ? text::dateText(dtDataKomornika->date()) : QString()},
-        {QStringLiteral("PowodFirma"), PowodFirma ? QStringLiteral("T") : QStringLiteral("N")},
-        {QStringLiteral("PozwanyFirma"), PozwanyFirma ? QStringLiteral("T") : QStringLiteral("N")},
-        {QStringLiteral("Lp"), Lp},
+        {QStringLiteral("PowodFirma"), powodFirma_ ? QStringLiteral("T") : QStringLiteral("N")},
+        {QStringLiteral("PozwanyFirma"), pozwanyFirma_ ? QStringLiteral("T") : QStringLiteral("N")},
+        {QStringLiteral("Lp"), lp_},
     };
-    w.RowAsRead = RowAsRead;
-    w.OrzeczeniaEdited = OrzeczeniaEdited;
-    w.Orzeczenia = OrzeczeniaDoc;
-    w.OrzeczeniaAsRead = OrzeczeniaAsRead;
-    w.NotatkiEdited = NotatkiEdited;
-    w.Notatki = NotatkiDoc;
-    w.NotatkiAsRead = NotatkiAsRead;
+    w.RowAsRead = rowAsRead_;
+    w.OrzeczeniaEdited = orzeczeniaEdited_;
+    w.Orzeczenia = orzeczeniaDoc_;
+    w.OrzeczeniaAsRead = orzeczeniaAsRead_;
+    w.NotatkiEdited = notatkiEdited_;
+    w.Notatki = notatkiDoc_;
+    w.NotatkiAsRead = notatkiAsRead_;
     if (std::optional<QString> failure = cases::WriteCase(session_, w))
         return ReportWriteFailure(*failure);
     return true;
@@ -566,13 +566,13 @@ void TSzczegoly::applyButtonClick()
 void TSzczegoly::printButtonClick()
 {
     // The case as last applied, in a preview owned by this window.
-    TqrSzczegoly::PrintCase(this, Lp);
+    TqrSzczegoly::PrintCase(this, lp_);
 }
 
 void TSzczegoly::historyButtonClick()
 {
     // What the register holds: changes not yet applied are not in it.
-    ChangeHistoryWindow::ShowCase(this, Lp, RowAsRead.ZO);
+    ChangeHistoryWindow::ShowCase(this, lp_, rowAsRead_.ZO);
 }
 
 void TSzczegoly::okButtonClick()
@@ -593,6 +593,6 @@ void TSzczegoly::FormClose()
 {
     ui::BusyCursor busy;
     session_.CloseQueries();
-    OrzeczeniaDoc.clear();
-    NotatkiDoc.clear();
+    orzeczeniaDoc_.clear();
+    notatkiDoc_.clear();
 }

@@ -46,22 +46,20 @@ public:
     // opens with nothing selected there).
     void FillFromRow(const cases::CaseRecord &row);
 
-    // --- State -----------------------------------------------------------
-    QString Lp;           // the case key
-    QString InitialPowod; // the parties' display texts at opening
-    QString InitialPozwany;
-    bool PowodFirma = false; // the plaintiffs are companies
-    bool PozwanyFirma = false;
-    QByteArray OrzeczeniaDoc; // RTF, as last loaded or edited
-    QByteArray NotatkiDoc;
-    bool OrzeczeniaEdited = false; // an editor closed with OK: written at every apply
-    bool NotatkiEdited = false;
-    // The case row and the two documents as the database held them when the
-    // window read them (at opening, and again after each apply): an apply
-    // writes over them only while the database still holds them.
-    cases::CaseRecord RowAsRead;
-    QByteArray OrzeczeniaAsRead;
-    QByteArray NotatkiAsRead;
+    // --- What the window holds --------------------------------------------
+    // The case's key, and the parties' display texts at opening.
+    const QString &CaseLp() const { return lp_; }
+    const QString &InitialPowod() const { return initialPowod_; }
+    const QString &InitialPozwany() const { return initialPozwany_; }
+    // Whether the plaintiffs, the defendants are companies.
+    bool PowodFirma() const { return powodFirma_; }
+    bool PozwanyFirma() const { return pozwanyFirma_; }
+    // The rulings and the notes (RTF) as last loaded or edited, and whether
+    // an editor closed with OK (then they are written at every apply).
+    const QByteArray &OrzeczeniaDoc() const { return orzeczeniaDoc_; }
+    const QByteArray &NotatkiDoc() const { return notatkiDoc_; }
+    bool OrzeczeniaEdited() const { return orzeczeniaEdited_; }
+    bool NotatkiEdited() const { return notatkiEdited_; }
 
     // The remembered placements of the sub-windows are the shared layout's
     // (PowodBounds ... NotatkiBounds): for the persons, dated-entries and
@@ -78,9 +76,7 @@ public:
     // Whether the register has the tables of procedural deadlines (read when
     // the window opens); without them the list stays empty and its button
     // says why.
-    bool DeadlinesReady = false;
-    // Where the deadlines' window was when it last closed.
-    DialogBounds TerminyProcesoweBounds;
+    bool DeadlinesReady() const { return deadlinesReady_; }
 
     // --- Applying ----------------------------------------------------------
     // Steps 3 to 9 of the case-field check; the case's own number passes.
@@ -134,6 +130,26 @@ public:
 
 private:
     store::DetailsSession &session_;
+
+    // --- State -----------------------------------------------------------
+    QString lp_;           // the case key
+    QString initialPowod_; // the parties' display texts at opening
+    QString initialPozwany_;
+    bool powodFirma_ = false; // the plaintiffs are companies
+    bool pozwanyFirma_ = false;
+    QByteArray orzeczeniaDoc_; // RTF, as last loaded or edited
+    QByteArray notatkiDoc_;
+    bool orzeczeniaEdited_ = false; // an editor closed with OK: written at every apply
+    bool notatkiEdited_ = false;
+    // The case row and the two documents as the database held them when the
+    // window read them (at opening, and again after each apply): an apply
+    // writes over them only while the database still holds them.
+    cases::CaseRecord rowAsRead_;
+    QByteArray orzeczeniaAsRead_;
+    QByteArray notatkiAsRead_;
+    bool deadlinesReady_ = false;
+    // Where the deadlines' window was when it last closed.
+    DialogBounds terminyProcesoweBounds_;
 
     // --- Controls of its own ---------------------------------------------
     VelmoGrid *dbgTerminy = nullptr;           // qTerminy

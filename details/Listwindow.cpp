@@ -35,7 +35,7 @@ const QString kAddFailed = QStringLiteral("Wystąpił błąd podczas dodawania w
 
 TListWindow::TListWindow(QWidget *owner, const QString &prefix, const QString &lp, ListKind kind)
     : QDialog(owner, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint),
-      Kind(kind), CaseLp(lp)
+      kind_(kind), caseLp_(lp)
 {
     setModal(true);
     Build(prefix);
@@ -159,8 +159,8 @@ void TListWindow::Init(const store::RowList &rows, const QStringList &select, co
     List->clearSql();
     List->setTransaction(Area);
     List->setSql(select);
-    if (!CaseLp.isEmpty())
-        List->setParam(QStringLiteral("Lp_sprawy"), CaseLp);
+    if (!caseLp_.isEmpty())
+        List->setParam(QStringLiteral("Lp_sprawy"), caseLp_);
     rowsGrid_->setDataSource(source);
     navigator_->setDataSource(source);
     rowsGrid_->clearColumns();
@@ -220,7 +220,7 @@ void TListWindow::RefreshList()
     List->first();
     const int lp = List->fieldIndex(QStringLiteral("Lp"));
     for (int row = 0; row < List->recordCount(); ++row) {
-        if (List->text(row, lp) == KeyToShow) {
+        if (List->text(row, lp) == keyToShow_) {
             List->moveTo(row);
             break;
         }
@@ -295,8 +295,8 @@ TRowDialog::Outcome TListWindow::storeRow(TRowDialog &dialog)
             return TRowDialog::Outcome::Stay;
         }
         params = {{QStringLiteral("Lp"), dialog.Key}};
-        if (!CaseLp.isEmpty())
-            params.append({QStringLiteral("Lp_sprawy"), CaseLp});
+        if (!caseLp_.isEmpty())
+            params.append({QStringLiteral("Lp_sprawy"), caseLp_});
     }
     params += dialog.Values();
     if (!add)
@@ -327,7 +327,7 @@ int TListWindow::RunDialog(TRowDialog::Mode mode)
         dialog.Store = [this](TRowDialog &d) { return StoreRow(d); };
     };
     const auto closed = [this](TRowDialog &dialog, int result) {
-        KeyToShow = result == QDialog::Accepted ? dialog.Key : CurrentKey();
+        keyToShow_ = result == QDialog::Accepted ? dialog.Key : CurrentKey();
         // While the server is lost the rows stay as last shown.
         if (!cases::ConnectionLost())
             RefreshList();
@@ -382,7 +382,7 @@ void TListWindow::UsunExecute()
     }
     if (failure)
         ui::error(*failure, this);
-    KeyToShow = key;
+    keyToShow_ = key;
     RefreshList();
     Deleted(position, failure.has_value());
     rowsGrid_->setFocus();

@@ -40,10 +40,6 @@ struct RowList;
 class TListWindow : public QDialog {
     Q_OBJECT
 public:
-    const ListKind Kind;
-    const QString CaseLp;                    // the case key; empty for rows of no case (a dictionary)
-    QString KeyToShow = QStringLiteral("0"); // Lp made current by the next reload
-
     int RowCount() const;
     int CurrentRow() const;     // 0-based, -1 when none
     QString CurrentKey() const; // Lp of the current row, empty when none
@@ -52,7 +48,7 @@ public:
     virtual QString Table() const = 0;
 
     // Reopens the list in the area transaction, makes the row with
-    // KeyToShow current (else the first) and shows the count.
+    // keyToShow_ current (else the first) and shows the count.
     void RefreshList();
 
     void ZamknijExecute(); // closes with the OK result
@@ -61,6 +57,10 @@ public:
     void UsunExecute();
 
 protected:
+    const ListKind kind_;
+    const QString caseLp_;                    // the case key; empty for rows of no case (a dictionary)
+    QString keyToShow_ = QStringLiteral("0"); // Lp made current by the next reload
+
     // prefix: "Daty", "Kwoty", "Osoba"; the window is built by Init.
     TListWindow(QWidget *owner, const QString &prefix, const QString &lp, ListKind kind);
     // Binds the list query to the area transaction with its statement and

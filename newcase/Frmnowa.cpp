@@ -172,35 +172,35 @@ bool editEntries(QWidget *owner, QVector<Entry> &entries, DialogBounds &bounds)
 
 void TNowa::btnPowodClick()
 {
-    editParties<TPowodDodaj>(this, PowodEntries, PowodFirma, ePowod, PowodBounds);
+    editParties<TPowodDodaj>(this, collected_.PowodEntries, collected_.PowodFirma, ePowod, powodBounds_);
 }
 
 void TNowa::btnPozwanyClick()
 {
-    editParties<TPozwanyDodaj>(this, PozwanyEntries, PozwanyFirma, ePozwany, PozwanyBounds);
+    editParties<TPozwanyDodaj>(this, collected_.PozwanyEntries, collected_.PozwanyFirma, ePozwany, pozwanyBounds_);
 }
 
 void TNowa::btnTerminyClick()
 {
-    if (editEntries<TTerminyDodaj>(this, TerminyEntries, TerminyBounds))
+    if (editEntries<TTerminyDodaj>(this, collected_.TerminyEntries, terminyBounds_))
         ShowTerminy();
 }
 
 void TNowa::btnHistoriaClick()
 {
-    if (editEntries<THistoriaDodaj>(this, HistoriaEntries, HistoriaBounds))
+    if (editEntries<THistoriaDodaj>(this, collected_.HistoriaEntries, historiaBounds_))
         ShowHistoria();
 }
 
 void TNowa::btnKosztClick()
 {
-    if (editEntries<TKosztDodaj>(this, KosztyEntries, KosztBounds))
+    if (editEntries<TKosztDodaj>(this, collected_.KosztyEntries, kosztBounds_))
         ShowKoszty();
 }
 
 void TNowa::btnWynagrodzenieClick()
 {
-    if (editEntries<TWynagrodzenieDodaj>(this, WynagrodzenieEntries, WynagrodzenieBounds))
+    if (editEntries<TWynagrodzenieDodaj>(this, collected_.WynagrodzenieEntries, wynagrodzenieBounds_))
         ShowWynagrodzenie();
 }
 
@@ -209,24 +209,25 @@ void TNowa::btnWynagrodzenieClick()
 // is empty.
 void TNowa::btnOrzeczeniaClick()
 {
-    if (!EditDocument<TOrzeczeniaDodaj>(this, OrzeczeniaDoc, OrzeczeniaConfirmed, OrzeczeniaBounds))
+    if (!EditDocument<TOrzeczeniaDodaj>(this, collected_.OrzeczeniaDoc, collected_.OrzeczeniaConfirmed,
+                                        orzeczeniaBounds_))
         return;
-    OrzeczeniaConfirmed = true;
+    collected_.OrzeczeniaConfirmed = true;
     ShowOrzeczenia();
 }
 
 void TNowa::btnNotatkiClick()
 {
-    if (!EditDocument<TNotatkiDodaj>(this, NotatkiDoc, NotatkiConfirmed, NotatkiBounds))
+    if (!EditDocument<TNotatkiDodaj>(this, collected_.NotatkiDoc, collected_.NotatkiConfirmed, notatkiBounds_))
         return;
-    NotatkiConfirmed = true;
+    collected_.NotatkiConfirmed = true;
     ShowNotatki();
 }
 
 void TNowa::ShowTerminy()
 {
     QVector<QStringList> rows;
-    for (const DatedEntry &e : TerminyEntries)
+    for (const DatedEntry &e : collected_.TerminyEntries)
         rows.push_back({e.Data, e.Notka});
     sgTerminy->setRows(rows);
 }
@@ -234,7 +235,7 @@ void TNowa::ShowTerminy()
 void TNowa::ShowHistoria()
 {
     QVector<QStringList> rows;
-    for (const DatedEntry &e : HistoriaEntries)
+    for (const DatedEntry &e : collected_.HistoriaEntries)
         rows.push_back({e.Data, e.Notka});
     sgHistoria->setRows(rows);
 }
@@ -242,7 +243,7 @@ void TNowa::ShowHistoria()
 void TNowa::ShowKoszty()
 {
     QVector<QStringList> rows;
-    for (const AmountEntry &e : KosztyEntries)
+    for (const AmountEntry &e : collected_.KosztyEntries)
         rows.push_back({e.Data, e.Kwota, e.Notka});
     sgKoszt->setRows(rows);
 }
@@ -250,19 +251,19 @@ void TNowa::ShowKoszty()
 void TNowa::ShowWynagrodzenie()
 {
     QVector<QStringList> rows;
-    for (const AmountEntry &e : WynagrodzenieEntries)
+    for (const AmountEntry &e : collected_.WynagrodzenieEntries)
         rows.push_back({e.Data, e.Kwota, e.Notka});
     sgWynagrodzenie->setRows(rows);
 }
 
 void TNowa::ShowOrzeczenia()
 {
-    ShowDocument(reOrzeczenie, OrzeczeniaDoc);
+    ShowDocument(reOrzeczenie, collected_.OrzeczeniaDoc);
 }
 
 void TNowa::ShowNotatki()
 {
-    ShowDocument(reNotatki, NotatkiDoc);
+    ShowDocument(reNotatki, collected_.NotatkiDoc);
 }
 
 // ---------------------------------------------------------------------------
@@ -276,9 +277,9 @@ bool TNowa::ComputeZOLp(const QString &zo, QString &zolp)
 bool TNowa::ValidateNewCase()
 {
     cases::CaseFields fields;
-    fields.HasPowodEntries = !PowodEntries.isEmpty();
+    fields.HasPowodEntries = !collected_.PowodEntries.isEmpty();
     fields.Powod = ePowod->text();
-    fields.HasPozwanyEntries = !PozwanyEntries.isEmpty();
+    fields.HasPozwanyEntries = !collected_.PozwanyEntries.isEmpty();
     fields.Pozwany = ePozwany->text();
     fields.ZO = eZO->text();
     fields.Rodzaj = cbRodzaj->currentText();
@@ -303,13 +304,13 @@ bool TNowa::RefuseUnencodable()
         for (const AmountEntry &e : list)
             sources.push_back({e.Data + e.Kwota + e.Notka, field, focus});
     };
-    dated(TerminyEntries, QStringLiteral("Terminy rozpraw"), btnTerminy);
-    dated(HistoriaEntries, QStringLiteral("Historia akt"), btnHistoria);
-    amounts(KosztyEntries, QStringLiteral("Koszt prowadzenia sprawy"), btnKoszt);
-    amounts(WynagrodzenieEntries, QStringLiteral("Wynagrodzenie radcy prawnego"), btnWynagrodzenie);
-    for (const PartyEntry &e : PowodEntries)
+    dated(collected_.TerminyEntries, QStringLiteral("Terminy rozpraw"), btnTerminy);
+    dated(collected_.HistoriaEntries, QStringLiteral("Historia akt"), btnHistoria);
+    amounts(collected_.KosztyEntries, QStringLiteral("Koszt prowadzenia sprawy"), btnKoszt);
+    amounts(collected_.WynagrodzenieEntries, QStringLiteral("Wynagrodzenie radcy prawnego"), btnWynagrodzenie);
+    for (const PartyEntry &e : collected_.PowodEntries)
         sources.push_back({e.Nazwa + e.Nazwisko + e.Imie, QStringLiteral("Powód"), btnPowod});
-    for (const PartyEntry &e : PozwanyEntries)
+    for (const PartyEntry &e : collected_.PozwanyEntries)
         sources.push_back({e.Nazwa + e.Nazwisko + e.Imie, QStringLiteral("Pozwany"), btnPozwany});
 
     return CaseWindow::RefuseUnencodable(sources);
@@ -327,7 +328,7 @@ bool TNowa::SaveNewCase()
 {
     cases::NewCase c;
     c.ZO = eZO->text();
-    c.ZOLp = ZOLpText;
+    c.ZOLp = zolpText_;
     c.Rejon = eRejon->text();
     c.Powod = ePowod->text();
     c.Pozwany = ePozwany->text();
@@ -338,20 +339,20 @@ bool TNowa::SaveNewCase()
     c.Sygnatura1 = eSygnatura1->text();
     c.Sygnatura2 = eSygnatura2->text();
     c.Sygnatura3 = eSygnatura3->text();
-    c.PowodFirma = PowodFirma;
-    c.PozwanyFirma = PozwanyFirma;
+    c.PowodFirma = collected_.PowodFirma;
+    c.PozwanyFirma = collected_.PozwanyFirma;
     if (cbKomornik->isChecked())
         c.DataKomornika = text::dateText(dtDataKomornika->date());
-    c.Terminy = TerminyEntries;
-    c.Historia = HistoriaEntries;
-    c.Koszty = KosztyEntries;
-    c.Wynagrodzenie = WynagrodzenieEntries;
-    c.Powody = PowodEntries;
-    c.Pozwani = PozwanyEntries;
-    c.Notatki = NotatkiDoc;
-    c.Orzeczenia = OrzeczeniaDoc;
+    c.Terminy = collected_.TerminyEntries;
+    c.Historia = collected_.HistoriaEntries;
+    c.Koszty = collected_.KosztyEntries;
+    c.Wynagrodzenie = collected_.WynagrodzenieEntries;
+    c.Powody = collected_.PowodEntries;
+    c.Pozwani = collected_.PozwanyEntries;
+    c.Notatki = collected_.NotatkiDoc;
+    c.Orzeczenia = collected_.OrzeczeniaDoc;
 
-    const std::optional<cases::NewCaseFailure> failure = cases::InsertNewCase(session_, c, NewCaseLp);
+    const std::optional<cases::NewCaseFailure> failure = cases::InsertNewCase(session_, c, newCaseLp_);
     if (!failure)
         return true;
     QWidget *focus = nullptr;
@@ -384,7 +385,8 @@ void TNowa::okButtonClick()
     }
     // A party of the new case who stands on the other side of a case of the
     // register: the user decides; "Nie" returns to the window as it was.
-    const std::vector<cases::SideConflict> conflicts = cases::FindSideConflicts(PowodEntries, PozwanyEntries);
+    const std::vector<cases::SideConflict> conflicts =
+        cases::FindSideConflicts(collected_.PowodEntries, collected_.PozwanyEntries);
     if (!conflicts.empty() &&
         ui::showMessage({cases::SideConflictText(conflicts),
                          QStringLiteral("Uwaga"),
@@ -422,7 +424,7 @@ void TNowa::SaveInTransaction()
         // then not saved a second time.
         if (commitUnknown_) {
             commitUnknown_ = false;
-            if (cases::CaseExists(keys, NewCaseLp)) {
+            if (cases::CaseExists(keys, newCaseLp_)) {
                 TDM::CloseQuery(keys);
                 t->commit();
                 accept();

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QTextEdit;
 
 class TNowa;
@@ -20,31 +22,39 @@ extern TNowa *Nowa;
 // The new-case window: collects one case with all its dependent records and
 // stores everything in one transaction when the user presses "OK".
 //
-// The state members are public: the main window reads NewCaseLp after the
-// window has closed, and the tests fill the lists the entry dialogs would
-// hand back. The controls are the window's own; tests reach them by their
-// object names.
+// The main window reads NewCaseLp after the window has closed; tests fill
+// the rows the entry dialogs would hand back through ChangeRows. The
+// controls are the window's own; tests reach them by their object names.
 class TNowa : public CaseWindow {
     Q_OBJECT
 public:
     explicit TNowa(QWidget *owner = nullptr);
 
-    // --- State, from the window's creation until it closes ---------------
-    QVector<PartyEntry> PowodEntries;
-    bool PowodFirma = false;
-    QVector<PartyEntry> PozwanyEntries;
-    bool PozwanyFirma = false;
-    QVector<DatedEntry> TerminyEntries;
-    QVector<DatedEntry> HistoriaEntries;
-    QVector<AmountEntry> KosztyEntries;
-    QVector<AmountEntry> WynagrodzenieEntries;
-    QByteArray OrzeczeniaDoc; // RTF
-    bool OrzeczeniaConfirmed = false;
-    QByteArray NotatkiDoc; // RTF
-    bool NotatkiConfirmed = false;
+    // --- What the window collected, from its creation until it closes ----
+    // The rows the entry dialogs handed back, and the two documents.
+    struct Collected {
+        QVector<PartyEntry> PowodEntries;
+        bool PowodFirma = false;
+        QVector<PartyEntry> PozwanyEntries;
+        bool PozwanyFirma = false;
+        QVector<DatedEntry> TerminyEntries;
+        QVector<DatedEntry> HistoriaEntries;
+        QVector<AmountEntry> KosztyEntries;
+        QVector<AmountEntry> WynagrodzenieEntries;
+        QByteArray OrzeczeniaDoc; // RTF
+        bool OrzeczeniaConfirmed = false;
+        QByteArray NotatkiDoc; // RTF
+        bool NotatkiConfirmed = false;
+    };
+    const Collected &Rows() const { return collected_; }
+    // Changes the collected rows as the entry dialogs would hand them back,
+    // without redrawing the lists (a caller that fills the window without
+    // its dialogs, such as a test).
+    void ChangeRows(const std::function<void(Collected &)> &change) { change(collected_); }
 
-    // The key drawn for the case by the last save attempt, empty if none.
-    QString NewCaseLp;
+    // The key drawn for the case by the last save attempt, empty if none:
+    // what the main window reads after the window closed with OK.
+    const QString &NewCaseLp() const { return newCaseLp_; }
 
     // --- Operations --------------------------------------------------------
     // The nine checks of the case fields; on failure the message has been
@@ -86,6 +96,8 @@ public:
     static bool ComputeZOLp(const QString &zo, QString &zolp);
 
 private:
+    Collected collected_;
+    QString newCaseLp_;
     // The last save lost the server between its inserts and the commit's
     // answer: whether the case was saved is asked before saving it again.
     bool commitUnknown_ = false;

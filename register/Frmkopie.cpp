@@ -117,6 +117,6 @@ void TKopie::btnPrzywrocClick()
                              .arg(item->text(0)),
                          QStringLiteral("Uwaga"), ui::Icon::Question, ui::Yes | ui::No, this}) != ui::Yes)
         return;
-    ChosenCopy = item->data(0, Qt::UserRole).toString();
+    chosenCopy_ = item->data(0, Qt::UserRole).toString();
     accept();
 }

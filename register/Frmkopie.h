@@ -24,11 +24,12 @@ public:
     explicit TKopie(QWidget *owner = nullptr, const QString &warning = QString());
 
     // The copy chosen for restoring (after "Przywróć..." and a yes), else empty.
-    QString ChosenCopy;
+    const QString &ChosenCopy() const { return chosenCopy_; }
 
     void btnPrzywrocClick();
 
 private:
+    QString chosenCopy_;
     QLabel *lblFolder = nullptr;
     QLabel *lblUwaga = nullptr;
     QTreeWidget *lvKopie = nullptr;

@@ -777,7 +777,7 @@ void TMain::ActionNowaExecute()
 {
     list_.SetCurrentLp(list_.CurrentRowLp());
     const int result = RunModal<TNowa>({.create = [this] { return new TNowa(this); },
-                                        .closed = [this](TNowa &w, int) { list_.SetCurrentLp(w.NewCaseLp); },
+                                        .closed = [this](TNowa &w, int) { list_.SetCurrentLp(w.NewCaseLp()); },
                                         .reference = &Nowa});
     if (result == QDialog::Accepted) {
         LoadCaseList();
@@ -1081,7 +1081,7 @@ void TMain::ActionKopieExecute()
 {
     QString chosen;
     RunModal<TKopie>({.create = [this] { return new TKopie(this, SafetyCopyWarning); },
-                      .closed = [&chosen](TKopie &w, int) { chosen = w.ChosenCopy; },
+                      .closed = [&chosen](TKopie &w, int) { chosen = w.ChosenCopy(); },
                       .reference = &Kopie});
     if (!chosen.isEmpty())
         ImportFile(chosen);

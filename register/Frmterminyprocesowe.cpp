@@ -10,7 +10,6 @@
 #include "platform/ui/messages.h"
 #include "register/Caselist.h"
 #include "reports/Frmraportterminy.h"
-#include "store/Datamodule.h"
 #include "widgets/Caselistgrid.h"
 #include "widgets/Datepicker.h"
 #include "widgets/Gridexport.h"
@@ -249,8 +248,6 @@ QString TTerminyProcesowe::RangeText() const
 
 void TTerminyProcesowe::LoadTerminy()
 {
-    if (!DM)
-        return;
     ui::BusyCursor busy;
     sql::Query *q = deadlines_.query();
     // The deadline to keep, or the place of one no longer listed (met).

@@ -6,11 +6,11 @@ TDMRep *DMRep = nullptr;
 
 TDMRep::TDMRep(TDM *dm, QObject *owner) : QObject(owner)
 {
-    connection_ = dm->Baza;
-    transaction_ = std::make_unique<sql::Transaction>(dm->Baza);
+    connection_ = &dm->Connection();
+    transaction_ = std::make_unique<sql::Transaction>(&dm->Connection());
     tSzczegoly = transaction_.get();
     tSzczegoly->setParams(TDM::TransactionParams());
-    auto query = [&]() { return new sql::Query(dm->Baza, tSzczegoly, this); };
+    auto query = [&]() { return new sql::Query(&dm->Connection(), tSzczegoly, this); };
     Sprawy = query();
     Powods = query();
     Pozwani = query();

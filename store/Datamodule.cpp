@@ -31,12 +31,12 @@ TDM::TDM(QObject *owner, const QString &databasePath) : QObject(owner)
     if (databasePath.isEmpty()) {
         const store::IniReading ini = store::ReadDatabaseChoiceFrom(IniLocations());
         if (!ini.ok()) {
-            DatabasePath = DefaultDatabasePath();
-            OpenCheck = {store::DatabaseFault::Other, ini.error, QString()};
+            databasePath_ = DefaultDatabasePath();
+            openCheck_ = {store::DatabaseFault::Other, ini.error, QString()};
             return;
         }
-        Choice = *ini.choice;
-        if (Choice.onServer) {
+        choice_ = *ini.choice;
+        if (choice_.onServer) {
             OpenServer();
             return;
         }
@@ -53,8 +53,8 @@ TDM::TDM(QObject *owner, const store::RegisterPlace &place) : QObject(owner)
 TDM::TDM(QObject *owner, const store::DatabaseChoice &choice) : QObject(owner)
 {
     Build();
-    Choice = choice;
-    if (Choice.onServer)
+    choice_ = choice;
+    if (choice_.onServer)
         OpenServer();
     else
         OpenFile(store::ChosenRegister(QString()));
@@ -62,38 +62,38 @@ TDM::TDM(QObject *owner, const store::DatabaseChoice &choice) : QObject(owner)
 
 void TDM::OpenServer()
 {
-    if (Baza->connected())
+    if (baza_->connected())
         Disconnect();
-    DatabasePath = Choice.databaseName();
-    Baza->setParams(Choice.connectionParams());
-    Baza->setDatabaseName(DatabasePath);
+    databasePath_ = choice_.databaseName();
+    baza_->setParams(choice_.connectionParams());
+    baza_->setDatabaseName(databasePath_);
     DataModuleCreate();
 }
 
 void TDM::OpenFile(const store::RegisterPlace &place)
 {
-    if (Baza->connected())
+    if (baza_->connected())
         Disconnect();
-    DatabasePath = QDir::toNativeSeparators(place.path);
-    Baza->setDatabaseName(DatabasePath);
+    databasePath_ = QDir::toNativeSeparators(place.path);
+    baza_->setDatabaseName(databasePath_);
     // A file on this machine is worked in by the system login (the person
     // its record of changes names); a database a test names on a server
     // keeps the program's fixed user.
-    Baza->setParams(sql::splitDatabaseName(DatabasePath).remote() ? ConnectionParams() : store::LocalLoginParams());
+    baza_->setParams(sql::splitDatabaseName(databasePath_).remote() ? ConnectionParams() : store::LocalLoginParams());
     // The installed program's first start: an empty register, from the
     // installed schema. A file that is there is opened as it is.
-    if (!place.schema.isEmpty() && !QFileInfo::exists(DatabasePath)) {
+    if (!place.schema.isEmpty() && !QFileInfo::exists(databasePath_)) {
         try {
-            store::CreateEmptyRegister(DatabasePath, place.schema);
-            RegisterCreated = true;
+            store::CreateEmptyRegister(databasePath_, place.schema);
+            registerCreated_ = true;
         } catch (const sql::Error &e) {
-            OpenCheck = store::DescribeCreateFailure(DatabasePath, e);
+            openCheck_ = store::DescribeCreateFailure(databasePath_, e);
             return;
         }
     }
     // A file frozen for a copy whose side file is gone does not open as it
     // is; it opens as it was when frozen.
-    FreezeMarkCleared = sql::clearFreezeWithoutSideFile(DatabasePath);
+    freezeMarkCleared_ = sql::clearFreezeWithoutSideFile(databasePath_);
     DataModuleCreate();
 }
 
@@ -119,40 +119,39 @@ void TDM::SetIniLocations(const QStringList &paths)
 
 QString TDM::DatabaseText() const
 {
-    return QStringLiteral("Baza: ") + store::DatabasePlace(DatabasePath);
+    return QStringLiteral("Baza: ") + store::DatabasePlace(databasePath_);
 }
 
 void TDM::Build()
 {
     connection_ = std::make_unique<sql::Connection>();
-    Baza = connection_.get();
-    Baza->setParams(ConnectionParams());
-    Baza->setCachePages(CachePages);
+    baza_ = connection_.get();
+    baza_->setParams(ConnectionParams());
+    baza_->setCachePages(CachePages);
 
     auto transaction = [this]() {
-        transactions_.push_back(std::make_unique<sql::Transaction>(Baza));
+        transactions_.push_back(std::make_unique<sql::Transaction>(baza_));
         transactions_.back()->setParams(TransactionParams());
         return transactions_.back().get();
     };
-    Transaction1 = transaction();
-    tDodajSprawe = transaction();
-    tSzczegoly = transaction();
-    tPowod = transaction();
-    tPozwany = transaction();
-    tTerminy = transaction();
-    tHistoria = transaction();
-    tKoszty = transaction();
-    tWynagrodzenie = transaction();
-    tTerminyProcesowe = transaction();
-    tRodzajeTerminow = transaction();
+    transaction1_ = transaction();
+    tDodajSprawe_ = transaction();
+    tSzczegoly_ = transaction();
+    tPowod_ = transaction();
+    tPozwany_ = transaction();
+    tTerminy_ = transaction();
+    tHistoria_ = transaction();
+    tKoszty_ = transaction();
+    tWynagrodzenie_ = transaction();
+    tTerminyProcesowe_ = transaction();
+    tRodzajeTerminow_ = transaction();
 
-    auto query = [this](sql::Transaction *t) { return new sql::Query(Baza, t, this); };
-    Sprawy = query(Transaction1);
-    qDodajSprawe = query(tDodajSprawe);
-    qPobierzLp = query(tDodajSprawe);
-    Query = query(Transaction1);
+    auto query = [this](sql::Transaction *t) { return new sql::Query(baza_, t, this); };
+    sprawy_ = query(transaction1_);
+    qDodajSprawe_ = query(tDodajSprawe_);
+    qPobierzLp_ = query(tDodajSprawe_);
 
-    dsSprawy = new sql::DataSource(Sprawy, this);
+    dsSprawy_ = new sql::DataSource(sprawy_, this);
 }
 
 TDM::~TDM()
@@ -186,8 +185,8 @@ void TDM::DataModuleDestroy()
 
 bool TDM::Connect()
 {
-    OpenCheck = store::OpenDatabase(*Baza, DatabasePath);
-    if (!OpenCheck.ok())
+    openCheck_ = store::OpenDatabase(*baza_, databasePath_);
+    if (!openCheck_.ok())
         return false;
     if (OnServer() && !TakeAccess())
         return false;
@@ -196,7 +195,7 @@ bool TDM::Connect()
     // administrator keeps the file up.
     if (MayKeepUp()) {
         try {
-            store::CreateSearchIndexes(*Baza, TransactionParams());
+            store::CreateSearchIndexes(*baza_, TransactionParams());
         } catch (const sql::Error &) {
             // The filter by surname then reads without them.
         }
@@ -207,27 +206,27 @@ bool TDM::Connect()
 bool TDM::TakeAccess()
 {
     try {
-        Access = store::FindAccess(*Baza);
+        access_ = store::FindAccess(*baza_);
         // A role works only when the connection is made in it.
-        if (!Access.role.isEmpty() && Choice.role.compare(Access.role, Qt::CaseInsensitive) != 0) {
-            Choice.role = Access.role;
-            Baza->close();
-            Baza->setParams(Choice.connectionParams());
-            Baza->open();
+        if (!access_.role.isEmpty() && choice_.role.compare(access_.role, Qt::CaseInsensitive) != 0) {
+            choice_.role = access_.role;
+            baza_->close();
+            baza_->setParams(choice_.connectionParams());
+            baza_->open();
         }
     } catch (const sql::Error &e) {
-        OpenCheck = store::DescribeOpenFailure(DatabasePath, e);
+        openCheck_ = store::DescribeOpenFailure(databasePath_, e);
         try {
-            Baza->close();
+            baza_->close();
         } catch (const sql::Error &) {
         }
         return false;
     }
-    if (Access.rights == store::Rights::None) {
-        OpenCheck = {store::DatabaseFault::NoRights,
-                     QStringLiteral("Brak uprawnień do rejestru spraw: %1.").arg(Choice.user.trimmed()), QString(),
-                     sql::ErrorKind::NoPrivilege};
-        Baza->close();
+    if (access_.rights == store::Rights::None) {
+        openCheck_ = {store::DatabaseFault::NoRights,
+                      QStringLiteral("Brak uprawnień do rejestru spraw: %1.").arg(choice_.user.trimmed()), QString(),
+                      sql::ErrorKind::NoPrivilege};
+        baza_->close();
         return false;
     }
     return true;
@@ -241,7 +240,7 @@ void TDM::CheckServer()
     // that no longer takes the login (the register refuses each new
     // transaction of a login an administrator has made inactive; the
     // transactions the desk keeps open would not tell).
-    sql::Transaction probe(Baza);
+    sql::Transaction probe(baza_);
     probe.start();
     probe.commit();
 }
@@ -258,18 +257,18 @@ QString TDM::WriteRefusal() const
 
 void TDM::ForgetPassword()
 {
-    Choice.password.fill(QLatin1Char(' '));
-    Choice.password.clear();
-    Baza->setParams(Choice.connectionParams());
+    choice_.password.fill(QLatin1Char(' '));
+    choice_.password.clear();
+    baza_->setParams(choice_.connectionParams());
 }
 
 bool TDM::Reconnect(const QString &password)
 {
-    const bool asked = Choice.password.isEmpty() && !password.isEmpty();
+    const bool asked = choice_.password.isEmpty() && !password.isEmpty();
     if (asked)
-        Choice.password = password;
+        choice_.password = password;
     if (OnServer())
-        Baza->setParams(Choice.connectionParams());
+        baza_->setParams(choice_.connectionParams());
     // A connection that could not be made again stays lost (open() keeps
     // the mark), so that every command still says so.
     const bool ok = Connect();
@@ -280,8 +279,8 @@ bool TDM::Reconnect(const QString &password)
 
 void TDM::Disconnect()
 {
-    if (Baza->connected())
-        Baza->close();
+    if (baza_->connected())
+        baza_->close();
 }
 
 void TDM::CloseQuery(sql::Query *query)

@@ -13,6 +13,12 @@
 class TDM;
 extern TDM *DM;
 
+namespace store {
+class DetailsSession;
+class KindsSession;
+class NewCaseSession;
+}
+
 // The data module: the one connection of the program, one transaction per
 // area of work and every named query the windows use.
 class TDM : public QObject {
@@ -39,8 +45,8 @@ public:
 
     // The database that is open (or was to be): a file on this machine, or
     // one on a server (office mode).
-    store::DatabaseChoice Choice;
-    bool OnServer() const { return Choice.onServer; }
+    const store::DatabaseChoice &Choice() const { return choice_; }
+    bool OnServer() const { return choice_.onServer; }
     // Which database is open, as the status bar shows it: "Baza: " and the
     // file's path, or the database and its server.
     QString DatabaseText() const;
@@ -50,13 +56,12 @@ public:
     // person; the connection is then made in that role). A person without
     // any role is not let in (OpenCheck says "Brak uprawnień do rejestru
     // spraw: <user>."). On this machine's file: everything.
-    store::Access Access;
-    // Whether the person may write (not on a server: always).
+    const store::Access &Access() const { return access_; }
     // Whether the person may write (not on a server: always), and the
     // connection is there to write through.
-    bool MayWrite() const { return !Lost() && (!OnServer() || Access.mayWrite()); }
+    bool MayWrite() const { return !Lost() && (!OnServer() || access_.mayWrite()); }
     // The server was lost under the connection and it is not back.
-    bool Lost() const { return Baza->lost(); }
+    bool Lost() const { return baza_->lost(); }
     // Before a list's rows on screen are let go to be read anew: on a
     // server, a ping and a short transaction, which raise
     // sql::ConnectionLost when the server is gone or no longer takes the
@@ -65,7 +70,7 @@ public:
     void CheckServer();
     // Whether the program's upkeep of the file (indexes, tables added at
     // start) is the person's to do: the file's owner, or an administrator.
-    bool MayKeepUp() const { return !OnServer() || Access.owner || Access.rights == store::Rights::Admin; }
+    bool MayKeepUp() const { return !OnServer() || access_.owner || access_.rights == store::Rights::Admin; }
     // Why a writing command is disabled, for its tool tip; empty when it is not.
     QString WriteRefusal() const;
     // The login's password goes once the connection is made: nothing of it
@@ -107,48 +112,69 @@ public:
     // read_committed, rec_version, nowait.
     static const QStringList &TransactionParams();
 
-    QString DatabasePath;
+    // The path of the database that is open (or was to be).
+    const QString &DatabasePath() const { return databasePath_; }
     // Why the last Connect failed, or why the register could not be made;
     // ok() after a Connect that succeeded.
-    store::DatabaseCheck OpenCheck;
+    const store::DatabaseCheck &OpenCheck() const { return openCheck_; }
     // Whether this data module made its register, empty, because there was
     // none (the installed program's first start). An existing file is never
     // replaced.
-    bool RegisterCreated = false;
+    bool RegisterCreated() const { return registerCreated_; }
     // The register's file was frozen for a copy while its side file
     // ("<file>.delta") was missing: its freeze mark was cleared so that it
     // opens as it was when frozen (sql::clearFreezeWithoutSideFile).
-    bool FreezeMarkCleared = false;
+    bool FreezeMarkCleared() const { return freezeMarkCleared_; }
 
-    sql::Connection *Baza;
-
-    sql::Transaction *Transaction1;
-    sql::Transaction *tDodajSprawe;
-    sql::Transaction *tSzczegoly;
-    sql::Transaction *tPowod;
-    sql::Transaction *tPozwany;
-    sql::Transaction *tTerminy;
-    sql::Transaction *tHistoria;
-    sql::Transaction *tKoszty;
-    sql::Transaction *tWynagrodzenie;
-    sql::Transaction *tTerminyProcesowe;
-    // The dictionary of kinds of deadlines while its window is open.
-    sql::Transaction *tRodzajeTerminow;
-
-    sql::Query *Sprawy;
-    sql::Query *qDodajSprawe;
-    sql::Query *qPobierzLp;
-    sql::Query *Query;
-
-    sql::DataSource *dsSprawy;
+    // The register's connection, for a session or a statement of its own.
+    sql::Connection &Connection() const { return *baza_; }
+    // The register's transaction: the list of cases is read in it, and so
+    // are the lists a window shows beside it.
+    sql::Transaction *RegisterTransaction() const { return transaction1_; }
+    // The register's list of cases (Sprawy) and its data source.
+    sql::Query *CaseList() const { return sprawy_; }
+    sql::DataSource *CaseListSource() const { return dsSprawy_; }
 
 private:
+    // The areas of work are handed out by the sessions that work in them.
+    friend class store::DetailsSession;
+    friend class store::KindsSession;
+    friend class store::NewCaseSession;
+
     void Build();
     void OpenServer();
     void OpenFile(const store::RegisterPlace &place);
     void DataModuleCreate();
     void DataModuleDestroy();
     bool TakeAccess();
+
+    store::DatabaseChoice choice_;
+    store::Access access_;
+    QString databasePath_;
+    store::DatabaseCheck openCheck_;
+    bool registerCreated_ = false;
+    bool freezeMarkCleared_ = false;
+
+    sql::Connection *baza_ = nullptr;
+
+    sql::Transaction *transaction1_ = nullptr;
+    sql::Transaction *tDodajSprawe_ = nullptr;
+    sql::Transaction *tSzczegoly_ = nullptr;
+    sql::Transaction *tPowod_ = nullptr;
+    sql::Transaction *tPozwany_ = nullptr;
+    sql::Transaction *tTerminy_ = nullptr;
+    sql::Transaction *tHistoria_ = nullptr;
+    sql::Transaction *tKoszty_ = nullptr;
+    sql::Transaction *tWynagrodzenie_ = nullptr;
+    sql::Transaction *tTerminyProcesowe_ = nullptr;
+    // The dictionary of kinds of deadlines while its window is open.
+    sql::Transaction *tRodzajeTerminow_ = nullptr;
+
+    sql::Query *sprawy_ = nullptr;
+    sql::Query *qDodajSprawe_ = nullptr;
+    sql::Query *qPobierzLp_ = nullptr;
+
+    sql::DataSource *dsSprawy_ = nullptr;
 
     std::unique_ptr<sql::Connection> connection_;
     std::vector<std::unique_ptr<sql::Transaction>> transactions_;

@@ -8,8 +8,8 @@ namespace store {
 
 std::array<sql::Transaction *, 8> DetailsSession::Areas()
 {
-    return {DM->tSzczegoly, DM->tPowod,  DM->tPozwany,       DM->tTerminy,
-            DM->tHistoria,  DM->tKoszty, DM->tWynagrodzenie, DM->tTerminyProcesowe};
+    return {DM->tSzczegoly_, DM->tPowod_,  DM->tPozwany_,       DM->tTerminy_,
+            DM->tHistoria_,  DM->tKoszty_, DM->tWynagrodzenie_, DM->tTerminyProcesowe_};
 }
 
 void DetailsSession::CommitActive()
@@ -24,16 +24,16 @@ DetailsSession::DetailsSession()
     CommitActive();
     for (sql::Transaction *t : Areas())
         t->start();
-    qSzczegoly_ = NewQuery(DM->tSzczegoly);
-    dsTerminy_ = NewSource(NewQuery(DM->tTerminy));
-    dsHistoria_ = NewSource(NewQuery(DM->tHistoria));
-    dsKoszty_ = NewSource(NewQuery(DM->tKoszty));
-    dsWynagrodzenie_ = NewSource(NewQuery(DM->tWynagrodzenie));
-    dsTerminyProcesowe_ = NewSource(NewQuery(DM->tTerminyProcesowe));
-    dsProcesowe_ = NewSource(NewQuery(DM->tTerminyProcesowe));
-    dsOsoba_ = NewSource(NewQuery(DM->tPowod));
-    dsDaty_ = NewSource(NewQuery(DM->tTerminy));
-    dsKwoty_ = NewSource(NewQuery(DM->tKoszty));
+    qSzczegoly_ = NewQuery(DM->tSzczegoly_);
+    dsTerminy_ = NewSource(NewQuery(DM->tTerminy_));
+    dsHistoria_ = NewSource(NewQuery(DM->tHistoria_));
+    dsKoszty_ = NewSource(NewQuery(DM->tKoszty_));
+    dsWynagrodzenie_ = NewSource(NewQuery(DM->tWynagrodzenie_));
+    dsTerminyProcesowe_ = NewSource(NewQuery(DM->tTerminyProcesowe_));
+    dsProcesowe_ = NewSource(NewQuery(DM->tTerminyProcesowe_));
+    dsOsoba_ = NewSource(NewQuery(DM->tPowod_));
+    dsDaty_ = NewSource(NewQuery(DM->tTerminy_));
+    dsKwoty_ = NewSource(NewQuery(DM->tKoszty_));
 }
 
 DetailsSession::~DetailsSession()
@@ -57,7 +57,7 @@ DetailsSession::~DetailsSession()
 
 sql::Query *DetailsSession::NewQuery(sql::Transaction *area)
 {
-    queries_.push_back(std::make_unique<sql::Query>(DM->Baza, area));
+    queries_.push_back(std::make_unique<sql::Query>(&DM->Connection(), area));
     return queries_.back().get();
 }
 
@@ -74,32 +74,32 @@ void DetailsSession::Commit()
 
 sql::Transaction *DetailsSession::tSzczegoly() const
 {
-    return DM->tSzczegoly;
+    return DM->tSzczegoly_;
 }
 
 sql::Transaction *DetailsSession::tTerminyProcesowe() const
 {
-    return DM->tTerminyProcesowe;
+    return DM->tTerminyProcesowe_;
 }
 
 RowList DetailsSession::Persons(bool powod) const
 {
-    return {dsOsoba_->query(), dsOsoba_, powod ? DM->tPowod : DM->tPozwany, qSzczegoly_};
+    return {dsOsoba_->query(), dsOsoba_, powod ? DM->tPowod_ : DM->tPozwany_, qSzczegoly_};
 }
 
 RowList DetailsSession::Dated(bool historia) const
 {
-    return {dsDaty_->query(), dsDaty_, historia ? DM->tHistoria : DM->tTerminy, qSzczegoly_};
+    return {dsDaty_->query(), dsDaty_, historia ? DM->tHistoria_ : DM->tTerminy_, qSzczegoly_};
 }
 
 RowList DetailsSession::Amounts(bool koszty) const
 {
-    return {dsKwoty_->query(), dsKwoty_, koszty ? DM->tKoszty : DM->tWynagrodzenie, qSzczegoly_};
+    return {dsKwoty_->query(), dsKwoty_, koszty ? DM->tKoszty_ : DM->tWynagrodzenie_, qSzczegoly_};
 }
 
 RowList DetailsSession::Deadlines() const
 {
-    return {dsProcesowe_->query(), dsProcesowe_, DM->tTerminyProcesowe, qSzczegoly_};
+    return {dsProcesowe_->query(), dsProcesowe_, DM->tTerminyProcesowe_, qSzczegoly_};
 }
 
 void DetailsSession::CloseQueries() const
@@ -109,8 +109,8 @@ void DetailsSession::CloseQueries() const
 }
 
 KindsSession::KindsSession()
-    : qRodzajeTerminow_(std::make_unique<sql::Query>(DM->Baza, DM->tRodzajeTerminow)),
-      statements_(std::make_unique<sql::Query>(DM->Baza, DM->tRodzajeTerminow)),
+    : qRodzajeTerminow_(std::make_unique<sql::Query>(&DM->Connection(), DM->tRodzajeTerminow_)),
+      statements_(std::make_unique<sql::Query>(&DM->Connection(), DM->tRodzajeTerminow_)),
       dsRodzajeTerminow_(std::make_unique<sql::DataSource>(qRodzajeTerminow_.get()))
 {
 }
@@ -123,7 +123,7 @@ KindsSession::~KindsSession()
 
 RowList KindsSession::Kinds() const
 {
-    return {qRodzajeTerminow_.get(), dsRodzajeTerminow_.get(), DM->tRodzajeTerminow, statements_.get()};
+    return {qRodzajeTerminow_.get(), dsRodzajeTerminow_.get(), DM->tRodzajeTerminow_, statements_.get()};
 }
 
 } // namespace store

@@ -10,7 +10,7 @@ ListSession::ListSession()
 {
     if (!DM)
         return;
-    query_ = std::make_unique<sql::Query>(DM->Baza, DM->Transaction1);
+    query_ = std::make_unique<sql::Query>(&DM->Connection(), DM->RegisterTransaction());
     source_ = std::make_unique<sql::DataSource>(query_.get());
 }
 

@@ -6,17 +6,17 @@ namespace store {
 
 sql::Transaction *NewCaseSession::tDodajSprawe() const
 {
-    return DM->tDodajSprawe;
+    return DM->tDodajSprawe_;
 }
 
 sql::Query *NewCaseSession::qDodajSprawe() const
 {
-    return DM->qDodajSprawe;
+    return DM->qDodajSprawe_;
 }
 
 sql::Query *NewCaseSession::qPobierzLp() const
 {
-    return DM->qPobierzLp;
+    return DM->qPobierzLp_;
 }
 
 bool NewCaseSession::OnServer() const

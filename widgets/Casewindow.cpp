@@ -403,7 +403,7 @@ bool CaseWindow::RunCaseCheck(const cases::CaseFields &fields, const cases::Case
 {
     const cases::CaseCheck check = cases::CheckCaseFields(fields, taken, firstStep, lastStep);
     if (!check.ZOLp.isEmpty())
-        ZOLpText = check.ZOLp;
+        zolpText_ = check.ZOLp;
     // "WPS" holds two decimals once its checks passed, whatever comes after.
     if (!check.Wartosc.isEmpty())
         eWartosc->setText(check.Wartosc);

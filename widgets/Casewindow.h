@@ -41,18 +41,18 @@ public:
 
     // Where each sub-window was (for the new-case window: at its last OK);
     // it reopens there. Lives as long as the window.
-    DialogBounds PowodBounds;
-    DialogBounds PozwanyBounds;
-    DialogBounds TerminyBounds;
-    DialogBounds HistoriaBounds;
-    DialogBounds KosztBounds;
-    DialogBounds WynagrodzenieBounds;
-    DialogBounds OrzeczeniaBounds;
-    DialogBounds NotatkiBounds;
+    const DialogBounds &PowodBounds() const { return powodBounds_; }
+    const DialogBounds &PozwanyBounds() const { return pozwanyBounds_; }
+    const DialogBounds &TerminyBounds() const { return terminyBounds_; }
+    const DialogBounds &HistoriaBounds() const { return historiaBounds_; }
+    const DialogBounds &KosztBounds() const { return kosztBounds_; }
+    const DialogBounds &WynagrodzenieBounds() const { return wynagrodzenieBounds_; }
+    const DialogBounds &OrzeczeniaBounds() const { return orzeczeniaBounds_; }
+    const DialogBounds &NotatkiBounds() const { return notatkiBounds_; }
 
     // The sort key derived from the case number by the last check that got
     // past the case-number checks.
-    QString ZOLpText;
+    const QString &ZOLpText() const { return zolpText_; }
 
     // --- The buttons beside the boxes (and the double click on a party edit
     // or a list); each window opens its own sub-windows. ---------------------
@@ -78,6 +78,17 @@ public:
     void cbKomornikClick();
 
 protected:
+    // The sub-windows' placements (above), kept by the window that opens them.
+    DialogBounds powodBounds_;
+    DialogBounds pozwanyBounds_;
+    DialogBounds terminyBounds_;
+    DialogBounds historiaBounds_;
+    DialogBounds kosztBounds_;
+    DialogBounds wynagrodzenieBounds_;
+    DialogBounds orzeczeniaBounds_;
+    DialogBounds notatkiBounds_;
+    QString zolpText_;
+
     // caption: the window's title; changeCaption: the caption of the buttons
     // beside the boxes ("Zmień" or "Więcej").
     CaseWindow(QWidget *owner, const QString &caption, const QString &changeCaption);

@@ -56,7 +56,7 @@ struct Modal {
 //
 //   const int result = RunModal<TNowa>({
 //       .create = [this] { return new TNowa(this); },
-//       .closed = [this](TNowa &w, int) { CurrentLp = w.NewCaseLp; },
+//       .closed = [this](TNowa &w, int) { CurrentLp = w.NewCaseLp(); },
 //       .reference = &Nowa});
 template <class Window>
 int RunModal(const Modal<Window> &how)

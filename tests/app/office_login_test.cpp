@@ -216,8 +216,8 @@ TEST_F(People, WhatTheStartLeadsTo)
         QObject::connect(&guard, &QTimer::timeout, [&] {
             if (Main && Main->isVisible() && DM) {
                 status = Main->AccessText();
-                params = DM->Baza->params();
-                password = DM->Choice.password;
+                params = DM->Connection().params();
+                password = DM->Choice().password;
             }
             if (Main)
                 Main->close();
@@ -278,11 +278,11 @@ TEST_F(People, EachRoleAgainstTheWritingCommands)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.user.toStdString());
         DM = new TDM(nullptr, as(c.user));
-        ASSERT_TRUE(DM->Baza->connected()) << DM->OpenCheck.reason.toStdString();
+        ASSERT_TRUE(DM->Connection().connected()) << DM->OpenCheck().reason.toStdString();
         EXPECT_EQ(DM->MayWrite(), c.writes);
         {
             TMain main;
-            main.ShowAccess(DM->Access.text(), DM->WriteRefusal());
+            main.ShowAccess(DM->Access().text(), DM->WriteRefusal());
             for (const char16_t *command : {u"ActionNowa", u"ActionImportBazy"}) {
                 auto *a = control<QAction>(main, command);
                 EXPECT_EQ(a->isEnabled(), c.writes) << QString::fromUtf16(command).toStdString();
@@ -347,20 +347,22 @@ TEST_F(People, TheServerEnforcesTheRoles)
 TEST_F(People, ARoleTakenAwayWhileWorkingRefusesTheNextWrite)
 {
     TDM dm(nullptr, as(worker));
-    ASSERT_TRUE(dm.Baza->connected());
+    ASSERT_TRUE(dm.Connection().connected());
     commit(connect(), {QStringLiteral("REVOKE WOKANDOR_PRACA FROM USER ") + worker});
-    sql::Query q(dm.Baza, dm.tPowod);
+    sql::Transaction t(&dm.Connection());
+    t.setParams(TDM::TransactionParams());
+    sql::Query q(&dm.Connection(), &t);
     q.setSql({QStringLiteral("INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko) VALUES (GEN_ID(G_POWODS, 1), 1, 'Lis')")});
     // The engine checks the rights of a new statement against the grants
     // in force when it is prepared.
     try {
         q.execute();
-        dm.tPowod->commit();
+        t.commit();
         // A connection made in a role keeps that role's rights until it ends:
         // the next start finds none.
         TDM next(nullptr, as(worker));
-        EXPECT_FALSE(next.Baza->connected());
-        EXPECT_EQ(next.OpenCheck.fault, store::DatabaseFault::NoRights);
+        EXPECT_FALSE(next.Connection().connected());
+        EXPECT_EQ(next.OpenCheck().fault, store::DatabaseFault::NoRights);
     } catch (const sql::Error &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("no permission"))) << e.message().toStdString();
     }
@@ -372,11 +374,11 @@ TEST_F(People, APersonMadeInactiveIsRefused)
 {
     server().runAsSysdba({QStringLiteral("ALTER USER ") + worker + QStringLiteral(" INACTIVE")});
     TDM dm(nullptr, as(worker));
-    EXPECT_FALSE(dm.Baza->connected());
-    EXPECT_EQ(dm.OpenCheck.fault, store::DatabaseFault::LoginRefused);
+    EXPECT_FALSE(dm.Connection().connected());
+    EXPECT_EQ(dm.OpenCheck().fault, store::DatabaseFault::LoginRefused);
     server().runAsSysdba({QStringLiteral("ALTER USER ") + worker + QStringLiteral(" ACTIVE")});
     TDM again(nullptr, as(worker));
-    EXPECT_TRUE(again.Baza->connected());
+    EXPECT_TRUE(again.Connection().connected());
 }
 
 // Changing one's own password: the checks of the window, then the server's.
@@ -447,7 +449,7 @@ TEST_F(People, HostileLoginsAreRefused)
     for (const char *login : {"x' OR '1'='1", "SYSDBA\"; DROP TABLE Sprawy; --", "a b", "", "ąę"}) {
         SCOPED_TRACE(login);
         TDM dm(nullptr, as(QString::fromUtf8(login), QStringLiteral("x' OR '1'='1")));
-        EXPECT_FALSE(dm.Baza->connected());
+        EXPECT_FALSE(dm.Connection().connected());
     }
     auto t = transaction(connect());
     EXPECT_EQ(value(*connections.back(), *t,

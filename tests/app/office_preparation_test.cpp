@@ -106,11 +106,12 @@ TEST_F(OfficePreparation, MakesANewRegisterWithItsRolesRecordAndFirstAdministrat
 
     // The first administrator logs in as a desk does and is the register's administrator.
     TDM dm(nullptr, as(first, kFirstPassword));
-    ASSERT_TRUE(dm.Baza->connected()) << dm.OpenCheck.reason.toStdString() << dm.OpenCheck.details.toStdString();
-    EXPECT_EQ(dm.Access.rights, store::Rights::Admin);
-    EXPECT_FALSE(dm.Access.owner);
+    ASSERT_TRUE(dm.Connection().connected())
+        << dm.OpenCheck().reason.toStdString() << dm.OpenCheck().details.toStdString();
+    EXPECT_EQ(dm.Access().rights, store::Rights::Admin);
+    EXPECT_FALSE(dm.Access().owner);
     // The server's administrator owns it; the objects of the program's start are there.
-    sql::Connection &c = *dm.Baza;
+    sql::Connection &c = dm.Connection();
     EXPECT_EQ(scalar(c, QStringLiteral("SELECT TRIM(MON$OWNER) FROM MON$DATABASE")), QStringLiteral("SYSDBA"));
     for (const char *relation : {"SPRAWY", "HISTORIA_ZMIAN", "TERMINY_PROCESOWE"})
         EXPECT_EQ(scalar(c,
@@ -166,10 +167,11 @@ TEST_F(OfficePreparation, AnOlderRegisterIsBroughtUpToDate)
     EXPECT_TRUE(terminal.said.join(QLatin1Char('\n')).contains(QStringLiteral("jest już rejestrem spraw")));
 
     TDM dm(nullptr, as(first, QStringLiteral("Jego własne hasło")));
-    ASSERT_TRUE(dm.Baza->connected()) << dm.OpenCheck.reason.toStdString() << dm.OpenCheck.details.toStdString();
-    EXPECT_EQ(dm.Access.rights, store::Rights::Admin);
-    EXPECT_EQ(scalar(*dm.Baza, QStringLiteral("SELECT ZO FROM Sprawy")), QStringLiteral("7/08"));
-    EXPECT_EQ(scalar(*dm.Baza,
+    ASSERT_TRUE(dm.Connection().connected())
+        << dm.OpenCheck().reason.toStdString() << dm.OpenCheck().details.toStdString();
+    EXPECT_EQ(dm.Access().rights, store::Rights::Admin);
+    EXPECT_EQ(scalar(dm.Connection(), QStringLiteral("SELECT ZO FROM Sprawy")), QStringLiteral("7/08"));
+    EXPECT_EQ(scalar(dm.Connection(),
                      QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'HISTORIA_ZMIAN'")),
               QStringLiteral("1"));
 
@@ -296,8 +298,8 @@ TEST_F(OfficePreparation, SaysWhatTheServerRefused)
         EXPECT_TRUE(terminal.complaints.value(0).contains(QStringLiteral("nie utworzono")))
             << terminal.complaints.value(0).toStdString();
         TDM dm(nullptr, as(first, passwords[0]));
-        EXPECT_FALSE(dm.Baza->connected());
-        EXPECT_EQ(dm.OpenCheck.fault, store::DatabaseFault::LoginRefused);
+        EXPECT_FALSE(dm.Connection().connected());
+        EXPECT_EQ(dm.OpenCheck().fault, store::DatabaseFault::LoginRefused);
     }
 }
 

@@ -114,7 +114,7 @@ TEST_F(OfficeStartup, WhatEachSettingOpensOrTells)
                 guard.start(500);
                 return;
             }
-            onServer = DM && DM->Baza->connected() && DM->OnServer() && Main && Main->isVisible();
+            onServer = DM && DM->Connection().connected() && DM->OnServer() && Main && Main->isVisible();
             if (DM)
                 about = TInformacje().findChild<QLabel *>(QStringLiteral("lbBaza"))->text();
             if (Main)
@@ -168,7 +168,7 @@ TEST_F(OfficeStartup, SettingsInTheUsersConfigurationFolderOpenTheServersDatabas
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", oldConfig);
-    EXPECT_TRUE(dm.Baza->connected()) << dm.OpenCheck.reason.toStdString();
+    EXPECT_TRUE(dm.Connection().connected()) << dm.OpenCheck().reason.toStdString();
     EXPECT_TRUE(dm.OnServer());
     EXPECT_EQ(dm.DatabaseText(),
               QStringLiteral("Baza: %1 na serwerze 127.0.0.1, port %2").arg(good).arg(server().port()));
@@ -275,8 +275,9 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
     };
     {
         const auto dm = deskOf(first, firstPassword);
-        ASSERT_TRUE(dm->Baza->connected()) << dm->OpenCheck.reason.toStdString() << dm->OpenCheck.details.toStdString();
-        EXPECT_EQ(dm->Access.text(), first + QStringLiteral(" \u00B7 admin"));
+        ASSERT_TRUE(dm->Connection().connected())
+            << dm->OpenCheck().reason.toStdString() << dm->OpenCheck().details.toStdString();
+        EXPECT_EQ(dm->Access().text(), first + QStringLiteral(" \u00B7 admin"));
     }
 
     // 5. A person added by the first administrator in isql-fb.
@@ -286,15 +287,17 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
     EXPECT_TRUE(peopleOut.trimmed().isEmpty()) << peopleOut.toStdString();
     {
         const auto dm = deskOf(QStringLiteral("jkowal"), QStringLiteral("hasło Jana"));
-        ASSERT_TRUE(dm->Baza->connected()) << dm->OpenCheck.reason.toStdString() << dm->OpenCheck.details.toStdString();
-        EXPECT_EQ(dm->Access.text(), QStringLiteral("jkowal \u00B7 praca"));
+        ASSERT_TRUE(dm->Connection().connected())
+            << dm->OpenCheck().reason.toStdString() << dm->OpenCheck().details.toStdString();
+        EXPECT_EQ(dm->Access().text(), QStringLiteral("jkowal \u00B7 praca"));
         // A case with its keys from the generators, recorded in the person's name.
-        sql::Transaction &t = *dm->tDodajSprawe;
-        sql::Query q(dm->Baza, &t);
+        sql::Transaction t(&dm->Connection());
+        t.setParams(TDM::TransactionParams());
+        sql::Query q(&dm->Connection(), &t);
         q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp) VALUES (GEN_ID(G_SPRAWY, 1), '1/07', 2070001)")});
         q.execute();
         t.commit();
-        EXPECT_EQ(testsupport::rows(*dm->Baza, QStringLiteral("SELECT DISTINCT TRIM(Kto) FROM Historia_zmian")),
+        EXPECT_EQ(testsupport::rows(dm->Connection(), QStringLiteral("SELECT DISTINCT TRIM(Kto) FROM Historia_zmian")),
                   (QList<QStringList>{{QStringLiteral("JKOWAL")}}));
     }
     QFile::remove(typed(database));
@@ -324,16 +327,18 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
     EXPECT_TRUE(moveOut.contains(QStringLiteral("jest już rejestrem spraw"))) << moveOut.toStdString();
     {
         const auto dm = deskOf(first, firstPassword);
-        ASSERT_TRUE(dm->Baza->connected()) << dm->OpenCheck.reason.toStdString() << dm->OpenCheck.details.toStdString();
-        EXPECT_EQ(dm->Access.text(), first + QStringLiteral(" \u00B7 admin"));
-        EXPECT_EQ(testsupport::rows(*dm->Baza, QStringLiteral("SELECT ZO, Powod FROM Sprawy")),
+        ASSERT_TRUE(dm->Connection().connected())
+            << dm->OpenCheck().reason.toStdString() << dm->OpenCheck().details.toStdString();
+        EXPECT_EQ(dm->Access().text(), first + QStringLiteral(" \u00B7 admin"));
+        EXPECT_EQ(testsupport::rows(dm->Connection(), QStringLiteral("SELECT ZO, Powod FROM Sprawy")),
                   (QList<QStringList>{{QStringLiteral("5/05"), QStringLiteral("Zając Ewa")}}));
-        sql::Transaction &t = *dm->tDodajSprawe;
-        sql::Query q(dm->Baza, &t);
+        sql::Transaction t(&dm->Connection());
+        t.setParams(TDM::TransactionParams());
+        sql::Query q(&dm->Connection(), &t);
         q.setSql({QStringLiteral("UPDATE Sprawy SET Powod = 'Zając Anna' WHERE Lp = 1")});
         q.execute();
         t.commit();
-        EXPECT_EQ(testsupport::rows(*dm->Baza, QStringLiteral("SELECT DISTINCT TRIM(Kto) FROM Historia_zmian")),
+        EXPECT_EQ(testsupport::rows(dm->Connection(), QStringLiteral("SELECT DISTINCT TRIM(Kto) FROM Historia_zmian")),
                   (QList<QStringList>{{first.toUpper()}}));
     }
     QFile::remove(typed(database));
@@ -345,9 +350,9 @@ TEST_F(OfficeStartup, WithoutASettingsFileTheRegisterIsTheFileBesideTheProgram)
     TDM::SetIniLocations({dir.filePath(QStringLiteral("Wokandor.ini"))});
     TDM dm(nullptr, QString());
     EXPECT_FALSE(dm.OnServer());
-    EXPECT_EQ(dm.DatabasePath, TDM::DefaultDatabasePath());
+    EXPECT_EQ(dm.DatabasePath(), TDM::DefaultDatabasePath());
     // In the name of the system login, who works in the file on this machine.
-    EXPECT_EQ(dm.Baza->params(), store::LocalLoginParams());
+    EXPECT_EQ(dm.Connection().params(), store::LocalLoginParams());
     EXPECT_EQ(dm.DatabaseText(), QStringLiteral("Baza: ") + TDM::DefaultDatabasePath());
 }
 

@@ -471,7 +471,7 @@ TEST_F(Startup, GoodDatabaseRunsTheEventLoopUntilTheMainWindowCloses)
     EXPECT_EQ(runBriefly(path,
                          [&] {
                              shown = Main && Main->isVisible();
-                             connected = DM && DM->Baza->connected() && DMRep;
+                             connected = DM && DM->Connection().connected() && DMRep;
                          }),
               0);
     EXPECT_TRUE(shown);
@@ -631,7 +631,7 @@ TEST_F(Startup, AMissingRegisterIsMadeOnceAndTheUserIsTold)
             &owner, [&] { return Main && Main->isVisible() && testsupport::Messages::seen().size() >= messages; },
             [&] {
                 ready = true;
-                connected = DM && DM->Baza->connected();
+                connected = DM && DM->Connection().connected();
                 Main->close();
             });
         QTimer::singleShot(20000, &owner, [] {
@@ -772,10 +772,10 @@ TEST(DISABLED_FrozenCopyKilledChild, Run)
     const QString target = qEnvironmentVariable("WOKANDOR_FROZEN_TARGET");
     ASSERT_FALSE(database.isEmpty());
     DM = new TDM(nullptr, database);
-    ASSERT_TRUE(DM->Baza->connected());
+    ASSERT_TRUE(DM->Connection().connected());
     fs::setCopyProgressHook([](qint64) {
-        sql::Transaction t(DM->Baza);
-        sql::Query q(DM->Baza, &t);
+        sql::Transaction t(&DM->Connection());
+        sql::Query q(&DM->Connection(), &t);
         q.setSql({QStringLiteral("INSERT INTO Sprawy (Lp, ZO, ZOLp, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
                                  " PowodFirma, PozwanyFirma) VALUES (2, '2/06', 2, 'Zamrożony Jan', 'B', 'C', 'D', 'E',"
                                  " 'N', 'N')")});
@@ -784,7 +784,7 @@ TEST(DISABLED_FrozenCopyKilledChild, Run)
         t.commit();
         ::kill(::getpid(), SIGKILL);
     });
-    sql::exportDatabase(*DM->Baza, target);
+    sql::exportDatabase(DM->Connection(), target);
 }
 
 // A program killed while its export holds the file frozen leaves the file in
@@ -822,10 +822,11 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
     bool deltaWhenShown = true;
     ShowWatch watch([&] {
         deltaWhenShown = QFile::exists(path + QStringLiteral(".delta"));
-        stateWhenShown = testsupport::rows(*DM->Baza, QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"))
-                             .value(0)
-                             .value(0)
-                             .toInt();
+        stateWhenShown =
+            testsupport::rows(DM->Connection(), QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"))
+                .value(0)
+                .value(0)
+                .toInt();
     });
     int rc = -1;
     note = statusNoteOfABriefRun(path, rc);
@@ -865,8 +866,8 @@ TEST_F(Startup, RegisterFrozenByAKilledCopyIsMergedAtTheNextStart)
     // The next export into that folder takes its own leftover away.
     {
         TDM dm(nullptr, path);
-        ASSERT_TRUE(dm.Baza->connected());
-        sql::exportDatabase(*dm.Baza, copies + QStringLiteral("/kopia2.gdb"));
+        ASSERT_TRUE(dm.Connection().connected());
+        sql::exportDatabase(dm.Connection(), copies + QStringLiteral("/kopia2.gdb"));
     }
     EXPECT_EQ(QDir(copies).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("kopia2.gdb"), QStringLiteral("moje.gdb.tmp")}));
@@ -889,7 +890,7 @@ TEST(DISABLED_SafetyCopyKilledChild, Run)
     const QString database = qEnvironmentVariable("WOKANDOR_FROZEN_DATABASE");
     ASSERT_FALSE(database.isEmpty());
     DM = new TDM(nullptr, database);
-    ASSERT_TRUE(DM->Baza->connected());
+    ASSERT_TRUE(DM->Connection().connected());
     fs::setCopyProgressHook([](qint64) { ::kill(::getpid(), SIGKILL); });
     cases::MakeDailyCopy(*DM, ui::today());
 }
@@ -1112,12 +1113,12 @@ TEST(DISABLED_ExportLoopKilledChild, Run)
     const QString target = qEnvironmentVariable("WOKANDOR_FROZEN_TARGET");
     ASSERT_FALSE(database.isEmpty());
     DM = new TDM(nullptr, database);
-    ASSERT_TRUE(DM->Baza->connected());
+    ASSERT_TRUE(DM->Connection().connected());
     QFile ready(QFileInfo(target).absolutePath() + QStringLiteral("/gotowe"));
     ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
     ready.close();
     for (;;)
-        sql::exportDatabase(*DM->Baza, target);
+        sql::exportDatabase(DM->Connection(), target);
 }
 
 // Programs killed at random moments of their copies, freezes beginning and
@@ -1156,12 +1157,12 @@ TEST_F(Startup, AProgramKilledAtAnyMomentOfACopyLeavesNoFalseFailure)
                     .arg(QFile::exists(path + QStringLiteral(".delta")) ? QStringLiteral("+delta") : QString());
 
         TDM dm(nullptr, path);
-        ASSERT_TRUE(dm.Baza->connected());
+        ASSERT_TRUE(dm.Connection().connected());
         const cases::StartupNote merged = cases::MergeLeftoverFreeze(dm);
         EXPECT_FALSE(merged.warning) << merged.text.toStdString() << "\n" << merged.details.toStdString();
-        EXPECT_EQ(testsupport::engineBackupState(*dm.Baza), 0);
+        EXPECT_EQ(testsupport::engineBackupState(dm.Connection()), 0);
         EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
-        EXPECT_EQ(testsupport::rows(*dm.Baza, QStringLiteral("SELECT Powod FROM Sprawy")),
+        EXPECT_EQ(testsupport::rows(dm.Connection(), QStringLiteral("SELECT Powod FROM Sprawy")),
                   (QList<QStringList>{{QStringLiteral("Żurawski Łukasz")}}));
     }
     std::cout << "what the kills left: " << left.join(QLatin1Char(' ')).toStdString() << std::endl;
@@ -1176,15 +1177,15 @@ TEST(DISABLED_SavesAfterTheCopyKilledChild, Run)
     const QString database = qEnvironmentVariable("WOKANDOR_FROZEN_DATABASE");
     ASSERT_FALSE(database.isEmpty());
     DM = new TDM(nullptr, database);
-    ASSERT_TRUE(DM->Baza->connected());
+    ASSERT_TRUE(DM->Connection().connected());
     ASSERT_EQ(cases::MakeDailyCopy(*DM, ui::today()).kind, cases::SafetyCopyOutcome::Made);
     QFile ready(QFileInfo(database).absolutePath() + QStringLiteral("/gotowe"));
     ASSERT_TRUE(ready.open(QIODevice::WriteOnly));
     ready.close();
     const int first =
-        testsupport::rows(*DM->Baza, QStringLiteral("SELECT MAX(Lp) FROM Sprawy")).value(0).value(0).toInt();
+        testsupport::rows(DM->Connection(), QStringLiteral("SELECT MAX(Lp) FROM Sprawy")).value(0).value(0).toInt();
     for (int lp = first + 1;; ++lp)
-        execute(*DM->Baza, caseInsert(lp, QStringLiteral("Sprawa %1").arg(lp)));
+        execute(DM->Connection(), caseInsert(lp, QStringLiteral("Sprawa %1").arg(lp)));
 }
 
 // A page whose scan number differs from the one the scan-number page keeps
@@ -1380,8 +1381,8 @@ TEST_F(Startup, ClosingMakesTheDaysCopyOnlyAfterChanges)
             startCopyFailed = true;
             QFile::remove(kopie);
             if (c.statement) {
-                sql::Transaction t(DM->Baza);
-                sql::Query q(DM->Baza, &t);
+                sql::Transaction t(&DM->Connection());
+                sql::Query q(&DM->Connection(), &t);
                 q.setSql({QString::fromUtf8(c.statement)});
                 q.execute();
                 t.commit();

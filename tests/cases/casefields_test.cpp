@@ -186,9 +186,11 @@ TEST_F(CaseNumber, TakenByAnyCaseOrByAnotherOne)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.zo) + " " + c.ownLp.toStdString());
-        EXPECT_EQ(cases::CaseNumberExists(DM->Query, DM->Transaction1, QString::fromUtf8(c.zo), c.ownLp), c.taken);
-        EXPECT_FALSE(DM->Query->isOpen());
-        EXPECT_FALSE(DM->Query->prepared());
+        EXPECT_EQ(
+            cases::CaseNumberExists(&registerQuery(), DM->RegisterTransaction(), QString::fromUtf8(c.zo), c.ownLp),
+            c.taken);
+        EXPECT_FALSE(registerQuery().isOpen());
+        EXPECT_FALSE(registerQuery().prepared());
     }
 }
 

@@ -13,12 +13,15 @@
 #include "store/Newcasesession.h"
 #include "reports/Datamodulereports.h"
 
+#include "support/areas.h"
 #include "support/dbfixture.h"
 #include "support/firebirdserver.h"
 #include "support/serverfixture.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
+
+namespace areas = testsupport::areas;
 
 using namespace Qt::StringLiterals;
 
@@ -32,7 +35,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        ASSERT_GT(cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams()), 0);
+        ASSERT_GT(cases::PrepareChangeHistory(DM->Connection(), TDM::TransactionParams()), 0);
     }
     QStringList record(const QString &caseLp, const QString &table = QString())
     {
@@ -89,7 +92,7 @@ TEST_F(History, AFullNewCaseIsRecordedFieldByField)
     c.Orzeczenia = QByteArray("{\\rtf1 wyrok}");
     QString lp;
     ASSERT_FALSE(cases::InsertNewCase(store::NewCaseSession(), c, lp).has_value());
-    DM->tDodajSprawe->commit();
+    areas::tDodajSprawe()->commit();
 
     const QStringList all = record(lp);
     // Every row of the case is an addition; only the fields it fills.
@@ -156,8 +159,8 @@ TEST_F(History, ChangesAndDeletes)
     }
     // A change the transaction takes back leaves no record either.
     {
-        sql::Transaction t(DM->Baza);
-        sql::Query q(DM->Baza, &t);
+        sql::Transaction t(&DM->Connection());
+        sql::Query q(&DM->Connection(), &t);
         q.setSql({u"UPDATE Sprawy SET ZO = 'X/99' WHERE Lp = %1"_s.arg(lp)});
         q.execute();
         t.rollback();
@@ -174,8 +177,8 @@ TEST_F(History, ARulingChangeRecordsLengthAndDigest)
     ruling.replace(0, 20, "{\\rtf1 Sąd orzeka: ");
     for (const QByteArray &text :
          {QByteArray("{\\rtf1 wyrok zaoczny}"), ruling, QByteArray("{\\rtf1 wyrok zaoczny}")}) {
-        sql::Transaction t(DM->Baza);
-        sql::Query q(DM->Baza, &t);
+        sql::Transaction t(&DM->Connection());
+        sql::Query q(&DM->Connection(), &t);
         q.setSql({u"UPDATE OR INSERT INTO Szczegoly (Lp_Sprawy, Orzeczenia) VALUES (:Lp, :O) MATCHING (Lp_Sprawy)"_s});
         q.setParam(u"Lp"_s, lp);
         q.setParamBlob(u"O"_s, text);
@@ -257,12 +260,12 @@ TEST_F(History, OnlyTheOwnerAltersTheRecord)
 TEST_F(History, ARegisterGainsTheRecordAndItsMissingParts)
 {
     auto gap = [] {
-        sql::Transaction t(DM->Baza);
+        sql::Transaction t(&DM->Connection());
         t.setParams(TDM::TransactionParams());
-        return cases::ChangeHistoryGap(*DM->Baza, t);
+        return cases::ChangeHistoryGap(DM->Connection(), t);
     };
     EXPECT_EQ(gap(), QString());
-    EXPECT_EQ(cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams()), 0);
+    EXPECT_EQ(cases::PrepareChangeHistory(DM->Connection(), TDM::TransactionParams()), 0);
 
     exec(u"DROP TRIGGER TR_KOSZTY_HISTORIA"_s);
     exec(u"ALTER TRIGGER TR_POWODS_HISTORIA INACTIVE"_s);
@@ -270,7 +273,7 @@ TEST_F(History, ARegisterGainsTheRecordAndItsMissingParts)
               u"Zmiany w obszarach: Powodowie, Koszty nie są teraz zapisywane w historii. Zapis zostanie "
               u"uzupełniony przy najbliższym uruchomieniu programu przez osobę, która może zmieniać budowę bazy."_s);
     // The dropped trigger and its two grants, which went with it.
-    EXPECT_EQ(cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams()), 3);
+    EXPECT_EQ(cases::PrepareChangeHistory(DM->Connection(), TDM::TransactionParams()), 3);
     exec(u"ALTER TRIGGER TR_POWODS_HISTORIA ACTIVE"_s);
     EXPECT_EQ(gap(), QString());
 }
@@ -280,14 +283,15 @@ TEST(HistoryPreparation, AnOlderRegisterGainsItOnceAndAUserWithoutRightsWorksWit
     QTemporaryDir dir;
     const QString path = testsupport::createDatabase(dir.path());
     DM = new TDM(nullptr, path);
-    ASSERT_TRUE(DM->Baza->connected());
+    ASSERT_TRUE(DM->Connection().connected());
     {
-        sql::Transaction t(DM->Baza);
-        EXPECT_TRUE(cases::ChangeHistoryGap(*DM->Baza, t).startsWith(u"Ta baza nie ma jeszcze historii zmian."_s));
+        sql::Transaction t(&DM->Connection());
+        EXPECT_TRUE(
+            cases::ChangeHistoryGap(DM->Connection(), t).startsWith(u"Ta baza nie ma jeszcze historii zmian."_s));
     }
     // 1 table, generator, exception, 2 indexes, guard and its grant, 8 x (trigger and 2 grants).
-    EXPECT_EQ(cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams()), 31);
-    EXPECT_EQ(cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams()), 0);
+    EXPECT_EQ(cases::PrepareChangeHistory(DM->Connection(), TDM::TransactionParams()), 31);
+    EXPECT_EQ(cases::PrepareChangeHistory(DM->Connection(), TDM::TransactionParams()), 0);
     delete DM;
     DM = nullptr;
 
@@ -343,10 +347,10 @@ TEST(HistoryPreparation, TheRegisterOnThisMachineIsOpenedInTheSystemLoginsName)
         SCOPED_TRACE(opening);
         {
             TDM dm(nullptr, path);
-            ASSERT_TRUE(dm.Baza->connected());
-            EXPECT_EQ(testsupport::rows(*dm.Baza, u"SELECT CURRENT_USER, CURRENT_ROLE, COUNT(*) FROM Sprawy"_s),
+            ASSERT_TRUE(dm.Connection().connected());
+            EXPECT_EQ(testsupport::rows(dm.Connection(), u"SELECT CURRENT_USER, CURRENT_ROLE, COUNT(*) FROM Sprawy"_s),
                       QList<QStringList>({{store::SystemLogin().toUpper(), u"RDB$ADMIN"_s, u"0"_s}}));
-            EXPECT_EQ(cases::PrepareChangeHistory(*dm.Baza, TDM::TransactionParams()), opening == 0 ? 31 : 0);
+            EXPECT_EQ(cases::PrepareChangeHistory(dm.Connection(), TDM::TransactionParams()), opening == 0 ? 31 : 0);
         }
         EXPECT_EQ(roleGrants(), u"1"_s);
     }

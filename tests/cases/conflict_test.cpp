@@ -7,6 +7,7 @@
 #include "platform/sql/sql.h"
 #include "store/Datamodule.h"
 
+#include "support/areas.h"
 #include "support/dbfixture.h"
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include <mutex>
 #include <set>
 #include <thread>
+
+namespace areas = testsupport::areas;
 
 using namespace Qt::StringLiterals;
 
@@ -341,7 +344,7 @@ protected:
 // The register's parties with the word index as the parameter says.
 class IndexedData : public ConflictData, public WithParamInterface<WordIndex> {
 protected:
-    void prepare() { cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()); }
+    void prepare() { cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()); }
     void prepareBefore()
     {
         if (GetParam() != WordIndex::None && GetParam() != WordIndex::MadeAfter)
@@ -556,7 +559,7 @@ TEST_P(SideConflicts, NewCasePartiesOnTheOtherSide)
     for (const Check &c : checks)
         EXPECT_EQ(check(c.powody, c.pozwani), c.expected) << c.what;
     // The query of the new-case window is left closed.
-    EXPECT_FALSE(DM->qDodajSprawe->isOpen());
+    EXPECT_FALSE(areas::qDodajSprawe()->isOpen());
 }
 
 // A new case with more parties than the index is asked about at once (the
@@ -613,15 +616,15 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
 {
     addCase(QStringLiteral("1/06"), {QStringLiteral("|Lis|Ewa")}, {QStringLiteral("|Nowak|Jan")});
     auto ready = [] {
-        sql::Transaction t(DM->Baza);
+        sql::Transaction t(&DM->Connection());
         t.setParams(TDM::TransactionParams());
-        return cases::PartyWordsReady(*DM->Baza, t);
+        return cases::PartyWordsReady(DM->Connection(), t);
     };
     const PartyEntry nowak = person("Nowak", "Jan");
     EXPECT_FALSE(ready());
-    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 2);
+    EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 2);
     EXPECT_TRUE(ready());
-    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 0);
+    EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 0);
     const struct {
         const char *what;
         const char *spoil; // besides keys that find nobody
@@ -640,13 +643,13 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
                          QString::fromLatin1(c.spoil)});
         EXPECT_FALSE(ready());
         EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
-        EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), c.madeAnew ? 2 : 0);
+        EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), c.madeAnew ? 2 : 0);
         EXPECT_EQ(ready(), c.madeAnew);
         EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
         if (!c.madeAnew) {
             // Back to this program's version, the keys made anew.
             exec(u"SET GENERATOR G_Slowa_stron_wersja TO 0"_s);
-            EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 2);
+            EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 2);
         }
         EXPECT_EQ(
             value(u"SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN ('TR_POWODS_SLOWA', 'TR_POZWANI_SLOWA')"
@@ -673,7 +676,7 @@ TEST_F(ConflictData, MakingTheIndexTellsHowFarItHasGone)
         told.push_back(p);
         elsewhere = elsewhere || std::this_thread::get_id() != caller;
     };
-    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), record), 1000);
+    EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams(), record), 1000);
     ASSERT_GE(told.size(), 2U);
     EXPECT_EQ(told.front(), 0);
     EXPECT_EQ(told.back(), 100);
@@ -685,7 +688,7 @@ TEST_F(ConflictData, MakingTheIndexTellsHowFarItHasGone)
     EXPECT_EQ(count(u"Slowa_stron"_s), 1000);
     EXPECT_EQ(value(u"SELECT COUNT(Prefiks) + COUNT(Slowo) FROM Slowa_stron"_s), u"2000"_s);
     told.clear();
-    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams(), record), 0);
+    EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams(), record), 0);
     EXPECT_EQ(told, std::vector<int>());
 }
 
@@ -695,7 +698,7 @@ TEST_F(ConflictData, MakingTheIndexTellsHowFarItHasGone)
 TEST_F(ConflictData, TheReportsGoOnWhileTheEngineWorks)
 {
     addCase(u"1/06"_s, {u"|Lis|Ewa"_s}, {});
-    std::unique_ptr<sql::Connection> other = testsupport::openFile(DM->Baza->databaseName());
+    std::unique_ptr<sql::Connection> other = testsupport::openFile(DM->Connection().databaseName());
     sql::Transaction writing(other.get());
     writing.setParams(TDM::TransactionParams());
     sql::Query q(other.get(), &writing);
@@ -716,7 +719,7 @@ TEST_F(ConflictData, TheReportsGoOnWhileTheEngineWorks)
     int whileWaiting = 0;
     bool byWatchdog = false;
     const QStringList waiting = {u"read_committed"_s, u"rec_version"_s, u"wait"_s};
-    const int taken = cases::PreparePartyWords(*DM->Baza, waiting, [&](int p) {
+    const int taken = cases::PreparePartyWords(DM->Connection(), waiting, [&](int p) {
         std::lock_guard<std::mutex> lock(m);
         if (released)
             return;

@@ -342,9 +342,9 @@ class DeadlineTables : public testsupport::DbTest {
 protected:
     bool ready()
     {
-        sql::Transaction t(DM->Baza);
+        sql::Transaction t(&DM->Connection());
         t.setParams(TDM::TransactionParams());
-        const bool r = cases::DeadlinesReady(*DM->Baza, t);
+        const bool r = cases::DeadlinesReady(DM->Connection(), t);
         t.commit();
         return r;
     }
@@ -362,7 +362,7 @@ TEST_F(DeadlineTables, AnOlderRegisterGainsTheTables)
 {
     EXPECT_FALSE(ready());
     const QString lp = insertCase({});
-    cases::PrepareDeadlines(*DM->Baza);
+    cases::PrepareDeadlines(DM->Connection());
     EXPECT_TRUE(ready());
     QStringList expected;
     for (const cases::DeadlineKind &k : cases::DefaultDeadlineKinds())
@@ -397,7 +397,7 @@ TEST_F(DeadlineTables, AnOlderRegisterGainsTheTables)
     EXPECT_THROW(exec(QStringLiteral("INSERT INTO Rodzaje_terminow VALUES (99, 'Apelacja', 1, 'D')")), sql::Error);
 
     // Again: nothing made twice, nothing seeded twice, the rows kept.
-    cases::PrepareDeadlines(*DM->Baza);
+    cases::PrepareDeadlines(DM->Connection());
     EXPECT_EQ(kinds(), expected);
     EXPECT_EQ(count(QStringLiteral("Terminy_procesowe")), 2);
 }
@@ -406,13 +406,13 @@ TEST_F(DeadlineTables, AnOlderRegisterGainsTheTables)
 // changed or emptied stays as it left it.
 TEST_F(DeadlineTables, TheDictionaryIsSeededOnce)
 {
-    cases::PrepareDeadlines(*DM->Baza);
+    cases::PrepareDeadlines(DM->Connection());
     exec({QStringLiteral("UPDATE Rodzaje_terminow SET Dlugosc = 3 WHERE Nazwa = 'Apelacja'"),
           QStringLiteral("DELETE FROM Rodzaje_terminow WHERE Nazwa <> 'Apelacja'")});
-    cases::PrepareDeadlines(*DM->Baza);
+    cases::PrepareDeadlines(DM->Connection());
     EXPECT_EQ(kinds(), QStringList{QStringLiteral("Apelacja|3|T")});
     exec(QStringLiteral("DELETE FROM Rodzaje_terminow"));
-    cases::PrepareDeadlines(*DM->Baza);
+    cases::PrepareDeadlines(DM->Connection());
     EXPECT_EQ(kinds(), QStringList());
 }
 
@@ -420,7 +420,7 @@ TEST_F(DeadlineTables, TheDictionaryIsSeededOnce)
 // rollback brings both back.
 TEST_F(DeadlineTables, ACaseRemovedTakesItsDeadlines)
 {
-    cases::PrepareDeadlines(*DM->Baza);
+    cases::PrepareDeadlines(DM->Connection());
     const QString kept = insertCase({});
     const QString removed = insertCase({});
     for (const QString &lp : {kept, removed, removed})
@@ -429,9 +429,9 @@ TEST_F(DeadlineTables, ACaseRemovedTakesItsDeadlines)
                  "VALUES (GEN_ID(G_Terminy_procesowe, 1), %1, 'Apelacja', '2026-03-02', 2, 'T', '2026-03-16')")
                  .arg(lp));
     {
-        sql::Transaction t(DM->Baza);
+        sql::Transaction t(&DM->Connection());
         t.setParams(TDM::TransactionParams());
-        sql::Query q(DM->Baza, &t);
+        sql::Query q(&DM->Connection(), &t);
         q.setSql({QStringLiteral("DELETE FROM Sprawy WHERE Lp = ") + removed});
         q.execute();
         q.unprepare();
@@ -475,7 +475,7 @@ TEST_F(DeadlineTables, ARegisterThatCannotBeChangedStillOpens)
     ASSERT_TRUE(gfix.waitForFinished(30000));
     DM = new TDM(nullptr, path);
     DMRep = new TDMRep(DM);
-    cases::PrepareDeadlines(*DM->Baza);
+    cases::PrepareDeadlines(DM->Connection());
     EXPECT_TRUE(ready());
     EXPECT_EQ(count(QStringLiteral("Rodzaje_terminow")), 9);
 }

@@ -40,11 +40,11 @@ protected:
         cases::ImportHooks hooks;
         hooks.releaseRegister = [this] {
             turns << QStringLiteral("release");
-            EXPECT_TRUE(DM->Baza->connected());
+            EXPECT_TRUE(DM->Connection().connected());
         };
         hooks.reloadRegister = [this] {
             turns << QStringLiteral("reload");
-            EXPECT_TRUE(DM->Baza->connected());
+            EXPECT_TRUE(DM->Connection().connected());
         };
         hooks.step = [this](const char *step) { turns << QString::fromLatin1(step); };
         return hooks;
@@ -63,7 +63,7 @@ TEST_F(Import, TheWindowLetsTheRegisterGoAfterTheCheckAndLoadsItOnceReopened)
               (QStringList{QStringLiteral("checked"), QStringLiteral("release"), QStringLiteral("disconnected"),
                            QStringLiteral("safety-copy"), QStringLiteral("replaced"), QStringLiteral("reload"),
                            QStringLiteral("reopened")}));
-    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_TRUE(DM->Connection().connected());
     EXPECT_EQ(column(QStringLiteral("SELECT ZO FROM Sprawy ORDER BY Lp")),
               (QStringList{QStringLiteral("N1"), QStringLiteral("N2")}));
     EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files, QDir::Name),
@@ -82,7 +82,7 @@ TEST_F(Import, ARefusedFileLeavesTheRegisterOpenAndSaysWhy)
         const quint16 ods11 = 0x800B;
         f.write(reinterpret_cast<const char *>(&ods11), 2);
     }
-    const unsigned handle = *DM->Baza->handle();
+    const unsigned handle = *DM->Connection().handle();
     const cases::ImportOutcome outcome = cases::ImportDatabase(*DM, older, recording());
     EXPECT_EQ(outcome.result, cases::ImportResult::Failed);
     EXPECT_EQ(outcome.check.fault, store::DatabaseFault::NotADatabase);
@@ -90,7 +90,7 @@ TEST_F(Import, ARefusedFileLeavesTheRegisterOpenAndSaysWhy)
     // The check ran on a copy; the reason names the file the user chose.
     EXPECT_TRUE(outcome.check.reason.endsWith(QDir::toNativeSeparators(older))) << outcome.check.reason.toStdString();
     EXPECT_TRUE(turns.isEmpty()) << turns.join(QLatin1Char(' ')).toStdString();
-    EXPECT_EQ(*DM->Baza->handle(), handle);
+    EXPECT_EQ(*DM->Connection().handle(), handle);
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 1);
     EXPECT_EQ(QDir(dir->path()).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("inna.gdb"), QStringLiteral("test.gdb")}));

@@ -114,13 +114,13 @@ TEST_F(MorningCount, CountsTheHearingsOfTodayAndOfTheNextWorkingDay)
                  .arg(QString::fromLatin1(d)));
         ++lp;
     }
-    const cases::MorningHearings h = cases::CountMorningHearings(*DM->Baza, day("2026-12-11"));
+    const cases::MorningHearings h = cases::CountMorningHearings(DM->Connection(), day("2026-12-11"));
     EXPECT_EQ(h.today, day("2026-12-11"));
     EXPECT_EQ(h.next, day("2026-12-14"));
     EXPECT_EQ(h.onToday, 2);
     EXPECT_EQ(h.onNext, 1);
     EXPECT_EQ(cases::MorningText(h), QStringLiteral("Dziś: 2 rozprawy, w poniedziałek: 1"));
-    const cases::MorningHearings none = cases::CountMorningHearings(*DM->Baza, day("2026-12-01"));
+    const cases::MorningHearings none = cases::CountMorningHearings(DM->Connection(), day("2026-12-01"));
     EXPECT_EQ(cases::MorningText(none), QString());
 }
 
@@ -129,11 +129,11 @@ TEST_F(MorningCount, CountsTheHearingsOfTodayAndOfTheNextWorkingDay)
 TEST_F(MorningCount, CountsTheOpenDeadlinesEndingTodayAndOverdue)
 {
     // A register without the deadlines' table (an older one opened read-only) has none.
-    cases::MorningDeadlines none = cases::CountMorningDeadlines(*DM->Baza, day("2026-12-11"));
+    cases::MorningDeadlines none = cases::CountMorningDeadlines(DM->Connection(), day("2026-12-11"));
     EXPECT_EQ(none.endingToday, 0);
     EXPECT_EQ(none.overdue, 0);
 
-    cases::PrepareDeadlines(*DM->Baza);
+    cases::PrepareDeadlines(DM->Connection());
     CaseRow r;
     const QString lp = insertCase(r);
     // Ending today (one met), overdue (one met long ago), tomorrow.
@@ -149,10 +149,10 @@ TEST_F(MorningCount, CountsTheOpenDeadlinesEndingTodayAndOverdue)
                  .arg(key++)
                  .arg(lp, QString::fromLatin1(d.end),
                       d.met ? QStringLiteral("'%1'").arg(QString::fromLatin1(d.met)) : QStringLiteral("NULL")));
-    const cases::MorningDeadlines d = cases::CountMorningDeadlines(*DM->Baza, day("2026-12-11"));
+    const cases::MorningDeadlines d = cases::CountMorningDeadlines(DM->Connection(), day("2026-12-11"));
     EXPECT_EQ(d.endingToday, 2);
     EXPECT_EQ(d.overdue, 2);
-    EXPECT_EQ(cases::MorningText(cases::CountMorningHearings(*DM->Baza, day("2026-12-11")), d),
+    EXPECT_EQ(cases::MorningText(cases::CountMorningHearings(DM->Connection(), day("2026-12-11")), d),
               QStringLiteral("Terminy: 2 upływają dziś, 2 po terminie"));
 }
 

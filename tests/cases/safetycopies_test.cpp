@@ -225,7 +225,7 @@ TEST_F(SafetyCopies, ACopyPlacedMeanwhileIsNeverOverwritten)
 {
     ASSERT_TRUE(QDir().mkpath(kopie));
     fs::setCopyProgressHook([](qint64) {
-        QFile other(DM->DatabasePath.section(QLatin1Char('/'), 0, -2) +
+        QFile other(DM->DatabasePath().section(QLatin1Char('/'), 0, -2) +
                     QStringLiteral("/Kopie/WokandorDB-2026-12-14.gdb"));
         if (!other.exists() && other.open(QIODevice::WriteOnly))
             other.write("innego");
@@ -266,7 +266,7 @@ TEST_F(SafetyCopies, ACopyThatCannotBeWrittenOnlyWarnsAndTheRegisterWorksOn)
         {"a copy that does not pass the check (cut short on the way)",
          [] {
              fs::setCopyProgressHook([](qint64) {
-                 const QString folder = DM->DatabasePath.section(QLatin1Char('/'), 0, -2) + QStringLiteral("/Kopie");
+                 const QString folder = DM->DatabasePath().section(QLatin1Char('/'), 0, -2) + QStringLiteral("/Kopie");
                  for (const QString &name : QDir(folder).entryList({QStringLiteral("*.tmp")}, QDir::Files))
                      QFile(folder + QLatin1Char('/') + name).resize(3 * 8192);
              });
@@ -333,7 +333,7 @@ TEST(SafetyCopyOnASmallDisk, AFailedCopyNeverLeavesTheRegisterFrozen)
         testsupport::fileExecute(path, caseInsert(1));
         {
             TDM dm(nullptr, path);
-            ASSERT_TRUE(dm.Baza->connected());
+            ASSERT_TRUE(dm.Connection().connected());
             // The folder of copies is there; the disk fills up later.
             ASSERT_TRUE(QDir().mkpath(disk.path() + QStringLiteral("/Kopie")));
             ASSERT_TRUE(disk.leaveFree(free)) << disk.freeBytes();
@@ -342,13 +342,14 @@ TEST(SafetyCopyOnASmallDisk, AFailedCopyNeverLeavesTheRegisterFrozen)
             EXPECT_EQ(out.note, QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy")) << out.details.toStdString();
             EXPECT_TRUE(out.warning);
             EXPECT_FALSE(out.stillFrozen);
-            EXPECT_EQ(testsupport::engineBackupState(*dm.Baza), 0);
+            EXPECT_EQ(testsupport::engineBackupState(dm.Connection()), 0);
             EXPECT_EQ(testsupport::backupMark(path), 0);
             EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
             EXPECT_TRUE(QDir(disk.path() + QStringLiteral("/Kopie")).entryList(QDir::Files | QDir::Hidden).isEmpty());
             // A save after the failed copy.
-            EXPECT_NO_THROW(execute(*dm.Baza, caseInsert(2)));
-            EXPECT_NO_THROW(execute(*dm.Baza, QStringLiteral("UPDATE Sprawy SET Powod = 'Łukasz' WHERE Lp = 1")));
+            EXPECT_NO_THROW(execute(dm.Connection(), caseInsert(2)));
+            EXPECT_NO_THROW(
+                execute(dm.Connection(), QStringLiteral("UPDATE Sprawy SET Powod = 'Łukasz' WHERE Lp = 1")));
         }
         QTemporaryDir elsewhere;
         const QString carried = elsewhere.filePath(QStringLiteral("WokandorDB.gdb"));
@@ -373,7 +374,7 @@ TEST(SafetyCopyOnASmallDisk, AFreezeThatCannotBeEndedIsReportedAndEndedOnceThere
     const QString path = testsupport::createDatabase(disk.path(), QStringLiteral("WokandorDB.gdb"));
     testsupport::fileExecute(path, caseInsert(1));
     TDM dm(nullptr, path);
-    ASSERT_TRUE(dm.Baza->connected());
+    ASSERT_TRUE(dm.Connection().connected());
     disk.failCopiesWithTheDiskFull();
     const cases::SafetyCopyOutcome out = cases::MakeDailyCopy(dm, day("2026-12-14"));
     EXPECT_EQ(out.kind, cases::SafetyCopyOutcome::Failed);
@@ -392,7 +393,7 @@ TEST(SafetyCopyOnASmallDisk, AFreezeThatCannotBeEndedIsReportedAndEndedOnceThere
     const cases::StartupNote merged = cases::MergeLeftoverFreeze(dm);
     EXPECT_EQ(merged.text, QStringLiteral("Baza scalona po przerwanym kopiowaniu")) << merged.details.toStdString();
     EXPECT_FALSE(merged.warning);
-    EXPECT_EQ(testsupport::engineBackupState(*dm.Baza), 0);
+    EXPECT_EQ(testsupport::engineBackupState(dm.Connection()), 0);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
     EXPECT_EQ(cases::MakeDailyCopy(dm, day("2026-12-14")).kind, cases::SafetyCopyOutcome::Made);
 }

@@ -4,9 +4,12 @@
 #include "cases/Statements.h"
 
 #include "store/Datamodule.h"
+#include "support/areas.h"
 #include "support/dbfixture.h"
 
 #include <gtest/gtest.h>
+
+namespace areas = testsupport::areas;
 
 namespace {
 
@@ -14,11 +17,11 @@ class Statements : public testsupport::DbTest { };
 
 TEST_F(Statements, FailureIsTheSentenceALineBreakAndTheDatabaseText)
 {
-    sql::Transaction *t = DM->tDodajSprawe;
+    sql::Transaction *t = areas::tDodajSprawe();
     t->start();
     // A date that does not exist is refused by the database.
     const std::optional<QString> failure =
-        cases::RunStatement(DM->qDodajSprawe, t,
+        cases::RunStatement(areas::qDodajSprawe(), t,
                             {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka)"),
                              QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")},
                             {{QStringLiteral("Lp"), QStringLiteral("1")},
@@ -35,13 +38,13 @@ TEST_F(Statements, FailureIsTheSentenceALineBreakAndTheDatabaseText)
 
 TEST_F(Statements, SuccessWritesInTheGivenTransaction)
 {
-    sql::Transaction *t = DM->tDodajSprawe;
+    sql::Transaction *t = areas::tDodajSprawe();
     t->start();
-    const QString lp = cases::NextKey(DM->qPobierzLp, t, QStringLiteral("G_TERMINY"));
-    const QString next = cases::NextKey(DM->qPobierzLp, t, QStringLiteral("G_TERMINY"));
+    const QString lp = cases::NextKey(areas::qPobierzLp(), t, QStringLiteral("G_TERMINY"));
+    const QString next = cases::NextKey(areas::qPobierzLp(), t, QStringLiteral("G_TERMINY"));
     EXPECT_EQ(next.toLongLong(), lp.toLongLong() + 1);
     const std::optional<QString> failure =
-        cases::RunStatement(DM->qDodajSprawe, t,
+        cases::RunStatement(areas::qDodajSprawe(), t,
                             {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka)"),
                              QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")},
                             {{QStringLiteral("Lp"), lp},
@@ -51,8 +54,8 @@ TEST_F(Statements, SuccessWritesInTheGivenTransaction)
                             QStringLiteral("unused"));
     EXPECT_FALSE(failure.has_value()) << failure.value_or(QString()).toStdString();
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0) << "not committed yet";
-    DM->CloseQuery(DM->qPobierzLp);
-    DM->CloseQuery(DM->qDodajSprawe);
+    DM->CloseQuery(areas::qPobierzLp());
+    DM->CloseQuery(areas::qDodajSprawe());
     t->commit();
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Data, Notka from Terminy")),
               (QList<QStringList>{{lp, QStringLiteral("3"), QStringLiteral("2006-11-27"), QString()}}));

@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        cases::PrepareChangeHistory(*DM->Baza, TDM::TransactionParams());
+        cases::PrepareChangeHistory(DM->Connection(), TDM::TransactionParams());
         lp_ = insertCase({.zo = u"5/24"_s, .sygnatura1 = u"I C 1/24"_s});
         exec(u"INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, %1, '2024-05-06', 'rozprawa')"_s.arg(lp_));
     }

@@ -38,7 +38,7 @@ public:
         DbTest::SetUp();
         // A Monday.
         ui::setNow(QDateTime(QDate(2026, 3, 2), QTime(9, 30)));
-        cases::PrepareDeadlines(*DM->Baza);
+        cases::PrepareDeadlines(DM->Connection());
     }
 };
 
@@ -79,7 +79,7 @@ TEST_F(Deadlines, AddChangeAndRemoveThroughTheDetailsWindow)
         [&](TSzczegoly &s) {
             EXPECT_EQ(control<QGroupBox>(s, u"gbTerminyProcesowe")->title(), QStringLiteral("Terminy procesowe"));
             EXPECT_EQ(control<QPushButton>(s, u"btnTerminyProcesowe")->text(), QStringLiteral("Więcej"));
-            EXPECT_TRUE(s.DeadlinesReady);
+            EXPECT_TRUE(s.DeadlinesReady());
             inWindow<TTerminySprawy>(
                 [&] { s.btnTerminyProcesoweClick(); },
                 [&](TTerminySprawy &w) {
@@ -290,7 +290,7 @@ TEST_F(DeadlinesMissing, TheDetailsWindowOpensAndSaysWhy)
     inDetails(
         lp,
         [&](TSzczegoly &s) {
-            EXPECT_FALSE(s.DeadlinesReady);
+            EXPECT_FALSE(s.DeadlinesReady());
             EXPECT_EQ(control<VelmoGrid>(s, u"dbgTerminyProcesowe")->model()->rowCount(), 0);
             Messages::expect();
             control<QPushButton>(s, u"btnTerminyProcesowe")->click();

@@ -379,7 +379,7 @@ TEST_F(Lists, FirmaSwitchMovesTheColumnWidths)
                              addParty(w, QStringLiteral("Firma"), {}, {});
                              EXPECT_EQ(widths(), QList<int>({268, 134, 134}));
                          });
-        EXPECT_TRUE(s.PowodFirma);
+        EXPECT_TRUE(s.PowodFirma());
     });
 }
 
@@ -453,7 +453,7 @@ TEST_F(Lists, PartiesKeepTheDisplayTextInStep)
                 });
             // The details window takes back the text and the flag.
             EXPECT_EQ(control<QLineEdit>(s, u"ePowod")->text(), QStringLiteral("X, C"));
-            EXPECT_TRUE(s.PowodFirma);
+            EXPECT_TRUE(s.PowodFirma());
         },
         true);
     EXPECT_EQ(rows(QStringLiteral("select Powod, PowodFirma from Sprawy where Lp = ") + lp),
@@ -540,7 +540,7 @@ TEST_F(Lists, LockedRowFailsAndTheOtherPendingWorkStays)
                         "'', 'Kowalski', 'Jan')")
              .arg(lp));
     sql::Connection otherConnection;
-    otherConnection.setDatabaseName(DM->Baza->databaseName());
+    otherConnection.setDatabaseName(DM->Connection().databaseName());
     otherConnection.setParams(TDM::ConnectionParams());
     otherConnection.open();
     sql::Transaction t(&otherConnection);

@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         OfficeTest::SetUp();
-        cases::PrepareDeadlines(*DM->Baza);
+        cases::PrepareDeadlines(DM->Connection());
         lp = otherDeskAddsCase(QStringLiteral("7/06"));
         QStringList rows;
         for (const char *table :

@@ -14,6 +14,7 @@
 #include "store/Detailssession.h"
 #include "reports/Frmqrszczegoly.h"
 #include "reports/Frmqrszczegolypodglad.h"
+#include "support/areas.h"
 #include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
@@ -32,6 +33,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+namespace areas = testsupport::areas;
 
 using testsupport::Beeps;
 using testsupport::Messages;
@@ -90,7 +93,7 @@ protected:
 
     void detailsRow(const QString &lp, const QString &orzeczenia, const QString &notatki)
     {
-        sql::Connection &c = *DM->Baza;
+        sql::Connection &c = DM->Connection();
         sql::Transaction t(&c);
         t.start();
         sql::Query q(&c, &t);
@@ -112,7 +115,7 @@ protected:
     // The plain text of a stored rich text, "<NULL>" when NULL or missing.
     QString storedDoc(const QString &column, const QString &lp)
     {
-        sql::Connection &c = *DM->Baza;
+        sql::Connection &c = DM->Connection();
         sql::Transaction t(&c);
         t.start();
         sql::Query q(&c, &t);
@@ -146,7 +149,7 @@ protected:
     // A row added in the hearing-dates area, as the dated-entries window does.
     void addHearing(const QString &lp, const QString &date)
     {
-        sql::Query q(DM->Baza, DM->tTerminy);
+        sql::Query q(&DM->Connection(), areas::tTerminy());
         q.setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) "
                                  "VALUES (GEN_ID(G_TERMINY, 1), :L, :D, 'sala 5')")});
         q.setParam(QStringLiteral("L"), lp);
@@ -354,14 +357,14 @@ TEST_F(Details, LoadingTable)
     const Case cases[] = {
         {"NULL rulings and notes", [this](const QString &lp) { detailsRow(lp, QString(), QString()); },
          [](TSzczegoly &s) {
-             EXPECT_TRUE(s.OrzeczeniaDoc.isEmpty());
-             EXPECT_TRUE(s.NotatkiDoc.isEmpty());
+             EXPECT_TRUE(s.OrzeczeniaDoc().isEmpty());
+             EXPECT_TRUE(s.NotatkiDoc().isEmpty());
              EXPECT_TRUE(control<QTextEdit>(s, u"reOrzeczenia")->toPlainText().isEmpty());
              EXPECT_TRUE(control<QTextEdit>(s, u"reNotatki")->toPlainText().isEmpty());
          }},
         {"no details row", [](const QString &) {},
          [](TSzczegoly &s) {
-             EXPECT_TRUE(s.OrzeczeniaDoc.isEmpty());
+             EXPECT_TRUE(s.OrzeczeniaDoc().isEmpty());
              EXPECT_TRUE(control<QTextEdit>(s, u"reNotatki")->toPlainText().isEmpty());
          }},
         {"rulings and notes shown",
@@ -369,7 +372,7 @@ TEST_F(Details, LoadingTable)
          [](TSzczegoly &s) {
              EXPECT_EQ(control<QTextEdit>(s, u"reOrzeczenia")->toPlainText(), QStringLiteral("Wyrok zaoczny"));
              EXPECT_EQ(control<QTextEdit>(s, u"reNotatki")->toPlainText(), QStringLiteral("Zadzwonić"));
-             EXPECT_FALSE(s.OrzeczeniaDoc.isEmpty());
+             EXPECT_FALSE(s.OrzeczeniaDoc().isEmpty());
          }},
         {"no hearing dates", [](const QString &) {},
          [](TSzczegoly &s) {
@@ -421,14 +424,14 @@ TEST_F(Details, LoadingTable)
          },
          [](TSzczegoly &s) {
              EXPECT_EQ(control<QLineEdit>(s, u"eWartosc")->text(), QStringLiteral("2500.00"));
-             EXPECT_TRUE(s.PowodFirma);
-             EXPECT_FALSE(s.PozwanyFirma);
+             EXPECT_TRUE(s.PowodFirma());
+             EXPECT_FALSE(s.PozwanyFirma());
          }},
         {"fields from the row", [](const QString &) {},
          [](TSzczegoly &s) {
              EXPECT_EQ(control<QLineEdit>(s, u"ePowod")->text(), QStringLiteral("Kowalski Jan"));
-             EXPECT_EQ(s.InitialPowod, QStringLiteral("Kowalski Jan"));
-             EXPECT_EQ(s.InitialPozwany, QStringLiteral("Nowak Anna"));
+             EXPECT_EQ(s.InitialPowod(), QStringLiteral("Kowalski Jan"));
+             EXPECT_EQ(s.InitialPozwany(), QStringLiteral("Nowak Anna"));
              EXPECT_EQ(control<QLineEdit>(s, u"eZO")->text(), QStringLiteral("1/06"));
              EXPECT_EQ(control<QComboBox>(s, u"cbRodzaj")->currentText(), QStringLiteral("Eksmisja"));
              EXPECT_EQ(control<QComboBox>(s, u"cbMiejscowosc")->currentText(), QStringLiteral("Gdańsk"));
@@ -553,7 +556,7 @@ TEST_F(Details, CheckCaseFieldsTable)
             EXPECT_EQ(control<QLineEdit>(s, u"eWartosc")->text(), QStringLiteral("7.00"));
         }
     }
-    EXPECT_EQ(s.ZOLpText, QStringLiteral("2060014"));
+    EXPECT_EQ(s.ZOLpText(), QStringLiteral("2060014"));
 }
 
 // ---------------------------------------------------------------------------
@@ -581,7 +584,7 @@ TEST_F(Details, ApplyWritesTheCaseRow)
                                    QStringLiteral("II C 7/06"), QStringLiteral("2006-05-06"), QStringLiteral("N"),
                                    QStringLiteral("N")}}));
     // Committed; the four lists reloaded afterwards read in their areas again.
-    for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany})
+    for (sql::Transaction *t : {areas::tSzczegoly(), areas::tPowod(), areas::tPozwany()})
         EXPECT_FALSE(t->active());
     EXPECT_TRUE(s.isVisible());
 
@@ -626,8 +629,8 @@ TEST_F(Details, RulingsEditedWithOkAreRewrittenByEveryApply)
 
     // An editor left with "Anuluj" changes nothing, and nothing is written.
     editDocument(control<QPushButton>(s, u"btnOrzeczenia"), QStringLiteral("porzucone"), false);
-    EXPECT_FALSE(s.OrzeczeniaEdited);
-    EXPECT_FALSE(s.OrzeczeniaBounds.has_value());
+    EXPECT_FALSE(s.OrzeczeniaEdited());
+    EXPECT_FALSE(s.OrzeczeniaBounds().has_value());
     EXPECT_EQ(control<QTextEdit>(s, u"reOrzeczenia")->toPlainText(), QStringLiteral("stare"));
     exec(QStringLiteral("update Szczegoly set Orzeczenia = NULL where Lp_Sprawy = ") + lp);
     QTest::mouseClick(control<QPushButton>(s, u"applyButton"), Qt::LeftButton);
@@ -636,8 +639,8 @@ TEST_F(Details, RulingsEditedWithOkAreRewrittenByEveryApply)
     // The window on the rulings as they are now.
     TSzczegoly &r = open(lp);
     editDocument(control<QPushButton>(r, u"btnOrzeczenia"), QStringLiteral("Wyrok z dnia 5 maja"), true);
-    EXPECT_TRUE(r.OrzeczeniaEdited);
-    EXPECT_TRUE(r.OrzeczeniaBounds.has_value());
+    EXPECT_TRUE(r.OrzeczeniaEdited());
+    EXPECT_TRUE(r.OrzeczeniaBounds().has_value());
     EXPECT_EQ(control<QTextEdit>(r, u"reOrzeczenia")->toPlainText(), QStringLiteral("Wyrok z dnia 5 maja"));
     int rulingsWrites = 0;
     sql::setStatementObserver([&rulingsWrites](const QString &text) {
@@ -720,9 +723,9 @@ TEST_F(Details, WriteFailuresTable)
         EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
         EXPECT_TRUE(s.isVisible());
         EXPECT_NE(s.result(), QDialog::Accepted);
-        EXPECT_TRUE(s.OrzeczeniaEdited);
-        EXPECT_TRUE(s.NotatkiEdited);
-        EXPECT_FALSE(DM->tSzczegoly->active());
+        EXPECT_TRUE(s.OrzeczeniaEdited());
+        EXPECT_TRUE(s.NotatkiEdited());
+        EXPECT_FALSE(areas::tSzczegoly()->active());
         EXPECT_EQ(control<QLineEdit>(s, u"eAdres")->text(), QStringLiteral("ul. Krótka 2"));
         // Nothing of this apply is stored, the rulings written before the
         // failure included.
@@ -744,7 +747,7 @@ TEST_F(Details, LockedRowFailsAtOnceAndALaterApplySucceeds)
     control<QLineEdit>(s, u"eAdres")->setText(QStringLiteral("ul. Nowa 3"));
 
     sql::Connection other;
-    other.setDatabaseName(DM->Baza->databaseName());
+    other.setDatabaseName(DM->Connection().databaseName());
     other.setParams(TDM::ConnectionParams());
     other.open();
     sql::Transaction t(&other);
@@ -811,7 +814,7 @@ TEST_F(Details, SubWindowReopensWhereItWasAndClosingReleasesTheQueries)
     for (sql::Query *q : {list(u"dbgTerminy"), list(u"dbgHistoria"), list(u"dbgKoszty"), list(u"dbgWynagrodzenie"),
                           session->qSzczegoly()})
         EXPECT_FALSE(q->isOpen());
-    EXPECT_TRUE(s.OrzeczeniaDoc.isEmpty());
+    EXPECT_TRUE(s.OrzeczeniaDoc().isEmpty());
 }
 
 // ---------------------------------------------------------------------------
@@ -824,14 +827,14 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
     main = std::make_unique<TMain>();
     Main = main.get();
     main->LoadCaseList();
-    ASSERT_TRUE(DM->Sprawy->locate(QStringLiteral("Lp"), lp));
+    ASSERT_TRUE(DM->CaseList()->locate(QStringLiteral("Lp"), lp));
 
     // Added in a sub-window's area, then "Anuluj": gone.
     testsupport::withModal([&] { control<QAction>(*main, u"ActionSzczegoly")->trigger(); },
                            [&](QWidget *window) {
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
-                               EXPECT_EQ(s->Lp, lp);
+                               EXPECT_EQ(s->CaseLp(), lp);
                                EXPECT_EQ(control<QLineEdit>(*s, u"eZO")->text(), QStringLiteral("2/06"));
                                EXPECT_FALSE(ui::isBusyCursor());
                                for (sql::Transaction *t : areas())
@@ -845,7 +848,7 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
     for (sql::Transaction *t : areas())
         EXPECT_FALSE(t->active());
-    EXPECT_EQ(DM->Sprawy->fieldText(QStringLiteral("Lp")), lp);
+    EXPECT_EQ(DM->CaseList()->fieldText(QStringLiteral("Lp")), lp);
 
     // "Zastosuj" keeps it; a later change and "Anuluj" drop only the later.
     testsupport::withModal([&] { main->OpenCaseDetails(lp); },
@@ -870,8 +873,8 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                                control<QLineEdit>(*s, u"eAdres")->setText(QStringLiteral("ul. Zmieniona 9"));
                                QTest::mouseClick(control<QPushButton>(*s, u"okButton"), Qt::LeftButton);
                            });
-    EXPECT_EQ(DM->Sprawy->fieldText(QStringLiteral("Lp")), lp);
-    EXPECT_EQ(DM->Sprawy->fieldText(QStringLiteral("Adres")), QStringLiteral("ul. Zmieniona 9"));
+    EXPECT_EQ(DM->CaseList()->fieldText(QStringLiteral("Lp")), lp);
+    EXPECT_EQ(DM->CaseList()->fieldText(QStringLiteral("Adres")), QStringLiteral("ul. Zmieniona 9"));
     EXPECT_FALSE(ui::isBusyCursor());
 }
 
@@ -887,7 +890,7 @@ TEST_F(Details, DeletedCaseIsReportedAndTheRegisterReloads)
     EXPECT_EQ(main->OpenCaseDetails(gone), QDialog::Rejected);
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Wybrana sprawa nie istnieje już w bazie danych."));
-    EXPECT_EQ(DM->Sprawy->recordCount(), 1);
+    EXPECT_EQ(DM->CaseList()->recordCount(), 1);
     EXPECT_EQ(Szczegoly, nullptr);
     for (sql::Transaction *t : areas())
         EXPECT_FALSE(t->active());

@@ -182,6 +182,145 @@ QStringList DataModuleReaches(const QString &root)
     return found;
 }
 
+// The text of a source without its comments, string and character literals
+// (left empty), preprocessor lines and Qt's declaration macros.
+QString codeOnly(const QString &text)
+{
+    static const QRegularExpression noise(
+        QStringLiteral(R"re(//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|'(?:\\.|[^'\\\n])*'|^\s*#[^\n]*)re"),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::MultilineOption);
+    static const QRegularExpression macros(QStringLiteral(
+        R"re(\bQ_(?:OBJECT|GADGET)\b|\bQ_(?:PROPERTY|ENUM|FLAG|DISABLE_COPY|DISABLE_COPY_MOVE|DECLARE_FLAGS)\s*\([^)]*\))re"));
+    QString code = text;
+    code.replace(noise, QStringLiteral(" "));
+    code.replace(macros, QStringLiteral(" "));
+    return code;
+}
+
+// Where the brace that opens at `from` closes (or the text's end).
+qsizetype closingBrace(const QString &code, qsizetype from)
+{
+    int depth = 0;
+    for (qsizetype i = from; i < code.size(); ++i) {
+        if (code[i] == QLatin1Char('{'))
+            ++depth;
+        else if (code[i] == QLatin1Char('}') && --depth == 0)
+            return i;
+    }
+    return code.size();
+}
+
+// A declaration without the arguments of its templates.
+QString withoutTemplateArguments(QString declaration)
+{
+    static const QRegularExpression arguments(QStringLiteral(R"re(<[^<>]*>)re"));
+    for (qsizetype before = -1; before != declaration.size();) {
+        before = declaration.size();
+        declaration.replace(arguments, QString());
+    }
+    return declaration;
+}
+
+// The data members a class body declares in its public sections (a class
+// starts private); functions, types, friends and compile-time constants are
+// not data.
+QStringList publicDataMembers(const QString &body)
+{
+    static const QRegularExpression label(
+        QStringLiteral(R"re(^\s*(public|protected|private|signals|Q_SIGNALS)(?:\s+(?:slots|Q_SLOTS))?\s*$)re"));
+    static const QRegularExpression notData(QStringLiteral(
+        R"re(^(?:using|typedef|friend|template|enum|class|struct|union|static_assert|(?:inline\s+)?(?:static\s+)?(?:inline\s+)?constexpr|static\s+const)\b)re"));
+    // A function: an operator, or parentheses that are not a pointer's.
+    static const QRegularExpression pointer(QStringLiteral(R"re(\(\s*\*)re"));
+    const auto isFunction = [](const QString &head) {
+        return head.contains(QRegularExpression(QStringLiteral(R"re(\boperator\b)re"))) ||
+            (head.contains(QLatin1Char('(')) && !pointer.match(head).hasMatch());
+    };
+    static const QRegularExpression name(QStringLiteral(R"re((\w+)\s*(?:\[[^\]]*\])?\s*$)re"));
+    static const QRegularExpression pointerName(QStringLiteral(R"re(\(\s*\*\s*(\w+)\s*\))re"));
+    QStringList found;
+    QString access = QStringLiteral("private");
+    QString statement;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const QChar c = body[i];
+        if (c == QLatin1Char('{')) {
+            // A function's body ends its declaration; a type's body or a
+            // braced initializer is part of it.
+            // A braced default argument stays inside its parentheses.
+            const QString head = withoutTemplateArguments(statement).section(QLatin1Char('='), 0, 0);
+            const bool inParentheses = statement.count(QLatin1Char('(')) > statement.count(QLatin1Char(')'));
+            i = closingBrace(body, i);
+            if (!inParentheses && isFunction(head) &&
+                !QRegularExpression(QStringLiteral(R"re(^\s*(?:class|struct|enum|union)\b)re")).match(head).hasMatch())
+                statement.clear();
+            else
+                statement += QStringLiteral("{}");
+            continue;
+        }
+        if (c == QLatin1Char(':') && body.mid(i, 2) != QLatin1String("::") &&
+            (i == 0 || body[i - 1] != QLatin1Char(':'))) {
+            const QRegularExpressionMatch m = label.match(statement);
+            if (m.hasMatch()) {
+                access = m.captured(1);
+                statement.clear();
+                continue;
+            }
+        }
+        if (c != QLatin1Char(';')) {
+            statement += c;
+            continue;
+        }
+        const QString declaration = statement.simplified();
+        statement.clear();
+        if (access != QLatin1String("public") || declaration.isEmpty() || notData.match(declaration).hasMatch())
+            continue;
+        const QString head =
+            withoutTemplateArguments(declaration).section(QLatin1Char('='), 0, 0).section(QLatin1Char('{'), 0, 0);
+        if (isFunction(head))
+            continue;
+        const QRegularExpressionMatch pointed = pointerName.match(head);
+        const QRegularExpressionMatch m = pointed.hasMatch() ? pointed : name.match(head);
+        found << (m.hasMatch() ? m.captured(1) : declaration);
+    }
+    return found;
+}
+
+// Every public data member of a class in the headers whose paths start with
+// one of `places`, as "file: Class::member".
+QStringList PublicData(const QString &root, const QStringList &places)
+{
+    const QStringList &folders = places;
+    static const QRegularExpression classHead(
+        QStringLiteral(R"re(\bclass\s+(?:\w+\s+)*?(\w+)\s*(?:final\s*)?(?::[^{;]*)?\{)re"));
+    QStringList found;
+    for (const Source &source : sources(root)) {
+        if (!source.path.endsWith(QLatin1String(".h")) ||
+            std::none_of(folders.cbegin(), folders.cend(),
+                         [&](const QString &folder) { return source.path.startsWith(folder); }))
+            continue;
+        const QString code = codeOnly(source.text);
+        for (auto m = classHead.globalMatch(code); m.hasNext();) {
+            const QRegularExpressionMatch match = m.next();
+            const qsizetype open = match.capturedEnd() - 1;
+            const QString body = code.mid(open + 1, closingBrace(code, open) - open - 1);
+            for (const QString &member : publicDataMembers(body))
+                found << source.path + QStringLiteral(": ") + match.captured(1) + QStringLiteral("::") + member;
+        }
+    }
+    found.sort();
+    return found;
+}
+
+// The same of the windows' folders and the shared widgets. A window shows
+// commands and the results its caller reads through functions; its state is
+// its own.
+QStringList PublicWindowData(const QString &root)
+{
+    return PublicData(root,
+                      {QStringLiteral("widgets/"), QStringLiteral("register/"), QStringLiteral("newcase/"),
+                       QStringLiteral("details/"), QStringLiteral("reports/"), QStringLiteral("about/")});
+}
+
 // Every pair of units (a header and its source file) of which each includes
 // the other, as "a <-> b".
 QStringList MutualIncludes(const QString &root)
@@ -277,14 +416,132 @@ TEST(Layering, ReachesIntoTheDataModuleAreFound)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path() + QLatin1Char('/');
-    write(root + u"register/M.cpp"_s, "#include \"M.h\"\nvoid f()\n{\n    DM->Sprawy->open();\n}\n");
+    write(root + u"register/M.cpp"_s, "#include \"M.h\"\nvoid f()\n{\n    DM->CaseList()->open();\n}\n");
     write(root + u"widgets/W.cpp"_s, "int n = rbTypADM->x + DM -> y;\n");
     // The case layer and the program's top may reach it; a name that only
     // ends in "DM" is another thing.
-    write(root + u"cases/C.cpp"_s, "void g() { DM->Baza->open(); }\n");
+    write(root + u"cases/C.cpp"_s, "void g() { DM->Connection().open(); }\n");
     write(root + u"app/S.cpp"_s, "void h() { DM->Connect(); }\n");
     write(root + u"details/D.cpp"_s, "void k() { TDM::CloseQuery(q); rbADM->show(); }\n");
     EXPECT_EQ(DataModuleReaches(root).join(QLatin1Char('\n')).toStdString(), "register/M.cpp:4\nwidgets/W.cpp:1");
+}
+
+// The public data still to be made private: one goes from the list when its
+// class keeps it to itself (a name listed that is no longer found fails the
+// test too, so the list only shrinks).
+const char *const kPublicDataToGo[] = {
+    "details/Rowdialog.h: TDatedRowDialog::Kind",
+    "details/Rowdialog.h: TOsobaRowDialog::Firma",
+    "details/Rowdialog.h: TOsobaRowDialog::Kind",
+    "details/Rowdialog.h: TRowDialog::DialogMode",
+    "details/Rowdialog.h: TRowDialog::Failed",
+    "details/Rowdialog.h: TRowDialog::Key",
+    "details/Rowdialog.h: TRowDialog::Store",
+    "newcase/Summarygrid.h: SummaryGrid::onDoubleClick",
+    "register/Frmmain.h: TMain::CellClicked",
+    "register/Frmmain.h: TMain::ImportStepHook",
+    "register/Frmmain.h: TMain::ReloadOnActivate",
+    "register/Frmmain.h: TMain::SafetyCopyWarning",
+    "reports/Datamodulereports.h: TDMRep::Historia",
+    "reports/Datamodulereports.h: TDMRep::Koszty",
+    "reports/Datamodulereports.h: TDMRep::Notatki",
+    "reports/Datamodulereports.h: TDMRep::Orzeczenia",
+    "reports/Datamodulereports.h: TDMRep::Powods",
+    "reports/Datamodulereports.h: TDMRep::Pozwani",
+    "reports/Datamodulereports.h: TDMRep::Sprawy",
+    "reports/Datamodulereports.h: TDMRep::Terminy",
+    "reports/Datamodulereports.h: TDMRep::TerminyProcesowe",
+    "reports/Datamodulereports.h: TDMRep::Wynagrodzenia",
+    "reports/Datamodulereports.h: TDMRep::tSzczegoly",
+    "reports/Frmlistaspraw.h: TRaport1::Pages",
+    "reports/Frmqrszczegoly.h: TqrSzczegoly::DeadlinesListed",
+    "reports/Frmqrszczegoly.h: TqrSzczegoly::Driving",
+    "reports/Frmqrszczegoly.h: TqrSzczegoly::Lp",
+    "reports/Frmqrszczegoly.h: TqrSzczegoly::Pages",
+    "reports/Frmqrszczegoly.h: TqrSzczegoly::Raport2",
+    "reports/Frmqrszczegoly.h: TqrSzczegoly::Secondary",
+    "reports/Preview.h: ReportPreview::CurrentPage",
+    "reports/Preview.h: ReportPreview::PagesAvailable",
+    "reports/Tablereport.h: TableReport::Pages",
+    "reports/Tablereport.h: TableReport::Rows",
+    "widgets/Entrygrid.h: EntryGrid::onKeyPress",
+    "widgets/Velmogrid.h: VelmoGrid::onDrawColumnCell",
+    "widgets/Velmogrid.h: VelmoGrid::onMouseWheel",
+};
+
+TEST(Layering, NoWindowClassHasPublicData)
+{
+    QStringList toGo;
+    for (const char *member : kPublicDataToGo)
+        toGo << QString::fromUtf8(member);
+    EXPECT_EQ(PublicWindowData(QStringLiteral(WOKANDOR_SOURCE_DIR)).join(QLatin1Char('\n')).toStdString(),
+              toGo.join(QLatin1Char('\n')).toStdString());
+}
+
+// The data module's connection, transactions and queries are its own: the
+// sessions and the case layer are handed what they work with.
+TEST(Layering, TheDataModuleHasNoPublicData)
+{
+    EXPECT_EQ(PublicData(QStringLiteral(WOKANDOR_SOURCE_DIR), {QStringLiteral("store/Datamodule.h")})
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              "");
+}
+
+TEST(Layering, PublicDataOfAWindowClassIsFound)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.path() + QLatin1Char('/');
+    write(root + u"details/W.h"_s,
+          "#pragma once\n"
+          "#include <functional>\n"
+          "// A window; public: int commented;\n"
+          "class TW : public QDialog {\n"
+          "    Q_OBJECT\n"
+          "    Q_PROPERTY(int x READ x)\n"
+          "    int hidden = 0;\n"
+          "public:\n"
+          "    enum class Kind { A, B };\n"
+          "    struct Row { int a; };\n"
+          "    using Rows = QVector<Row>;\n"
+          "    static constexpr int Width = 5;\n"
+          "    explicit TW(QWidget *owner = nullptr, const char *name = \"a;b\");\n"
+          "    ~TW() override;\n"
+          "    const QString &Lp() const { return lp_; }\n"
+          "    void Change(const std::function<void(Row &)> &change) { change(row_); }\n"
+          "    int Size(const QModelIndex &parent = {}) const override;\n"
+          "    bool operator==(const TW &) const = default;\n"
+          "    QString Lp2;\n"
+          "    std::map<QString, std::pair<int, int>> Places{};\n"
+          "    std::function<void(int)> onClick;\n"
+          "    void (*callback)(int) = nullptr;\n"
+          "    static int Count;\n"
+          "    int Cells[3];\n"
+          "signals:\n"
+          "    void changed(int n);\n"
+          "protected:\n"
+          "    int shared_ = 1;\n"
+          "public slots:\n"
+          "    void apply();\n"
+          "    Kind kind = Kind::A;\n"
+          "private:\n"
+          "    QString lp_;\n"
+          "    Row row_;\n"
+          "};\n"
+          "struct Plain { int open; };\n");
+    // Outside the windows and the shared widgets: not a window.
+    write(root + u"cases/C.h"_s, "class C {\npublic:\n    int open;\n};\n");
+    write(root + u"widgets/G.h"_s, "class G : public QWidget {\n    int a_;\n\npublic:\n    int Rows;\n};\n");
+    EXPECT_EQ(PublicWindowData(root).join(QLatin1Char('\n')).toStdString(),
+              "details/W.h: TW::Cells\n"
+              "details/W.h: TW::Count\n"
+              "details/W.h: TW::Lp2\n"
+              "details/W.h: TW::Places\n"
+              "details/W.h: TW::callback\n"
+              "details/W.h: TW::kind\n"
+              "details/W.h: TW::onClick\n"
+              "widgets/G.h: G::Rows");
 }
 
 TEST(Layering, NoTwoUnitsIncludeEachOther)

@@ -252,9 +252,13 @@ protected:
     void fillValid(TNowa &n)
     {
         ASSERT_TRUE(showActive(&n)); // back to the window after its dialogs
-        n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
+        n.ChangeRows([&](TNowa::Collected &collected) {
+            collected.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
+        });
         control<QLineEdit>(n, u"ePowod")->setText(QStringLiteral("Kowalski Jan"));
-        n.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+        n.ChangeRows([&](TNowa::Collected &collected) {
+            collected.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+        });
         control<QLineEdit>(n, u"ePozwany")->setText(QStringLiteral("Nowak Anna"));
         click(control<QLineEdit>(n, u"eZO"));
         type(QStringLiteral("12/06"));
@@ -265,9 +269,9 @@ protected:
     // The stored bytes of a column of the one Szczegoly row; nullopt for NULL.
     std::optional<QByteArray> stored(const QString &column)
     {
-        sql::Transaction t(DM->Baza);
+        sql::Transaction t(&DM->Connection());
         t.setParams(TDM::TransactionParams());
-        sql::Query q(DM->Baza, &t);
+        sql::Query q(&DM->Connection(), &t);
         q.setSql({QStringLiteral("select ") + column + QStringLiteral(" from Szczegoly")});
         q.open();
         q.fetchAll();
@@ -289,23 +293,25 @@ protected:
 struct EditorBox {
     const char *name;
     std::function<void(TNowa &)> open;
-    std::function<QByteArray &(TNowa &)> doc;
-    std::function<bool &(TNowa &)> confirmed;
+    std::function<const QByteArray &(TNowa &)> doc;
+    std::function<bool(TNowa &)> confirmed;
     std::function<QTextEdit *(TNowa &)> preview;
-    std::function<DialogBounds &(TNowa &)> bounds;
+    std::function<const DialogBounds &(TNowa &)> bounds;
     std::function<bool(QWidget *)> isEditor;
 };
 
 const EditorBox kEditors[] = {
     {"rulings", [](TNowa &n) { click(control<QPushButton>(n, u"btnOrzeczenia")); },
-     [](TNowa &n) -> QByteArray & { return n.OrzeczeniaDoc; }, [](TNowa &n) -> bool & { return n.OrzeczeniaConfirmed; },
+     [](TNowa &n) -> const QByteArray & { return n.Rows().OrzeczeniaDoc; },
+     [](TNowa &n) -> bool { return n.Rows().OrzeczeniaConfirmed; },
      [](TNowa &n) { return control<QTextEdit>(n, u"reOrzeczenie"); },
-     [](TNowa &n) -> DialogBounds & { return n.OrzeczeniaBounds; },
+     [](TNowa &n) -> const DialogBounds & { return n.OrzeczeniaBounds(); },
      [](QWidget *w) { return qobject_cast<TOrzeczeniaDodaj *>(w) != nullptr; }},
     {"notes", [](TNowa &n) { click(control<QPushButton>(n, u"btnNotatki")); },
-     [](TNowa &n) -> QByteArray & { return n.NotatkiDoc; }, [](TNowa &n) -> bool & { return n.NotatkiConfirmed; },
+     [](TNowa &n) -> const QByteArray & { return n.Rows().NotatkiDoc; },
+     [](TNowa &n) -> bool { return n.Rows().NotatkiConfirmed; },
      [](TNowa &n) { return control<QTextEdit>(n, u"reNotatki"); },
-     [](TNowa &n) -> DialogBounds & { return n.NotatkiBounds; },
+     [](TNowa &n) -> const DialogBounds & { return n.NotatkiBounds(); },
      [](QWidget *w) { return qobject_cast<TNotatkiDodaj *>(w) != nullptr; }},
 };
 
@@ -390,7 +396,7 @@ TEST_F(HandoverTest, RulingsEditedInTheEditorReadBackFromTheDatabaseWithTheirFor
 
     const std::optional<QByteArray> rulings = stored(QStringLiteral("Orzeczenia"));
     ASSERT_TRUE(rulings.has_value());
-    EXPECT_EQ(*rulings, n.OrzeczeniaDoc) << "stored byte for byte";
+    EXPECT_EQ(*rulings, n.Rows().OrzeczeniaDoc) << "stored byte for byte";
     EXPECT_EQ(describe(*rulings), kRuling);
     EXPECT_FALSE(stored(QStringLiteral("Notatki")).has_value()) << "notes never confirmed are NULL";
 }
@@ -456,7 +462,7 @@ TEST_F(HandoverTest, TypedEntriesReachTheirBoxAndReopenInTheDialogWhereItWas)
         const char *name;
         std::function<QPushButton *(TNowa &)> button;
         std::function<QTableWidget *(TNowa &)> grid;
-        std::function<DialogBounds &(TNowa &)> bounds;
+        std::function<const DialogBounds &(TNowa &)> bounds;
         QVector<QStringList> typed; // Data, [Kwota,] Uwagi
         QVector<QStringList> shown; // in the summary grid and on reopening
     };
@@ -464,7 +470,7 @@ TEST_F(HandoverTest, TypedEntriesReachTheirBoxAndReopenInTheDialogWhereItWas)
         {"hearing dates",
          [](TNowa &n) { return control<QPushButton>(n, u"btnTerminy"); },
          [](TNowa &n) { return control<SummaryGrid>(n, u"sgTerminy"); },
-         [](TNowa &n) -> DialogBounds & { return n.TerminyBounds; },
+         [](TNowa &n) -> const DialogBounds & { return n.TerminyBounds(); },
          {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
           {QStringLiteral("2007-01-15"), QStringLiteral("świadkowie")}},
          {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
@@ -472,13 +478,13 @@ TEST_F(HandoverTest, TypedEntriesReachTheirBoxAndReopenInTheDialogWhereItWas)
         {"file history",
          [](TNowa &n) { return control<QPushButton>(n, u"btnHistoria"); },
          [](TNowa &n) { return control<SummaryGrid>(n, u"sgHistoria"); },
-         [](TNowa &n) -> DialogBounds & { return n.HistoriaBounds; },
+         [](TNowa &n) -> const DialogBounds & { return n.HistoriaBounds(); },
          {{QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}},
          {{QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}}},
         {"costs",
          [](TNowa &n) { return control<QPushButton>(n, u"btnKoszt"); },
          [](TNowa &n) { return control<SummaryGrid>(n, u"sgKoszt"); },
-         [](TNowa &n) -> DialogBounds & { return n.KosztBounds; },
+         [](TNowa &n) -> const DialogBounds & { return n.KosztBounds(); },
          {{QStringLiteral("2006-11-30"), QStringLiteral("75"), QStringLiteral("opłata")},
           {QStringLiteral("2006-12-01"), QStringLiteral("12,5"), QStringLiteral("")}},
          {{QStringLiteral("2006-11-30"), QStringLiteral("75.00"), QStringLiteral("opłata")},
@@ -486,7 +492,7 @@ TEST_F(HandoverTest, TypedEntriesReachTheirBoxAndReopenInTheDialogWhereItWas)
         {"fees",
          [](TNowa &n) { return control<QPushButton>(n, u"btnWynagrodzenie"); },
          [](TNowa &n) { return control<SummaryGrid>(n, u"sgWynagrodzenie"); },
-         [](TNowa &n) -> DialogBounds & { return n.WynagrodzenieBounds; },
+         [](TNowa &n) -> const DialogBounds & { return n.WynagrodzenieBounds(); },
          {{QStringLiteral("2006-12-05"), QStringLiteral("-250"), QStringLiteral("korekta")}},
          {{QStringLiteral("2006-12-05"), QStringLiteral("-250.00"), QStringLiteral("korekta")}}},
     };
@@ -531,9 +537,9 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
         const char *name;
         std::function<QPushButton *(TNowa &)> button;
         std::function<QLineEdit *(TNowa &)> display;
-        std::function<QVector<PartyEntry> &(TNowa &)> entries;
-        std::function<bool &(TNowa &)> firma;
-        std::function<DialogBounds &(TNowa &)> bounds;
+        std::function<const QVector<PartyEntry> &(TNowa &)> entries;
+        std::function<bool(TNowa &)> firma;
+        std::function<const DialogBounds &(TNowa &)> bounds;
         bool companies;
         QVector<QStringList> typed;
         QString display_text;
@@ -541,9 +547,10 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
     };
     const Side sides[] = {{"company plaintiffs", [](TNowa &n) { return control<QPushButton>(n, u"btnPowod"); },
                            [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
-                           [](TNowa & n) -> auto &{return n.PowodEntries;
+                           [](TNowa & n) -> auto &{return n.Rows().PowodEntries;
 }
-, [](TNowa &n) -> bool & { return n.PowodFirma; }, [](TNowa &n) -> DialogBounds & { return n.PowodBounds; }, true,
+, [](TNowa &n) -> bool { return n.Rows().PowodFirma; },
+    [](TNowa &n) -> const DialogBounds & { return n.PowodBounds(); }, true,
     {{QStringLiteral("Spółdzielnia Mieszkaniowa"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
      {QStringLiteral("Zarząd Budynków"), QStringLiteral(""), QStringLiteral("")}},
     QStringLiteral("Spółdzielnia Mieszkaniowa Wiśniewski Łukasz, Zarząd Budynków"),
@@ -556,9 +563,10 @@ TEST_F(HandoverTest, TypedPartiesReachTheirFieldAndReopenInTheDialogWhereItWas)
 }
 ,
     {"a defendant person", [](TNowa &n) { return control<QPushButton>(n, u"btnPozwany"); },
-     [](TNowa &n) { return control<QLineEdit>(n, u"ePozwany"); }, [](TNowa &n) -> auto &{return n.PozwanyEntries;
+     [](TNowa &n) { return control<QLineEdit>(n, u"ePozwany"); }, [](TNowa &n) -> auto &{return n.Rows().PozwanyEntries;
 }
-, [](TNowa &n) -> bool & { return n.PozwanyFirma; }, [](TNowa &n) -> DialogBounds & { return n.PozwanyBounds; }, false,
+, [](TNowa &n) -> bool { return n.Rows().PozwanyFirma; },
+    [](TNowa &n) -> const DialogBounds & { return n.PozwanyBounds(); }, false,
     {{QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}}, QStringLiteral("Żółkiewska Grażyna"),
 {
     {
@@ -690,7 +698,7 @@ TEST_F(HandoverTest, ACaseTypedThroughEveryDialogIsStoredRowByRow)
     ASSERT_EQ(n.result(), int(QDialog::Accepted));
     EXPECT_FALSE(n.isVisible());
     EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QStringLiteral("1500.50"));
-    const QString lp = n.NewCaseLp;
+    const QString lp = n.NewCaseLp();
     ASSERT_FALSE(lp.isEmpty());
 
     EXPECT_EQ(rows(QStringLiteral("select Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy, "

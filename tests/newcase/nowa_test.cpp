@@ -12,6 +12,7 @@
 #include "newcase/Frmterminydodaj.h"
 #include "newcase/Frmwynagrodzeniedodaj.h"
 #include "register/Frmmain.h"
+#include "support/areas.h"
 #include "support/controls.h"
 #include "support/dbfixture.h"
 
@@ -34,6 +35,8 @@
 
 #include <functional>
 #include <memory>
+
+namespace areas = testsupport::areas;
 
 using testsupport::Messages;
 
@@ -70,9 +73,13 @@ protected:
     // and a kind.
     static void fillValid(TNowa &n)
     {
-        n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
+        n.ChangeRows([&](TNowa::Collected &collected) {
+            collected.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
+        });
         control<QLineEdit>(n, u"ePowod")->setText(QStringLiteral("Kowalski Jan"));
-        n.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+        n.ChangeRows([&](TNowa::Collected &collected) {
+            collected.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+        });
         control<QLineEdit>(n, u"ePozwany")->setText(QStringLiteral("Nowak Anna"));
         control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("12/06"));
         control<QComboBox>(n, u"cbRodzaj")->setEditText(QStringLiteral("Eksmisja"));
@@ -109,11 +116,11 @@ protected:
                          control<QLineEdit>(n, u"eSygnatura3")->text(),
                          control<QCheckBox>(n, u"cbKomornik")->isChecked() ? QStringLiteral("T") : QStringLiteral("N"),
                          control<QDateEdit>(n, u"dtDataKomornika")->date().toString(Qt::ISODate),
-                         QString::fromLatin1(n.NotatkiDoc),
-                         QString::fromLatin1(n.OrzeczeniaDoc)};
-        s << QString::number(n.PowodEntries.size()) << QString::number(n.PozwanyEntries.size())
-          << QString::number(n.TerminyEntries.size()) << QString::number(n.HistoriaEntries.size())
-          << QString::number(n.KosztyEntries.size()) << QString::number(n.WynagrodzenieEntries.size());
+                         QString::fromLatin1(n.Rows().NotatkiDoc),
+                         QString::fromLatin1(n.Rows().OrzeczeniaDoc)};
+        s << QString::number(n.Rows().PowodEntries.size()) << QString::number(n.Rows().PozwanyEntries.size())
+          << QString::number(n.Rows().TerminyEntries.size()) << QString::number(n.Rows().HistoriaEntries.size())
+          << QString::number(n.Rows().KosztyEntries.size()) << QString::number(n.Rows().WynagrodzenieEntries.size());
         return s;
     }
 
@@ -200,11 +207,11 @@ TEST_F(NowaTest, FieldsStartEmptyWithTheirLimits)
     control<QCheckBox>(n, u"cbKomornik")->click();
     EXPECT_FALSE(control<QDateEdit>(n, u"dtDataKomornika")->isEnabled());
 
-    EXPECT_TRUE(n.NewCaseLp.isEmpty());
-    EXPECT_TRUE(n.ZOLpText.isEmpty());
-    EXPECT_FALSE(n.PowodFirma);
-    EXPECT_FALSE(n.OrzeczeniaConfirmed);
-    EXPECT_FALSE(n.PowodBounds.has_value());
+    EXPECT_TRUE(n.NewCaseLp().isEmpty());
+    EXPECT_TRUE(n.ZOLpText().isEmpty());
+    EXPECT_FALSE(n.Rows().PowodFirma);
+    EXPECT_FALSE(n.Rows().OrzeczeniaConfirmed);
+    EXPECT_FALSE(n.PowodBounds().has_value());
 }
 
 TEST_F(NowaTest, SummaryGridsShowTitlesEmptyRowsAndEntries)
@@ -234,8 +241,10 @@ TEST_F(NowaTest, SummaryGridsShowTitlesEmptyRowsAndEntries)
         EXPECT_EQ(g.grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
     }
 
-    n.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
-                        {QStringLiteral("2007-01-15"), QStringLiteral("")}};
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
+                                    {QStringLiteral("2007-01-15"), QStringLiteral("")}};
+    });
     n.ShowTerminy();
     ASSERT_EQ(control<SummaryGrid>(n, u"sgTerminy")->rowCount(), 2);
     EXPECT_EQ(control<SummaryGrid>(n, u"sgTerminy")->item(0, 0)->text(), QStringLiteral("2006-12-04"));
@@ -243,7 +252,10 @@ TEST_F(NowaTest, SummaryGridsShowTitlesEmptyRowsAndEntries)
     EXPECT_EQ(control<SummaryGrid>(n, u"sgTerminy")->item(1, 0)->text(), QStringLiteral("2007-01-15"));
     EXPECT_EQ(control<SummaryGrid>(n, u"sgTerminy")->item(0, 0)->textAlignment(), int(Qt::AlignCenter));
 
-    n.KosztyEntries = {{QStringLiteral("2006-11-30"), QStringLiteral("120.50"), QStringLiteral("opłata sądowa")}};
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.KosztyEntries = {
+            {QStringLiteral("2006-11-30"), QStringLiteral("120.50"), QStringLiteral("opłata sądowa")}};
+    });
     n.ShowKoszty();
     ASSERT_EQ(control<SummaryGrid>(n, u"sgKoszt")->rowCount(), 1);
     EXPECT_EQ(control<SummaryGrid>(n, u"sgKoszt")->item(0, 1)->text(), QStringLiteral("120.50"));
@@ -281,8 +293,8 @@ TEST_F(NowaTest, SuggestionListsComeFromTheRegisterAndStartEmpty)
     EXPECT_TRUE(control<QComboBox>(n, u"cbRodzaj")->currentText().isEmpty());
     EXPECT_EQ(control<QComboBox>(n, u"cbMiejscowosc")->currentIndex(), -1);
     EXPECT_TRUE(control<QComboBox>(n, u"cbMiejscowosc")->currentText().isEmpty());
-    EXPECT_FALSE(DM->qDodajSprawe->isOpen());
-    EXPECT_FALSE(DM->qDodajSprawe->prepared());
+    EXPECT_FALSE(areas::qDodajSprawe()->isOpen());
+    EXPECT_FALSE(areas::qDodajSprawe()->prepared());
     EXPECT_FALSE(ui::isBusyCursor());
 }
 
@@ -345,7 +357,7 @@ TEST_F(NowaTest, ValidateNewCaseRunsItsNineStepsInOrder)
         std::function<void(TNowa &)> apply;
     };
     const Breaker breakers[] = {
-        {"powod", [](TNowa &n) { n.PowodEntries.clear(); }},
+        {"powod", [](TNowa &n) { n.ChangeRows([&](TNowa::Collected &collected) { collected.PowodEntries.clear(); }); }},
         {"pozwany", [](TNowa &n) { control<QLineEdit>(n, u"ePozwany")->clear(); }},
         {"zo", [](TNowa &n) { control<QLineEdit>(n, u"eZO")->clear(); }},
         {"zo", [](TNowa &n) { control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("7/05")); }},
@@ -399,7 +411,7 @@ TEST_F(NowaTest, ValidateNewCaseRunsItsNineStepsInOrder)
         Messages::reset();
         TNowa &n = open();
         fillValid(n);
-        n.PozwanyEntries.clear();
+        n.ChangeRows([&](TNowa::Collected &collected) { collected.PozwanyEntries.clear(); });
         Messages::expect();
         EXPECT_FALSE(n.ValidateNewCase());
         expectRefusal(n, kStep[1]);
@@ -414,7 +426,7 @@ TEST_F(NowaTest, ValidateNewCaseRunsItsNineStepsInOrder)
     EXPECT_TRUE(n.ValidateNewCase());
     EXPECT_TRUE(Messages::seen().empty());
     EXPECT_EQ(control<QLineEdit>(n, u"eWartosc")->text(), QStringLiteral("1500.00"));
-    EXPECT_EQ(n.ZOLpText, QString::number(206 * 10000 + 12));
+    EXPECT_EQ(n.ZOLpText(), QString::number(206 * 10000 + 12));
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 1);
 }
 
@@ -457,7 +469,7 @@ TEST_F(NowaTest, SortKeyOfTheCaseNumber)
         fillValid(n);
         control<QLineEdit>(n, u"eZO")->setText(QString::fromLatin1(k.zo));
         ASSERT_TRUE(n.ValidateNewCase());
-        EXPECT_EQ(n.ZOLpText, QString::number(k.zolp));
+        EXPECT_EQ(n.ZOLpText(), QString::number(k.zolp));
     }
 }
 
@@ -474,8 +486,8 @@ TEST_F(NowaTest, CaseNumberMustBeUniqueAsTyped)
     EXPECT_FALSE(n.ValidateNewCase());
     expectRefusal(n, kStep[3]);
     // The lookup leaves the query closed.
-    EXPECT_FALSE(DM->qDodajSprawe->isOpen());
-    EXPECT_FALSE(DM->qDodajSprawe->prepared());
+    EXPECT_FALSE(areas::qDodajSprawe()->isOpen());
+    EXPECT_FALSE(areas::qDodajSprawe()->prepared());
 }
 
 TEST_F(NowaTest, ClaimValueChecksAndCompletion)
@@ -583,8 +595,10 @@ TEST_F(NowaTest, AcceptedRegionsAndAmountsAreStored)
         fillValid(n);
         control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("%1/06").arg(++i));
         control<QLineEdit>(n, u"eRejon")->setText(QString::fromLatin1(c.rejon));
-        n.WynagrodzenieEntries = {
-            {QStringLiteral("2006-12-01"), NormalizeAmountText(QString::fromLatin1(c.fee)), QString()}};
+        n.ChangeRows([&](TNowa::Collected &collected) {
+            collected.WynagrodzenieEntries = {
+                {QStringLiteral("2006-12-01"), NormalizeAmountText(QString::fromLatin1(c.fee)), QString()}};
+        });
         n.okButtonClick();
         EXPECT_TRUE(Messages::seen().empty()) << Messages::last().text.toStdString();
         EXPECT_EQ(value(QStringLiteral("select Rejon from Sprawy where ZO = '%1/06'").arg(i)),
@@ -609,9 +623,9 @@ TEST_F(NowaTest, MinimalCaseStoresFourRows)
     EXPECT_TRUE(Messages::seen().empty());
     EXPECT_EQ(n.result(), int(QDialog::Accepted));
     EXPECT_FALSE(n.isVisible());
-    EXPECT_EQ(n.NewCaseLp, QStringLiteral("1"));
+    EXPECT_EQ(n.NewCaseLp(), QStringLiteral("1"));
     EXPECT_FALSE(ui::isBusyCursor());
-    EXPECT_FALSE(DM->tDodajSprawe->active());
+    EXPECT_FALSE(areas::tDodajSprawe()->active());
 
     EXPECT_EQ(storedRows(), 4);
     EXPECT_EQ(row(QStringLiteral("select Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
@@ -636,7 +650,7 @@ TEST_F(NowaTest, MinimalCaseStoresFourRows)
     fillValid(second);
     control<QLineEdit>(second, u"eZO")->setText(QStringLiteral("13/06"));
     second.okButtonClick();
-    EXPECT_EQ(second.NewCaseLp, QStringLiteral("2"));
+    EXPECT_EQ(second.NewCaseLp(), QStringLiteral("2"));
     EXPECT_EQ(column(QStringLiteral("select Lp from Sprawy order by Lp")),
               (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
@@ -644,12 +658,16 @@ TEST_F(NowaTest, MinimalCaseStoresFourRows)
 TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
 {
     TNowa &n = open();
-    n.PowodEntries = {
-        {QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
-        {QStringLiteral("Zarząd Budynków"), QString(), QString()}};
-    n.PowodFirma = true;
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.PowodEntries = {
+            {QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”"), QStringLiteral("Wiśniewski"), QStringLiteral("Łukasz")},
+            {QStringLiteral("Zarząd Budynków"), QString(), QString()}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.PowodFirma = true; });
     control<QLineEdit>(n, u"ePowod")->setText(QStringLiteral("Spółdzielnia Mieszkaniowa „Żak”, Zarząd Budynków"));
-    n.PozwanyEntries = {{QString(), QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}};
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.PozwanyEntries = {{QString(), QStringLiteral("Żółkiewska"), QStringLiteral("Grażyna")}};
+    });
     control<QLineEdit>(n, u"ePozwany")->setText(QStringLiteral("Żółkiewska Grażyna"));
     control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("123/06i"));
     control<QComboBox>(n, u"cbRodzaj")->setEditText(QStringLiteral("Zapłata czynszu"));
@@ -662,15 +680,25 @@ TEST_F(NowaTest, FullCaseStoresEveryRowWithTheExactStatements)
     control<QLineEdit>(n, u"eSygnatura1")->setText(QStringLiteral("I C 123/06"));
     control<QLineEdit>(n, u"eSygnatura2")->setText(QString());
     control<QLineEdit>(n, u"eSygnatura3")->setText(QStringLiteral("II Ca 7/07"));
-    n.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
-                        {QStringLiteral("2007-01-15"), QString()},
-                        {QStringLiteral("2007-02-26"), QStringLiteral("ogłoszenie wyroku")}};
-    n.HistoriaEntries = {{QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}};
-    n.KosztyEntries = {{QStringLiteral("2006-11-28"), QStringLiteral("75.00"), QStringLiteral("opłata")},
-                       {QStringLiteral("2006-12-01"), QStringLiteral("12.50"), QString()}};
-    n.WynagrodzenieEntries = {{QStringLiteral("2006-12-05"), QStringLiteral("-50.00"), QStringLiteral("korekta")}};
-    n.NotatkiDoc = QByteArrayLiteral("{\\rtf1\\ansi notatki}");
-    n.NotatkiConfirmed = true;
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
+                                    {QStringLiteral("2007-01-15"), QString()},
+                                    {QStringLiteral("2007-02-26"), QStringLiteral("ogłoszenie wyroku")}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.HistoriaEntries = {{QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.KosztyEntries = {{QStringLiteral("2006-11-28"), QStringLiteral("75.00"), QStringLiteral("opłata")},
+                                   {QStringLiteral("2006-12-01"), QStringLiteral("12.50"), QString()}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.WynagrodzenieEntries = {
+            {QStringLiteral("2006-12-05"), QStringLiteral("-50.00"), QStringLiteral("korekta")}};
+    });
+    n.ChangeRows(
+        [&](TNowa::Collected &collected) { collected.NotatkiDoc = QByteArrayLiteral("{\\rtf1\\ansi notatki}"); });
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.NotatkiConfirmed = true; });
 
     QStringList sent;
     sql::setStatementObserver([&](const QString &text) { sent << text; });
@@ -764,8 +792,10 @@ TEST_F(NowaTest, ConfirmedRulingsStoreTheirDocument)
 {
     TNowa &n = open();
     fillValid(n);
-    n.OrzeczeniaDoc = QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1250 \\par }");
-    n.OrzeczeniaConfirmed = true;
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.OrzeczeniaDoc = QByteArrayLiteral("{\\rtf1\\ansi\\ansicpg1250 \\par }");
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.OrzeczeniaConfirmed = true; });
     n.okButtonClick();
     ASSERT_EQ(n.result(), int(QDialog::Accepted));
     EXPECT_EQ(row(QStringLiteral("select Orzeczenia, Notatki from Szczegoly")),
@@ -799,40 +829,51 @@ TEST_F(NowaTest, FailedInsertRollsBackEverything)
          "Dodanie nowej sprawy do bazy nie powiodło się.", "eZO"},
         {"Terminy", "NEW.Notka = 'zly'",
          [&](TNowa &n) {
-             n.TerminyEntries = {ok, ok, bad, ok};
+             n.ChangeRows([&](TNowa::Collected &collected) { collected.TerminyEntries = {ok, ok, bad, ok}; });
          },
-         [&](TNowa &n) { n.TerminyEntries[2].Notka = QStringLiteral("poprawiony"); },
+         [&](TNowa &n) {
+             n.ChangeRows([&](TNowa::Collected &collected) {
+                 collected.TerminyEntries[2].Notka = QStringLiteral("poprawiony");
+             });
+         },
          "Dodanie terminu nr 2 do bazy nie powiodło się.", "btnTerminy"},
         {"Historia_akt", "NEW.Notka = 'zly'",
-         [&](TNowa &n) {
-             n.HistoriaEntries = {ok, bad};
-         },
-         [&](TNowa &n) { n.HistoriaEntries[1] = ok; }, "Dodanie wpisu nr 1 do Historii akt w bazie nie powiodło się.",
-         "btnHistoria"},
-        {"Koszty", "NEW.Notka = 'zly'", [&](TNowa &n) { n.KosztyEntries = {badAmount}; },
-         [&](TNowa &n) { n.KosztyEntries[0] = okAmount; }, "Dodanie wpisu nr 0 do kosztów nie powiodło się.",
-         "btnKoszt"},
+         [&](TNowa &n) { n.ChangeRows([&](TNowa::Collected &collected) {
+                             collected.HistoriaEntries = {ok, bad};
+                         }); },
+         [&](TNowa &n) { n.ChangeRows([&](TNowa::Collected &collected) { collected.HistoriaEntries[1] = ok; }); },
+         "Dodanie wpisu nr 1 do Historii akt w bazie nie powiodło się.", "btnHistoria"},
+        {"Koszty", "NEW.Notka = 'zly'",
+         [&](TNowa &n) { n.ChangeRows([&](TNowa::Collected &collected) { collected.KosztyEntries = {badAmount}; }); },
+         [&](TNowa &n) { n.ChangeRows([&](TNowa::Collected &collected) { collected.KosztyEntries[0] = okAmount; }); },
+         "Dodanie wpisu nr 0 do kosztów nie powiodło się.", "btnKoszt"},
         {"Wynagrodzenie", "NEW.Notka = 'zly'",
          [&](TNowa &n) {
-             n.WynagrodzenieEntries = {okAmount, okAmount, badAmount};
+             n.ChangeRows([&](TNowa::Collected &collected) {
+                 collected.WynagrodzenieEntries = {okAmount, okAmount, badAmount};
+             });
          },
-         [&](TNowa &n) { n.WynagrodzenieEntries[2] = okAmount; },
+         [&](TNowa &n) {
+             n.ChangeRows([&](TNowa::Collected &collected) { collected.WynagrodzenieEntries[2] = okAmount; });
+         },
          "Dodanie wpisu nr 2 do wynagrodzenia nie powiodło się.", "btnWynagrodzenie"},
         {"Powods", "NEW.Nazwisko = 'zly'",
          [&](TNowa &n) {
-             n.PowodEntries = {okParty, badParty};
+             n.ChangeRows([&](TNowa::Collected &collected) { collected.PowodEntries = {okParty, badParty}; });
          },
-         [&](TNowa &n) { n.PowodEntries[1] = okParty; }, "Dodanie wpisu nr 1 do Powód nie powiodło się.", "btnPowod"},
-        {"Pozwani", "NEW.Nazwisko = 'zly'", [&](TNowa &n) { n.PozwanyEntries = {badParty}; },
-         [&](TNowa &n) { n.PozwanyEntries[0] = okParty; }, "Dodanie wpisu nr 0 do Pozwany nie powiodło się.",
-         "btnPozwany"},
+         [&](TNowa &n) { n.ChangeRows([&](TNowa::Collected &collected) { collected.PowodEntries[1] = okParty; }); },
+         "Dodanie wpisu nr 1 do Powód nie powiodło się.", "btnPowod"},
+        {"Pozwani", "NEW.Nazwisko = 'zly'",
+         [&](TNowa &n) { n.ChangeRows([&](TNowa::Collected &collected) { collected.PozwanyEntries = {badParty}; }); },
+         [&](TNowa &n) { n.ChangeRows([&](TNowa::Collected &collected) { collected.PozwanyEntries[0] = okParty; }); },
+         "Dodanie wpisu nr 0 do Pozwany nie powiodło się.", "btnPozwany"},
         {"Szczegoly", "NEW.Notatki IS NOT NULL",
          [](TNowa &n) {
-             n.NotatkiDoc = QByteArrayLiteral("{\\rtf1 x}");
-             n.NotatkiConfirmed = true;
+             n.ChangeRows([&](TNowa::Collected &collected) { collected.NotatkiDoc = QByteArrayLiteral("{\\rtf1 x}"); });
+             n.ChangeRows([&](TNowa::Collected &collected) { collected.NotatkiConfirmed = true; });
          },
-         [](TNowa &n) { n.NotatkiDoc.clear(); }, "Dodanie danych szczegółowych sprawy do bazy nie powiodło się.",
-         "btnOrzeczenia"},
+         [](TNowa &n) { n.ChangeRows([&](TNowa::Collected &collected) { collected.NotatkiDoc.clear(); }); },
+         "Dodanie danych szczegółowych sprawy do bazy nie powiodło się.", "btnOrzeczenia"},
     };
 
     int lastKey = 0;
@@ -859,8 +900,8 @@ TEST_F(NowaTest, FailedInsertRollsBackEverything)
         EXPECT_FALSE(ui::isBusyCursor());
         EXPECT_TRUE(n.isVisible());
         EXPECT_NE(n.result(), int(QDialog::Accepted));
-        EXPECT_EQ(n.NewCaseLp, QString::number(lastKey + 1));
-        EXPECT_FALSE(DM->tDodajSprawe->active());
+        EXPECT_EQ(n.NewCaseLp(), QString::number(lastKey + 1));
+        EXPECT_FALSE(areas::tDodajSprawe()->active());
         EXPECT_EQ(storedRows(), 0);
         EXPECT_EQ(snapshot(n), before);
 
@@ -870,8 +911,8 @@ TEST_F(NowaTest, FailedInsertRollsBackEverything)
         n.okButtonClick();
         EXPECT_TRUE(Messages::seen().empty());
         EXPECT_EQ(n.result(), int(QDialog::Accepted));
-        EXPECT_EQ(n.NewCaseLp, QString::number(lastKey + 2));
-        EXPECT_EQ(column(QStringLiteral("select Lp from Sprawy")), QStringList{n.NewCaseLp});
+        EXPECT_EQ(n.NewCaseLp(), QString::number(lastKey + 2));
+        EXPECT_EQ(column(QStringLiteral("select Lp from Sprawy")), QStringList{n.NewCaseLp()});
         EXPECT_EQ(value(QStringLiteral("select count(*) from Szczegoly")), QStringLiteral("1"));
         lastKey += 2;
 
@@ -890,19 +931,21 @@ TEST_F(NowaTest, HearingDateFailureLeavesGapsAndRetryDrawsNewKeys)
                          "IF (NEW.Notka = 'zly') THEN EXCEPTION E_FAIL; END")});
     TNowa &n = open();
     fillValid(n);
-    n.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("a")},
-                        {QStringLiteral("2006-12-11"), QStringLiteral("b")},
-                        {QStringLiteral("2006-12-18"), QStringLiteral("zly")}};
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("a")},
+                                    {QStringLiteral("2006-12-11"), QStringLiteral("b")},
+                                    {QStringLiteral("2006-12-18"), QStringLiteral("zly")}};
+    });
     Messages::expect();
     n.okButtonClick();
     EXPECT_TRUE(Messages::last().text.startsWith(QStringLiteral("Dodanie terminu nr 2 do bazy nie powiodło się.\n")));
-    EXPECT_EQ(n.NewCaseLp, QStringLiteral("1"));
+    EXPECT_EQ(n.NewCaseLp(), QStringLiteral("1"));
     EXPECT_EQ(storedRows(), 0);
 
-    n.TerminyEntries[2].Notka = QStringLiteral("c");
+    n.ChangeRows([&](TNowa::Collected &collected) { collected.TerminyEntries[2].Notka = QStringLiteral("c"); });
     n.okButtonClick();
     EXPECT_EQ(n.result(), int(QDialog::Accepted));
-    EXPECT_EQ(n.NewCaseLp, QStringLiteral("2"));
+    EXPECT_EQ(n.NewCaseLp(), QStringLiteral("2"));
     EXPECT_EQ(column(QStringLiteral("select Lp from Terminy order by Lp")),
               (QStringList{QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}));
     EXPECT_EQ(column(QStringLiteral("select distinct Lp_Sprawy from Terminy")), QStringList{QStringLiteral("2")});
@@ -913,7 +956,9 @@ TEST_F(NowaTest, FailedKeyDrawingIsReportedBySaveSequence)
     exec(QStringLiteral("DROP GENERATOR G_Koszty"));
     TNowa &n = open();
     fillValid(n);
-    n.KosztyEntries = {{QStringLiteral("2006-11-28"), QStringLiteral("75.00"), QString()}};
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.KosztyEntries = {{QStringLiteral("2006-11-28"), QStringLiteral("75.00"), QString()}};
+    });
     control<QLineEdit>(n, u"eAdres")->setFocus();
     Messages::expect();
     n.okButtonClick();
@@ -925,7 +970,7 @@ TEST_F(NowaTest, FailedKeyDrawingIsReportedBySaveSequence)
     EXPECT_EQ(n.focusWidget(), control<QLineEdit>(n, u"eAdres"));
     EXPECT_TRUE(n.isVisible());
     EXPECT_FALSE(ui::isBusyCursor());
-    EXPECT_FALSE(DM->tDodajSprawe->active());
+    EXPECT_FALSE(areas::tDodajSprawe()->active());
     EXPECT_EQ(storedRows(), 0);
 }
 
@@ -947,13 +992,17 @@ TEST_F(NowaTest, TextOutsideWindows1250IsRefusedBeforeTheSave)
          "Rodzaj sprawy", "cbRodzaj"},
         {"hearing note",
          [&](TNowa &n) {
-             n.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("sala ") + snowman}};
+             n.ChangeRows([&](TNowa::Collected &collected) {
+                 collected.TerminyEntries = {{QStringLiteral("2006-12-04"), QStringLiteral("sala ") + snowman}};
+             });
          },
          "Terminy rozpraw", "btnTerminy"},
         {"emoji in a fee note",
          [&](TNowa &n) {
-             n.WynagrodzenieEntries = {
-                 {QStringLiteral("2006-12-04"), QStringLiteral("5.00"), QStringLiteral("\U0001F600")}};
+             n.ChangeRows([&](TNowa::Collected &collected) {
+                 collected.WynagrodzenieEntries = {
+                     {QStringLiteral("2006-12-04"), QStringLiteral("5.00"), QStringLiteral("\U0001F600")}};
+             });
          },
          "Wynagrodzenie radcy prawnego", "btnWynagrodzenie"},
     };
@@ -977,7 +1026,7 @@ TEST_F(NowaTest, TextOutsideWindows1250IsRefusedBeforeTheSave)
         EXPECT_TRUE(n.isVisible());
         EXPECT_FALSE(ui::isBusyCursor());
         EXPECT_EQ(snapshot(n), before);
-        EXPECT_TRUE(n.NewCaseLp.isEmpty());
+        EXPECT_TRUE(n.NewCaseLp().isEmpty());
         EXPECT_EQ(storedRows(), 0);
         EXPECT_EQ(value(QStringLiteral("SELECT GEN_ID(G_SPRAWY, 0) FROM RDB$DATABASE")), QStringLiteral("0"));
     }
@@ -1029,10 +1078,14 @@ TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
 
     // The other sides: Nowak Anna sues KOWALSKI JAN and "Łódzkie Młyny" sp. z o.o.
     TNowa &n = open();
-    n.PowodEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.PowodEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+    });
     control<QLineEdit>(n, u"ePowod")->setText(QStringLiteral("Nowak Anna"));
-    n.PozwanyEntries = {{QString(), QStringLiteral("KOWALSKI"), QStringLiteral("JAN")},
-                        {QStringLiteral("\"Lodzkie Mlyny\" sp. z o.o."), QString(), QString()}};
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.PozwanyEntries = {{QString(), QStringLiteral("KOWALSKI"), QStringLiteral("JAN")},
+                                    {QStringLiteral("\"Lodzkie Mlyny\" sp. z o.o."), QString(), QString()}};
+    });
     control<QLineEdit>(n, u"ePozwany")->setText(QStringLiteral("KOWALSKI JAN, \"Lodzkie Mlyny\" sp. z o.o."));
     control<QLineEdit>(n, u"eZO")->setText(QStringLiteral("13/06"));
     control<QComboBox>(n, u"cbRodzaj")->setEditText(QStringLiteral("Eksmisja"));
@@ -1058,7 +1111,7 @@ TEST_F(NowaTest, PartyOnTheOtherSideOfAnExistingCaseIsWarnedAbout)
     EXPECT_NE(n.result(), int(QDialog::Accepted));
     EXPECT_TRUE(n.isVisible());
     EXPECT_EQ(snapshot(n), typed);
-    EXPECT_TRUE(n.NewCaseLp.isEmpty());
+    EXPECT_TRUE(n.NewCaseLp().isEmpty());
     EXPECT_EQ(storedRows(), saved);
     EXPECT_FALSE(ui::isBusyCursor());
 
@@ -1083,7 +1136,7 @@ TEST_F(NowaTest, OkAndCancelCloseTheModalWindow)
                                    QTest::mouseClick(control<QPushButton>(n, u"cancelButton"), Qt::LeftButton);
                                });
         EXPECT_EQ(result, int(QDialog::Rejected));
-        EXPECT_TRUE(n.NewCaseLp.isEmpty());
+        EXPECT_TRUE(n.NewCaseLp().isEmpty());
         EXPECT_EQ(storedRows(), 0);
     }
     // Escape keeps the window and all that was typed; the close box cancels.
@@ -1117,7 +1170,7 @@ TEST_F(NowaTest, OkAndCancelCloseTheModalWindow)
                                QTest::mouseClick(control<QPushButton>(n, u"okButton"), Qt::LeftButton);
                            });
     EXPECT_EQ(result, int(QDialog::Accepted));
-    EXPECT_EQ(n.NewCaseLp, QStringLiteral("1"));
+    EXPECT_EQ(n.NewCaseLp(), QStringLiteral("1"));
     EXPECT_EQ(storedRows(), 4);
 }
 
@@ -1129,21 +1182,21 @@ TEST_F(NowaTest, PartyDialogsHandOverAndTakeBack)
     struct Side {
         const char *name;
         std::function<void(TNowa &)> open;
-        std::function<QVector<PartyEntry> &(TNowa &)> entries;
-        std::function<bool &(TNowa &)> firma;
+        std::function<const QVector<PartyEntry> &(TNowa &)> entries;
+        std::function<bool(TNowa &)> firma;
         std::function<QLineEdit *(TNowa &)> display;
-        std::function<DialogBounds &(TNowa &)> bounds;
+        std::function<const DialogBounds &(TNowa &)> bounds;
     };
     const Side sides[] = {
-        {"plaintiffs", [](TNowa &n) { n.btnPowodClick(); }, [](TNowa & n) -> auto &{return n.PowodEntries;
+        {"plaintiffs", [](TNowa &n) { n.btnPowodClick(); }, [](TNowa & n) -> auto &{return n.Rows().PowodEntries;
 }
-, [](TNowa &n) -> bool & { return n.PowodFirma; }, [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
-    [](TNowa &n) -> DialogBounds & { return n.PowodBounds; }
+, [](TNowa &n) -> bool { return n.Rows().PowodFirma; }, [](TNowa &n) { return control<QLineEdit>(n, u"ePowod"); },
+    [](TNowa &n) -> const DialogBounds & { return n.PowodBounds(); }
 }
-, {"defendants", [](TNowa &n) { n.btnPozwanyClick(); }, [](TNowa &n) -> auto &{return n.PozwanyEntries;
+, {"defendants", [](TNowa &n) { n.btnPozwanyClick(); }, [](TNowa &n) -> auto &{return n.Rows().PozwanyEntries;
 }
-, [](TNowa &n) -> bool & { return n.PozwanyFirma; }, [](TNowa &n) { return control<QLineEdit>(n, u"ePozwany"); },
-    [](TNowa &n) -> DialogBounds & { return n.PozwanyBounds; }
+, [](TNowa &n) -> bool { return n.Rows().PozwanyFirma; }, [](TNowa &n) { return control<QLineEdit>(n, u"ePozwany"); },
+    [](TNowa &n) -> const DialogBounds & { return n.PozwanyBounds(); }
 }
 ,
 }
@@ -1209,7 +1262,7 @@ TEST_F(NowaTest, EntryDialogsHandOverAndFillTheirGrids)
         const char *name;
         std::function<void(TNowa &)> open;
         std::function<QTableWidget *(TNowa &)> grid;
-        std::function<DialogBounds &(TNowa &)> bounds;
+        std::function<const DialogBounds &(TNowa &)> bounds;
         QStringList typed; // Data, [Kwota,] Uwagi as typed in the dialog
         QStringList shown; // the grid row after OK
     };
@@ -1217,25 +1270,25 @@ TEST_F(NowaTest, EntryDialogsHandOverAndFillTheirGrids)
         {"hearing dates",
          [](TNowa &n) { n.btnTerminyClick(); },
          [](TNowa &n) { return control<SummaryGrid>(n, u"sgTerminy"); },
-         [](TNowa &n) -> DialogBounds & { return n.TerminyBounds; },
+         [](TNowa &n) -> const DialogBounds & { return n.TerminyBounds(); },
          {QStringLiteral("2006-12-04"), QStringLiteral("sala 12")},
          {QStringLiteral("2006-12-04"), QStringLiteral("sala 12")}},
         {"file history",
          [](TNowa &n) { n.btnHistoriaClick(); },
          [](TNowa &n) { return control<SummaryGrid>(n, u"sgHistoria"); },
-         [](TNowa &n) -> DialogBounds & { return n.HistoriaBounds; },
+         [](TNowa &n) -> const DialogBounds & { return n.HistoriaBounds(); },
          {QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")},
          {QStringLiteral("2006-11-28"), QStringLiteral("pozew złożony")}},
         {"costs",
          [](TNowa &n) { n.btnKosztClick(); },
          [](TNowa &n) { return control<SummaryGrid>(n, u"sgKoszt"); },
-         [](TNowa &n) -> DialogBounds & { return n.KosztBounds; },
+         [](TNowa &n) -> const DialogBounds & { return n.KosztBounds(); },
          {QStringLiteral("2006-11-30"), QStringLiteral("75"), QStringLiteral("opłata")},
          {QStringLiteral("2006-11-30"), QStringLiteral("75.00"), QStringLiteral("opłata")}},
         {"fees",
          [](TNowa &n) { n.btnWynagrodzenieClick(); },
          [](TNowa &n) { return control<SummaryGrid>(n, u"sgWynagrodzenie"); },
-         [](TNowa &n) -> DialogBounds & { return n.WynagrodzenieBounds; },
+         [](TNowa &n) -> const DialogBounds & { return n.WynagrodzenieBounds(); },
          {QStringLiteral("2006-12-05"), QStringLiteral("-50.5"), QStringLiteral("korekta")},
          {QStringLiteral("2006-12-05"), QStringLiteral("-50.50"), QStringLiteral("korekta")}},
     };
@@ -1278,7 +1331,7 @@ TEST_F(NowaTest, EntryDialogsHandOverAndFillTheirGrids)
             EXPECT_NE(qobject_cast<TTerminyDodaj *>(window), nullptr);
             qobject_cast<QDialog *>(window)->reject();
         });
-    EXPECT_TRUE(n.TerminyEntries.isEmpty());
+    EXPECT_TRUE(n.Rows().TerminyEntries.isEmpty());
 }
 
 // The main window's new-case command: after OK the register is reloaded in
@@ -1327,7 +1380,7 @@ TEST_F(NowaTest, MainWindowReloadsWithTheNewCaseCurrent)
     EXPECT_EQ(Nowa, nullptr);
     EXPECT_EQ(main->List().WhereText(), where);
     EXPECT_EQ(main->List().OrderText(), order);
-    sql::Query &list = *DM->Sprawy;
+    sql::Query &list = *DM->CaseList();
     ASSERT_TRUE(list.isOpen());
     EXPECT_EQ(list.fieldText(QStringLiteral("Lp")), QStringLiteral("5"));
     EXPECT_EQ(list.fieldText(QStringLiteral("ZO")), QStringLiteral("12/06"));

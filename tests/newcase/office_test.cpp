@@ -7,6 +7,7 @@
 #include "newcase/Frmnowa.h"
 #include "store/Datamodule.h"
 
+#include "support/areas.h"
 #include "support/dbfixture.h"
 #include "support/firebirdserver.h"
 #include "support/serverfixture.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+namespace areas = testsupport::areas;
+
 namespace {
 
 using testsupport::FirebirdServer;
@@ -29,15 +32,23 @@ using testsupport::Messages;
 
 void fill(TNowa &n, const QString &zo)
 {
-    n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")},
-                      {QString(), QStringLiteral("Kowalska"), QStringLiteral("Anna")}};
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")},
+                                  {QString(), QStringLiteral("Kowalska"), QStringLiteral("Anna")}};
+    });
     n.findChild<QLineEdit *>(QStringLiteral("ePowod"))->setText(QStringLiteral("Kowalski Jan, Kowalska Anna"));
-    n.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+    });
     n.findChild<QLineEdit *>(QStringLiteral("ePozwany"))->setText(QStringLiteral("Nowak Anna"));
     n.findChild<QLineEdit *>(QStringLiteral("eZO"))->setText(zo);
     n.findChild<QComboBox *>(QStringLiteral("cbRodzaj"))->setEditText(QStringLiteral("Eksmisja"));
-    n.TerminyEntries = {{QStringLiteral("2007-03-02"), QStringLiteral("sala 12")}};
-    n.KosztyEntries = {{QStringLiteral("2007-01-15"), QStringLiteral("625.00"), QStringLiteral("wpis")}};
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.TerminyEntries = {{QStringLiteral("2007-03-02"), QStringLiteral("sala 12")}};
+    });
+    n.ChangeRows([&](TNowa::Collected &collected) {
+        collected.KosztyEntries = {{QStringLiteral("2007-01-15"), QStringLiteral("625.00"), QStringLiteral("wpis")}};
+    });
 }
 
 // Run only as a child of the tests below: one desk saving a new case on the
@@ -52,7 +63,7 @@ TEST(DISABLED_OfficeDesk, SaveNewCase)
     c.file = qEnvironmentVariable("WOKANDOR_OFFICE_FILE");
     c.password = qEnvironmentVariable("WOKANDOR_OFFICE_PASSWORD");
     DM = new TDM(nullptr, c);
-    ASSERT_TRUE(DM->Baza->connected());
+    ASSERT_TRUE(DM->Connection().connected());
     static QString killAt;
     killAt = qEnvironmentVariable("WOKANDOR_OFFICE_KILL_AT");
     if (!killAt.isEmpty())
@@ -212,15 +223,15 @@ TEST_F(OfficeDesks, PartiesWrittenByAnotherDeskAreFoundAtOnce)
     commit(other,
            {QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (1, %1, 'Nowak', 'Jan')")
                 .arg(kept)});
-    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 1);
+    EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 1);
 
     auto found = [](const char *surname) {
         QStringList out;
         for (const cases::SideConflict &c :
              cases::FindSideConflicts({{QString(), QString::fromUtf8(surname), QStringLiteral("Jan")}}, {}))
             out << c.ZO + QLatin1Char('|') + c.Party;
-        if (DM->tDodajSprawe->active())
-            DM->tDodajSprawe->commit();
+        if (areas::tDodajSprawe()->active())
+            areas::tDodajSprawe()->commit();
         return out;
     };
     EXPECT_EQ(found("Nowak"), QStringList{QStringLiteral("1/07|Nowak Jan")});
@@ -240,10 +251,10 @@ TEST_F(OfficeDesks, PartiesWrittenByAnotherDeskAreFoundAtOnce)
     sql::Connection &third = connect();
     auto holding = transaction(third);
     exec(third, *holding, QStringLiteral("DELETE FROM Strony_zmienione WHERE Strona = 2 AND Lp_strony = 2"));
-    EXPECT_THROW(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), sql::Error);
+    EXPECT_THROW(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), sql::Error);
     EXPECT_EQ(found("Zak"), QStringList{QStringLiteral("2/07|Żak Jan")});
     holding->rollback();
-    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 2);
+    EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 2);
     EXPECT_EQ(found("Zak"), QStringList{QStringLiteral("2/07|Żak Jan")});
     EXPECT_EQ(found("Lis"), QStringList{QStringLiteral("1/07|Lis Jan")});
     EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM Strony_zmienione")), QStringLiteral("0"));
@@ -260,17 +271,17 @@ TEST_F(OfficeDesks, TheIndexWaitsForADeskWritingAParty)
     exec(
         other, *writing,
         QStringLiteral("INSERT INTO Pozwani (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (1, %1, 'Nowak', 'Jan')").arg(kept));
-    EXPECT_THROW(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), sql::Error);
+    EXPECT_THROW(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), sql::Error);
     {
-        sql::Transaction t(DM->Baza);
+        sql::Transaction t(&DM->Connection());
         t.setParams(TDM::TransactionParams());
-        EXPECT_FALSE(cases::PartyWordsReady(*DM->Baza, t));
+        EXPECT_FALSE(cases::PartyWordsReady(DM->Connection(), t));
     }
     writing->commit();
     const QVector<PartyEntry> nowak = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Jan")}};
     EXPECT_EQ(cases::FindSideConflicts(nowak, {}).size(), 1U);
-    EXPECT_EQ(cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams()), 1);
+    EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 1);
     EXPECT_EQ(cases::FindSideConflicts(nowak, {}).size(), 1U);
-    if (DM->tDodajSprawe->active())
-        DM->tDodajSprawe->commit();
+    if (areas::tDodajSprawe()->active())
+        areas::tDodajSprawe()->commit();
 }

@@ -1,6 +1,7 @@
 #include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 
+#include "support/areas.h"
 #include "support/dbfixture.h"
 
 #include <QFile>
@@ -9,13 +10,15 @@
 #include <clocale>
 #include <vector>
 
+namespace areas = testsupport::areas;
+
 using testsupport::DbTest;
 
 namespace {
 
 class Sql : public DbTest {
 protected:
-    sql::Query &q() { return *DM->Query; }
+    sql::Query &q() { return registerQuery(); }
 
     // Inserts one row into Koszty with the given text for one column and
     // reads the column back, as text and NULL flag.
@@ -29,7 +32,7 @@ protected:
         if (text)
             q().setParam(column, *text);
         q().execute();
-        DM->Transaction1->commit();
+        DM->RegisterTransaction()->commit();
         DM->CloseQuery(&q());
         q().setSql({QStringLiteral("select ") + column + QStringLiteral(" from Koszty where Lp = ") + lp});
         q().open();
@@ -78,7 +81,7 @@ TEST_F(Sql, BindingTable)
 // bound anew each time (as the save of a new case does).
 TEST_F(Sql, PreparedOnceExecutedManyTimes)
 {
-    sql::Query &w = *DM->qDodajSprawe;
+    sql::Query &w = *areas::qDodajSprawe();
     w.setSql({QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota, Data, Notka)"),
               QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Kwota, :Data, :Notka)")});
     w.setParam(QStringLiteral("Lp_Sprawy"), QStringLiteral("9"));
@@ -93,7 +96,7 @@ TEST_F(Sql, PreparedOnceExecutedManyTimes)
         w.execute();
         EXPECT_EQ(w.rowsAffected(), 1);
     }
-    DM->tDodajSprawe->commit();
+    areas::tDodajSprawe()->commit();
     EXPECT_EQ(column(QStringLiteral("select Kwota from Koszty order by Lp")),
               (QStringList{QStringLiteral("10"), QStringLiteral("<NULL>"), QStringLiteral("-3.5"),
                            QStringLiteral("<NULL>")}));
@@ -119,47 +122,47 @@ TEST_F(Sql, FormatsDoNotFollowTheLocale)
 TEST_F(Sql, KeysAreConsecutiveAndRolledBackKeysAreLost)
 {
     auto next = [&](const QString &gen) {
-        DM->CloseQuery(DM->qPobierzLp);
-        DM->qPobierzLp->setSql(
+        DM->CloseQuery(areas::qPobierzLp());
+        areas::qPobierzLp()->setSql(
             {QStringLiteral("SELECT GEN_ID(") + gen + QStringLiteral(", 1) AS MyVar FROM RDB$DATABASE")});
-        DM->qPobierzLp->open();
-        return DM->qPobierzLp->fieldText(QStringLiteral("MyVar")).toLongLong();
+        areas::qPobierzLp()->open();
+        return areas::qPobierzLp()->fieldText(QStringLiteral("MyVar")).toLongLong();
     };
     const long long a = next(QStringLiteral("G_SPRAWY"));
     const long long b = next(QStringLiteral("G_SPRAWY"));
     EXPECT_EQ(b, a + 1);
     // A key drawn in a transaction that is rolled back is not given back.
-    DM->tDodajSprawe->rollback();
+    areas::tDodajSprawe()->rollback();
     EXPECT_EQ(next(QStringLiteral("G_SPRAWY")), b + 1);
     // Generator names are not case-sensitive: one sequence.
     const long long t1 = next(QStringLiteral("G_TERMINY"));
     const long long t2 = next(QStringLiteral("G_Terminy"));
     EXPECT_EQ(t2, t1 + 1);
-    DM->tDodajSprawe->commit();
+    areas::tDodajSprawe()->commit();
 }
 
 TEST_F(Sql, UncommittedRowsAreInvisibleToOtherTransactions)
 {
-    sql::Query w(DM->Baza, DM->tTerminy);
+    sql::Query w(&DM->Connection(), areas::tTerminy());
     w.setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 7, '2006-01-02', 'x')")});
     w.execute();
-    EXPECT_TRUE(DM->tTerminy->active());
+    EXPECT_TRUE(areas::tTerminy()->active());
     auto visible = [&] {
-        DM->CloseQuery(DM->Query);
-        DM->Query->setSql({QStringLiteral("select count(*) as Ilosc from Terminy")});
-        DM->Query->open();
-        return DM->Query->fieldText(QStringLiteral("ILOSC")).toInt();
+        DM->CloseQuery(&registerQuery());
+        registerQuery().setSql({QStringLiteral("select count(*) as Ilosc from Terminy")});
+        registerQuery().open();
+        return registerQuery().fieldText(QStringLiteral("ILOSC")).toInt();
     };
     EXPECT_EQ(visible(), 0);
-    DM->tTerminy->commit();
+    areas::tTerminy()->commit();
     EXPECT_EQ(visible(), 1);
-    EXPECT_FALSE(DM->tTerminy->active());
+    EXPECT_FALSE(areas::tTerminy()->active());
 }
 
 TEST_F(Sql, SecondWriterFailsAtOnceWithTheDatabaseText)
 {
     exec(QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 7, '2006-01-02', 'x')"));
-    sql::Query a(DM->Baza, DM->tTerminy), b(DM->Baza, DM->tHistoria);
+    sql::Query a(&DM->Connection(), areas::tTerminy()), b(&DM->Connection(), areas::tHistoria());
     a.setSql({QStringLiteral("UPDATE Terminy SET Notka = 'a' WHERE Lp = 1")});
     b.setSql({QStringLiteral("UPDATE Terminy SET Notka = 'b' WHERE Lp = 1")});
     a.execute();
@@ -172,8 +175,8 @@ TEST_F(Sql, SecondWriterFailsAtOnceWithTheDatabaseText)
             << e.message().toStdString();
         EXPECT_NE(e.code(), 0);
     }
-    DM->tHistoria->rollback();
-    DM->tTerminy->rollback();
+    areas::tHistoria()->rollback();
+    areas::tTerminy()->rollback();
 }
 
 TEST_F(Sql, BlobsRoundTripExactly)
@@ -195,20 +198,20 @@ TEST_F(Sql, BlobsRoundTripExactly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ++lp;
-        DM->CloseQuery(DM->qDodajSprawe);
-        DM->qDodajSprawe->setSql({QStringLiteral(
+        DM->CloseQuery(areas::qDodajSprawe());
+        areas::qDodajSprawe()->setSql({QStringLiteral(
             "INSERT INTO Szczegoly (Lp_Sprawy, Notatki, Orzeczenia) VALUES (:Lp, :Notatki, :Orzeczenia)")});
-        DM->qDodajSprawe->setParam(QStringLiteral("lp"), QString::number(lp));
-        DM->qDodajSprawe->setParamBlob(QStringLiteral("Notatki"), c.bytes);
-        DM->qDodajSprawe->execute();
-        DM->tDodajSprawe->commit();
-        DM->CloseQuery(DM->Query);
-        DM->Query->setSql(
+        areas::qDodajSprawe()->setParam(QStringLiteral("lp"), QString::number(lp));
+        areas::qDodajSprawe()->setParamBlob(QStringLiteral("Notatki"), c.bytes);
+        areas::qDodajSprawe()->execute();
+        areas::tDodajSprawe()->commit();
+        DM->CloseQuery(&registerQuery());
+        registerQuery().setSql(
             {QStringLiteral("select Notatki, Orzeczenia from Szczegoly where Lp_Sprawy = ") + QString::number(lp)});
-        DM->Query->open();
-        EXPECT_EQ(DM->Query->fieldBytes(QStringLiteral("notatki")), c.bytes);
-        EXPECT_TRUE(DM->Query->isNull(QStringLiteral("Orzeczenia")));
-        EXPECT_TRUE(DM->Query->fieldBytes(QStringLiteral("Orzeczenia")).isEmpty());
+        registerQuery().open();
+        EXPECT_EQ(registerQuery().fieldBytes(QStringLiteral("notatki")), c.bytes);
+        EXPECT_TRUE(registerQuery().isNull(QStringLiteral("Orzeczenia")));
+        EXPECT_TRUE(registerQuery().fieldBytes(QStringLiteral("Orzeczenia")).isEmpty());
     }
 }
 
@@ -223,12 +226,12 @@ TEST_F(Sql, PolishLettersRoundTripInEveryTextColumn)
     row.sygnatura1 = row.sygnatura2 = row.sygnatura3 = s.left(20);
     row.powodFirma = QStringLiteral("T");
     const QString lp = insertCase(row);
-    DM->Sprawy->setSql({QStringLiteral("select * from Sprawy where Lp = ") + lp});
-    DM->Sprawy->open();
+    DM->CaseList()->setSql({QStringLiteral("select * from Sprawy where Lp = ") + lp});
+    DM->CaseList()->open();
     for (const char *col : {"Powod", "Pozwany", "Adres", "Rodzaj_sprawy"})
-        EXPECT_EQ(DM->Sprawy->fieldText(QString::fromLatin1(col)), s) << col;
+        EXPECT_EQ(DM->CaseList()->fieldText(QString::fromLatin1(col)), s) << col;
     for (const char *col : {"Miejscowosc", "Sygnatura1", "Sygnatura2", "Sygnatura3"})
-        EXPECT_EQ(DM->Sprawy->fieldText(QString::fromLatin1(col)), s.left(20)) << col;
+        EXPECT_EQ(DM->CaseList()->fieldText(QString::fromLatin1(col)), s.left(20)) << col;
     for (const char *table : {"Powods", "Pozwani"}) {
         exec(QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) VALUES (1, 1, '%2', '%3', '%4')")
                  .arg(QString::fromLatin1(table), s, s.left(30), s.left(25)));
@@ -238,18 +241,18 @@ TEST_F(Sql, PolishLettersRoundTripInEveryTextColumn)
 
 TEST_F(Sql, CharactersOutsideWindows1250AreRefusedAndNothingIsStored)
 {
-    DM->qDodajSprawe->setSql(
+    areas::qDodajSprawe()->setSql(
         {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', :Notka)")});
     try {
-        DM->qDodajSprawe->setParam(QStringLiteral("Notka"), QStringLiteral("Müller 中"));
-        DM->qDodajSprawe->execute();
+        areas::qDodajSprawe()->setParam(QStringLiteral("Notka"), QStringLiteral("Müller 中"));
+        areas::qDodajSprawe()->execute();
         FAIL() << "no error";
     } catch (const sql::Error &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Windows-1250"))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("中")));
     }
-    if (DM->tDodajSprawe->active())
-        DM->tDodajSprawe->commit();
+    if (areas::tDodajSprawe()->active())
+        areas::tDodajSprawe()->commit();
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
 }
 
@@ -297,7 +300,7 @@ TEST_F(Sql, NavigationAndLocate)
         r.adres = i == 4 ? QStringLiteral("Łąkowa 4") : QStringLiteral("Adres %1").arg(i);
         insertCase(r);
     }
-    sql::Query &s = *DM->Sprawy;
+    sql::Query &s = *DM->CaseList();
     s.setSql({QStringLiteral("select Lp, ZO, Adres from Sprawy order by Lp")});
     s.open();
     EXPECT_EQ(s.recNo(), 1);
@@ -341,7 +344,7 @@ TEST_F(Sql, WalkInPlaceHoldsOneRowAndCountRowsCountsWhatOpenReturns)
         r.rejon = i % 2 ? QStringLiteral("3") : QString();
         insertCase(r);
     }
-    sql::Query &s = *DM->Sprawy;
+    sql::Query &s = *DM->CaseList();
     struct Case {
         QStringList lines;
         QString rejon; // bound to :R when not empty
@@ -400,7 +403,7 @@ TEST_F(Sql, FindPrefixTable)
         r.sygnatura1 = QString::fromUtf8(row[2]);
         insertCase(r);
     }
-    sql::Query &s = *DM->Sprawy;
+    sql::Query &s = *DM->CaseList();
     s.setSql({QStringLiteral("select Lp, ZO, Adres, Sygnatura1 from Sprawy order by Lp")});
     s.open();
     s.fetchAll();
@@ -450,9 +453,9 @@ TEST_F(Sql, FindPrefixTable)
 
 TEST_F(Sql, DatabaseErrorsCarryTheServerText)
 {
-    DM->Query->setSql({QStringLiteral("select Nope from Sprawy")});
+    registerQuery().setSql({QStringLiteral("select Nope from Sprawy")});
     try {
-        DM->Query->open();
+        registerQuery().open();
         FAIL();
     } catch (const sql::Error &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("NOPE"))) << e.message().toStdString();
@@ -505,17 +508,17 @@ TEST_F(Sql, ErrorsTellTheirKind)
     }
 
     // A statement the database refuses, and a value the layer refuses.
-    DM->Query->setSql({QStringLiteral("select Nope from Sprawy")});
+    registerQuery().setSql({QStringLiteral("select Nope from Sprawy")});
     try {
-        DM->Query->open();
+        registerQuery().open();
         ADD_FAILURE() << "the statement ran";
     } catch (const sql::Error &e) {
         EXPECT_EQ(e.kind(), sql::ErrorKind::Other);
     }
-    DM->CloseQuery(DM->Query);
-    DM->Query->setSql({QStringLiteral("select Lp from Sprawy where ZO = :ZO")});
+    DM->CloseQuery(&registerQuery());
+    registerQuery().setSql({QStringLiteral("select Lp from Sprawy where ZO = :ZO")});
     try {
-        DM->Query->setParam(QStringLiteral("ZO"), QStringLiteral("\u4E2D"));
+        registerQuery().setParam(QStringLiteral("ZO"), QStringLiteral("\u4E2D"));
         ADD_FAILURE() << "the value was taken";
     } catch (const sql::Error &e) {
         EXPECT_EQ(e.code(), 0);
@@ -526,23 +529,23 @@ TEST_F(Sql, ErrorsTellTheirKind)
 TEST_F(Sql, EndingATransactionClosesItsQueriesButClosingAQueryKeepsTheTransaction)
 {
     insertCase({});
-    DM->Sprawy->setSql({QStringLiteral("select Lp from Sprawy")});
-    DM->Sprawy->open();
-    EXPECT_TRUE(DM->Transaction1->active());
-    DM->Sprawy->close();
-    EXPECT_TRUE(DM->Transaction1->active());
-    DM->Sprawy->open();
-    DM->Transaction1->commit();
-    EXPECT_FALSE(DM->Sprawy->isOpen());
+    DM->CaseList()->setSql({QStringLiteral("select Lp from Sprawy")});
+    DM->CaseList()->open();
+    EXPECT_TRUE(DM->RegisterTransaction()->active());
+    DM->CaseList()->close();
+    EXPECT_TRUE(DM->RegisterTransaction()->active());
+    DM->CaseList()->open();
+    DM->RegisterTransaction()->commit();
+    EXPECT_FALSE(DM->CaseList()->isOpen());
     // Also when every row had been read (the server cursor already gone).
-    DM->Sprawy->open();
-    DM->Sprawy->fetchAll();
-    DM->Transaction1->rollback();
-    EXPECT_FALSE(DM->Sprawy->isOpen());
+    DM->CaseList()->open();
+    DM->CaseList()->fetchAll();
+    DM->RegisterTransaction()->rollback();
+    EXPECT_FALSE(DM->CaseList()->isOpen());
     // The next open starts the transaction again.
-    DM->Sprawy->open();
-    EXPECT_TRUE(DM->Transaction1->active());
-    EXPECT_EQ(DM->Sprawy->recordCount(), 1);
+    DM->CaseList()->open();
+    EXPECT_TRUE(DM->RegisterTransaction()->active());
+    EXPECT_EQ(DM->CaseList()->recordCount(), 1);
 }
 
 // Values whose text the server would convert by rules of its own are
@@ -586,7 +589,7 @@ TEST_F(Sql, ParameterTextsMustHaveTheFixedForms)
             }
         }
     }
-    DM->Transaction1->rollback();
+    DM->RegisterTransaction()->rollback();
 }
 
 TEST_F(Sql, MisuseIsAnErrorNotACrashOrALoss)
@@ -595,14 +598,14 @@ TEST_F(Sql, MisuseIsAnErrorNotACrashOrALoss)
     q().setSql({QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota) VALUES (1, 1, :Kwota)")});
     q().setParam(QStringLiteral("Kwtoa"), QStringLiteral("55.00"));
     EXPECT_THROW(q().execute(), sql::Error);
-    if (DM->Transaction1->active())
-        DM->Transaction1->rollback();
+    if (DM->RegisterTransaction()->active())
+        DM->RegisterTransaction()->rollback();
     EXPECT_EQ(count(QStringLiteral("Koszty")), 0);
 
     // A prepared query whose transaction went away.
-    sql::Query orphan(DM->Baza, nullptr);
+    sql::Query orphan(&DM->Connection(), nullptr);
     {
-        sql::Transaction t(DM->Baza);
+        sql::Transaction t(&DM->Connection());
         orphan.setTransaction(&t);
         orphan.setSql({QStringLiteral("select 1 from RDB$DATABASE")});
         orphan.open();
@@ -631,7 +634,7 @@ TEST_F(Sql, MisuseIsAnErrorNotACrashOrALoss)
     } catch (const sql::Error &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("truncation"))) << e.message().toStdString();
     }
-    DM->Transaction1->rollback();
+    DM->RegisterTransaction()->rollback();
 }
 
 TEST_F(Sql, ExecuteKeepsTheReturnedRow)
@@ -641,7 +644,7 @@ TEST_F(Sql, ExecuteKeepsTheReturnedRow)
     q().execute();
     EXPECT_EQ(q().fieldText(QStringLiteral("LP")), QStringLiteral("5"));
     EXPECT_EQ(q().fieldText(QStringLiteral("Notka")), QStringLiteral("x"));
-    DM->Transaction1->rollback();
+    DM->RegisterTransaction()->rollback();
 }
 
 // Polish letters reach the file as Windows-1250 bytes, as the server sees them.
@@ -657,19 +660,19 @@ TEST_F(Sql, PolishLettersAreStoredAsWindows1250Bytes)
 TEST_F(Sql, ClosingTheConnectionEndsQueriesAndTransactionsAndItOpensAgain)
 {
     insertCase({});
-    DM->Sprawy->setSql({QStringLiteral("select Lp from Sprawy")});
-    DM->Sprawy->open();
-    sql::Query w(DM->Baza, DM->tTerminy);
+    DM->CaseList()->setSql({QStringLiteral("select Lp from Sprawy")});
+    DM->CaseList()->open();
+    sql::Query w(&DM->Connection(), areas::tTerminy());
     w.setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', 'x')")});
     w.execute();
     DM->Disconnect();
-    EXPECT_FALSE(DM->Baza->connected());
-    EXPECT_FALSE(DM->Sprawy->isOpen());
-    EXPECT_FALSE(DM->Sprawy->prepared());
-    EXPECT_FALSE(DM->tTerminy->active());
+    EXPECT_FALSE(DM->Connection().connected());
+    EXPECT_FALSE(DM->CaseList()->isOpen());
+    EXPECT_FALSE(DM->CaseList()->prepared());
+    EXPECT_FALSE(areas::tTerminy()->active());
     ASSERT_TRUE(DM->Connect());
-    DM->Sprawy->open();
-    EXPECT_EQ(DM->Sprawy->recordCount(), 1);
+    DM->CaseList()->open();
+    EXPECT_EQ(DM->CaseList()->recordCount(), 1);
     // The insert that was never committed is gone.
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
 }
@@ -680,8 +683,8 @@ TEST_F(Sql, ClosingTheConnectionEndsQueriesAndTransactionsAndItOpensAgain)
 TEST_F(Sql, ProtectedReadKeepsOtherWritersOut)
 {
     sql::Connection other;
-    other.setDatabaseName(DM->Baza->databaseName());
-    other.setParams(DM->Baza->params());
+    other.setDatabaseName(DM->Connection().databaseName());
+    other.setParams(DM->Connection().params());
     other.open();
     const QString insert = QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data) VALUES (%1, 1, '2006-01-01')");
     auto write = [&](int lp) {
@@ -693,12 +696,12 @@ TEST_F(Sql, ProtectedReadKeepsOtherWritersOut)
         t.commit();
     };
     {
-        sql::Transaction reserving(DM->Baza);
+        sql::Transaction reserving(&DM->Connection());
         reserving.setParams(TDM::TransactionParams() + QStringList{QStringLiteral("protected_read Terminy")});
         reserving.start();
         EXPECT_THROW(write(1), sql::Error);
         // The reserving transaction writes other tables.
-        sql::Query q(DM->Baza, &reserving);
+        sql::Query q(&DM->Connection(), &reserving);
         q.setSql({QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Notka) VALUES (1, 1, 'a')")});
         q.execute();
         reserving.commit();
@@ -707,7 +710,7 @@ TEST_F(Sql, ProtectedReadKeepsOtherWritersOut)
     // A reservation without a table, or with a name no table can have.
     for (const QString &line :
          {QStringLiteral("protected_read "), QStringLiteral("protected_read ") + QString(64, u'X')}) {
-        sql::Transaction bad(DM->Baza);
+        sql::Transaction bad(&DM->Connection());
         bad.setParams(QStringList{line});
         EXPECT_THROW(bad.start(), sql::Error) << line.toStdString();
     }
@@ -717,7 +720,7 @@ TEST_F(Sql, ProtectedReadKeepsOtherWritersOut)
         sql::Query q(&other, &writing);
         q.setSql({insert.arg(2)});
         q.execute();
-        sql::Transaction reserving(DM->Baza);
+        sql::Transaction reserving(&DM->Connection());
         reserving.setParams(TDM::TransactionParams() + QStringList{QStringLiteral("protected_read Terminy")});
         EXPECT_THROW(reserving.start(), sql::Error);
         writing.rollback();
@@ -732,7 +735,7 @@ TEST_F(Sql, ProtectedReadKeepsOtherWritersOut)
 // the count.
 TEST_F(Sql, CommitsThatChangedRowsAreCounted)
 {
-    sql::Query w(DM->Baza, DM->tTerminy);
+    sql::Query w(&DM->Connection(), areas::tTerminy());
     const struct {
         const char *what;
         std::vector<const char *> statements;
@@ -755,34 +758,34 @@ TEST_F(Sql, CommitsThatChangedRowsAreCounted)
     };
     for (const auto &step : steps) {
         SCOPED_TRACE(step.what);
-        const int before = DM->Baza->changesCommitted();
+        const int before = DM->Connection().changesCommitted();
         for (const char *statement : step.statements) {
             w.setSql({QString::fromLatin1(statement)});
             w.execute();
         }
         if (step.commit)
-            DM->tTerminy->commit();
+            areas::tTerminy()->commit();
         else
-            DM->tTerminy->rollback();
-        EXPECT_EQ(DM->Baza->changesCommitted() - before, step.counted);
+            areas::tTerminy()->rollback();
+        EXPECT_EQ(DM->Connection().changesCommitted() - before, step.counted);
     }
     // Upkeep of the file's own structures is not a change.
     {
-        sql::Transaction upkeep(DM->Baza);
+        sql::Transaction upkeep(&DM->Connection());
         upkeep.setUpkeep(true);
-        const int before = DM->Baza->changesCommitted();
-        sql::Query u(DM->Baza, &upkeep);
+        const int before = DM->Connection().changesCommitted();
+        sql::Query u(&DM->Connection(), &upkeep);
         u.setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (3, 1, '2006-01-03', 'd')")});
         u.execute();
         upkeep.commit();
-        EXPECT_EQ(DM->Baza->changesCommitted(), before);
+        EXPECT_EQ(DM->Connection().changesCommitted(), before);
     }
-    const int counted = DM->Baza->changesCommitted();
+    const int counted = DM->Connection().changesCommitted();
     EXPECT_GE(counted, 3);
     w.unprepare();
     DM->Disconnect();
     ASSERT_TRUE(DM->Connect());
-    EXPECT_EQ(DM->Baza->changesCommitted(), counted);
+    EXPECT_EQ(DM->Connection().changesCommitted(), counted);
 }
 
 } // namespace

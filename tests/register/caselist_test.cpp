@@ -18,7 +18,7 @@ namespace {
 struct Recorder : CaseListObserver {
     explicit Recorder(CaseList &l) : list(l) { }
     void notifyLoading() override { seen << QStringLiteral("loading"); }
-    void notifyFetched() override { seen << QStringLiteral("fetched %1").arg(DM->Sprawy->recordCount()); }
+    void notifyFetched() override { seen << QStringLiteral("fetched %1").arg(DM->CaseList()->recordCount()); }
     void notifyLoaded(int rows) override { seen << QStringLiteral("loaded %1").arg(rows); }
     void notifyViewChanged() override
     {
@@ -60,7 +60,7 @@ TEST_F(CaseListTest, ObserversAreToldOfEachStepInOrder)
     EXPECT_EQ(b.seen, a.seen);
 
     // A view command: the view told before its load, the current case kept.
-    DM->Sprawy->moveTo(1);
+    DM->CaseList()->moveTo(1);
     a.seen.clear();
     list.ShowView(CaseList::View::ADM);
     EXPECT_EQ(a.seen, (QStringList{u"view 1"_s, u"loading"_s, u"fetched 1"_s, u"loaded 1"_s}));

@@ -135,7 +135,7 @@ protected:
     QStringList shownZO() { return testsupport::modelColumn(control<VelmoGrid>(*main, u"casesGrid")->model()); }
     QString currentZO()
     {
-        return DM->Sprawy->currentRow() < 0 ? QString() : DM->Sprawy->fieldText(QStringLiteral("ZO"));
+        return DM->CaseList()->currentRow() < 0 ? QString() : DM->CaseList()->fieldText(QStringLiteral("ZO"));
     }
     void exportTo(const QString &target)
     {
@@ -167,7 +167,7 @@ TEST_F(DatabaseFile, ExportDialogAsDefined)
     const ui::FileDialog &d = ui::lastFileDialog();
     EXPECT_EQ(d.caption, QStringLiteral("Zapisz bazę jako:"));
     EXPECT_EQ(d.filter, QStringLiteral("Plik bazy danych (*.gdb)"));
-    EXPECT_EQ(d.directory, DM->DatabasePath);
+    EXPECT_EQ(d.directory, DM->DatabasePath());
     EXPECT_EQ(d.defaultSuffix, QStringLiteral("gdb"));
     EXPECT_EQ(d.parent, main.get());
     EXPECT_TRUE(Messages::seen().empty());
@@ -176,7 +176,7 @@ TEST_F(DatabaseFile, ExportDialogAsDefined)
     main->ActionImportBazyExecute();
     EXPECT_EQ(ui::lastFileDialog().caption, QStringLiteral("Wybierz bazę do zaimportowania:"));
     EXPECT_EQ(ui::lastFileDialog().filter, QStringLiteral("Plik bazy danych (*.gdb)"));
-    EXPECT_EQ(ui::lastFileDialog().directory, DM->DatabasePath);
+    EXPECT_EQ(ui::lastFileDialog().directory, DM->DatabasePath());
     EXPECT_EQ(ui::lastFileDialog().defaultSuffix, QStringLiteral("gdb"));
     EXPECT_TRUE(Messages::seen().empty());
     EXPECT_FALSE(ui::isBusyCursor());
@@ -208,7 +208,7 @@ TEST_F(DatabaseFile, ExportTakenRightAfterChangesOpensValidatesAndHoldsEveryCase
     QString output;
     EXPECT_TRUE(testsupport::validatesFully(target, &output)) << output.toStdString();
     // The register itself: connection, list and the engine's normal state kept.
-    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_TRUE(DM->Connection().connected());
     EXPECT_EQ(shownZO(), before);
     EXPECT_EQ(backupState(), 0);
     EXPECT_FALSE(QFile::exists(path + QStringLiteral(".delta")));
@@ -265,7 +265,7 @@ TEST_F(DatabaseFile, ExportOntoTheDatabaseOrTheProgramUnderAnySpellingIsRefused)
     }
     EXPECT_EQ(digest(path), bytes);
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/dowiazanie.gdb")).isSymLink());
-    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_TRUE(DM->Connection().connected());
 }
 
 TEST_F(DatabaseFile, ExportIntoAFolderThatCannotBeWrittenLeavesNothing)
@@ -309,7 +309,7 @@ TEST_F(DatabaseFile, ExportFailingHalfwayKeepsTheOldTargetAndLeavesNoPartialFile
     // The engine is back to its normal state and the register works on.
     fs::setCopyProgressHook(nullptr);
     EXPECT_EQ(backupState(), 0);
-    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_TRUE(DM->Connection().connected());
     CaseRow r;
     r.lp = QStringLiteral("9");
     r.zo = QStringLiteral("9/06");
@@ -397,7 +397,7 @@ TEST_F(DatabaseFile, ImportOfAValidRegisterReplacesAllDataAndReloads)
     const QString other = makeRegister(folder, QStringLiteral("inna.gdb"), 5, QStringLiteral("N"));
     runIn(other, {QStringLiteral("UPDATE Sprawy SET ZO = '2/06' WHERE Lp = 2")});
     // The case remembered last exists in the new file too (Lp 2).
-    DM->Sprawy->locate(QStringLiteral("Lp"), QStringLiteral("2"));
+    DM->CaseList()->locate(QStringLiteral("Lp"), QStringLiteral("2"));
     main->List().SetCurrentLp(QStringLiteral("2"));
 
     importFrom(other);
@@ -416,7 +416,7 @@ TEST_F(DatabaseFile, ImportOfAValidRegisterReplacesAllDataAndReloads)
                            QStringLiteral("N5")}));
     EXPECT_EQ(currentZO(), QStringLiteral("2/06"));
     EXPECT_EQ(main->StatusPanelText(2), QStringLiteral("Pozycji: 5"));
-    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_TRUE(DM->Connection().connected());
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 5);
     // Nothing but the database and the imported file's original.
     EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("inna.gdb"), QStringLiteral("test.gdb")}));
@@ -496,7 +496,7 @@ TEST_F(DatabaseFile, FilesThatAreNoRegisterAreRefusedAndTheRegisterStaysAsItWas)
         file.make(p);
         const QStringList filesBefore = filesIn(folder);
         const QByteArray bytes = digest(path);
-        const unsigned handle = *DM->Baza->handle();
+        const unsigned handle = *DM->Connection().handle();
         const QStringList listBefore = shownZO();
         Messages::reset();
 
@@ -513,7 +513,7 @@ TEST_F(DatabaseFile, FilesThatAreNoRegisterAreRefusedAndTheRegisterStaysAsItWas)
         EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
         EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
         EXPECT_EQ(digest(path), bytes);
-        EXPECT_EQ(*DM->Baza->handle(), handle);
+        EXPECT_EQ(*DM->Connection().handle(), handle);
         EXPECT_EQ(shownZO(), listBefore);
         EXPECT_EQ(filesIn(folder), filesBefore);
         EXPECT_FALSE(ui::isBusyCursor());
@@ -546,7 +546,7 @@ TEST_F(DatabaseFile, ImportOfAFileAnotherProgramHoldsOpenIsRefusedAndTheRegister
     QFile::remove(marker);
     const QStringList filesBefore = filesIn(folder);
     const QByteArray bytes = digest(path);
-    const unsigned handle = *DM->Baza->handle();
+    const unsigned handle = *DM->Connection().handle();
     const QStringList listBefore = shownZO();
 
     importFrom(other);
@@ -558,7 +558,7 @@ TEST_F(DatabaseFile, ImportOfAFileAnotherProgramHoldsOpenIsRefusedAndTheRegister
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
     EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
     EXPECT_EQ(digest(path), bytes);
-    EXPECT_EQ(*DM->Baza->handle(), handle);
+    EXPECT_EQ(*DM->Connection().handle(), handle);
     EXPECT_EQ(shownZO(), listBefore);
     EXPECT_EQ(filesIn(folder), filesBefore);
     EXPECT_FALSE(ui::isBusyCursor());
@@ -592,7 +592,7 @@ TEST_F(DatabaseFile, ImportOfTheCurrentFileUnderAnySpellingIsRefused)
         QDir::current().relativeFilePath(path),
     };
     const QByteArray bytes = digest(path);
-    const unsigned handle = *DM->Baza->handle();
+    const unsigned handle = *DM->Connection().handle();
     for (const QString &spelling : spellings) {
         SCOPED_TRACE(spelling.toStdString());
         Messages::reset();
@@ -603,19 +603,19 @@ TEST_F(DatabaseFile, ImportOfTheCurrentFileUnderAnySpellingIsRefused)
         EXPECT_EQ(Messages::last().icon, ui::Icon::Error);
     }
     EXPECT_EQ(digest(path), bytes);
-    EXPECT_EQ(*DM->Baza->handle(), handle);
+    EXPECT_EQ(*DM->Connection().handle(), handle);
 }
 
 TEST_F(DatabaseFile, NoAtTheQuestionChangesNothing)
 {
     const QString other = makeRegister(folder, QStringLiteral("inna.gdb"), 2, QStringLiteral("N"));
     const QStringList before = shownZO();
-    const unsigned handle = *DM->Baza->handle();
+    const unsigned handle = *DM->Connection().handle();
     const QStringList filesBefore = filesIn(folder);
     importFrom(other, ui::No);
     EXPECT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(shownZO(), before);
-    EXPECT_EQ(*DM->Baza->handle(), handle);
+    EXPECT_EQ(*DM->Connection().handle(), handle);
     EXPECT_EQ(filesIn(folder), filesBefore);
     EXPECT_FALSE(ui::isBusyCursor());
 }
@@ -634,7 +634,7 @@ TEST_F(DatabaseFile, ImportThatCannotWriteTheSafetyCopyReopensTheOldRegister)
     importFrom(other);
     fs::setCopyProgressHook(nullptr);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Baza nie została poprawnie zaimportowana"));
-    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_TRUE(DM->Connection().connected());
     EXPECT_EQ(shownZO(), (QStringList{QStringLiteral("1/06"), QStringLiteral("2/06"), QStringLiteral("3/06")}));
     EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("inna.gdb"), QStringLiteral("test.gdb")}));
 }
@@ -651,7 +651,7 @@ TEST_F(DatabaseFile, ImportWhoseFileFailsToOpenAfterTheReplacementRollsBackToThe
     TMain::ImportStepHook = nullptr;
     EXPECT_EQ(Messages::last().text, QStringLiteral("Baza nie została poprawnie zaimportowana"));
     EXPECT_EQ(Messages::last().parent, main.get());
-    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_TRUE(DM->Connection().connected());
     EXPECT_EQ(shownZO(), (QStringList{QStringLiteral("1/06"), QStringLiteral("2/06"), QStringLiteral("3/06")}));
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 3);
     EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("inna.gdb"), QStringLiteral("test.gdb")}));
@@ -669,7 +669,7 @@ TEST_F(DatabaseFile, ImportStoppedByAnUnexpectedErrorGoesOnWithTheRegisterInPlac
     TMain::ImportStepHook = nullptr;
     EXPECT_EQ(Messages::last().text, QStringLiteral("Baza nie została poprawnie zaimportowana"));
     // The register from before is back, and nothing else is left.
-    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_TRUE(DM->Connection().connected());
     EXPECT_EQ(shownZO(), (QStringList{QStringLiteral("1/06"), QStringLiteral("2/06"), QStringLiteral("3/06")}));
     EXPECT_EQ(filesIn(folder), (QStringList{QStringLiteral("inna.gdb"), QStringLiteral("test.gdb")}));
     EXPECT_FALSE(ui::isBusyCursor());
@@ -748,7 +748,7 @@ TEST_F(ImportWithWindows, NoAtTheQuestionOrARefusedFileKeepsTheFilterAndTheSearc
     }
     for (const auto &[file, answer] : {std::pair{other, ui::No}, std::pair{text, ui::Yes}}) {
         SCOPED_TRACE(file.toStdString());
-        const unsigned handle = *DM->Baza->handle();
+        const unsigned handle = *DM->Connection().handle();
         importFrom(file, answer);
         testsupport::pump();
         EXPECT_NE(SprawyWyszukaj, nullptr);
@@ -756,7 +756,7 @@ TEST_F(ImportWithWindows, NoAtTheQuestionOrARefusedFileKeepsTheFilterAndTheSearc
         EXPECT_TRUE(control<QAction>(*main, u"ActionKoniecFiltrowania")->isEnabled());
         EXPECT_EQ(main->StatusPanelText(1), QStringLiteral("Wyświetlanie: filtrowane"));
         EXPECT_EQ(shownZO(), QStringList{QStringLiteral("3/06")});
-        EXPECT_EQ(*DM->Baza->handle(), handle);
+        EXPECT_EQ(*DM->Connection().handle(), handle);
     }
 }
 
@@ -773,7 +773,7 @@ TEST(DISABLED_ImportCrashChild, Run)
     step = qgetenv("WOKANDOR_CRASH_STEP");
     ASSERT_FALSE(database.isEmpty());
     DM = new TDM(nullptr, database);
-    ASSERT_TRUE(DM->Baza->connected());
+    ASSERT_TRUE(DM->Connection().connected());
     TMain main;
     Main = &main;
     main.LoadCaseList();
@@ -817,7 +817,7 @@ TEST_F(ImportCrash, NextStartOpensAWholeRegisterTheOldOrTheNew)
 
         // The next start: the program's own data module opens the file.
         DM = new TDM(nullptr, database);
-        EXPECT_TRUE(DM->Baza->connected());
+        EXPECT_TRUE(DM->Connection().connected());
         delete DM;
         DM = nullptr;
         const QStringList cases = readColumn(database, QStringLiteral("SELECT ZO FROM Sprawy ORDER BY Lp"));

@@ -53,7 +53,7 @@ protected:
         DbTest::TearDown();
     }
 
-    sql::Query &list() { return *DM->Sprawy; }
+    sql::Query &list() { return *DM->CaseList(); }
     QString currentZO() { return list().currentRow() < 0 ? QString() : list().fieldText(QStringLiteral("ZO")); }
     QStringList shownZO()
     {
@@ -98,9 +98,9 @@ protected:
                   const QString &imie)
     {
         static int lp = 0;
-        sql::Transaction t(DM->Baza);
+        sql::Transaction t(&DM->Connection());
         t.setParams(TDM::TransactionParams());
-        sql::Query q(DM->Baza, &t);
+        sql::Query q(&DM->Connection(), &t);
         q.setSql({QStringLiteral("INSERT INTO %1 (Lp, Lp_Sprawy, Nazwa, Nazwisko, Imie) "
                                  "VALUES (:Lp, :Sprawa, :Nazwa, :Nazwisko, :Imie)")
                       .arg(QLatin1String(table))});
@@ -247,8 +247,6 @@ TEST_F(Filter, WindowAsCreated)
     EXPECT_TRUE(
         statements.contains(QStringLiteral("Select Distinct Rodzaj_Sprawy from Sprawy order by Rodzaj_Sprawy")));
     EXPECT_TRUE(statements.contains(QStringLiteral("Select Distinct Miejscowosc from Sprawy order by Miejscowosc")));
-    EXPECT_FALSE(DM->Query->isOpen());
-    EXPECT_FALSE(DM->Query->prepared());
 
     // The date: today, disabled until the box is ticked; long form.
     EXPECT_FALSE(control<QCheckBox>(*w, u"cbTermin")->isChecked());

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -89,7 +90,7 @@ protected:
         DbTest::TearDown();
     }
 
-    sql::Query &list() { return *DM->Sprawy; }
+    sql::Query &list() { return *DM->CaseList(); }
     // The main window's controls, by their names.
     VelmoGrid *grid() { return control<VelmoGrid>(*main, u"casesGrid"); }
     QAction *action(QStringView name) { return control<QAction>(*main, name); }
@@ -229,8 +230,8 @@ TEST_F(Register, FirstActivationLoadsTheEightLinesAndSelectsTheFirstRow)
     EXPECT_EQ(grid()->selectedRow(), 0);
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 4"));
     EXPECT_FALSE(ui::isBusyCursor());
-    EXPECT_EQ(grid()->dataSource(), DM->dsSprawy);
-    EXPECT_EQ(control<VelmoNavigator>(*main, u"Navigator")->dataSource(), DM->dsSprawy);
+    EXPECT_EQ(grid()->dataSource(), DM->CaseListSource());
+    EXPECT_EQ(control<VelmoNavigator>(*main, u"Navigator")->dataSource(), DM->CaseListSource());
 }
 
 TEST_F(Register, ReloadWithoutRebuildReusesTheStatementAndKeepsTheCurrentCase)
@@ -779,7 +780,7 @@ TEST_F(Register, BusyCursorLastsThroughTheWholeLoad)
     for (int i = 1; i <= 3; ++i)
         insertCase({.zo = QStringLiteral("%1/06").arg(i)});
     std::vector<bool> busyWhileFetching;
-    QObject::connect(DM->Sprawy, &sql::Query::rowsFetched,
+    QObject::connect(DM->CaseList(), &sql::Query::rowsFetched,
                      [&](int, int) { busyWhileFetching.push_back(ui::isBusyCursor()); });
     QCoreApplication::postEvent(main.get(), new QEvent(QEvent::WindowActivate));
     main->LoadCaseList();
@@ -787,6 +788,22 @@ TEST_F(Register, BusyCursorLastsThroughTheWholeLoad)
     for (bool busy : busyWhileFetching)
         EXPECT_TRUE(busy);
     EXPECT_FALSE(ui::isBusyCursor());
+}
+
+// Types a case into the new-case window (parties no case of the register
+// has) and presses "OK": the window saves it and closes with its key.
+static void typeNewCase(TNowa &n, const QString &zo, const QString &rejon)
+{
+    n.ChangeRows([](TNowa::Collected &collected) {
+        collected.PowodEntries = {{QString(), QStringLiteral("Zieliński"), QStringLiteral("Piotr")}};
+        collected.PozwanyEntries = {{QString(), QStringLiteral("Wójcik"), QStringLiteral("Ewa")}};
+    });
+    control<QLineEdit>(n, u"ePowod")->setText(QStringLiteral("Zieliński Piotr"));
+    control<QLineEdit>(n, u"ePozwany")->setText(QStringLiteral("Wójcik Ewa"));
+    control<QLineEdit>(n, u"eZO")->setText(zo);
+    control<QLineEdit>(n, u"eRejon")->setText(rejon);
+    control<QComboBox>(n, u"cbRodzaj")->setEditText(QStringLiteral("Eksmisja"));
+    control<QPushButton>(n, u"okButton")->click();
 }
 
 TEST_F(Register, NewCaseAcceptedBecomesCurrentAfterTheReload)
@@ -803,13 +820,9 @@ TEST_F(Register, NewCaseAcceptedBecomesCurrentAfterTheReload)
                                EXPECT_EQ(nowa->parentWidget(), main.get());
                                EXPECT_EQ(main->List().CurrentLp(), QStringLiteral("3"));
                                EXPECT_FALSE(ui::isBusyCursor());
-                               CaseRow r;
-                               r.zo = QStringLiteral("2/05");
-                               r.rejon = QStringLiteral("9");
-                               lp = insertCase(r);
-                               nowa->NewCaseLp = lp;
-                               nowa->QDialog::done(QDialog::Accepted);
+                               typeNewCase(*nowa, QStringLiteral("2/05"), QStringLiteral("9"));
                            });
+    lp = value(QStringLiteral("select Lp from Sprawy where ZO = '2/05'"));
     EXPECT_EQ(Nowa, nullptr);
     EXPECT_EQ(main->List().CurrentLp(), lp);
     EXPECT_EQ(currentZO(), QStringLiteral("2/05"));
@@ -818,13 +831,9 @@ TEST_F(Register, NewCaseAcceptedBecomesCurrentAfterTheReload)
     EXPECT_FALSE(ui::isBusyCursor());
 
     // A new case outside the view: the first row is current.
-    testsupport::withModal([&] { action(u"ActionNowa")->trigger(); },
-                           [&](QWidget *w) {
-                               CaseRow r;
-                               r.zo = QStringLiteral("1/01");
-                               static_cast<TNowa *>(w)->NewCaseLp = insertCase(r);
-                               static_cast<QDialog *>(w)->QDialog::done(QDialog::Accepted);
-                           });
+    testsupport::withModal(
+        [&] { action(u"ActionNowa")->trigger(); },
+        [&](QWidget *w) { typeNewCase(*static_cast<TNowa *>(w), QStringLiteral("1/01"), QString()); });
     EXPECT_EQ(list().currentRow(), 0);
     EXPECT_EQ(currentZO(), QStringLiteral("2/05"));
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 3"));

@@ -105,7 +105,7 @@ protected:
     {
         if (!Konflikt) {
             if (GetParam())
-                cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
+                cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
             Konflikt = new TKonflikt(nullptr, list);
             EXPECT_EQ(Konflikt->Parties().Indexed(), GetParam());
         }
@@ -243,7 +243,7 @@ TEST_P(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
                                opened = true;
-                               EXPECT_EQ(s->Lp, lpA);
+                               EXPECT_EQ(s->CaseLp(), lpA);
                                QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
                            });
     EXPECT_TRUE(opened);
@@ -281,7 +281,7 @@ TEST_P(Conflict, DoubleClickOnARowOpensItsCaseAndOnATitleNothing)
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
                                opened = true;
-                               EXPECT_EQ(s->Lp, lpB);
+                               EXPECT_EQ(s->CaseLp(), lpB);
                                QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
                            });
     EXPECT_TRUE(opened);
@@ -297,7 +297,7 @@ TEST_P(Conflict, MenuItemAndToolButtonOpenTheWindowModally)
 {
     addParties();
     if (GetParam())
-        cases::PreparePartyWords(*DM->Baza, TDM::TransactionParams());
+        cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
     TMain main;
     Main = &main;
     activate(&main);

@@ -50,7 +50,7 @@ protected:
             }
         }
         ASSERT_EQ(cases::MakeDailyCopy(*DM, day("2026-12-12")).kind, cases::SafetyCopyOutcome::Made);
-        damaged = cases::SafetyCopiesFolder(DM->DatabasePath) + QStringLiteral("/WokandorDB-2026-12-12.gdb");
+        damaged = cases::SafetyCopiesFolder(DM->DatabasePath()) + QStringLiteral("/WokandorDB-2026-12-12.gdb");
         QFile(damaged).resize(3 * 8192);
         CaseRow r;
         r.lp = QStringLiteral("4");
@@ -136,7 +136,7 @@ TEST_F(SafetyCopyList, RestoreAsksNamingTheDayAndImportsTheCopy)
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 2);
     EXPECT_EQ(main->StatusPanelText(2), QStringLiteral("Pozycji: 2"));
     // The copy stays where it was.
-    EXPECT_EQ(cases::ListSafetyCopies(cases::SafetyCopiesFolder(DM->DatabasePath)).size(), 3u);
+    EXPECT_EQ(cases::ListSafetyCopies(cases::SafetyCopiesFolder(DM->DatabasePath())).size(), 3u);
 }
 
 TEST_F(SafetyCopyList, ADamagedCopyIsRefusedAndTheRegisterStays)
@@ -151,7 +151,7 @@ TEST_F(SafetyCopyList, ADamagedCopyIsRefusedAndTheRegisterStays)
     EXPECT_EQ(Messages::last().text, QStringLiteral("Baza nie została poprawnie zaimportowana"));
     EXPECT_TRUE(Messages::last().informativeText.endsWith(damaged)) << Messages::last().informativeText.toStdString();
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 4);
-    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_TRUE(DM->Connection().connected());
 }
 
 // The sum of every file in the folder of copies, by name.
@@ -174,7 +174,7 @@ std::map<QString, QByteArray> checksums(const QString &folder)
 // were. A copy of an earlier version, without its count, gets one.
 TEST_F(SafetyCopyList, ListingAndRestoringLeaveEveryCopyAsItWas)
 {
-    const QString folder = cases::SafetyCopiesFolder(DM->DatabasePath);
+    const QString folder = cases::SafetyCopiesFolder(DM->DatabasePath());
     const QString withoutCount = folder + QStringLiteral("/WokandorDB-2026-12-11.gdb");
     ASSERT_TRUE(QFile::remove(cases::CaseCountFile(withoutCount)));
     const std::map<QString, QByteArray> before = checksums(folder);

@@ -52,9 +52,13 @@ protected:
     // The new-case window filled with a valid case of this number.
     static void fill(TNowa &n, const QString &zo)
     {
-        n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
+        n.ChangeRows([&](TNowa::Collected &collected) {
+            collected.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
+        });
         n.findChild<QLineEdit *>(QStringLiteral("ePowod"))->setText(QStringLiteral("Kowalski Jan"));
-        n.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+        n.ChangeRows([&](TNowa::Collected &collected) {
+            collected.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+        });
         n.findChild<QLineEdit *>(QStringLiteral("ePozwany"))->setText(QStringLiteral("Nowak Anna"));
         n.findChild<QLineEdit *>(QStringLiteral("eZO"))->setText(zo);
         n.findChild<QComboBox *>(QStringLiteral("cbRodzaj"))->setEditText(QStringLiteral("Eksmisja"));
@@ -95,7 +99,7 @@ TEST_F(OfficeRegister, AnotherDesksNewCaseAppearsAtTheNextReload)
     };
     main->LoadCaseList();
     int cases = 0;
-    EXPECT_EQ(DM->Sprawy->recordCount(), 0);
+    EXPECT_EQ(DM->CaseList()->recordCount(), 0);
     for (const Reload &r : reloads) {
         SCOPED_TRACE(r.how);
         control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
@@ -103,10 +107,10 @@ TEST_F(OfficeRegister, AnotherDesksNewCaseAppearsAtTheNextReload)
         // A case in region 3, so that the ADM view and the filter show it too.
         const QString lp = otherDeskAddsCase(QStringLiteral("%1/06").arg(++cases));
         commit(connect(), {QStringLiteral("UPDATE Sprawy SET Rejon = 3 WHERE Lp = ") + lp});
-        EXPECT_EQ(DM->Sprawy->recordCount(), cases - 1);
+        EXPECT_EQ(DM->CaseList()->recordCount(), cases - 1);
         r.reload();
-        EXPECT_EQ(DM->Sprawy->recordCount(), cases);
-        EXPECT_TRUE(DM->Sprawy->locate(QStringLiteral("Lp"), lp));
+        EXPECT_EQ(DM->CaseList()->recordCount(), cases);
+        EXPECT_TRUE(DM->CaseList()->locate(QStringLiteral("Lp"), lp));
     }
 }
 
@@ -164,7 +168,7 @@ TEST_F(OfficeRegister, ExportWritesTheOfficesRegisterAsAFileOfThisDesk)
     QString output;
     EXPECT_TRUE(testsupport::validatesFully(target, &output)) << output.toStdString();
     const QString select = QStringLiteral("SELECT Lp, ZO, Powod FROM Sprawy ORDER BY Lp");
-    EXPECT_EQ(testsupport::fileRows(target, select), testsupport::rows(*DM->Baza, select));
+    EXPECT_EQ(testsupport::fileRows(target, select), testsupport::rows(DM->Connection(), select));
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{QStringLiteral("kopia biura.gdb")});
 }
 
@@ -220,7 +224,7 @@ TEST_F(OfficeRegister, ExportAfterALoginAsksForThePassword)
             seen << m.text;
         EXPECT_EQ(seen, c.messages);
         EXPECT_EQ(QFileInfo::exists(target), c.written);
-        EXPECT_TRUE(sql::paramValue(DM->Baza->params(), QStringLiteral("password")).isEmpty());
+        EXPECT_TRUE(sql::paramValue(DM->Connection().params(), QStringLiteral("password")).isEmpty());
     }
     EXPECT_EQ(testsupport::fileRows(target, QStringLiteral("SELECT ZO, Powod FROM Sprawy")),
               (QList<QStringList>{{QStringLiteral("1/06"), QStringLiteral("Żurawski Łukasz")}}));
@@ -238,8 +242,8 @@ TEST_F(OfficeRegister, ImportIsRefused)
               QStringLiteral("Import bazy nie jest możliwy, gdy program pracuje na wspólnej bazie biura na serwerze.\n"
                              "Bazę biura odtwarza z kopii zapasowej administrator serwera."));
     EXPECT_EQ(Messages::last().icon, ui::Icon::Warning);
-    EXPECT_TRUE(DM->Baza->connected());
-    EXPECT_EQ(DM->Sprawy->recordCount(), 1);
+    EXPECT_TRUE(DM->Connection().connected());
+    EXPECT_EQ(DM->CaseList()->recordCount(), 1);
 }
 
 } // namespace

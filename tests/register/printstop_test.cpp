@@ -57,7 +57,7 @@ protected:
 TEST_F(PrintStop, AServerStoppedWhileTheListPrintsClosesThePreviewAndAsks)
 {
     sql::setAnswerBound(std::chrono::milliseconds(2000));
-    ASSERT_EQ(DM->Sprawy->recordCount(), kCases + 1);
+    ASSERT_EQ(DM->CaseList()->recordCount(), kCases + 1);
     // The server stops at the first look the report lets the windows take
     // while it lays out its rows; from then on a clock of the windows'
     // thread notes the longest time it stood still.
@@ -113,7 +113,7 @@ TEST_F(PrintStop, AServerStoppedWhileTheListPrintsClosesThePreviewAndAsks)
     EXPECT_EQ(ListaSpraw, nullptr);
     EXPECT_TRUE(DM->Lost());
     // The register stays as last shown.
-    EXPECT_EQ(DM->Sprawy->recordCount(), kCases + 1);
+    EXPECT_EQ(DM->CaseList()->recordCount(), kCases + 1);
 }
 
 } // namespace

@@ -84,8 +84,8 @@ protected:
     QStringList shownLps() const
     {
         QStringList l;
-        for (int r = 0; r < DM->Sprawy->recordCount(); ++r)
-            l << DM->Sprawy->text(r, DM->Sprawy->fieldIndex(QStringLiteral("Lp")));
+        for (int r = 0; r < DM->CaseList()->recordCount(); ++r)
+            l << DM->CaseList()->text(r, DM->CaseList()->fieldIndex(QStringLiteral("Lp")));
         return l;
     }
     QString lostText() const
@@ -100,13 +100,19 @@ protected:
     }
     static void fill(TNowa &n, const QString &zo)
     {
-        n.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
+        n.ChangeRows([&](TNowa::Collected &collected) {
+            collected.PowodEntries = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
+        });
         n.findChild<QLineEdit *>(QStringLiteral("ePowod"))->setText(QStringLiteral("Kowalski Jan"));
-        n.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+        n.ChangeRows([&](TNowa::Collected &collected) {
+            collected.PozwanyEntries = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Anna")}};
+        });
         n.findChild<QLineEdit *>(QStringLiteral("ePozwany"))->setText(QStringLiteral("Nowak Anna"));
         n.findChild<QLineEdit *>(QStringLiteral("eZO"))->setText(zo);
         n.findChild<QComboBox *>(QStringLiteral("cbRodzaj"))->setEditText(QStringLiteral("Eksmisja"));
-        n.TerminyEntries = {{QStringLiteral("2007-03-02"), QStringLiteral("sala 12")}};
+        n.ChangeRows([&](TNowa::Collected &collected) {
+            collected.TerminyEntries = {{QStringLiteral("2007-03-02"), QStringLiteral("sala 12")}};
+        });
     }
     bool writingEnabled() const { return control<QAction>(*main, u"ActionNowa")->isEnabled(); }
     QStringList lps;
@@ -143,7 +149,7 @@ TEST_F(Reconnect, EachActionAfterARestartAsksAndTakGoesOn)
         EXPECT_EQ(Messages::last().buttons, ui::Yes | ui::No);
         EXPECT_FALSE(DM->Lost());
         EXPECT_TRUE(writingEnabled());
-        EXPECT_EQ(DM->Sprawy->recordCount(), a.rows);
+        EXPECT_EQ(DM->CaseList()->recordCount(), a.rows);
         EXPECT_FALSE(control<StatusPanel>(*main, u"StatusConnection")->isVisibleTo(main.get()));
     }
 }
@@ -178,7 +184,7 @@ TEST_F(Reconnect, TakKeepsViewOrderFilterAndCurrentCase)
         s.set();
         const QStringList before = shownLps();
         ASSERT_GE(before.size(), 2);
-        DM->Sprawy->moveTo(1);
+        DM->CaseList()->moveTo(1);
         const QString current = main->CurrentRowLp();
         const QString view = main->StatusPanelText(1);
         restartServer();
@@ -247,7 +253,7 @@ TEST_F(Reconnect, NieLeavesTheRegisterAsShownUntilAReconnection)
     EXPECT_FALSE(control<QAction>(*main, u"miPolaczPonownie")->isVisible());
     EXPECT_FALSE(panel->isVisibleTo(main.get()));
     // The view asked for before the loss (F2) is the one shown now.
-    EXPECT_EQ(DM->Sprawy->recordCount(), 2);
+    EXPECT_EQ(DM->CaseList()->recordCount(), 2);
 }
 
 // A view command answered "Nie": the status bar and the menu's check mark
@@ -270,19 +276,19 @@ TEST_F(Reconnect, AfterNieTheStatusBarNamesTheRowsShown)
     for (const Command &c : commands) {
         SCOPED_TRACE(c.command);
         control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
-        ASSERT_EQ(DM->Sprawy->recordCount(), 4);
+        ASSERT_EQ(DM->CaseList()->recordCount(), 4);
         restartServer();
         Messages::reset();
         Messages::expect(ui::No);
         control<QAction>(*main, QString::fromLatin1(c.command))->trigger();
         ASSERT_EQ(Messages::seen().size(), 1u);
-        EXPECT_EQ(DM->Sprawy->recordCount(), 4);
+        EXPECT_EQ(DM->CaseList()->recordCount(), 4);
         EXPECT_EQ(main->StatusPanelText(1), all);
         EXPECT_TRUE(checked("miWszystkieSprawy"));
         EXPECT_FALSE(checked(c.item));
 
         control<QAction>(*main, u"ActionPolaczPonownie")->trigger();
-        EXPECT_EQ(DM->Sprawy->recordCount(), c.rows);
+        EXPECT_EQ(DM->CaseList()->recordCount(), c.rows);
         EXPECT_EQ(main->StatusPanelText(1), c.view);
         EXPECT_TRUE(checked(c.item));
         EXPECT_FALSE(checked("miWszystkieSprawy"));
@@ -309,7 +315,7 @@ TEST_F(Reconnect, ARefusedLoginLeavesTheDeskLostAndUsable)
     EXPECT_EQ(Messages::last().text, QStringLiteral("Nie udało się połączyć ponownie."));
     EXPECT_TRUE(DM->Lost());
     EXPECT_FALSE(writingEnabled());
-    EXPECT_EQ(DM->Sprawy->recordCount(), 4);
+    EXPECT_EQ(DM->CaseList()->recordCount(), 4);
 
     typed = server().sysdbaPassword();
     control<QAction>(*main, u"ActionPolaczPonownie")->trigger();
@@ -318,7 +324,7 @@ TEST_F(Reconnect, ARefusedLoginLeavesTheDeskLostAndUsable)
     EXPECT_FALSE(DM->Lost());
     EXPECT_TRUE(writingEnabled());
     // The password typed went to the connection and no further.
-    EXPECT_TRUE(DM->Choice.password.isEmpty());
+    EXPECT_TRUE(DM->Choice().password.isEmpty());
 }
 
 // The server killed in the middle of a new case's save, at several
@@ -362,7 +368,7 @@ TEST_F(Reconnect, ASaveTheServerLostIsStoredOnceAfterReconnecting)
         EXPECT_EQ(Messages::seen().size(), 1u);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sprawy WHERE ZO = '%1'").arg(zo)), QStringLiteral("1"));
         const QString lp = count(QStringLiteral("SELECT Lp FROM Sprawy WHERE ZO = '%1'").arg(zo));
-        EXPECT_EQ(lp, window.NewCaseLp);
+        EXPECT_EQ(lp, window.NewCaseLp());
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Terminy WHERE Lp_Sprawy = ") + lp), QStringLiteral("1"));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Szczegoly WHERE Lp_Sprawy = ") + lp), QStringLiteral("1"));
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Powods WHERE Lp_Sprawy = ") + lp), QStringLiteral("1"));
@@ -393,7 +399,7 @@ TEST_F(Reconnect, AServerKilledAfterTheCommitKeepsTheCaseOnce)
     activate();
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Sprawy WHERE ZO = '9/07'")), QStringLiteral("1"));
-    EXPECT_EQ(DM->Sprawy->recordCount(), 5);
+    EXPECT_EQ(DM->CaseList()->recordCount(), 5);
     QString output;
     EXPECT_TRUE(validatesOnServer(&output)) << output.toStdString();
 }
@@ -491,7 +497,7 @@ TEST_F(Reconnect, AServerStoppedForNinetySecondsDuringALoadIsToldWithinAMinute)
     EXPECT_FALSE(DM->Lost());
     EXPECT_TRUE(writingEnabled());
     // The view asked for before the wait (F1) is the one shown now.
-    EXPECT_EQ(DM->Sprawy->recordCount(), 4);
+    EXPECT_EQ(DM->CaseList()->recordCount(), 4);
 }
 
 // The same with a bound of 2 s (and the window activated during the
@@ -519,14 +525,14 @@ TEST_F(Reconnect, TakWhileTheServerStillDoesNotAnswerGivesUpAfterTheBound)
         << Messages::last().informativeText.toStdString();
     EXPECT_LT(watch.longestGap, 1000);
     EXPECT_TRUE(DM->Lost());
-    EXPECT_EQ(DM->Sprawy->recordCount(), 4);
+    EXPECT_EQ(DM->CaseList()->recordCount(), 4);
 
     ownServer().resume();
     control<QAction>(*main, u"ActionPolaczPonownie")->trigger();
     EXPECT_EQ(Messages::seen().size(), 2u);
     EXPECT_FALSE(DM->Lost());
     // The view asked for before the wait (F2) is the one shown now.
-    EXPECT_EQ(DM->Sprawy->recordCount(), 2);
+    EXPECT_EQ(DM->CaseList()->recordCount(), 2);
 }
 
 // The register's other windows after a restart while the desk is idle: the
@@ -540,7 +546,7 @@ protected:
     {
         Reconnect::SetUp();
         ui::setNow(QDateTime(kToday, QTime(9, 30)));
-        cases::PrepareDeadlines(*DM->Baza);
+        cases::PrepareDeadlines(DM->Connection());
         commit(connect(),
                {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, %1, '%2', 'sala 12')")
                     .arg(lps[3], kToday.toString(Qt::ISODate)),
@@ -808,7 +814,7 @@ TEST_F(Reconnect, ExportsAfterARestartWriteWithoutTheLostConnection)
     Messages::expect(ui::Yes);
     control<QAction>(*main, u"ActionWyswietlanieWszystkie")->trigger();
     EXPECT_EQ(Messages::seen().size(), 1u);
-    EXPECT_EQ(DM->Sprawy->recordCount(), 4);
+    EXPECT_EQ(DM->CaseList()->recordCount(), 4);
 }
 
 // A server that did not answer at start-up and is back while the message
@@ -839,7 +845,7 @@ TEST_F(StartWhileTheServerIsDown, PonowConnectsOnceTheServerIsBack)
     testsupport::whenReady(
         &run, [] { return Main && Main->isVisible(); },
         [&] {
-            shown = DM && DM->Baza->connected();
+            shown = DM && DM->Connection().connected();
             Main->close();
         });
     EXPECT_EQ(app::Run(*qApp, QString()), 0);

@@ -47,7 +47,7 @@ protected:
         DbTest::TearDown();
     }
 
-    sql::Query &list() { return *DM->Sprawy; }
+    sql::Query &list() { return *DM->CaseList(); }
     QString currentZO() { return list().currentRow() < 0 ? QString() : list().fieldText(QStringLiteral("ZO")); }
 
     // Cases in ZOLp order: 12/05, 3/06, 12/06, 31/06, 120/06; the address

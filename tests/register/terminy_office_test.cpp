@@ -28,7 +28,7 @@ protected:
     {
         OfficeTest::SetUp();
         ui::setNow(QDateTime(kToday, QTime(9, 30)));
-        cases::PrepareDeadlines(*DM->Baza);
+        cases::PrepareDeadlines(DM->Connection());
         const QString lp = otherDeskAddsCase(u"1/26"_s);
         sql::Connection &c = connect();
         commit(c,

@@ -11,6 +11,7 @@
 #include "reports/Frmraportterminy.h"
 #include "store/Datamodule.h"
 
+#include "support/areas.h"
 #include "support/controls.h"
 #include "widgets/Statuspanel.h"
 #include "support/dbfixture.h"
@@ -31,6 +32,8 @@
 #include <QTest>
 #include <QToolButton>
 
+namespace areas = testsupport::areas;
+
 using namespace Qt::StringLiterals;
 
 using testsupport::DbTest;
@@ -47,7 +50,7 @@ protected:
     {
         DbTest::SetUp();
         ui::setNow(QDateTime(kToday, QTime(9, 30)));
-        cases::PrepareDeadlines(*DM->Baza);
+        cases::PrepareDeadlines(DM->Connection());
     }
     void TearDown() override
     {
@@ -349,15 +352,15 @@ TEST_F(Deadlines, EnterOrDoubleClickOpensTheCaseOfTheRow)
             auto *s = qobject_cast<TSzczegoly *>(window);
             ASSERT_NE(s, nullptr);
             opened = true;
-            EXPECT_EQ(s->Lp, o.lp);
+            EXPECT_EQ(s->CaseLp(), o.lp);
             // The register's own route: the details' transactions are running.
-            EXPECT_TRUE(DM->tSzczegoly->active());
+            EXPECT_TRUE(areas::tSzczegoly()->active());
             QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
         });
         EXPECT_TRUE(opened);
         EXPECT_EQ(shown(), before);
         EXPECT_EQ(rowsOf()->currentRow(), o.row);
-        EXPECT_FALSE(DM->tSzczegoly->active());
+        EXPECT_FALSE(areas::tSzczegoly()->active());
     }
     delete TerminyProcesowe;
     Main = nullptr;

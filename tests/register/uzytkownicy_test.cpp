@@ -98,9 +98,9 @@ protected:
     QString loginAs(const QString &user, const QString &password)
     {
         TDM dm(nullptr, as(user, password));
-        if (!dm.Baza->connected())
-            return dm.OpenCheck.fault == store::DatabaseFault::LoginRefused ? u"<refused>"_s : dm.OpenCheck.reason;
-        return dm.Access.text();
+        if (!dm.Connection().connected())
+            return dm.OpenCheck().fault == store::DatabaseFault::LoginRefused ? u"<refused>"_s : dm.OpenCheck().reason;
+        return dm.Access().text();
     }
     const store::Person *person(TUzytkownicy &w, const QString &login)
     {
@@ -315,8 +315,8 @@ TEST_F(Users, ThePasswordIsAskedAgain)
 TEST_F(Users, TheRecordOfThePersonOpensFromTheWindow)
 {
     DM = new TDM(nullptr, as(worker));
-    ASSERT_TRUE(DM->Baza->connected());
-    commit(*DM->Baza, {u"INSERT INTO Sprawy (Lp, ZO, Powod) VALUES (1, '1/26', 'Kowalski Jan')"_s});
+    ASSERT_TRUE(DM->Connection().connected());
+    commit(DM->Connection(), {u"INSERT INTO Sprawy (Lp, ZO, Powod) VALUES (1, '1/26', 'Kowalski Jan')"_s});
     commit(connect(), {u"UPDATE Sprawy SET Powod = 'Nowak' WHERE Lp = 1"_s});
     auto w = window();
     ASSERT_TRUE(w->SelectLogin(worker));
@@ -351,10 +351,10 @@ TEST_F(Users, EachRoleAgainstTheCommands)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.user.toStdString());
         DM = new TDM(nullptr, as(c.user));
-        ASSERT_TRUE(DM->Baza->connected()) << DM->OpenCheck.reason.toStdString();
+        ASSERT_TRUE(DM->Connection().connected()) << DM->OpenCheck().reason.toStdString();
         {
             TMain main;
-            main.ShowAccess(DM->Access.text(), DM->WriteRefusal());
+            main.ShowAccess(DM->Access().text(), DM->WriteRefusal());
             auto *people = control<QAction>(main, u"ActionUzytkownicy");
             EXPECT_EQ(people->isEnabled(), c.manages);
             EXPECT_TRUE(control<QAction>(main, u"miUzytkownicy")->isVisible());
@@ -516,7 +516,7 @@ TEST_F(Users, APersonWhoseLoginIsNoLongerTakenEndsCleanly)
         bool acted = false;
         QObject run;
         testsupport::whenReady(
-            &run, [] { return Main && Main->isVisible() && DM && DM->Baza->connected(); },
+            &run, [] { return Main && Main->isVisible() && DM && DM->Connection().connected(); },
             [&] {
                 acted = true;
                 // The new case typed first, while the login is still taken.
@@ -525,9 +525,13 @@ TEST_F(Users, APersonWhoseLoginIsNoLongerTakenEndsCleanly)
                     typed = std::make_unique<TNowa>(Main);
                     typed->setWindowModality(Qt::ApplicationModal);
                     typed->show();
-                    typed->PowodEntries = {{QString(), u"Kowalski"_s, u"Jan"_s}};
+                    typed->ChangeRows([&](TNowa::Collected &collected) {
+                        collected.PowodEntries = {{QString(), u"Kowalski"_s, u"Jan"_s}};
+                    });
                     typed->findChild<QLineEdit *>(u"ePowod"_s)->setText(u"Kowalski Jan"_s);
-                    typed->PozwanyEntries = {{QString(), u"Nowak"_s, u"Anna"_s}};
+                    typed->ChangeRows([&](TNowa::Collected &collected) {
+                        collected.PozwanyEntries = {{QString(), u"Nowak"_s, u"Anna"_s}};
+                    });
                     typed->findChild<QLineEdit *>(u"ePozwany"_s)->setText(u"Nowak Anna"_s);
                     typed->findChild<QLineEdit *>(u"eZO"_s)->setText(u"7/26"_s);
                     typed->findChild<QComboBox *>(u"cbRodzaj"_s)->setEditText(u"Eksmisja"_s);

@@ -123,13 +123,13 @@ TEST_F(Wire, ADesksTrafficCarriesNoTextOfTheCaseNorThePassword)
     Capture capture(server().port(), dir.filePath(QStringLiteral("desk.pcap")));
     ASSERT_TRUE(capture.error().isEmpty()) << capture.error().toStdString();
     DM = new TDM(nullptr, choice());
-    ASSERT_TRUE(DM->Baza->connected()) << DM->OpenCheck.reason.toStdString();
+    ASSERT_TRUE(DM->Connection().connected()) << DM->OpenCheck().reason.toStdString();
     DMRep = new TDMRep(DM);
     {
         TMain main;
         Main = &main;
         main.LoadCaseList();
-        ASSERT_EQ(DM->Sprawy->recordCount(), 1);
+        ASSERT_EQ(DM->CaseList()->recordCount(), 1);
         bool shown = false;
         EXPECT_TRUE(testsupport::withModal([&] { main.OpenCaseDetails(lp); },
                                            [&](QWidget *w) {
@@ -184,10 +184,11 @@ TEST_F(Wire, AServerThatWillNotEncryptIsRefusedAndGetsNothing)
     c.password = plain.sysdbaPassword();
     {
         TDM desk(nullptr, c);
-        EXPECT_FALSE(desk.Baza->connected());
-        EXPECT_EQ(desk.OpenCheck.fault, store::DatabaseFault::Insecure);
-        EXPECT_TRUE(desk.OpenCheck.reason.contains(QStringLiteral("na serwerze 127.0.0.1, port %1").arg(plain.port())))
-            << desk.OpenCheck.reason.toStdString();
+        EXPECT_FALSE(desk.Connection().connected());
+        EXPECT_EQ(desk.OpenCheck().fault, store::DatabaseFault::Insecure);
+        EXPECT_TRUE(
+            desk.OpenCheck().reason.contains(QStringLiteral("na serwerze 127.0.0.1, port %1").arg(plain.port())))
+            << desk.OpenCheck().reason.toStdString();
     }
     const QByteArray captured = capture.stop();
     EXPECT_GT(captured.size(), 100) << "the attempt was not captured: " << capture.summary().toStdString();

@@ -9,6 +9,7 @@
 #include "register/Frmmain.h"
 #include "reports/Frmraportwokanda.h"
 
+#include "support/areas.h"
 #include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/gridchecks.h"
@@ -36,6 +37,8 @@
 #include <QToolButton>
 
 #include <memory>
+
+namespace areas = testsupport::areas;
 
 using namespace Qt::StringLiterals;
 
@@ -356,10 +359,11 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
                                opened = true;
-                               EXPECT_EQ(s->Lp, b);
+                               EXPECT_EQ(s->CaseLp(), b);
                                EXPECT_EQ(control<QLineEdit>(*s, u"eZO")->text(), QStringLiteral("2/26"));
-                               for (sql::Transaction *t : {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy,
-                                                           DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie})
+                               for (sql::Transaction *t :
+                                    {areas::tSzczegoly(), areas::tPowod(), areas::tPozwany(), areas::tTerminy(),
+                                     areas::tHistoria(), areas::tKoszty(), areas::tWynagrodzenie()})
                                    EXPECT_TRUE(t->active());
                                control<QLineEdit>(*s, u"eZO")->setText(QStringLiteral("9/26"));
                                QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
@@ -368,8 +372,8 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
     EXPECT_EQ(shown({0, 1, 2, 3, 4, 5, 6, 7}), before);
     EXPECT_EQ(w.CurrentCaseLp(), b);
     EXPECT_EQ(value(QStringLiteral("SELECT ZO FROM Sprawy WHERE Lp = ") + b), QStringLiteral("2/26"));
-    for (sql::Transaction *t :
-         {DM->tSzczegoly, DM->tPowod, DM->tPozwany, DM->tTerminy, DM->tHistoria, DM->tKoszty, DM->tWynagrodzenie})
+    for (sql::Transaction *t : {areas::tSzczegoly(), areas::tPowod(), areas::tPozwany(), areas::tTerminy(),
+                                areas::tHistoria(), areas::tKoszty(), areas::tWynagrodzenie()})
         EXPECT_FALSE(t->active());
     Main = nullptr;
 }
@@ -1009,7 +1013,7 @@ print(json.dumps(out))
 
 TEST_F(Calendar, ExportAddsTheOpenDeadlinesOfTheRangeWithAReminderTwoWorkingDaysBefore)
 {
-    cases::PrepareDeadlines(*DM->Baza);
+    cases::PrepareDeadlines(DM->Connection());
     CaseRow r;
     r.zo = QStringLiteral("12/26");
     r.sygnatura1 = QStringLiteral("I C 345/26");

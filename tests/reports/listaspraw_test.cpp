@@ -281,9 +281,9 @@ TEST_F(ListReport, CopiesTheValuesBoundToTheRegistersStatement)
     main->List().SetWhereText(QStringLiteral("WHERE ZO <> :Pominiety"));
     main->List().SetRebuildSql(true);
     main->LoadCaseList();
-    DM->Sprawy->setParam(QStringLiteral("Pominiety"), QStringLiteral("2/06"));
+    DM->CaseList()->setParam(QStringLiteral("Pominiety"), QStringLiteral("2/06"));
     generate();
-    EXPECT_EQ(DM->Sprawy->recordCount(), 2);
+    EXPECT_EQ(DM->CaseList()->recordCount(), 2);
     EXPECT_EQ(printedZO(), (QStringList{QStringLiteral("1/06"), QStringLiteral("3/06")}));
     // The count in the title is of the same rows.
     const Item *count = findText(page(0), QStringLiteral("2"));
@@ -489,7 +489,7 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
         insertCase(c);
     }
     main->LoadCaseList();
-    ASSERT_TRUE(DM->Sprawy->locate(QStringLiteral("ZO"), QStringLiteral("2/06")));
+    ASSERT_TRUE(DM->CaseList()->locate(QStringLiteral("ZO"), QStringLiteral("2/06")));
     const QString lp = main->CurrentRowLp();
     main->List().SetRebuildSql(true);
     bool seen = false;
@@ -530,7 +530,7 @@ TEST_F(ListReport, RegisterNotLoadedYetIsLoadedBeforeItIsPrinted)
     ASSERT_NE(Raport1, nullptr);
     EXPECT_EQ(Raport1->list->count(), 1);
     EXPECT_FALSE(main->List().RebuildSql());
-    EXPECT_EQ(DM->Sprawy->recordCount(), 1);
+    EXPECT_EQ(DM->CaseList()->recordCount(), 1);
     EXPECT_EQ(main->StatusPanelText(2), QStringLiteral("Pozycji: 1"));
 }
 
@@ -540,8 +540,8 @@ TEST_F(ListReport, StatementThatCannotBeOpenedShowsTheFailureAndNoPreview)
     insertCase(c);
     main->LoadCaseList();
     // The register's statement refers to a column the table does not have.
-    DM->Sprawy->addSql(QStringLiteral("rows 1 to Brak"));
-    const QStringList lines = DM->Sprawy->sql();
+    DM->CaseList()->addSql(QStringLiteral("rows 1 to Brak"));
+    const QStringList lines = DM->CaseList()->sql();
     Messages::expect();
     control<QAction>(*main, u"ActionRaport1ListaSpraw")->trigger();
     ASSERT_EQ(Messages::seen().size(), 1u);
@@ -551,7 +551,7 @@ TEST_F(ListReport, StatementThatCannotBeOpenedShowsTheFailureAndNoPreview)
     EXPECT_EQ(ListaSpraw, nullptr);
     EXPECT_EQ(Raport1, nullptr);
     EXPECT_FALSE(ui::isBusyCursor());
-    EXPECT_EQ(DM->Sprawy->sql(), lines);
+    EXPECT_EQ(DM->CaseList()->sql(), lines);
 }
 
 // ---------------------------------------------------------------- the preview

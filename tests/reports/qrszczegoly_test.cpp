@@ -14,6 +14,7 @@
 #include "platform/ui/cursor.h"
 #include "reports/Datamodulereports.h"
 
+#include "support/areas.h"
 #include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/previewchecks.h"
@@ -30,6 +31,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+
+namespace areas = testsupport::areas;
 
 using namespace Qt::StringLiterals;
 
@@ -130,9 +133,9 @@ protected:
     // The case's rulings and notes (null bytes store NULL).
     void texts(const QByteArray &rulings, const QByteArray &notes)
     {
-        sql::Transaction t(DM->Baza);
+        sql::Transaction t(&DM->Connection());
         t.setParams(TDM::TransactionParams());
-        sql::Query q(DM->Baza, &t);
+        sql::Query q(&DM->Connection(), &t);
         q.setSql({QStringLiteral("INSERT INTO Szczegoly (Lp_Sprawy, Orzeczenia, Notatki) VALUES (:Lp, :O, :N)")});
         q.setParam(QStringLiteral("Lp"), lp);
         if (rulings.isNull())
@@ -299,7 +302,7 @@ TEST_F(DetailsReport, HearingDatesBesideHistoryFollowTheLongerList)
 
 TEST_F(DetailsReport, DeadlinesInABandOfTheirOwnAfterTheHearings)
 {
-    cases::PrepareDeadlines(*DM->Baza);
+    cases::PrepareDeadlines(DM->Connection());
     const QString other = newCase();
     addRows(u"Terminy_procesowe"_s, u"G_Terminy_procesowe"_s, u"Czynnosc, Uplywa"_s, {{u"Cudza"_s, u"2006-11-01"_s}});
     newCase();
@@ -357,7 +360,7 @@ TEST_F(DetailsReport, DeadlinesOfACaseWithoutThemOrOfARegisterWithoutTheirTable)
     EXPECT_FALSE(bands(u"KosztyNaglowek"_s).empty());
     // With the table, a case without deadlines: the caption over one blank
     // row, as the other lists print.
-    cases::PrepareDeadlines(*DM->Baza);
+    cases::PrepareDeadlines(DM->Connection());
     generate();
     EXPECT_TRUE(qrSzczegoly->DeadlinesListed);
     EXPECT_EQ(bands(u"TerminyProcesoweNaglowek"_s).size(), 1u);
@@ -627,8 +630,8 @@ TEST_F(DetailsReport, ShowsOnlyCommittedData)
     terminy(1);
     // A hearing date added in the details window's area transaction, not
     // yet applied.
-    DM->tTerminy->start();
-    sql::Query insert(DM->Baza, DM->tTerminy);
+    areas::tTerminy()->start();
+    sql::Query insert(&DM->Connection(), areas::tTerminy());
     insert.setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (100, :Lp, "
                                   "'2007-01-15', 'Niezapisany')")});
     insert.setParam(QStringLiteral("Lp"), lp);
@@ -636,7 +639,7 @@ TEST_F(DetailsReport, ShowsOnlyCommittedData)
     const QList<double> columns = {4.2, 33.1};
     generate();
     EXPECT_EQ(rows(QStringLiteral("Terminy"), columns), QStringList{QStringLiteral("2006-01-01|T1")});
-    DM->tTerminy->commit();
+    areas::tTerminy()->commit();
     generate();
     EXPECT_EQ(rows(QStringLiteral("Terminy"), columns),
               (QStringList{QStringLiteral("2006-01-01|T1"), QStringLiteral("2007-01-15|Niezapisany")}));

@@ -104,7 +104,7 @@ TEST_F(DatabaseFile, ChecksAnotherFileWhileTheRegisterIsOpen)
     // Nothing of the candidate changed, and the register still works.
     const QList<QStringList> kept = testsupport::fileRows(foreign, kForeignData);
     EXPECT_EQ(kept, (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("Kowalski")}}));
-    EXPECT_TRUE(DM->Baza->connected());
+    EXPECT_TRUE(DM->Connection().connected());
     EXPECT_EQ(count(QStringLiteral("Sprawy")), 1);
 }
 

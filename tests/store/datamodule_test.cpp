@@ -57,16 +57,16 @@ TEST_F(DataModuleCache, RegisterGetsItsCacheAndTheFileIsLeftAsItWas)
             storeCachePages(path, c.stored);
         {
             TDM dm(nullptr, path);
-            ASSERT_TRUE(dm.Baza->connected());
-            EXPECT_EQ(dm.Baza->cachePages(), c.expected);
+            ASSERT_TRUE(dm.Connection().connected());
+            EXPECT_EQ(dm.Connection().cachePages(), c.expected);
             // The connection parameters stay the program's three lines
             // for a register on this machine (the system login's).
-            EXPECT_EQ(dm.Baza->params(), store::LocalLoginParams());
+            EXPECT_EQ(dm.Connection().params(), store::LocalLoginParams());
 
             // A reconnection (as after an import) gets the same cache.
             dm.Disconnect();
             ASSERT_TRUE(dm.Connect());
-            EXPECT_EQ(dm.Baza->cachePages(), c.expected);
+            EXPECT_EQ(dm.Connection().cachePages(), c.expected);
         }
         EXPECT_EQ(storedCachePages(path), c.stored);
 
@@ -94,16 +94,16 @@ TEST_F(DataModuleOpen, AFileThatDoesNotOpenIsReportedNotShown)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("WokandorDB.gdb"));
     TDM dm(nullptr, path);
-    EXPECT_FALSE(dm.Baza->connected());
-    EXPECT_EQ(dm.OpenCheck.fault, store::DatabaseFault::Missing);
-    EXPECT_EQ(dm.OpenCheck.reason,
+    EXPECT_FALSE(dm.Connection().connected());
+    EXPECT_EQ(dm.OpenCheck().fault, store::DatabaseFault::Missing);
+    EXPECT_EQ(dm.OpenCheck().reason,
               QStringLiteral("Nie znaleziono pliku bazy danych:\n") + QDir::toNativeSeparators(path));
-    EXPECT_FALSE(dm.OpenCheck.details.isEmpty());
+    EXPECT_FALSE(dm.OpenCheck().details.isEmpty());
 
     testsupport::createDatabase(dir.path(), QStringLiteral("WokandorDB.gdb"));
     EXPECT_TRUE(dm.Connect());
-    EXPECT_TRUE(dm.OpenCheck.ok());
-    EXPECT_TRUE(dm.Baza->connected());
+    EXPECT_TRUE(dm.OpenCheck().ok());
+    EXPECT_TRUE(dm.Connection().connected());
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 #include "store/Datamodule.h"
 #include "store/Detailssession.h"
 
+#include "support/areas.h"
 #include "support/dbfixture.h"
+
+#include <set>
+
+namespace areas = testsupport::areas;
 
 namespace {
 
@@ -13,19 +18,24 @@ protected:
     // window), not committed.
     void pendingHearing(int lp)
     {
-        sql::Query q(DM->Baza, DM->tTerminy);
+        sql::Query q(&DM->Connection(), areas::tTerminy());
         q.setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data) VALUES (%1, 1, '2006-12-01')").arg(lp)});
         q.execute();
     }
 };
 
+// In order: the window's own area, then the one each sub-window's rows are
+// worked in; eight different transactions.
 TEST_F(Session, TheEightInTheirOrder)
 {
-    const auto areas = store::DetailsSession::Areas();
-    const std::array<sql::Transaction *, 8> expected = {DM->tSzczegoly,     DM->tPowod,           DM->tPozwany,
-                                                        DM->tTerminy,       DM->tHistoria,        DM->tKoszty,
-                                                        DM->tWynagrodzenie, DM->tTerminyProcesowe};
-    EXPECT_EQ(areas, expected);
+    const store::DetailsSession session;
+    const std::array<sql::Transaction *, 8> expected = {
+        session.tSzczegoly(),     session.Persons(true).area, session.Persons(false).area, session.Dated(false).area,
+        session.Dated(true).area, session.Amounts(true).area, session.Amounts(false).area, session.Deadlines().area};
+    EXPECT_EQ(store::DetailsSession::Areas(), expected);
+    EXPECT_EQ(session.tTerminyProcesowe(), session.Deadlines().area);
+    const std::set<sql::Transaction *> distinct(expected.begin(), expected.end());
+    EXPECT_EQ(distinct.size(), 8u);
 }
 
 TEST_F(Session, StartsTheEightAndEndsThemTogether)
@@ -57,7 +67,7 @@ TEST_F(Session, StartsTheEightAndEndsThemTogether)
 // starts, never mixed into it or lost.
 TEST_F(Session, WorkLeftInAnAreaIsCommittedFirst)
 {
-    DM->tTerminy->start();
+    areas::tTerminy()->start();
     pendingHearing(1);
     {
         store::DetailsSession session;

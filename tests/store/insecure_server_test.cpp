@@ -72,7 +72,7 @@ TEST_P(InsecureServer, IsRefusedAtOnceWithItsName)
     choice.password = server->sysdbaPassword();
     auto desk = std::async(std::launch::async, [&] {
         TDM dm(nullptr, choice);
-        return std::make_pair(dm.Baza->connected(), dm.OpenCheck);
+        return std::make_pair(dm.Connection().connected(), dm.OpenCheck());
     });
     if (!within(20, desk)) {
         server.reset();

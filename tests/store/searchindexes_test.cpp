@@ -94,16 +94,16 @@ TEST_F(SearchIndexes, TheProgramsOpeningMakesThemOrGoesOnWithout)
         insert.unprepare();
         {
             TDM dm(nullptr, path);
-            EXPECT_TRUE(dm.Baza->connected());
-            EXPECT_TRUE(dm.OpenCheck.ok());
-            EXPECT_EQ(surnameIndexes(*dm.Baza), QStringList{QStringLiteral("IX_POZWANI_NAZWISKO")});
+            EXPECT_TRUE(dm.Connection().connected());
+            EXPECT_TRUE(dm.OpenCheck().ok());
+            EXPECT_EQ(surnameIndexes(dm.Connection()), QStringList{QStringLiteral("IX_POZWANI_NAZWISKO")});
         }
         busy.rollback();
     }
     {
         TDM dm(nullptr, path);
-        EXPECT_TRUE(dm.Baza->connected());
-        EXPECT_EQ(surnameIndexes(*dm.Baza), kBoth);
+        EXPECT_TRUE(dm.Connection().connected());
+        EXPECT_EQ(surnameIndexes(dm.Connection()), kBoth);
     }
     other.close();
 }

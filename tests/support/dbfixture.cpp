@@ -78,12 +78,13 @@ void DbTest::SetUp()
     ASSERT_TRUE(dir->isValid());
     path = createDatabase(dir->path());
     DM = new TDM(nullptr, path);
-    ASSERT_TRUE(DM->Baza->connected());
+    ASSERT_TRUE(DM->Connection().connected());
     DMRep = new TDMRep(DM);
 }
 
 void DbTest::TearDown()
 {
+    registerQuery_.reset();
     delete DMRep;
     DMRep = nullptr;
     delete DM;
@@ -92,12 +93,19 @@ void DbTest::TearDown()
     Test::TearDown();
 }
 
+sql::Query &DbTest::registerQuery()
+{
+    if (!registerQuery_)
+        registerQuery_ = std::make_unique<sql::Query>(&DM->Connection(), DM->RegisterTransaction());
+    return *registerQuery_;
+}
+
 sql::Connection &DbTest::checker()
 {
     // The checks read through the data module's own connection: an embedded
     // database file is opened by one connection set per process at a time,
     // and a transaction of their own keeps them apart from the program's.
-    return *DM->Baza;
+    return DM->Connection();
 }
 
 void DbTest::exec(const QString &statement)

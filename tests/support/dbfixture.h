@@ -90,11 +90,18 @@ protected:
     };
     QString insertCase(const CaseRow &row);
 
+    // A query of the test's own on the register's connection, read in the
+    // register's transaction (as the list of cases is); it goes before the
+    // data module does.
+    sql::Query &registerQuery();
+
     QString path;
     std::unique_ptr<QTemporaryDir> dir;
 
 private:
     sql::Connection &checker();
+
+    std::unique_ptr<sql::Query> registerQuery_;
 };
 
 } // namespace testsupport

@@ -109,7 +109,8 @@ void OfficeTest::SetUp()
 {
     ServerDbTest::SetUp();
     DM = new TDM(nullptr, choice());
-    ASSERT_TRUE(DM->Baza->connected()) << DM->OpenCheck.reason.toStdString() << DM->OpenCheck.details.toStdString();
+    ASSERT_TRUE(DM->Connection().connected())
+        << DM->OpenCheck().reason.toStdString() << DM->OpenCheck().details.toStdString();
     DMRep = new TDMRep(DM);
 }
 
@@ -229,7 +230,7 @@ void FaultyOfficeTest::restartServer()
 bool FaultyOfficeTest::validatesOnServer(QString *output)
 {
     if (DM)
-        DM->Baza->close();
+        DM->Connection().close();
     for (auto &c : connections)
         c->close();
     QProcess gfix;

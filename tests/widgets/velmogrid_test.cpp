@@ -36,13 +36,13 @@ void modelTestHandler(QtMsgType type, const QMessageLogContext &context, const Q
         previousHandler(type, context, message);
 }
 
-// A grid with three columns over DM->Query, which reads the cases ordered by Lp.
+// A grid with three columns over &registerQuery(), which reads the cases ordered by Lp.
 class GridOnQuery : public DbTest {
 protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        dataSource = std::make_unique<sql::DataSource>(DM->Query);
+        dataSource = std::make_unique<sql::DataSource>(&registerQuery());
         grid = std::make_unique<VelmoGrid>();
         grid->addColumn({QStringLiteral("ZO"), QStringLiteral("ZO"), 70, Qt::AlignCenter});
         grid->addColumn({QStringLiteral("Powod"), QStringLiteral("Powód"), 120, Qt::AlignCenter});
@@ -57,7 +57,7 @@ protected:
         DbTest::TearDown();
     }
 
-    sql::Query &q() { return *DM->Query; }
+    sql::Query &q() { return registerQuery(); }
 
     void insertCases(int n)
     {
