@@ -1,11 +1,12 @@
 // The directions of dependence between the folders, bottom to top: the
 // platform core (sql, rtf, text, fs), the platform's user-interface parts
 // (ui, report), the spreadsheet writer (sheet), the store, the case layer,
-// the shared widgets, the windows and the program's top (app). The build
-// keeps them (each layer's target sees only the folders of the layers it
-// links); this test reads the sources as well, so that a relative include
-// ("../") or a new folder cannot slip past, the engine's header stays inside
-// platform/sql, and no two units include each other.
+// the shared widgets, each window folder on its own (none includes
+// another) and the program's top (app). The build keeps them (each layer's
+// target sees only the folders of the layers it links); this test reads the
+// sources as well, so that a relative include ("../") or a new folder cannot
+// slip past, the engine's header stays inside platform/sql, and no two units
+// include each other.
 
 #include <gtest/gtest.h>
 
@@ -49,21 +50,29 @@ const QList<Layer> &layers()
         const QStringList cases = store + "cases/";
         const QStringList sheet = {QStringLiteral("platform/sheet/")};
         const QStringList widgets = cases + ui + sheet + "widgets/";
-        return QList<Layer>{
+        QList<Layer> all{
             {core, core},
             {ui, core + ui},
             {sheet, core + sheet},
             {{QStringLiteral("store/")}, store},
             {{QStringLiteral("cases/")}, cases},
             {{QStringLiteral("widgets/")}, widgets},
-            {windows, widgets + windows},
+        };
+        // Each window folder stands on the shared widgets alone: it reaches
+        // another folder's windows through the routes, never by an include.
+        for (const QString &window : windows)
+            all << Layer{{window}, widgets + QStringList{window}};
+        all << QList<Layer>{
+            // The program's top knows every window (it installs the routes).
             {{QStringLiteral("app/")}, widgets + windows + "app/"},
             // The database tools stand on the case layer and below it (the
             // demo generator numbers its cases by the case layer's rules).
             {{QStringLiteral("db/")}, cases + "db/"},
-            // The tool that takes the handbook's pictures opens the windows.
-            {{QStringLiteral("doc/")}, widgets + windows + "doc/"},
+            // The tool that takes the handbook's pictures opens the windows
+            // with the program's routes.
+            {{QStringLiteral("doc/")}, widgets + windows + "app/" + "doc/"},
         };
+        return all;
     }();
     return l;
 }
@@ -237,6 +246,14 @@ TEST(Layering, CrossingIncludesAreFound)
           "#include \"register/Frmmain.h\"\n#include \"widgets/Velmogrid.h\"\n"
           "#include \"platform/ui/messages.h\"\n");
     write(root + u"details/x.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"app/Signals.h\"\n");
+    // A window folder sees its own folder and the shared widgets, not
+    // another window folder (by its name or a relative path).
+    write(root + u"reports/r.cpp"_s,
+          "#include \"r.h\"\n#include \"reports/Preview.h\"\n#include \"widgets/Routes.h\"\n"
+          "#include \"../details/Frmszczegoly.h\"\n");
+    write(root + u"register/m.cpp"_s,
+          "#include \"register/Caselist.h\"\n#include \"reports/Frmlistaspraw.h\"\n"
+          "#include \"about/Frminformacje.h\"\n#include \"platform/ui/messages.h\"\n");
     write(root + u"app/m.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"store/Datamodule.h\"\n");
     write(root + u"db/t.cpp"_s,
           "#include \"platform/sql/sql.h\"\n#include \"cases/Casefields.h\"\n"
@@ -254,11 +271,15 @@ TEST(Layering, CrossingIncludesAreFound)
               "cases/c.cpp: platform/ui/cursor.h\n"
               "db/t.cpp: widgets/Velmogrid.h\n"
               "details/x.cpp: app/Signals.h\n"
+              "details/x.cpp: register/Frmmain.h\n"
               "extra/e.cpp: in no layer\n"
               "platform/rtf/r.cpp: platform/report/report.h\n"
               "platform/sql/s.cpp: platform/ui/cursor.h\n"
               "platform/ui/b.cpp: app/Datamodule.h\n"
               "platform/ui/b.cpp: register/Frmmain.h\n"
+              "register/m.cpp: about/Frminformacje.h\n"
+              "register/m.cpp: reports/Frmlistaspraw.h\n"
+              "reports/r.cpp: details/Frmszczegoly.h\n"
               "store/d.cpp: <ibase.h>\n"
               "store/d.cpp: cases/Statements.h\n"
               "widgets/w.cpp: register/Frmmain.h");
