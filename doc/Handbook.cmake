@@ -10,7 +10,7 @@
 find_program(DEBIAN_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 
 add_executable(handbookshots doc/shots.cpp)
-target_link_libraries(handbookshots PRIVATE wokandor_windows wokandor_strict)
+target_link_libraries(handbookshots PRIVATE wokandor_app wokandor_strict)
 
 set(HANDBOOK_WORK "${CMAKE_BINARY_DIR}/doc/work")
 set(HANDBOOK "${CMAKE_BINARY_DIR}/doc/handbook")

@@ -7,6 +7,7 @@
 // Each picture is one command of the main window; the first window that the
 // command shows is photographed once it has settled, and closed again.
 
+#include "app/Windowroutes.h"
 #include "store/Datamodule.h"
 #include "register/Frmmain.h"
 #include "reports/Datamodulereports.h"
@@ -118,6 +119,7 @@ int main(int argc, char **argv)
     folder_ = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(folder_);
 
+    app::InstallWindowRoutes();
     DM = new TDM(nullptr, QString::fromLocal8Bit(argv[1]));
     DMRep = new TDMRep(DM);
     auto *main = new TMain;

@@ -1,11 +1,12 @@
-// The directions of dependence between the folders, bottom to top: the
+// The directions of dependence between the folders of src/, bottom to top: the
 // platform core (sql, rtf, text, fs), the platform's user-interface parts
 // (ui, report), the spreadsheet writer (sheet), the store, the case layer,
-// the shared widgets, the windows and the program's top (app). The build
-// keeps them (each layer's target sees only the folders of the layers it
-// links); this test reads the sources as well, so that a relative include
-// ("../") or a new folder cannot slip past, the engine's header stays inside
-// platform/sql, and no two units include each other.
+// the shared widgets, each window folder on its own (none includes
+// another) and the program's top (app). The build keeps them (each layer's
+// target sees only the folders of the layers it links); this test reads the
+// sources as well, so that a relative include ("../") or a new folder cannot
+// slip past, the engine's header stays inside platform/sql, and no two units
+// include each other.
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,26 @@ struct Layer {
     QStringList mayInclude; // prefixes of quoted includes it may name
 };
 
+// The name by which a file is included: its path under src/, and under
+// src/windows/ for a window folder's file; a file outside src/ keeps its
+// path from the source root.
+QString includeName(const QString &path)
+{
+    for (const QLatin1String base : {QLatin1String("src/windows/"), QLatin1String("src/")})
+        if (path.startsWith(base))
+            return path.mid(base.size());
+    return path;
+}
+
+// The folders `names` (include names) under `base`.
+QStringList under(const QString &base, const QStringList &names)
+{
+    QStringList folders;
+    for (const QString &name : names)
+        folders << base + name;
+    return folders;
+}
+
 QStringList operator+(const QStringList &a, const char *b)
 {
     return a + QStringList{QString::fromLatin1(b)};
@@ -49,21 +70,30 @@ const QList<Layer> &layers()
         const QStringList cases = store + "cases/";
         const QStringList sheet = {QStringLiteral("platform/sheet/")};
         const QStringList widgets = cases + ui + sheet + "widgets/";
-        return QList<Layer>{
-            {core, core},
-            {ui, core + ui},
-            {sheet, core + sheet},
-            {{QStringLiteral("store/")}, store},
-            {{QStringLiteral("cases/")}, cases},
-            {{QStringLiteral("widgets/")}, widgets},
-            {windows, widgets + windows},
-            {{QStringLiteral("app/")}, widgets + windows + "app/"},
+        const QString src = QStringLiteral("src/");
+        QList<Layer> all{
+            {under(src, core), core},
+            {under(src, ui), core + ui},
+            {under(src, sheet), core + sheet},
+            {{QStringLiteral("src/store/")}, store},
+            {{QStringLiteral("src/cases/")}, cases},
+            {{QStringLiteral("src/widgets/")}, widgets},
+        };
+        // Each window folder stands on the shared widgets alone: it reaches
+        // another folder's windows through the routes, never by an include.
+        for (const QString &window : windows)
+            all << Layer{{QStringLiteral("src/windows/") + window}, widgets + QStringList{window}};
+        all << QList<Layer>{
+            // The program's top knows every window (it installs the routes).
+            {{QStringLiteral("src/app/")}, widgets + windows + "app/"},
             // The database tools stand on the case layer and below it (the
             // demo generator numbers its cases by the case layer's rules).
             {{QStringLiteral("db/")}, cases + "db/"},
-            // The tool that takes the handbook's pictures opens the windows.
-            {{QStringLiteral("doc/")}, widgets + windows + "doc/"},
+            // The tool that takes the handbook's pictures opens the windows
+            // with the program's routes.
+            {{QStringLiteral("doc/")}, widgets + windows + "app/" + "doc/"},
         };
+        return all;
     }();
     return l;
 }
@@ -89,7 +119,8 @@ const Layer *layerOf(const QString &relative)
 
 struct Source {
     QString path;       // relative to the source root
-    QStringList quoted; // quoted includes, as paths from the source root
+    QString name;       // the name it is included by (includeName)
+    QStringList quoted; // quoted includes, as include names
     QStringList angled; // names in angle brackets
     QString text;
 };
@@ -111,7 +142,8 @@ QList<Source> sources(const QString &root)
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 continue;
-            Source source{base.relativeFilePath(path), {}, {}, QString::fromUtf8(file.readAll())};
+            const QString relative = base.relativeFilePath(path);
+            Source source{relative, includeName(relative), {}, {}, QString::fromUtf8(file.readAll())};
             const QString &text = source.text;
             const QString here = source.path.left(source.path.lastIndexOf(QLatin1Char('/')) + 1);
             for (auto m = include.globalMatch(text); m.hasNext();) {
@@ -124,7 +156,7 @@ QList<Source> sources(const QString &root)
                 // A name without a folder, or one that starts with "./" or
                 // "../", is found from the including file's folder.
                 if (!name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
-                    name = here + name;
+                    name = includeName(QDir::cleanPath(here + name));
                 source.quoted << QDir::cleanPath(name);
             }
             found << source;
@@ -152,7 +184,7 @@ QStringList LayerViolations(const QString &root)
             if (!allowed)
                 found << source.path + QStringLiteral(": ") + name;
         }
-        if (!source.path.startsWith(QLatin1String("platform/sql/")) &&
+        if (!source.path.startsWith(QLatin1String("src/platform/sql/")) &&
             (source.angled.contains(QStringLiteral("ibase.h")) || source.quoted.contains(QStringLiteral("ibase.h"))))
             found << source.path + QStringLiteral(": <ibase.h>");
     }
@@ -165,9 +197,7 @@ QStringList LayerViolations(const QString &root)
 QStringList DataModuleReaches(const QString &root)
 {
     static const QRegularExpression reach(QStringLiteral(R"re(\bDM\s*->)re"));
-    static const QStringList folders = {QStringLiteral("widgets/"), QStringLiteral("register/"),
-                                        QStringLiteral("newcase/"), QStringLiteral("details/"),
-                                        QStringLiteral("reports/"), QStringLiteral("about/")};
+    static const QStringList folders = {QStringLiteral("src/widgets/"), QStringLiteral("src/windows/")};
     QStringList found;
     for (const Source &source : sources(root)) {
         if (std::none_of(folders.cbegin(), folders.cend(),
@@ -316,9 +346,7 @@ QStringList PublicData(const QString &root, const QStringList &places)
 // its own.
 QStringList PublicWindowData(const QString &root)
 {
-    return PublicData(root,
-                      {QStringLiteral("widgets/"), QStringLiteral("register/"), QStringLiteral("newcase/"),
-                       QStringLiteral("details/"), QStringLiteral("reports/"), QStringLiteral("about/")});
+    return PublicData(root, {QStringLiteral("src/widgets/"), QStringLiteral("src/windows/")});
 }
 
 // Every pair of units (a header and its source file) of which each includes
@@ -329,8 +357,8 @@ QStringList MutualIncludes(const QString &root)
     QMap<QString, QSet<QString>> includes;
     for (const Source &source : sources(root))
         for (const QString &name : source.quoted)
-            if (unit(name) != unit(source.path))
-                includes[unit(source.path)].insert(unit(name));
+            if (unit(name) != unit(source.name))
+                includes[unit(source.name)].insert(unit(name));
     QStringList found;
     for (auto it = includes.cbegin(); it != includes.cend(); ++it)
         for (const QString &other : it.value())
@@ -361,26 +389,38 @@ TEST(Layering, CrossingIncludesAreFound)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path() + QLatin1Char('/');
-    write(root + u"platform/ui/a.cpp"_s, "#include \"a.h\"\n#include \"platform/sql/sql.h\"\n#include <QString>\n");
-    write(root + u"platform/ui/b.cpp"_s, "#include \"app/Datamodule.h\"\n  #  include \"../../register/Frmmain.h\"\n");
-    write(root + u"platform/sql/s.cpp"_s,
+    write(root + u"src/platform/ui/a.cpp"_s, "#include \"a.h\"\n#include \"platform/sql/sql.h\"\n#include <QString>\n");
+    write(root + u"src/platform/ui/b.cpp"_s,
+          "#include \"app/Datamodule.h\"\n  #  include \"../../windows/register/Frmmain.h\"\n");
+    write(root + u"src/platform/sql/s.cpp"_s,
           "#include \"platform/ui/cursor.h\"\n#include <ibase.h>\n#include \"sql.h\"\n");
-    write(root + u"platform/rtf/r.cpp"_s,
+    write(root + u"src/platform/rtf/r.cpp"_s,
           "#include \"platform/text/cp1250.h\"\n#include \"platform/report/report.h\"\n");
-    write(root + u"store/d.cpp"_s,
+    write(root + u"src/store/d.cpp"_s,
           "#include \"platform/sql/sql.h\"\n#include \"cases/Statements.h\"\n#include <ibase.h>\n");
-    write(root + u"cases/c.cpp"_s,
+    write(root + u"src/cases/c.cpp"_s,
           "#include \"app/Datamodule.h\"\n#include \"newcase/Frmnowa.h\"\n#include \"platform/ui/cursor.h\"\n");
-    write(root + u"cases/d.cpp"_s, "#include \"store/Datamodule.h\"\n#include \"platform/text/formats.h\"\n");
-    write(root + u"widgets/w.cpp"_s,
+    write(root + u"src/cases/d.cpp"_s, "#include \"store/Datamodule.h\"\n#include \"platform/text/formats.h\"\n");
+    write(root + u"src/widgets/w.cpp"_s,
           "#include \"register/Frmmain.h\"\n#include \"widgets/Velmogrid.h\"\n"
           "#include \"platform/ui/messages.h\"\n");
-    write(root + u"details/x.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"app/Signals.h\"\n");
-    write(root + u"app/m.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"store/Datamodule.h\"\n");
+    write(root + u"src/windows/details/x.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"app/Signals.h\"\n");
+    // A window folder sees its own folder and the shared widgets, not
+    // another window folder (by its name or a relative path).
+    write(root + u"src/windows/reports/r.cpp"_s,
+          "#include \"r.h\"\n#include \"reports/Preview.h\"\n#include \"widgets/Routes.h\"\n"
+          "#include \"../details/Frmszczegoly.h\"\n");
+    write(root + u"src/windows/register/m.cpp"_s,
+          "#include \"register/Caselist.h\"\n#include \"reports/Frmlistaspraw.h\"\n"
+          "#include \"about/Frminformacje.h\"\n#include \"platform/ui/messages.h\"\n");
+    write(root + u"src/app/m.cpp"_s, "#include \"register/Frmmain.h\"\n#include \"store/Datamodule.h\"\n");
     write(root + u"db/t.cpp"_s,
           "#include \"platform/sql/sql.h\"\n#include \"cases/Casefields.h\"\n"
           "#include \"widgets/Velmogrid.h\"\n");
     write(root + u"extra/e.cpp"_s, "#include \"platform/sql/sql.h\"\n");
+    write(root + u"src/extra/e.cpp"_s, "#include \"platform/sql/sql.h\"\n");
+    // A layer's folder outside src/ is in no layer.
+    write(root + u"register/o.cpp"_s, "#include \"widgets/Velmogrid.h\"\n");
     // Folders that hold no program code.
     write(root + u"tests/t.cpp"_s, "#include \"app/Startup.h\"\n");
     write(root + u"build/CMakeCache.txt"_s, "");
@@ -388,19 +428,25 @@ TEST(Layering, CrossingIncludesAreFound)
     QStringList found = LayerViolations(root);
     found.sort();
     EXPECT_EQ(found.join(QLatin1Char('\n')).toStdString(),
-              "cases/c.cpp: app/Datamodule.h\n"
-              "cases/c.cpp: newcase/Frmnowa.h\n"
-              "cases/c.cpp: platform/ui/cursor.h\n"
               "db/t.cpp: widgets/Velmogrid.h\n"
-              "details/x.cpp: app/Signals.h\n"
               "extra/e.cpp: in no layer\n"
-              "platform/rtf/r.cpp: platform/report/report.h\n"
-              "platform/sql/s.cpp: platform/ui/cursor.h\n"
-              "platform/ui/b.cpp: app/Datamodule.h\n"
-              "platform/ui/b.cpp: register/Frmmain.h\n"
-              "store/d.cpp: <ibase.h>\n"
-              "store/d.cpp: cases/Statements.h\n"
-              "widgets/w.cpp: register/Frmmain.h");
+              "register/o.cpp: in no layer\n"
+              "src/cases/c.cpp: app/Datamodule.h\n"
+              "src/cases/c.cpp: newcase/Frmnowa.h\n"
+              "src/cases/c.cpp: platform/ui/cursor.h\n"
+              "src/extra/e.cpp: in no layer\n"
+              "src/platform/rtf/r.cpp: platform/report/report.h\n"
+              "src/platform/sql/s.cpp: platform/ui/cursor.h\n"
+              "src/platform/ui/b.cpp: app/Datamodule.h\n"
+              "src/platform/ui/b.cpp: register/Frmmain.h\n"
+              "src/store/d.cpp: <ibase.h>\n"
+              "src/store/d.cpp: cases/Statements.h\n"
+              "src/widgets/w.cpp: register/Frmmain.h\n"
+              "src/windows/details/x.cpp: app/Signals.h\n"
+              "src/windows/details/x.cpp: register/Frmmain.h\n"
+              "src/windows/register/m.cpp: about/Frminformacje.h\n"
+              "src/windows/register/m.cpp: reports/Frmlistaspraw.h\n"
+              "src/windows/reports/r.cpp: details/Frmszczegoly.h");
 }
 
 // The windows of the register and the main window still write each other's
@@ -416,57 +462,58 @@ TEST(Layering, ReachesIntoTheDataModuleAreFound)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path() + QLatin1Char('/');
-    write(root + u"register/M.cpp"_s, "#include \"M.h\"\nvoid f()\n{\n    DM->CaseList()->open();\n}\n");
-    write(root + u"widgets/W.cpp"_s, "int n = rbTypADM->x + DM -> y;\n");
+    write(root + u"src/windows/register/M.cpp"_s, "#include \"M.h\"\nvoid f()\n{\n    DM->CaseList()->open();\n}\n");
+    write(root + u"src/widgets/W.cpp"_s, "int n = rbTypADM->x + DM -> y;\n");
     // The case layer and the program's top may reach it; a name that only
     // ends in "DM" is another thing.
-    write(root + u"cases/C.cpp"_s, "void g() { DM->Connection().open(); }\n");
-    write(root + u"app/S.cpp"_s, "void h() { DM->Connect(); }\n");
-    write(root + u"details/D.cpp"_s, "void k() { TDM::CloseQuery(q); rbADM->show(); }\n");
-    EXPECT_EQ(DataModuleReaches(root).join(QLatin1Char('\n')).toStdString(), "register/M.cpp:4\nwidgets/W.cpp:1");
+    write(root + u"src/cases/C.cpp"_s, "void g() { DM->Connection().open(); }\n");
+    write(root + u"src/app/S.cpp"_s, "void h() { DM->Connect(); }\n");
+    write(root + u"src/windows/details/D.cpp"_s, "void k() { TDM::CloseQuery(q); rbADM->show(); }\n");
+    EXPECT_EQ(DataModuleReaches(root).join(QLatin1Char('\n')).toStdString(),
+              "src/widgets/W.cpp:1\nsrc/windows/register/M.cpp:4");
 }
 
 // The public data still to be made private: one goes from the list when its
 // class keeps it to itself (a name listed that is no longer found fails the
 // test too, so the list only shrinks).
 const char *const kPublicDataToGo[] = {
-    "details/Rowdialog.h: TDatedRowDialog::Kind",
-    "details/Rowdialog.h: TOsobaRowDialog::Firma",
-    "details/Rowdialog.h: TOsobaRowDialog::Kind",
-    "details/Rowdialog.h: TRowDialog::DialogMode",
-    "details/Rowdialog.h: TRowDialog::Failed",
-    "details/Rowdialog.h: TRowDialog::Key",
-    "details/Rowdialog.h: TRowDialog::Store",
-    "newcase/Summarygrid.h: SummaryGrid::onDoubleClick",
-    "register/Frmmain.h: TMain::CellClicked",
-    "register/Frmmain.h: TMain::ImportStepHook",
-    "register/Frmmain.h: TMain::ReloadOnActivate",
-    "register/Frmmain.h: TMain::SafetyCopyWarning",
-    "reports/Datamodulereports.h: TDMRep::Historia",
-    "reports/Datamodulereports.h: TDMRep::Koszty",
-    "reports/Datamodulereports.h: TDMRep::Notatki",
-    "reports/Datamodulereports.h: TDMRep::Orzeczenia",
-    "reports/Datamodulereports.h: TDMRep::Powods",
-    "reports/Datamodulereports.h: TDMRep::Pozwani",
-    "reports/Datamodulereports.h: TDMRep::Sprawy",
-    "reports/Datamodulereports.h: TDMRep::Terminy",
-    "reports/Datamodulereports.h: TDMRep::TerminyProcesowe",
-    "reports/Datamodulereports.h: TDMRep::Wynagrodzenia",
-    "reports/Datamodulereports.h: TDMRep::tSzczegoly",
-    "reports/Frmlistaspraw.h: TRaport1::Pages",
-    "reports/Frmqrszczegoly.h: TqrSzczegoly::DeadlinesListed",
-    "reports/Frmqrszczegoly.h: TqrSzczegoly::Driving",
-    "reports/Frmqrszczegoly.h: TqrSzczegoly::Lp",
-    "reports/Frmqrszczegoly.h: TqrSzczegoly::Pages",
-    "reports/Frmqrszczegoly.h: TqrSzczegoly::Raport2",
-    "reports/Frmqrszczegoly.h: TqrSzczegoly::Secondary",
-    "reports/Preview.h: ReportPreview::CurrentPage",
-    "reports/Preview.h: ReportPreview::PagesAvailable",
-    "reports/Tablereport.h: TableReport::Pages",
-    "reports/Tablereport.h: TableReport::Rows",
-    "widgets/Entrygrid.h: EntryGrid::onKeyPress",
-    "widgets/Velmogrid.h: VelmoGrid::onDrawColumnCell",
-    "widgets/Velmogrid.h: VelmoGrid::onMouseWheel",
+    "src/widgets/Entrygrid.h: EntryGrid::onKeyPress",
+    "src/widgets/Velmogrid.h: VelmoGrid::onDrawColumnCell",
+    "src/widgets/Velmogrid.h: VelmoGrid::onMouseWheel",
+    "src/windows/details/Rowdialog.h: TDatedRowDialog::Kind",
+    "src/windows/details/Rowdialog.h: TOsobaRowDialog::Firma",
+    "src/windows/details/Rowdialog.h: TOsobaRowDialog::Kind",
+    "src/windows/details/Rowdialog.h: TRowDialog::DialogMode",
+    "src/windows/details/Rowdialog.h: TRowDialog::Failed",
+    "src/windows/details/Rowdialog.h: TRowDialog::Key",
+    "src/windows/details/Rowdialog.h: TRowDialog::Store",
+    "src/windows/newcase/Summarygrid.h: SummaryGrid::onDoubleClick",
+    "src/windows/register/Frmmain.h: TMain::CellClicked",
+    "src/windows/register/Frmmain.h: TMain::ImportStepHook",
+    "src/windows/register/Frmmain.h: TMain::ReloadOnActivate",
+    "src/windows/register/Frmmain.h: TMain::SafetyCopyWarning",
+    "src/windows/reports/Datamodulereports.h: TDMRep::Historia",
+    "src/windows/reports/Datamodulereports.h: TDMRep::Koszty",
+    "src/windows/reports/Datamodulereports.h: TDMRep::Notatki",
+    "src/windows/reports/Datamodulereports.h: TDMRep::Orzeczenia",
+    "src/windows/reports/Datamodulereports.h: TDMRep::Powods",
+    "src/windows/reports/Datamodulereports.h: TDMRep::Pozwani",
+    "src/windows/reports/Datamodulereports.h: TDMRep::Sprawy",
+    "src/windows/reports/Datamodulereports.h: TDMRep::Terminy",
+    "src/windows/reports/Datamodulereports.h: TDMRep::TerminyProcesowe",
+    "src/windows/reports/Datamodulereports.h: TDMRep::Wynagrodzenia",
+    "src/windows/reports/Datamodulereports.h: TDMRep::tSzczegoly",
+    "src/windows/reports/Frmlistaspraw.h: TRaport1::Pages",
+    "src/windows/reports/Frmqrszczegoly.h: TqrSzczegoly::DeadlinesListed",
+    "src/windows/reports/Frmqrszczegoly.h: TqrSzczegoly::Driving",
+    "src/windows/reports/Frmqrszczegoly.h: TqrSzczegoly::Lp",
+    "src/windows/reports/Frmqrszczegoly.h: TqrSzczegoly::Pages",
+    "src/windows/reports/Frmqrszczegoly.h: TqrSzczegoly::Raport2",
+    "src/windows/reports/Frmqrszczegoly.h: TqrSzczegoly::Secondary",
+    "src/windows/reports/Preview.h: ReportPreview::CurrentPage",
+    "src/windows/reports/Preview.h: ReportPreview::PagesAvailable",
+    "src/windows/reports/Tablereport.h: TableReport::Pages",
+    "src/windows/reports/Tablereport.h: TableReport::Rows",
 };
 
 TEST(Layering, NoWindowClassHasPublicData)
@@ -482,7 +529,7 @@ TEST(Layering, NoWindowClassHasPublicData)
 // sessions and the case layer are handed what they work with.
 TEST(Layering, TheDataModuleHasNoPublicData)
 {
-    EXPECT_EQ(PublicData(QStringLiteral(WOKANDOR_SOURCE_DIR), {QStringLiteral("store/Datamodule.h")})
+    EXPECT_EQ(PublicData(QStringLiteral(WOKANDOR_SOURCE_DIR), {QStringLiteral("src/store/Datamodule.h")})
                   .join(QLatin1Char('\n'))
                   .toStdString(),
               "");
@@ -493,7 +540,7 @@ TEST(Layering, PublicDataOfAWindowClassIsFound)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path() + QLatin1Char('/');
-    write(root + u"details/W.h"_s,
+    write(root + u"src/windows/details/W.h"_s,
           "#pragma once\n"
           "#include <functional>\n"
           "// A window; public: int commented;\n"
@@ -531,17 +578,17 @@ TEST(Layering, PublicDataOfAWindowClassIsFound)
           "};\n"
           "struct Plain { int open; };\n");
     // Outside the windows and the shared widgets: not a window.
-    write(root + u"cases/C.h"_s, "class C {\npublic:\n    int open;\n};\n");
-    write(root + u"widgets/G.h"_s, "class G : public QWidget {\n    int a_;\n\npublic:\n    int Rows;\n};\n");
+    write(root + u"src/cases/C.h"_s, "class C {\npublic:\n    int open;\n};\n");
+    write(root + u"src/widgets/G.h"_s, "class G : public QWidget {\n    int a_;\n\npublic:\n    int Rows;\n};\n");
     EXPECT_EQ(PublicWindowData(root).join(QLatin1Char('\n')).toStdString(),
-              "details/W.h: TW::Cells\n"
-              "details/W.h: TW::Count\n"
-              "details/W.h: TW::Lp2\n"
-              "details/W.h: TW::Places\n"
-              "details/W.h: TW::callback\n"
-              "details/W.h: TW::kind\n"
-              "details/W.h: TW::onClick\n"
-              "widgets/G.h: G::Rows");
+              "src/widgets/G.h: G::Rows\n"
+              "src/windows/details/W.h: TW::Cells\n"
+              "src/windows/details/W.h: TW::Count\n"
+              "src/windows/details/W.h: TW::Lp2\n"
+              "src/windows/details/W.h: TW::Places\n"
+              "src/windows/details/W.h: TW::callback\n"
+              "src/windows/details/W.h: TW::kind\n"
+              "src/windows/details/W.h: TW::onClick");
 }
 
 TEST(Layering, NoTwoUnitsIncludeEachOther)
@@ -555,12 +602,12 @@ TEST(Layering, MutualIncludesAreFound)
     ASSERT_TRUE(dir.isValid());
     const QString root = dir.path() + QLatin1Char('/');
     // A header and the other unit's source file, in either order.
-    write(root + u"store/A.h"_s, "#pragma once\n");
-    write(root + u"store/A.cpp"_s, "#include \"A.h\"\n#include \"store/B.h\"\n");
-    write(root + u"store/B.h"_s, "#pragma once\n");
-    write(root + u"store/B.cpp"_s, "#include \"B.h\"\n#include \"A.h\"\n");
+    write(root + u"src/store/A.h"_s, "#pragma once\n");
+    write(root + u"src/store/A.cpp"_s, "#include \"A.h\"\n#include \"store/B.h\"\n");
+    write(root + u"src/store/B.h"_s, "#pragma once\n");
+    write(root + u"src/store/B.cpp"_s, "#include \"B.h\"\n#include \"A.h\"\n");
     // One direction only, and a unit that includes its own header.
-    write(root + u"cases/C.cpp"_s, "#include \"C.h\"\n#include \"store/A.h\"\n");
-    write(root + u"cases/C.h"_s, "#pragma once\n");
+    write(root + u"src/cases/C.cpp"_s, "#include \"C.h\"\n#include \"store/A.h\"\n");
+    write(root + u"src/cases/C.h"_s, "#pragma once\n");
     EXPECT_EQ(MutualIncludes(root).join(QLatin1Char('\n')).toStdString(), "store/A <-> store/B");
 }

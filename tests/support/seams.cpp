@@ -1,5 +1,6 @@
 #include "seams.h"
 
+#include "app/Windowroutes.h"
 #include "platform/ui/beep.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/cursor.h"
@@ -77,6 +78,8 @@ void Beeps::reset()
 
 void SeamsEnvironment::SetUp()
 {
+    // The routes between the windows are the program's own.
+    app::InstallWindowRoutes();
     ui::setMessageHandler([](const ui::Message &m) {
         seenBoxes.push_back(m);
         if (expected.empty()) {

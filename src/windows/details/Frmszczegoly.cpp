@@ -18,10 +18,10 @@
 #include "platform/ui/cursor.h"
 #include "platform/text/formats.h"
 #include "platform/ui/messages.h"
-#include "reports/Frmqrszczegoly.h"
 #include "widgets/Changehistorywindow.h"
 #include "widgets/Modal.h"
 #include "widgets/Names.h"
+#include "widgets/Routes.h"
 #include "widgets/Velmogrid.h"
 
 #include <QCheckBox>
@@ -566,7 +566,7 @@ void TSzczegoly::applyButtonClick()
 void TSzczegoly::printButtonClick()
 {
     // The case as last applied, in a preview owned by this window.
-    TqrSzczegoly::PrintCase(this, lp_);
+    Routes().PrintCaseSheet(this, lp_);
 }
 
 void TSzczegoly::historyButtonClick()

@@ -5,11 +5,11 @@
 #include "platform/ui/cursor.h"
 #include "platform/ui/errors.h"
 #include "register/Caselist.h"
-#include "reports/Frmraportkonflikt.h"
 #include "widgets/Caselistgrid.h"
 #include "store/Datamodule.h"
 #include "widgets/Gridexport.h"
 #include "widgets/Reconnect.h"
+#include "widgets/Routes.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -241,17 +241,20 @@ void TKonflikt::btnDrukujClick()
 {
     if (found_.empty())
         return;
-    RunPrintCommand<TRaportKonflikt>(RaportKonflikt, RaportKonfliktPodglad, this, [this] {
-        // The rows as the list shows them.
-        QList<QStringList> rows;
-        for (int row : found_) {
-            QStringList cells;
-            for (int c = 0; c < casesGrid_->columnCount(); ++c)
-                cells << parties_->Text(row, cases::ConflictRegister::Column(c));
-            rows << cells;
-        }
-        return new TRaportKonflikt(rows, eSzukaj->text(), this);
-    });
+    Routes().PrintConflict(
+        this,
+        [this] {
+            // The rows as the list shows them.
+            QList<QStringList> rows;
+            for (int row : found_) {
+                QStringList cells;
+                for (int c = 0; c < casesGrid_->columnCount(); ++c)
+                    cells << parties_->Text(row, cases::ConflictRegister::Column(c));
+                rows << cells;
+            }
+            return rows;
+        },
+        eSzukaj->text());
 }
 
 void TKonflikt::btnArkuszClick()

@@ -5,6 +5,7 @@
 #include "app/Login.h"
 #include "widgets/Reconnect.h"
 #include "app/Signals.h"
+#include "app/Windowroutes.h"
 #include "cases/Morning.h"
 #include "cases/Safetycopies.h"
 #include "cases/Upkeep.h"
@@ -184,6 +185,8 @@ int RunWith(QApplication &application, const std::function<TDM *()> &makeDataMod
     terminate = false;
     // Every window's command that finds the server lost takes one route.
     reconnect::Install();
+    // The windows reach each other's folders through the program's routes.
+    InstallWindowRoutes();
     // A server that does not answer never freezes the windows.
     ui::installServerWait();
     // A login the server no longer takes ends the program the ordinary way:

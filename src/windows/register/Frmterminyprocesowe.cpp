@@ -9,12 +9,12 @@
 #include "platform/ui/errors.h"
 #include "platform/ui/messages.h"
 #include "register/Caselist.h"
-#include "reports/Frmraportterminy.h"
 #include "widgets/Caselistgrid.h"
 #include "widgets/Datepicker.h"
 #include "widgets/Gridexport.h"
 #include "widgets/Menus.h"
 #include "widgets/Reconnect.h"
+#include "widgets/Routes.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -400,18 +400,21 @@ void TTerminyProcesowe::DrukujExecute()
 {
     if (!deadlines_.Present())
         return;
-    RunPrintCommand<TRaportTerminy>(RaportTerminy, RaportTerminyPodglad, this, [this] {
-        // The rows as the list shows them, an overdue end with its word.
-        const QDate today = ui::today();
-        QList<QStringList> rows;
-        for (int row = 0; row < deadlines_.Count(); ++row) {
-            QStringList cells;
-            for (int c = 0; c < casesGrid_->columnCount(); ++c)
-                cells << deadlines_.Text(row, casesGrid_->column(c).field.toLatin1().constData());
-            if (deadlines_.IsOverdue(row, today))
-                cells[0] += QLatin1Char(' ') + kOverdue;
-            rows << cells;
-        }
-        return new TRaportTerminy(rows, RangeText(), this);
-    });
+    Routes().PrintDeadlines(
+        this,
+        [this] {
+            // The rows as the list shows them, an overdue end with its word.
+            const QDate today = ui::today();
+            QList<QStringList> rows;
+            for (int row = 0; row < deadlines_.Count(); ++row) {
+                QStringList cells;
+                for (int c = 0; c < casesGrid_->columnCount(); ++c)
+                    cells << deadlines_.Text(row, casesGrid_->column(c).field.toLatin1().constData());
+                if (deadlines_.IsOverdue(row, today))
+                    cells[0] += QLatin1Char(' ') + kOverdue;
+                rows << cells;
+            }
+            return rows;
+        },
+        RangeText());
 }

@@ -1,7 +1,7 @@
 #include "Frmmain.h"
 
-#include "about/Frminformacje.h"
 #include "platform/ui/errors.h"
+#include "cases/Casedetails.h"
 #include "cases/Export.h"
 #include "cases/Desk.h"
 #include "cases/Import.h"
@@ -10,9 +10,6 @@
 #include "store/Detailssession.h"
 #include "store/Places.h"
 #include "cases/Deadlines.h"
-#include "details/Frmrodzajeterminow.h"
-#include "details/Frmszczegoly.h"
-#include "newcase/Frmnowa.h"
 #include "platform/fs/files.h"
 #include "platform/sql/filecopy.h"
 #include "platform/sql/server.h"
@@ -28,7 +25,6 @@
 #include "register/Frmterminyprocesowe.h"
 #include "register/Frmuzytkownicy.h"
 #include "register/Frmwokanda.h"
-#include "reports/Frmlistaspraw.h"
 #include "widgets/Changehistorywindow.h"
 #include "widgets/Frmlogowanie.h"
 #include "widgets/Gridexport.h"
@@ -38,6 +34,7 @@
 #include "widgets/Names.h"
 #include "widgets/Openfailure.h"
 #include "widgets/Reconnect.h"
+#include "widgets/Routes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -762,23 +759,20 @@ void TMain::casesGridDblClick()
 
 void TMain::ActionRaport1ListaSprawExecute()
 {
-    RunPrintCommand<TRaport1>(Raport1, ListaSpraw, this, [this] {
+    Routes().PrintCaseList(this, [this] {
         list_.SetCurrentLp(list_.CurrentRowLp());
         // A register whose statement was never composed (no load yet) is
         // loaded first, so the printout copies the view in force.
         if (list_.RebuildSql())
             LoadCaseList();
         list_.SetRebuildSql(false);
-        return new TRaport1(this);
     });
 }
 
 void TMain::ActionNowaExecute()
 {
     list_.SetCurrentLp(list_.CurrentRowLp());
-    const int result = RunModal<TNowa>({.create = [this] { return new TNowa(this); },
-                                        .closed = [this](TNowa &w, int) { list_.SetCurrentLp(w.NewCaseLp()); },
-                                        .reference = &Nowa});
+    const int result = Routes().NewCase(this, [this](const QString &lp) { list_.SetCurrentLp(lp); });
     if (result == QDialog::Accepted) {
         LoadCaseList();
         casesGrid_->setFocus();
@@ -818,11 +812,7 @@ int TMain::OpenCaseDetails(const QString &lp)
             ui::setDefaultCursor();
             return result;
         }
-        delete Szczegoly; // every opening builds a fresh window
-        result = RunModal<TSzczegoly>(
-            {.create = [this, &session, &lp, &row] { return new TSzczegoly(this, *session, lp, *row); },
-             .prepare = [&row](TSzczegoly &w) { w.FillFromRow(*row); },
-             .reference = &Szczegoly});
+        result = Routes().CaseDetails(this, *session, lp, *row);
     } catch (const std::exception &e) {
         ui::setDefaultCursor();
         ui::error(ui::exceptionText(e), this);
@@ -1177,15 +1167,12 @@ void TMain::ActionRodzajeTerminowExecute()
             {cases::DeadlinesMissingText(), QStringLiteral("Informacja"), ui::Icon::Information, ui::Ok, this});
         return;
     }
-    RunModal<TRodzajeTerminow>(
-        {.create = [this] { return new TRodzajeTerminow(this); }, .reference = &RodzajeTerminow});
+    Routes().DeadlineKinds(this);
 }
 
 void TMain::ActionInformacjeExecute()
 {
-    RunModal<TInformacje>({.create = [this] { return new TInformacje(this); },
-                           .prepare = [](TInformacje &w) { w.setWindowFlag(Qt::WindowStaysOnTopHint, true); },
-                           .reference = &Informacje});
+    Routes().About(this);
 }
 
 void TMain::ActionZakonczExecute()

@@ -12,11 +12,11 @@
 #include "platform/text/formats.h"
 #include "platform/ui/messages.h"
 #include "register/Caselist.h"
-#include "reports/Frmraportwokanda.h"
 #include "widgets/Datepicker.h"
 #include "widgets/Caselistgrid.h"
 #include "widgets/Gridexport.h"
 #include "widgets/Reconnect.h"
+#include "widgets/Routes.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -425,29 +425,13 @@ void TWokanda::OpenCaseDetails()
 
 void TWokanda::btnDrukujClick()
 {
-    // The printout shown in an open preview is not replaced under it: the
-    // command brings that preview to the front instead.
-    if (RaportWokandaPodglad) {
-        RaportWokandaPodglad->raise();
-        RaportWokandaPodglad->activateWindow();
-        return;
-    }
-    const sql::Query *q = wokanda_->query();
-    if (!q || !q->isOpen())
-        return;
-    delete RaportWokanda;
-    RaportWokanda = nullptr;
-    {
-        // Busy while the rows are copied; the preview and the wait for it to
-        // close run with the normal cursor.
-        ui::BusyCursor busy;
+    Routes().PrintCalendar(this, wokanda_->query(), [this] {
         QStringList titles;
         for (int c = 0; c < casesGrid_->columnCount(); ++c)
             titles << casesGrid_->column(c).title;
         const QString count = NoFutureHearing() ? QStringLiteral("Spraw:") : QStringLiteral("Terminów:");
-        RaportWokanda = new TRaportWokanda(*q, titles, StatusPanelText(1), count, this);
-    }
-    RaportWokanda->Preview(this);
+        return CalendarPage{titles, StatusPanelText(1), count};
+    });
 }
 
 ical::Calendar TWokanda::HearingCalendar() const
