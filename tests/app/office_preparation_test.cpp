@@ -349,8 +349,9 @@ TEST_F(OfficePreparation, ARegisterNamedByAnAliasHasItsPeopleBesideItsFile)
     store::DatabaseChoice desk = testsupport::DeskChoice(office, QString(), person, kFirstPassword);
     desk.file = QStringLiteral("wokandor");
     TDM dm(nullptr, desk);
-    ASSERT_TRUE(dm.Baza->connected()) << dm.OpenCheck.reason.toStdString() << dm.OpenCheck.details.toStdString();
-    EXPECT_EQ(dm.Access.rights, store::Rights::Work);
+    ASSERT_TRUE(dm.Connection().connected())
+        << dm.OpenCheck().reason.toStdString() << dm.OpenCheck().details.toStdString();
+    EXPECT_EQ(dm.Access().rights, store::Rights::Work);
 }
 
 // A server that will not encrypt, or offers only the legacy login, is
