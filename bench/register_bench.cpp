@@ -50,7 +50,7 @@ Fixture &fixture()
     f.main = std::make_unique<TMain>();
     Main = f.main.get();
     DM = new TDM(nullptr, bench::DemoDatabase());
-    f.main->ReloadOnActivate = false;
+    f.main->SetReloadOnActivate(false);
     f.main->show();
     QApplication::processEvents();
     f.main->LoadCaseList();

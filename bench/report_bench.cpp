@@ -42,7 +42,7 @@ bool openRegister(const char *order)
     Main = mainWindow.get();
     DM = new TDM(nullptr, path);
     DMRep = new TDMRep(DM);
-    mainWindow->ReloadOnActivate = false;
+    mainWindow->SetReloadOnActivate(false);
     mainWindow->List().SetOrderText(QString::fromLatin1(order));
     mainWindow->List().SetRebuildSql(true);
     mainWindow->LoadCaseList();

@@ -172,7 +172,7 @@ void loadCaseList(testsupport::FirebirdServer &server, const Office &office)
     auto main = std::make_unique<TMain>();
     Main = main.get();
     openDesk(office, server);
-    main->ReloadOnActivate = false;
+    main->SetReloadOnActivate(false);
     main->show();
     QApplication::processEvents();
     main->LoadCaseList();

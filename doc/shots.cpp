@@ -124,7 +124,7 @@ int main(int argc, char **argv)
     DMRep = new TDMRep(DM);
     auto *main = new TMain;
     Main = main;
-    main->ReloadOnActivate = false;
+    main->SetReloadOnActivate(false);
     main->show();
     main->LoadCaseList();
     settle(300);

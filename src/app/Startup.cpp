@@ -124,7 +124,7 @@ void MakeSafetyCopy(const cases::StartupNote &before)
         return;
     const cases::SafetyCopyOutcome copy = cases::MakeDailyCopy(*DM, ui::today());
     if (copy.warning)
-        Main->SafetyCopyWarning = copy.note + QStringLiteral(":\n") + copy.details;
+        Main->SetSafetyCopyWarning(copy.note + QStringLiteral(":\n") + copy.details);
     if (copy.note.isEmpty())
         return;
     QStringList notes, details;

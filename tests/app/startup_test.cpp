@@ -1375,7 +1375,7 @@ TEST_F(Startup, ClosingMakesTheDaysCopyOnlyAfterChanges)
         QTimer poll;
         poll.setInterval(100);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!Main || !DM || Main->SafetyCopyWarning.isEmpty())
+            if (!Main || !DM || Main->SafetyCopyWarning().isEmpty())
                 return;
             poll.stop();
             startCopyFailed = true;

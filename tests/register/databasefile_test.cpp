@@ -127,7 +127,7 @@ protected:
     void TearDown() override
     {
         fs::setCopyProgressHook(nullptr);
-        TMain::ImportStepHook = nullptr;
+        TMain::SetImportStepHook(nullptr);
         main.reset();
         DbTest::TearDown();
     }
@@ -643,12 +643,12 @@ TEST_F(DatabaseFile, ImportWhoseFileFailsToOpenAfterTheReplacementRollsBackToThe
 {
     const QString other = makeRegister(folder, QStringLiteral("inna.gdb"), 2, QStringLiteral("N"));
     // The new file is in place and open; loading it fails.
-    TMain::ImportStepHook = [](const char *step) {
+    TMain::SetImportStepHook([](const char *step) {
         if (QByteArray(step) == "reopened")
             throw sql::Error(QStringLiteral("odczyt listy nie powiódł się"));
-    };
+    });
     importFrom(other);
-    TMain::ImportStepHook = nullptr;
+    TMain::SetImportStepHook(nullptr);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Baza nie została poprawnie zaimportowana"));
     EXPECT_EQ(Messages::last().parent, main.get());
     EXPECT_TRUE(DM->Connection().connected());
@@ -661,12 +661,12 @@ TEST_F(DatabaseFile, ImportWhoseFileFailsToOpenAfterTheReplacementRollsBackToThe
 TEST_F(DatabaseFile, ImportStoppedByAnUnexpectedErrorGoesOnWithTheRegisterInPlace)
 {
     const QString other = makeRegister(folder, QStringLiteral("inna.gdb"), 2, QStringLiteral("N"));
-    TMain::ImportStepHook = [](const char *step) {
+    TMain::SetImportStepHook([](const char *step) {
         if (QByteArray(step) == "replaced")
             throw std::runtime_error("przerwane");
-    };
+    });
     importFrom(other);
-    TMain::ImportStepHook = nullptr;
+    TMain::SetImportStepHook(nullptr);
     EXPECT_EQ(Messages::last().text, QStringLiteral("Baza nie została poprawnie zaimportowana"));
     // The register from before is back, and nothing else is left.
     EXPECT_TRUE(DM->Connection().connected());
@@ -777,10 +777,10 @@ TEST(DISABLED_ImportCrashChild, Run)
     TMain main;
     Main = &main;
     main.LoadCaseList();
-    TMain::ImportStepHook = [](const char *s) {
+    TMain::SetImportStepHook([](const char *s) {
         if (step == s)
             ::kill(::getpid(), SIGKILL);
-    };
+    });
     ui::queueFileAnswer(file);
     Messages::expect(ui::Yes);
     Messages::expect();

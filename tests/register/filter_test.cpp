@@ -41,7 +41,7 @@ protected:
         ui::setNow(QDateTime(QDate(2006, 11, 27), QTime(10, 0)));
         main = std::make_unique<TMain>();
         Main = main.get();
-        main->ReloadOnActivate = false;
+        main->SetReloadOnActivate(false);
         sql::setStatementObserver([this](const QString &text) { statements << text; });
     }
     void TearDown() override
@@ -176,7 +176,7 @@ TEST_F(Filter, WindowAsCreated)
     EXPECT_EQ(w->parent(), main.get());
     EXPECT_TRUE(w->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(w->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_FALSE(main->ReloadOnActivate);
+    EXPECT_FALSE(main->ReloadOnActivate());
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     EXPECT_TRUE(control<QLineEdit>(*w, u"eZO")->hasFocus());
 

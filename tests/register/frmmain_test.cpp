@@ -208,8 +208,8 @@ TEST_F(Register, StartsWithAllCasesByCaseNumberAndReadsNothing)
     EXPECT_TRUE(main->List().SortAscending());
     EXPECT_EQ(main->List().CurrentLp(), QStringLiteral("-1"));
     EXPECT_TRUE(main->List().RebuildSql());
-    EXPECT_TRUE(main->ReloadOnActivate);
-    EXPECT_FALSE(main->CellClicked);
+    EXPECT_TRUE(main->ReloadOnActivate());
+    EXPECT_FALSE(main->CellClicked());
     EXPECT_EQ(checks(), QStringLiteral("x--"));
     EXPECT_EQ(panel(0), QStringLiteral("Wokandor"));
     EXPECT_EQ(panel(1), QStringLiteral("Wyświetlanie: wszystkie sprawy"));
@@ -662,22 +662,22 @@ TEST_F(Register, DoubleClickOnACellRunsDetailsOnATitleOnlySorts)
     EXPECT_EQ(details.count(), 1);
     EXPECT_EQ(opened, QStringLiteral("7/05"));
     EXPECT_EQ(list().currentRow(), 2);
-    EXPECT_TRUE(main->CellClicked);
+    EXPECT_TRUE(main->CellClicked());
 
     statements.clear();
     QHeaderView *h = grid->horizontalHeader();
     const int powod = columnOf(QStringLiteral("Powod"));
     doubleClick(h->viewport(), QPoint(h->sectionViewportPosition(powod) + 30, h->height() / 2));
     EXPECT_EQ(details.count(), 1);
-    EXPECT_FALSE(main->CellClicked);
+    EXPECT_FALSE(main->CellClicked());
     EXPECT_EQ(statements.size(), 1); // sorted once
     EXPECT_EQ(main->List().OrderText(), QStringLiteral("order by Powod"));
 
     // A press anywhere clears the flag; only a release on a cell sets it.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell);
-    EXPECT_TRUE(main->CellClicked);
+    EXPECT_TRUE(main->CellClicked());
     QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_FALSE(main->CellClicked);
+    EXPECT_FALSE(main->CellClicked());
     QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
 }
 
@@ -703,7 +703,7 @@ TEST_F(Register, ActivationReloadsOnlyWhileReloadOnActivateIsSet)
     EXPECT_EQ(panel(2), QStringLiteral("Pozycji: 2"));
     EXPECT_FALSE(ui::isBusyCursor());
 
-    main->ReloadOnActivate = false;
+    main->SetReloadOnActivate(false);
     insertCase({});
     statements.clear();
     activate();

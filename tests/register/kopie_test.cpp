@@ -89,7 +89,7 @@ TEST_F(SafetyCopyList, ListsTheCopiesNewestFirstWithTheirCases)
 {
     EXPECT_EQ(control<QAction>(*main, u"miKopie")->text(), QStringLiteral("&Kopie bezpieczeństwa..."));
     EXPECT_TRUE(control<QMenu>(*main, u"MenuBaza")->actions().contains(control<QAction>(*main, u"miKopie")));
-    main->SafetyCopyWarning = QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy:\nBrak miejsca na dysku");
+    main->SetSafetyCopyWarning(QStringLiteral("Nie zapisano kopii bezpieczeństwa bazy:\nBrak miejsca na dysku"));
     withList([](TKopie &w) {
         EXPECT_EQ(w.windowTitle(), QStringLiteral("Kopie bezpieczeństwa"));
         ASSERT_EQ(control<QTreeWidget>(w, u"lvKopie")->topLevelItemCount(), 3);

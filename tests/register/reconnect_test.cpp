@@ -191,7 +191,7 @@ TEST_F(Reconnect, TakKeepsViewOrderFilterAndCurrentCase)
         Messages::reset();
         Messages::expect(ui::Yes);
         // Back from another program: the register reads anew.
-        main->ReloadOnActivate = true;
+        main->SetReloadOnActivate(true);
         activate();
         ASSERT_EQ(Messages::seen().size(), 1u);
         EXPECT_EQ(shownLps(), before);
@@ -514,7 +514,7 @@ TEST_F(Reconnect, TakWhileTheServerStillDoesNotAnswerGivesUpAfterTheBound)
     Messages::expect(ui::Ok);
     // Back from another program during the wait: the register does not
     // read anew on the connection the waiting call holds.
-    main->ReloadOnActivate = true;
+    main->SetReloadOnActivate(true);
     QTimer::singleShot(500, main.get(), [&] { activate(); });
     watch.start();
     control<QAction>(*main, u"ActionWyswietlanieADM")->trigger();

@@ -38,7 +38,7 @@ protected:
         DbTest::SetUp();
         main = std::make_unique<TMain>();
         Main = main.get();
-        main->ReloadOnActivate = false;
+        main->SetReloadOnActivate(false);
     }
     void TearDown() override
     {
@@ -270,17 +270,17 @@ TEST_F(Search, ClosingTable)
     };
     for (const auto &[name, close] : ways) {
         SCOPED_TRACE(name);
-        main->ReloadOnActivate = true;
+        main->SetReloadOnActivate(true);
         QPointer<TSprawyWyszukaj> w = open();
         ASSERT_TRUE(w);
-        EXPECT_FALSE(main->ReloadOnActivate); // the search command clears it
-        main->ReloadOnActivate = true;
+        EXPECT_FALSE(main->ReloadOnActivate()); // the search command clears it
+        main->SetReloadOnActivate(true);
         typeInto(control<QLineEdit>(*w, u"eZO"), QStringLiteral("3"));
         EXPECT_EQ(currentZO(), QStringLiteral("3/06"));
         main->hide();
         close(w);
         EXPECT_EQ(SprawyWyszukaj, nullptr);
-        EXPECT_FALSE(main->ReloadOnActivate);
+        EXPECT_FALSE(main->ReloadOnActivate());
         EXPECT_TRUE(main->isVisible());
         testsupport::pump();
         EXPECT_TRUE(w.isNull());                        // destroyed

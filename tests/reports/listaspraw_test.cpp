@@ -69,7 +69,7 @@ protected:
         ui::setNow(QDateTime(QDate(2006, 11, 27), QTime(14, 5, 33)));
         main = std::make_unique<TMain>();
         Main = main.get();
-        main->ReloadOnActivate = false;
+        main->SetReloadOnActivate(false);
     }
     void TearDown() override
     {

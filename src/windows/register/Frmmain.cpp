@@ -60,7 +60,7 @@
 
 TMain *Main = nullptr;
 
-std::function<void(const char *step)> TMain::ImportStepHook;
+std::function<void(const char *step)> TMain::importStepHook_;
 
 namespace {
 
@@ -592,7 +592,7 @@ void TMain::FormActivate()
     if (list_.Loading())
         return;
     // While the server is lost the list stays as last shown.
-    if (ReloadOnActivate && !cases::ConnectionLost()) {
+    if (reloadOnActivate_ && !cases::ConnectionLost()) {
         // After a failed reload the error box gives the window back at once;
         // that activation does not try again (it would fail the same way,
         // box after box). A later activation does.
@@ -683,7 +683,7 @@ void TMain::notifyDetailsRequested(const QString &lp)
 
 void TMain::notifyRegisterWanted()
 {
-    ReloadOnActivate = false;
+    reloadOnActivate_ = false;
     show();
     raise();
     activateWindow();
@@ -741,17 +741,17 @@ void TMain::casesGridMouseWheel(VelmoWheelEvent &e)
 
 void TMain::casesGridMouseDown()
 {
-    CellClicked = false;
+    cellClicked_ = false;
 }
 
 void TMain::casesGridCellClick()
 {
-    CellClicked = true;
+    cellClicked_ = true;
 }
 
 void TMain::casesGridDblClick()
 {
-    if (CellClicked)
+    if (cellClicked_)
         ActionSzczegoly->trigger();
 }
 
@@ -919,7 +919,7 @@ void TMain::openKonflikt()
 
 void TMain::ActionWyszukajExecute()
 {
-    ReloadOnActivate = false;
+    reloadOnActivate_ = false;
     {
         ui::BusyCursor busy;
         if (!SprawyWyszukaj) {
@@ -939,7 +939,7 @@ void TMain::ActionWyszukajExecute()
 
 void TMain::ActionFiltrujExecute()
 {
-    ReloadOnActivate = false;
+    reloadOnActivate_ = false;
     {
         ui::BusyCursor busy;
         if (!SprawyFiltruj)
@@ -1070,7 +1070,7 @@ void TMain::ActionImportBazyExecute()
 void TMain::ActionKopieExecute()
 {
     QString chosen;
-    RunModal<TKopie>({.create = [this] { return new TKopie(this, SafetyCopyWarning); },
+    RunModal<TKopie>({.create = [this] { return new TKopie(this, safetyCopyWarning_); },
                       .closed = [&chosen](TKopie &w, int) { chosen = w.ChosenCopy(); },
                       .reference = &Kopie});
     if (!chosen.isEmpty())
@@ -1095,7 +1095,7 @@ void TMain::ImportFile(const QString &chosen)
         casesGrid_->setFocus();
         ui::setDefaultCursor();
     };
-    hooks.step = ImportStepHook;
+    hooks.step = importStepHook_;
     ui::setBusyCursor();
     const cases::ImportOutcome outcome = cases::ImportDatabase(chosen, hooks);
     switch (outcome.result) {

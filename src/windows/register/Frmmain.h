@@ -36,8 +36,11 @@ public:
     // too, and which tells this window of its changes.
     CaseList &List() { return list_; }
     const CaseList &List() const { return list_; }
-    bool ReloadOnActivate = true; // activating the window reloads the list
-    bool CellClicked = false;     // the last click was released on a data cell
+    // Whether activating the window reloads the list.
+    bool ReloadOnActivate() const { return reloadOnActivate_; }
+    void SetReloadOnActivate(bool reload) { reloadOnActivate_ = reload; }
+    // Whether the last click was released on a data cell.
+    bool CellClicked() const { return cellClicked_; }
 
     // Opens the list anew (recomposing the statement when the list's
     // RebuildSql is set), makes its CurrentLp current and shows the count.
@@ -77,7 +80,8 @@ public:
     void ShowStatusNote(const QString &text, bool warning = false, const QString &details = QString());
     QString StatusNoteText() const;
     // Why the day's safety copy could not be made; the list of copies shows it.
-    QString SafetyCopyWarning;
+    const QString &SafetyCopyWarning() const { return safetyCopyWarning_; }
+    void SetSafetyCopyWarning(const QString &warning) { safetyCopyWarning_ = warning; }
     // The morning view: the hearings of today and the next working day on
     // the status bar ("StatusWokanda", hidden while the text is empty, cut
     // with "…" when the bar is short of room and whole in its tool tip). A
@@ -152,12 +156,16 @@ public:
     // Test seam: called by the import between its steps on the files
     // ("checked", "disconnected", "safety-copy", "replaced", "reopened"),
     // so that a test can stop the process there. Empty in the program.
-    static std::function<void(const char *step)> ImportStepHook;
+    static void SetImportStepHook(std::function<void(const char *step)> hook) { importStepHook_ = std::move(hook); }
 
 protected:
     bool event(QEvent *event) override;
 
 private:
+    bool reloadOnActivate_ = true;
+    bool cellClicked_ = false;
+    QString safetyCopyWarning_;
+    static std::function<void(const char *step)> importStepHook_;
     // The grid of cases and its navigator.
     VelmoGrid *casesGrid_ = nullptr;
     VelmoNavigator *Navigator = nullptr;
