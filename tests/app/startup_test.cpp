@@ -1308,15 +1308,19 @@ TEST_F(Startup, AKillAfterTheDaysCopyLeavesTheCasesWholeAndOnlyScanNumberWarning
         for (const ScanNumberMismatch &m : mismatches)
             EXPECT_LT(m.own, m.kept) << "page " << m.page;
         warned += mismatches.empty() ? 0 : 1;
-        // The engine's check without corrections: no page errors, and page
-        // warnings only where the scan numbers differ. (It walks the pages in
-        // use only; free ones may differ unseen. A kill in the middle of an
-        // insert can also leave the unfinished transaction's record without
-        // its index entries, which the check of this engine version counts
-        // as index errors; no query sees that record.)
+        // The engine's check without corrections: no page errors, and
+        // database page warnings only where the scan numbers differ. (It
+        // walks the pages in use only; free ones may differ unseen. A kill in
+        // the middle of an insert can also leave the unfinished transaction's
+        // record without its index entries, which the check of this engine
+        // version counts as index errors; no query sees that record. A kill
+        // in the middle of an index page's split can leave the new page
+        // reached only through its sibling's link, before its parent points
+        // to it: an index page warning, "Index … misses node on page …", in
+        // the engine's log; every look-up still finds its keys.)
         const QString report = uncorrectedCheck(path);
         EXPECT_FALSE(report.contains(QStringLiteral("database page errors"))) << report.toStdString();
-        if (report.contains(QStringLiteral("page warnings"))) {
+        if (report.contains(QStringLiteral("database page warnings"))) {
             EXPECT_FALSE(mismatches.empty()) << report.toStdString();
         }
 
@@ -1336,9 +1340,13 @@ TEST_F(Startup, AKillAfterTheDaysCopyLeavesTheCasesWholeAndOnlyScanNumberWarning
     // made and passes its check.
     ASSERT_TRUE(QDir(dir.filePath(QStringLiteral("Kopie"))).removeRecursively());
     ASSERT_TRUE(scanNumberMismatches(path).empty());
+    // What the kills left in the indexes (above) stays as it was.
+    const QString before = uncorrectedCheck(path);
+    ASSERT_FALSE(before.contains(QStringLiteral("database page"))) << before.toStdString();
     ASSERT_TRUE(markPageNewerOnItsScanNumberPage(path));
     EXPECT_EQ(uncorrectedCheck(path),
-              QStringLiteral("Summary of validation errors\n\tNumber of database page warnings\t: 1"));
+              (before.isEmpty() ? QStringLiteral("Summary of validation errors") : before) +
+                  QStringLiteral("\n\tNumber of database page warnings\t: 1"));
     int rc = -1;
     EXPECT_EQ(statusNoteOfABriefRun(path, rc), QStringLiteral("Zapisano kopię bezpieczeństwa"));
     EXPECT_EQ(rc, 0);
