@@ -161,8 +161,8 @@ void BM_ReportDetails(benchmark::State &state)
     for (auto _ : state) {
         delete qrSzczegoly;
         qrSzczegoly = new TqrSzczegoly(nullptr, QStringLiteral("1"));
-        qrSzczegoly->Raport2->generate(*qrSzczegoly->Pages);
-        pages = qrSzczegoly->Pages->count();
+        qrSzczegoly->Raport2()->generate(*qrSzczegoly->Pages());
+        pages = qrSzczegoly->Pages()->count();
     }
     state.counters["pages"] = pages;
     delete qrSzczegoly;

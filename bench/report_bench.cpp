@@ -56,8 +56,8 @@ void BM_FirstPage(benchmark::State &state)
         delete Raport1;
         Raport1 = new TRaport1(mainWindow.get());
         QObject::connect(Raport1, &report::Report::pageAvailable, Raport1, [](int) { Raport1->cancel(); });
-        Raport1->generate(*Raport1->Pages, false);
-        if (Raport1->Pages->count() != 1)
+        Raport1->generate(*Raport1->Pages(), false);
+        if (Raport1->Pages()->count() != 1)
             state.SkipWithError("no first page");
     }
 }
@@ -67,8 +67,8 @@ void BM_AllPages(benchmark::State &state)
     delete Raport1;
     Raport1 = new TRaport1(mainWindow.get());
     for (auto _ : state)
-        Raport1->generate(*Raport1->Pages);
-    state.counters["pages"] = Raport1->Pages->count();
+        Raport1->generate(*Raport1->Pages());
+    state.counters["pages"] = Raport1->Pages()->count();
     state.counters["rows"] = Raport1->list->count();
 }
 
@@ -76,11 +76,11 @@ void BM_Pdf(benchmark::State &state)
 {
     delete Raport1;
     Raport1 = new TRaport1(mainWindow.get());
-    Raport1->generate(*Raport1->Pages);
+    Raport1->generate(*Raport1->Pages());
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("lista.pdf"));
     for (auto _ : state)
-        if (!report::writePdf(*Raport1->Pages, file))
+        if (!report::writePdf(*Raport1->Pages(), file))
             state.SkipWithError("the PDF could not be written");
     state.counters["bytes"] = double(QFile(file).size());
 }
@@ -119,15 +119,15 @@ int main(int argc, char **argv)
         if (!openRegister("order by ZOLp"))
             return 1;
         Raport1 = new TRaport1(mainWindow.get());
-        Raport1->generate(*Raport1->Pages);
+        Raport1->generate(*Raport1->Pages());
         const int rows = Raport1->list->count();
         const QString size = rows % 1000000 == 0 ? QStringLiteral("%1m").arg(rows / 1000000)
             : rows % 1000 == 0                   ? QStringLiteral("%1k").arg(rows / 1000)
                                                  : QString::number(rows);
         std::printf("report_list_%s_peak_mib: %ld\n", qPrintable(size), bench::PeakMiB());
         std::fprintf(stderr, "%d rows, %d pages, %lld MiB of them in memory, %lld MiB in the page file\n", rows,
-                     Raport1->Pages->count(), Raport1->Pages->residentBytes() >> 20,
-                     QFileInfo(Raport1->Pages->fileName()).size() >> 20);
+                     Raport1->Pages()->count(), Raport1->Pages()->residentBytes() >> 20,
+                     QFileInfo(Raport1->Pages()->fileName()).size() >> 20);
     } else {
         benchmark::Initialize(&argc, argv);
         if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -317,14 +317,14 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
         bool seen = false;
         bool printed = false;
         testsupport::whenReady(
-            &s, [] { return qrSzczegolyPodglad && qrSzczegoly && qrSzczegoly->Pages->complete(); },
+            &s, [] { return qrSzczegolyPodglad && qrSzczegoly && qrSzczegoly->Pages()->complete(); },
             [&] {
                 seen = true;
                 testsupport::expectOpenPreview(qrSzczegolyPodglad, QStringLiteral("qrSzczegolyPodglad"), false, &s);
                 EXPECT_EQ(qrSzczegoly->parentWidget(), &s);
-                EXPECT_EQ(qrSzczegoly->Lp, lp);
-                printed = qrSzczegoly->Pages->count() > 0 &&
-                    qrSzczegoly->Pages->page(0)->allTexts().contains(QStringLiteral("2006-12-01"));
+                EXPECT_EQ(qrSzczegoly->Lp(), lp);
+                printed = qrSzczegoly->Pages()->count() > 0 &&
+                    qrSzczegoly->Pages()->page(0)->allTexts().contains(QStringLiteral("2006-12-01"));
                 control<QToolButton>(*qrSzczegolyPodglad, u"btnZamknij")->click();
             });
         QTest::mouseClick(control<QPushButton>(s, u"printButton"), Qt::LeftButton);

@@ -339,12 +339,12 @@ TEST_P(Conflict, PrintsTheListedRows)
     type(QStringLiteral("Nowak"));
     bool seen = false;
     testsupport::whenReady(
-        &w, [] { return RaportKonfliktPodglad && RaportKonflikt && RaportKonflikt->Pages->complete(); },
+        &w, [] { return RaportKonfliktPodglad && RaportKonflikt && RaportKonflikt->Pages()->complete(); },
         [&] {
             seen = true;
             EXPECT_EQ(RaportKonfliktPodglad->windowTitle(), QStringLiteral("Konflikt interesów"));
             EXPECT_FALSE(ui::isBusyCursor());
-            const report::PageStore &store = *RaportKonflikt->Pages;
+            const report::PageStore &store = *RaportKonflikt->Pages();
             ASSERT_EQ(store.count(), 1);
             const QStringList texts = store.page(0)->allTexts();
             for (const char *text :

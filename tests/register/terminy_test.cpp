@@ -475,13 +475,13 @@ TEST_F(Deadlines, PrintsTheListWithTheOverdueMarkedAndTheHeadingsOnEveryPage)
     ASSERT_EQ(w.Deadlines().Count(), 95);
     bool seen = false;
     testsupport::whenReady(
-        &w, [] { return RaportTerminyPodglad && RaportTerminy && RaportTerminy->Pages->complete(); },
+        &w, [] { return RaportTerminyPodglad && RaportTerminy && RaportTerminy->Pages()->complete(); },
         [&] {
             seen = true;
             EXPECT_EQ(RaportTerminyPodglad->windowTitle(), u"Terminy procesowe"_s);
             EXPECT_EQ(RaportTerminy->paperWidth, 210);
             EXPECT_EQ(RaportTerminy->paperHeight, 297);
-            const report::PageStore &store = *RaportTerminy->Pages;
+            const report::PageStore &store = *RaportTerminy->Pages();
             ASSERT_GE(store.count(), 2);
             const QStringList first = store.page(0)->allTexts();
             for (const QString &text : {u"Wokandor: Terminy procesowe"_s,

@@ -115,13 +115,14 @@ protected:
     void whenPreviewReady(std::function<void()> action)
     {
         testsupport::whenReady(
-            Wokanda, [] { return RaportWokandaPodglad && RaportWokanda && RaportWokanda->Pages->complete(); }, action);
+            Wokanda, [] { return RaportWokandaPodglad && RaportWokanda && RaportWokanda->Pages()->complete(); },
+            action);
     }
     // The texts of every detail band of the printout, one line per band.
     QStringList printedRows()
     {
         QStringList out;
-        const report::PageStore &store = *RaportWokanda->Pages;
+        const report::PageStore &store = *RaportWokanda->Pages();
         for (int i = 0; i < store.count(); ++i) {
             const report::Page &page = *store.page(i);
             for (const report::PlacedBand &band : page.bands) {
@@ -567,7 +568,7 @@ TEST_F(Calendar, PrintsTheListShownThroughThePreview)
             EXPECT_EQ(RaportWokandaPodglad->StatusPanelText(1), QStringLiteral("Strona: 1 z 1"));
             EXPECT_EQ(RaportWokanda->paperWidth, 210);
             EXPECT_EQ(RaportWokanda->paperHeight, 297);
-            const QStringList texts = RaportWokanda->Pages->page(0)->allTexts();
+            const QStringList texts = RaportWokanda->Pages()->page(0)->allTexts();
             for (const QString &text : t.heading)
                 EXPECT_TRUE(texts.contains(text)) << text.toStdString();
             for (const char *title : {"Dzień", "ZO", "Sygnatura", "Powód", "Pozwany", "Adres", "Uwagi"})
@@ -668,7 +669,7 @@ TEST_F(Calendar, LongestValuesPrintWholeTheCaseNumberAndSignatureOnOneLine)
     bool seen = false;
     whenPreviewReady([&] {
         seen = true;
-        const report::Page &page = *RaportWokanda->Pages->page(0);
+        const report::Page &page = *RaportWokanda->Pages()->page(0);
         const std::vector<double> &edges = TRaportWokanda::Edges();
         const double pad = TRaportWokanda::Padding;
         int row = 0;
@@ -741,7 +742,7 @@ TEST_F(Calendar, LongListPrintsOnNumberedPagesInItsOrderWithTheHeadingsOnEach)
     bool seen = false;
     whenPreviewReady([&] {
         seen = true;
-        const report::PageStore &store = *RaportWokanda->Pages;
+        const report::PageStore &store = *RaportWokanda->Pages();
         ASSERT_GE(store.count(), 3);
         const QStringList rows = printedRows();
         ASSERT_EQ(rows.size(), 120);

@@ -86,24 +86,24 @@ protected:
         main->LoadCaseList();
         delete Raport1;
         Raport1 = new TRaport1(main.get());
-        EXPECT_TRUE(Raport1->generate(*Raport1->Pages));
+        EXPECT_TRUE(Raport1->generate(*Raport1->Pages()));
         return *Raport1;
     }
     // The pages of these small reports stay in the store's memory.
-    const Page &page(int i) { return *Raport1->Pages->page(i); }
+    const Page &page(int i) { return *Raport1->Pages()->page(i); }
 
     // Runs `action` once the list preview shows a completely generated report.
     void whenPreviewReady(std::function<void()> action)
     {
         testsupport::whenReady(
-            main.get(), [] { return ListaSpraw && Raport1 && Raport1->Pages->complete(); }, action);
+            main.get(), [] { return ListaSpraw && Raport1 && Raport1->Pages()->complete(); }, action);
     }
 
     // The ZO texts of the detail bands of every page, in order.
     QStringList printedZO()
     {
         QStringList out;
-        for (int p = 0; p < Raport1->Pages->count(); ++p) {
+        for (int p = 0; p < Raport1->Pages()->count(); ++p) {
             const Page &pg = page(p);
             for (const PlacedBand &b : pg.bands)
                 if (b.name == QStringLiteral("detail"))
@@ -120,7 +120,7 @@ TEST_F(ListReport, TitleBandTextsAndHeadingsAtTheirPositions)
     CaseRow c;
     insertCase(c);
     generate();
-    ASSERT_EQ(Raport1->Pages->count(), 1);
+    ASSERT_EQ(Raport1->Pages()->count(), 1);
     EXPECT_EQ(Raport1->title, QStringLiteral("Lista spraw - Wokandor"));
     const Page &p = page(0);
 
@@ -152,13 +152,13 @@ TEST_F(ListReport, TitleBandTextsAndHeadingsAtTheirPositions)
         EXPECT_NEAR(i->y, kTop + t.top, 1e-4);
     }
     const Item *title = findText(p, QStringLiteral("Wokandor: Lista spraw"));
-    EXPECT_EQ(Raport1->Pages->fontAt(title->font).family(), QStringLiteral("Liberation Serif"));
-    EXPECT_EQ(Raport1->Pages->fontAt(title->font).pointSizeF(), 14);
-    EXPECT_TRUE(Raport1->Pages->fontAt(title->font).bold());
-    EXPECT_EQ(Raport1->Pages->fontAt(findText(p, QStringLiteral("Data:"))->font).family(),
+    EXPECT_EQ(Raport1->Pages()->fontAt(title->font).family(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(Raport1->Pages()->fontAt(title->font).pointSizeF(), 14);
+    EXPECT_TRUE(Raport1->Pages()->fontAt(title->font).bold());
+    EXPECT_EQ(Raport1->Pages()->fontAt(findText(p, QStringLiteral("Data:"))->font).family(),
               QStringLiteral("Liberation Sans"));
     const Item *heading = findText(p, QStringLiteral("Sygnatura 3"));
-    EXPECT_EQ(Raport1->Pages->fontAt(heading->font).pointSizeF(), 11);
+    EXPECT_EQ(Raport1->Pages()->fontAt(heading->font).pointSizeF(), 11);
 
     // The date and time end at the band's right edge.
     const Item *now = findText(p, QStringLiteral("2006-11-27 14:05:33"));
@@ -206,7 +206,7 @@ TEST_F(ListReport, DetailBandCellsAndTextBoxes)
     generate();
     const Page &p = page(0);
     const double y = kFirstDetail;
-    const QFont value = Raport1->Pages->fontAt(findText(p, QStringLiteral("Wiśniewski Łukasz"))->font);
+    const QFont value = Raport1->Pages()->fontAt(findText(p, QStringLiteral("Wiśniewski Łukasz"))->font);
     EXPECT_EQ(value.family(), QStringLiteral("Liberation Serif"));
     EXPECT_EQ(value.pointSizeF(), 10);
 
@@ -215,7 +215,7 @@ TEST_F(ListReport, DetailBandCellsAndTextBoxes)
     ASSERT_NE(zo, nullptr);
     EXPECT_NEAR(zo->x + zo->w, kLeft + 15.9, 1e-4);
     EXPECT_NEAR(zo->y, y + 1.3, 1e-4);
-    EXPECT_TRUE(Raport1->Pages->fontAt(zo->font).bold());
+    EXPECT_TRUE(Raport1->Pages()->fontAt(zo->font).bold());
     // Rejon centred in 18.3..26.5.
     const Item *rejon = findText(p, QStringLiteral("7"));
     ASSERT_NE(rejon, nullptr);
@@ -305,7 +305,7 @@ TEST_F(ListReport, EmptyValuesPrintNothingButTheLabel)
 TEST_F(ListReport, EmptyRegisterPrintsTheTitleWithCountZeroOnPageOneOfOne)
 {
     generate();
-    ASSERT_EQ(Raport1->Pages->count(), 1);
+    ASSERT_EQ(Raport1->Pages()->count(), 1);
     const Page &p = page(0);
     QStringList bands;
     for (const PlacedBand &b : p.bands)
@@ -328,7 +328,7 @@ TEST_F(ListReport, LaterPagesStartWithDetailRows)
     generate();
     // Page 1: (297 - 10 - 5.3 - 15 - 33.9) / 14 = 16 rows; later pages
     // (297 - 10 - 5.3 - 15) / 14 = 19 rows.
-    ASSERT_EQ(Raport1->Pages->count(), 3);
+    ASSERT_EQ(Raport1->Pages()->count(), 3);
     const int expected[] = {16, 19, 5};
     for (int i = 0; i < 3; ++i) {
         const Page &p = page(i);
@@ -361,17 +361,17 @@ TEST_F(ListReport, RowsAreReadAsThePagesAreLaidOutAndAgainForAnotherGeneration)
     // second time.
     int mostHeld = 0;
     QObject::connect(Raport1, &report::Report::pageAvailable, Raport1,
-                     [&] { mostHeld = std::max(mostHeld, DMRep->Sprawy->recordCount()); });
+                     [&] { mostHeld = std::max(mostHeld, DMRep->Sprawy()->recordCount()); });
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        ASSERT_TRUE(Raport1->generate(*Raport1->Pages));
-        EXPECT_EQ(Raport1->Pages->count(), 3);
+        ASSERT_TRUE(Raport1->generate(*Raport1->Pages()));
+        EXPECT_EQ(Raport1->Pages()->count(), 3);
         const QStringList zo = printedZO();
         ASSERT_EQ(zo.size(), 40);
         for (int i = 0; i < 40; ++i)
             EXPECT_EQ(zo[i], QStringLiteral("%1/06").arg(i + 1));
         EXPECT_NE(findText(page(0), QStringLiteral("40")), nullptr);
-        EXPECT_LE(DMRep->Sprawy->recordCount(), 1);
+        EXPECT_LE(DMRep->Sprawy()->recordCount(), 1);
     }
     EXPECT_EQ(mostHeld, 1);
 }
@@ -396,7 +396,7 @@ TEST_F(ListReport, OverlongDefendantLeavesOnlyItsVisiblePartInThePdfText)
     const QString kept = p.textOf(*shown);
     EXPECT_TRUE(c.pozwany.startsWith(kept));
     EXPECT_LT(kept.size(), c.pozwany.size());
-    const QFont font = Raport1->Pages->fontAt(shown->font);
+    const QFont font = Raport1->Pages()->fontAt(shown->font);
     // Its last character ends at the border or before, the next one would not.
     EXPECT_LE(shown->x + textWidth(font, kept), border + 1e-4);
     EXPECT_GT(shown->x + textWidth(font, c.pozwany.left(kept.size() + 1)), border);
@@ -404,7 +404,7 @@ TEST_F(ListReport, OverlongDefendantLeavesOnlyItsVisiblePartInThePdfText)
     // In the PDF's text: the words that show and nothing of the hidden rest.
     QTemporaryDir pdfDir;
     const QString pdf = pdfDir.filePath(QStringLiteral("lista.pdf"));
-    ASSERT_TRUE(writePdf(*Raport1->Pages, pdf));
+    ASSERT_TRUE(writePdf(*Raport1->Pages(), pdf));
     const QString text = testsupport::toolOutput(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.contains(QStringLiteral("Kowalski Jan, Nowak Anna"))) << text.toStdString();
     for (const char *hidden : {"Ukryty", "Koniec", "Mieszkaniowej"})
@@ -441,7 +441,7 @@ TEST_F(ListReport, OverlongDefendantIsCutAtTheSignatureCell)
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        Raport1->Pages->paint(painter, 0, QPointF(0, 0), scale, 96);
+        Raport1->Pages()->paint(painter, 0, QPointF(0, 0), scale, 96);
     }
     auto darkIn = [&](double x1, double x2) {
         int dark = 0;
@@ -465,7 +465,7 @@ TEST_F(ListReport, PdfOfTheListHoldsItsPolishTexts)
     generate();
     QTemporaryDir pdfDir;
     const QString pdf = pdfDir.filePath(QStringLiteral("lista.pdf"));
-    ASSERT_TRUE(writePdf(*Raport1->Pages, pdf));
+    ASSERT_TRUE(writePdf(*Raport1->Pages(), pdf));
     const QString text =
         testsupport::toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     const QStringList order = {QStringLiteral("Wokandor: Lista spraw"), QStringLiteral("Powód"),
@@ -496,7 +496,7 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
     whenPreviewReady([&] {
         seen = true;
         testsupport::expectOpenPreview(ListaSpraw, QStringLiteral("Lista spraw"), true, main.get());
-        EXPECT_EQ(Raport1->Pages->count(), 1);
+        EXPECT_EQ(Raport1->Pages()->count(), 1);
         // A second print command while the preview is open keeps this printout.
         TRaport1 *shown = Raport1;
         control<QAction>(*main, u"ActionRaport1ListaSpraw")->trigger();
@@ -508,7 +508,7 @@ TEST_F(ListReport, CommandShowsThePreviewAndWaitsUntilItCloses)
     EXPECT_EQ(ListaSpraw, nullptr);
     ASSERT_NE(Raport1, nullptr);
     // The closed preview's pages are let go of.
-    EXPECT_EQ(Raport1->Pages->count(), 0);
+    EXPECT_EQ(Raport1->Pages()->count(), 0);
     EXPECT_EQ(main->List().CurrentLp(), lp);
     EXPECT_FALSE(main->List().RebuildSql());
     EXPECT_FALSE(ui::isBusyCursor());
@@ -599,7 +599,7 @@ TEST_F(Preview, PageCommandsOnOneAndThreePages)
     EXPECT_EQ(w->StatusPanelText(0), QStringLiteral("100%"));
     control<QToolButton>(*w, u"btnNastepna")->click();
     control<QToolButton>(*w, u"btnPoprzednia")->click();
-    EXPECT_EQ(w->CurrentPage, 1);
+    EXPECT_EQ(w->CurrentPage(), 1);
     EXPECT_EQ(control<report::PreviewArea>(*w, u"previewArea")->pageNumber(), 1);
     delete w;
     EXPECT_EQ(ListaSpraw, nullptr);
@@ -622,7 +622,7 @@ TEST_F(Preview, PageCommandsOnOneAndThreePages)
     }
     // A press that changes nothing leaves even the status text alone.
     control<QToolButton>(*w, u"btnPoprzednia")->click();
-    EXPECT_EQ(w->CurrentPage, 1);
+    EXPECT_EQ(w->CurrentPage(), 1);
     QLabel *panel = w->statusBar()->findChild<QLabel *>(QStringLiteral("pagePanel"));
     ASSERT_NE(panel, nullptr);
     panel->setText(QStringLiteral("x"));

@@ -154,10 +154,10 @@ protected:
     {
         delete qrSzczegoly;
         qrSzczegoly = new TqrSzczegoly(owner.get(), lp);
-        EXPECT_TRUE(qrSzczegoly->Raport2->generate(*qrSzczegoly->Pages));
+        EXPECT_TRUE(qrSzczegoly->Raport2()->generate(*qrSzczegoly->Pages()));
         return *qrSzczegoly;
     }
-    PageStore &pages() { return *qrSzczegoly->Pages; }
+    PageStore &pages() { return *qrSzczegoly->Pages(); }
     // The pages of these small reports stay in the store's memory.
     const Page &page(int i) { return *pages().page(i); }
 
@@ -240,7 +240,7 @@ protected:
     void whenPreviewReady(std::function<void()> action)
     {
         testsupport::whenReady(
-            owner.get(), [] { return qrSzczegolyPodglad && qrSzczegoly && qrSzczegoly->Pages->complete(); },
+            owner.get(), [] { return qrSzczegolyPodglad && qrSzczegoly && qrSzczegoly->Pages()->complete(); },
             std::move(action));
     }
 
@@ -285,15 +285,15 @@ TEST_F(DetailsReport, HearingDatesBesideHistoryFollowTheLongerList)
         terminy(c.terminy);
         historia(c.historia);
         TqrSzczegoly &r = generate();
-        EXPECT_EQ(r.Driving == nullptr ? nullptr : r.Driving->query(),
-                  c.historia > c.terminy ? DMRep->Historia : DMRep->Terminy);
+        EXPECT_EQ(r.Driving() == nullptr ? nullptr : r.Driving()->query(),
+                  c.historia > c.terminy ? DMRep->Historia() : DMRep->Terminy());
         EXPECT_EQ(rows(QStringLiteral("Terminy"), columns), c.expected);
         // Every generation rewinds the list stepped by hand: a second one
         // (a print after the preview) prints the same rows.
-        EXPECT_TRUE(r.Raport2->generate(*r.Pages));
+        EXPECT_TRUE(r.Raport2()->generate(*r.Pages()));
         EXPECT_EQ(rows(QStringLiteral("Terminy"), columns), c.expected);
         PageStore again;
-        EXPECT_TRUE(r.Raport2->generate(again));
+        EXPECT_TRUE(r.Raport2()->generate(again));
         EXPECT_EQ(again.page(0)->allTexts(), page(0).allTexts());
     }
 }
@@ -314,7 +314,7 @@ TEST_F(DetailsReport, DeadlinesInABandOfTheirOwnAfterTheHearings)
             {{u"Skarga kasacyjna"_s, u"2006-11-20"_s, u"2"_s, u"M"_s, u"2007-01-22"_s, QString(), QString()},
              {u"Apelacja"_s, u"2006-11-02"_s, u"2"_s, u"T"_s, u"2006-11-16"_s, u"2006-11-10"_s, longNote}});
     generate();
-    EXPECT_TRUE(qrSzczegoly->DeadlinesListed);
+    EXPECT_TRUE(qrSzczegoly->DeadlinesListed());
     // After the hearing dates and file history, before the costs.
     const QStringList names = bandNames(0);
     const int header = int(names.indexOf(u"TerminyProcesoweNaglowek"_s));
@@ -355,14 +355,14 @@ TEST_F(DetailsReport, DeadlinesOfACaseWithoutThemOrOfARegisterWithoutTheirTable)
     newCase();
     // A register that could not be given the table prints without the band.
     generate();
-    EXPECT_FALSE(qrSzczegoly->DeadlinesListed);
+    EXPECT_FALSE(qrSzczegoly->DeadlinesListed());
     EXPECT_TRUE(bands(u"TerminyProcesoweNaglowek"_s).empty());
     EXPECT_FALSE(bands(u"KosztyNaglowek"_s).empty());
     // With the table, a case without deadlines: the caption over one blank
     // row, as the other lists print.
     cases::PrepareDeadlines(DM->Connection());
     generate();
-    EXPECT_TRUE(qrSzczegoly->DeadlinesListed);
+    EXPECT_TRUE(qrSzczegoly->DeadlinesListed());
     EXPECT_EQ(bands(u"TerminyProcesoweNaglowek"_s).size(), 1u);
     EXPECT_EQ(rows(u"TerminyProcesowe"_s, {4.2, 33.1, 110.0, 139.0}), QStringList{u"|||"_s});
 }
@@ -373,11 +373,11 @@ TEST_F(DetailsReport, TitleAndCaseBandsAtTheirPositionsAndFonts)
 {
     newCase(filledCase());
     TqrSzczegoly &r = generate();
-    EXPECT_EQ(r.Raport2->title, QStringLiteral("Szczegóły sprawy - Wokandor"));
-    EXPECT_EQ(r.Lp, lp);
-    EXPECT_DOUBLE_EQ(r.Raport2->marginTop, 15);
-    EXPECT_DOUBLE_EQ(r.Raport2->marginBottom, 10);
-    EXPECT_DOUBLE_EQ(r.Raport2->bandWidth(), 190);
+    EXPECT_EQ(r.Raport2()->title, QStringLiteral("Szczegóły sprawy - Wokandor"));
+    EXPECT_EQ(r.Lp(), lp);
+    EXPECT_DOUBLE_EQ(r.Raport2()->marginTop, 15);
+    EXPECT_DOUBLE_EQ(r.Raport2()->marginBottom, 10);
+    EXPECT_DOUBLE_EQ(r.Raport2()->bandWidth(), 190);
     ASSERT_EQ(pages().count(), 1);
     EXPECT_EQ(
         bandNames(0),
@@ -605,7 +605,7 @@ TEST_F(DetailsReport, CostAndFeeRowsAndTheCurrencyOfAnEmptyList)
     const std::vector<Placed> fees = bands(QStringLiteral("Wynagrodzenia"));
     ASSERT_EQ(fees.size(), 1u);
     EXPECT_TRUE(itemsIn(fees.front()).empty());
-    EXPECT_FALSE(qrSzczegoly->Raport2->subDetails[4]->detail.find(QStringLiteral("zl"))->visible);
+    EXPECT_FALSE(qrSzczegoly->Raport2()->subDetails[4]->detail.find(QStringLiteral("zl"))->visible);
 }
 
 TEST_F(DetailsReport, CaseWithoutABailiffDatePrintsTheLabelAlone)
@@ -654,28 +654,30 @@ TEST_F(DetailsReport, EveryQueryGetsItsLinesAndTheCaseKey)
         QStringList lines;
     };
     const Expected expected[] = {
-        {DMRep->Sprawy,
+        {DMRep->Sprawy(),
          {u"Select Lp, ZO, Rejon,"_s, u"Powod, Pozwany, Adres, Miejscowosc,"_s,
           u"Rodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,"_s, u"Sygnatura2, Sygnatura3,"_s,
           u"PowodFirma, PozwanyFirma, Data_komornika"_s, u"from Sprawy"_s, u"Where Lp = :Lp"_s}},
-        {DMRep->Powods, {u"Select Nazwa, Nazwisko, Imie from Powods"_s, u"where Lp_Sprawy = :Lp_Sprawy"_s}},
-        {DMRep->Pozwani, {u"Select Nazwa, Nazwisko, Imie from Pozwani"_s, u"where Lp_Sprawy = :Lp_Sprawy"_s}},
-        {DMRep->Terminy, {u"Select Data, Notka from Terminy"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
-        {DMRep->Historia, {u"Select Data, Notka from Historia_akt"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
-        {DMRep->Koszty, {u"Select Kwota, Data, Notka from Koszty"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
-        {DMRep->Wynagrodzenia,
+        {DMRep->Powods(), {u"Select Nazwa, Nazwisko, Imie from Powods"_s, u"where Lp_Sprawy = :Lp_Sprawy"_s}},
+        {DMRep->Pozwani(), {u"Select Nazwa, Nazwisko, Imie from Pozwani"_s, u"where Lp_Sprawy = :Lp_Sprawy"_s}},
+        {DMRep->Terminy(), {u"Select Data, Notka from Terminy"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
+        {DMRep->Historia(),
+         {u"Select Data, Notka from Historia_akt"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
+        {DMRep->Koszty(),
+         {u"Select Kwota, Data, Notka from Koszty"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
+        {DMRep->Wynagrodzenia(),
          {u"Select Kwota, Data, Notka from Wynagrodzenie"_s, u"Where Lp_Sprawy = :Lp_Sprawy order by Data"_s}},
-        {DMRep->Notatki, {u"Select Notatki from Szczegoly where Lp_Sprawy = :Lp_Sprawy"_s}},
-        {DMRep->Orzeczenia, {u"Select Orzeczenia from Szczegoly where Lp_Sprawy = :Lp_Sprawy"_s}},
+        {DMRep->Notatki(), {u"Select Notatki from Szczegoly where Lp_Sprawy = :Lp_Sprawy"_s}},
+        {DMRep->Orzeczenia(), {u"Select Orzeczenia from Szczegoly where Lp_Sprawy = :Lp_Sprawy"_s}},
     };
     for (const Expected &e : expected) {
         EXPECT_EQ(e.query->sql(), e.lines);
         EXPECT_TRUE(e.query->isOpen());
         EXPECT_TRUE(e.query->allFetched());
-        EXPECT_EQ(e.query->transaction(), DMRep->tSzczegoly);
+        EXPECT_EQ(e.query->transaction(), DMRep->tSzczegoly());
     }
-    EXPECT_EQ(DMRep->Sprawy->recordCount(), 1);
-    EXPECT_EQ(DMRep->Sprawy->fieldText(QStringLiteral("LP")), lp);
+    EXPECT_EQ(DMRep->Sprawy()->recordCount(), 1);
+    EXPECT_EQ(DMRep->Sprawy()->fieldText(QStringLiteral("LP")), lp);
 }
 
 TEST_F(DetailsReport, MissingCaseRowGivesAnEmptyReport)
@@ -827,12 +829,12 @@ TEST_F(DetailsReport, PrintCommandShowsThePreviewAndWaitsUntilItCloses)
     whenPreviewReady([&] {
         seen = true;
         testsupport::expectOpenPreview(qrSzczegolyPodglad, QStringLiteral("qrSzczegolyPodglad"), false, owner.get());
-        EXPECT_EQ(qrSzczegoly->Pages->count(), 1);
+        EXPECT_EQ(qrSzczegoly->Pages()->count(), 1);
         // The container is owned by the details window and never shown.
         ASSERT_NE(qrSzczegoly, nullptr);
         EXPECT_EQ(qrSzczegoly->parentWidget(), owner.get());
         EXPECT_FALSE(qrSzczegoly->isVisible());
-        EXPECT_EQ(qrSzczegoly->Lp, lp);
+        EXPECT_EQ(qrSzczegoly->Lp(), lp);
         // A second print while the preview is open keeps this printout.
         TqrSzczegoly *shown = qrSzczegoly;
         TqrSzczegoly::PrintCase(owner.get(), lp);
@@ -844,7 +846,7 @@ TEST_F(DetailsReport, PrintCommandShowsThePreviewAndWaitsUntilItCloses)
     EXPECT_EQ(qrSzczegolyPodglad, nullptr);
     ASSERT_NE(qrSzczegoly, nullptr);
     // The closed preview's pages are let go of.
-    EXPECT_EQ(qrSzczegoly->Pages->count(), 0);
+    EXPECT_EQ(qrSzczegoly->Pages()->count(), 0);
     EXPECT_EQ(ui::busyCursorDepth(), 0);
     EXPECT_FALSE(ui::isBusyCursor());
 

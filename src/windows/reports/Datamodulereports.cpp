@@ -8,19 +8,18 @@ TDMRep::TDMRep(TDM *dm, QObject *owner) : QObject(owner)
 {
     connection_ = &dm->Connection();
     transaction_ = std::make_unique<sql::Transaction>(&dm->Connection());
-    tSzczegoly = transaction_.get();
-    tSzczegoly->setParams(TDM::TransactionParams());
-    auto query = [&]() { return new sql::Query(&dm->Connection(), tSzczegoly, this); };
-    Sprawy = query();
-    Powods = query();
-    Pozwani = query();
-    Terminy = query();
-    Historia = query();
-    Koszty = query();
-    Wynagrodzenia = query();
-    Notatki = query();
-    Orzeczenia = query();
-    TerminyProcesowe = query();
+    transaction_->setParams(TDM::TransactionParams());
+    auto query = [&]() { return new sql::Query(&dm->Connection(), transaction_.get(), this); };
+    sprawy_ = query();
+    powods_ = query();
+    pozwani_ = query();
+    terminy_ = query();
+    historia_ = query();
+    koszty_ = query();
+    wynagrodzenia_ = query();
+    notatki_ = query();
+    orzeczenia_ = query();
+    terminyProcesowe_ = query();
 }
 
 TDMRep::~TDMRep()

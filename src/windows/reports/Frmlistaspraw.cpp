@@ -9,17 +9,17 @@
 TRaport1 *Raport1 = nullptr;
 TListaSpraw *ListaSpraw = nullptr;
 
-TRaport1::TRaport1(QObject *owner) : report::Report(owner), Sprawy(DMRep->Sprawy)
+TRaport1::TRaport1(QObject *owner) : report::Report(owner), Sprawy(DMRep->Sprawy())
 {
     title = QStringLiteral("Lista spraw - Wokandor");
-    Pages = new report::PageStore(this);
-    Pages->title = title;
+    pages_ = new report::PageStore(this);
+    pages_->title = title;
 
     // The register's statement as it stands (view, filter, order, and any
     // values bound to it), in the report data module's own transaction.
-    sql::Query *q = DMRep->Sprawy;
+    sql::Query *q = DMRep->Sprawy();
     TDM::CloseQuery(q);
-    q->setTransaction(DMRep->tSzczegoly);
+    q->setTransaction(DMRep->tSzczegoly());
     q->copyStatement(*cases::CaseListQuery());
     q->prepare();
     Sprawy.restart();
@@ -33,7 +33,7 @@ TRaport1::TRaport1(QObject *owner) : report::Report(owner), Sprawy(DMRep->Sprawy
     };
     // The preview event opens the list preview, owned by the report's owner.
     connect(this, &report::Report::previewRequested, this,
-            [this] { TListaSpraw::ShowPreview(this, Pages, qobject_cast<QWidget *>(parent())); });
+            [this] { TListaSpraw::ShowPreview(this, pages_, qobject_cast<QWidget *>(parent())); });
 }
 
 void TRaport1::BuildLayout()
@@ -119,7 +119,7 @@ void TRaport1::BuildLayout()
 
 void TRaport1::Preview()
 {
-    preview(*Pages);
+    preview(*pages_);
     ReportPreview::WaitClosed(ListaSpraw);
 }
 

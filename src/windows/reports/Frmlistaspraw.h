@@ -24,10 +24,11 @@ public:
     void Preview();
 
     // The generated pages.
-    report::PageStore *Pages = nullptr;
+    report::PageStore *Pages() const { return pages_; }
 
 private:
     void BuildLayout();
+    report::PageStore *pages_ = nullptr;
     report::CursorList Sprawy;
 
     // Declared last: clears the global first when the object goes.

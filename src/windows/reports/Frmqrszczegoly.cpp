@@ -35,17 +35,18 @@ QFont bold()
 } // namespace
 
 TqrSzczegoly::TqrSzczegoly(QWidget *owner, const QString &lp)
-    : QWidget(owner, Qt::Window), Lp(lp), Sprawy(DMRep->Sprawy), Powods(DMRep->Powods), Pozwani(DMRep->Pozwani),
-      Terminy(DMRep->Terminy), Historia(DMRep->Historia), Koszty(DMRep->Koszty), Wynagrodzenia(DMRep->Wynagrodzenia),
-      Notatki(DMRep->Notatki), Orzeczenia(DMRep->Orzeczenia), TerminyProcesowe(DMRep->TerminyProcesowe)
+    : QWidget(owner, Qt::Window), lp_(lp), Sprawy(DMRep->Sprawy()), Powods(DMRep->Powods()), Pozwani(DMRep->Pozwani()),
+      Terminy(DMRep->Terminy()), Historia(DMRep->Historia()), Koszty(DMRep->Koszty()),
+      Wynagrodzenia(DMRep->Wynagrodzenia()), Notatki(DMRep->Notatki()), Orzeczenia(DMRep->Orzeczenia()),
+      TerminyProcesowe(DMRep->TerminyProcesowe())
 {
     setObjectName(QStringLiteral("qrSzczegoly"));
-    Raport2 = new report::Report(this);
-    Raport2->setObjectName(QStringLiteral("Raport2"));
-    Pages = new report::PageStore(this);
+    raport2_ = new report::Report(this);
+    raport2_->setObjectName(QStringLiteral("Raport2"));
+    pages_ = new report::PageStore(this);
     FormCreate();
-    connect(Raport2, &report::Report::previewRequested, this,
-            [this] { TqrSzczegolyPodglad::ShowPreview(Raport2, Pages, parentWidget()); });
+    connect(raport2_, &report::Report::previewRequested, this,
+            [this] { TqrSzczegolyPodglad::ShowPreview(raport2_, pages_, parentWidget()); });
     if (owner)
         owner->installEventFilter(this);
 }
@@ -65,7 +66,7 @@ void TqrSzczegoly::PrintCase(QWidget *owner, const QString &lp)
 
 void TqrSzczegoly::Preview()
 {
-    Raport2->preview(*Pages);
+    raport2_->preview(*pages_);
     ReportPreview::WaitClosed(qrSzczegolyPodglad);
 }
 
@@ -79,52 +80,52 @@ void TqrSzczegoly::FormCreate()
         const char *param;
     };
     const Statement statements[] = {
-        {DMRep->Sprawy,
+        {DMRep->Sprawy(),
          {QStringLiteral("Select Lp, ZO, Rejon,"), QStringLiteral("Powod, Pozwany, Adres, Miejscowosc,"),
           QStringLiteral("Rodzaj_Sprawy, Wartosc_sprawy, Sygnatura1,"), QStringLiteral("Sygnatura2, Sygnatura3,"),
           QStringLiteral("PowodFirma, PozwanyFirma, Data_komornika"), QStringLiteral("from Sprawy"),
           QStringLiteral("Where Lp = :Lp")},
          "Lp"},
-        {DMRep->Powods,
+        {DMRep->Powods(),
          {QStringLiteral("Select Nazwa, Nazwisko, Imie from Powods"), QStringLiteral("where Lp_Sprawy = :Lp_Sprawy")},
          "Lp_Sprawy"},
-        {DMRep->Pozwani,
+        {DMRep->Pozwani(),
          {QStringLiteral("Select Nazwa, Nazwisko, Imie from Pozwani"), QStringLiteral("where Lp_Sprawy = :Lp_Sprawy")},
          "Lp_Sprawy"},
-        {DMRep->Terminy,
+        {DMRep->Terminy(),
          {QStringLiteral("Select Data, Notka from Terminy"),
           QStringLiteral("Where Lp_Sprawy = :Lp_Sprawy order by Data")},
          "Lp_Sprawy"},
-        {DMRep->Historia,
+        {DMRep->Historia(),
          {QStringLiteral("Select Data, Notka from Historia_akt"),
           QStringLiteral("Where Lp_Sprawy = :Lp_Sprawy order by Data")},
          "Lp_Sprawy"},
-        {DMRep->Koszty,
+        {DMRep->Koszty(),
          {QStringLiteral("Select Kwota, Data, Notka from Koszty"),
           QStringLiteral("Where Lp_Sprawy = :Lp_Sprawy order by Data")},
          "Lp_Sprawy"},
-        {DMRep->Wynagrodzenia,
+        {DMRep->Wynagrodzenia(),
          {QStringLiteral("Select Kwota, Data, Notka from Wynagrodzenie"),
           QStringLiteral("Where Lp_Sprawy = :Lp_Sprawy order by Data")},
          "Lp_Sprawy"},
-        {DMRep->Notatki, {QStringLiteral("Select Notatki from Szczegoly where Lp_Sprawy = :Lp_Sprawy")}, "Lp_Sprawy"},
-        {DMRep->Orzeczenia,
+        {DMRep->Notatki(), {QStringLiteral("Select Notatki from Szczegoly where Lp_Sprawy = :Lp_Sprawy")}, "Lp_Sprawy"},
+        {DMRep->Orzeczenia(),
          {QStringLiteral("Select Orzeczenia from Szczegoly where Lp_Sprawy = :Lp_Sprawy")},
          "Lp_Sprawy"},
     };
     for (const Statement &s : statements)
         TDM::CloseQuery(s.query);
-    TDM::CloseQuery(DMRep->TerminyProcesowe);
-    DeadlinesListed = cases::DeadlinesPresent(DMRep->Connection());
+    TDM::CloseQuery(DMRep->TerminyProcesowe());
+    deadlinesListed_ = cases::DeadlinesPresent(DMRep->Connection());
     std::vector<Statement> opened(std::begin(statements), std::end(statements));
-    if (DeadlinesListed)
-        opened.push_back({DMRep->TerminyProcesowe,
+    if (deadlinesListed_)
+        opened.push_back({DMRep->TerminyProcesowe(),
                           {QStringLiteral("Select Uplywa, Czynnosc, Wykonano, Uwagi from Terminy_procesowe"),
                            QStringLiteral("Where Lp_Sprawy = :Lp_Sprawy order by Uplywa, Lp")},
                           "Lp_Sprawy"});
     for (const Statement &s : opened) {
-        cases::SetStatement(s.query, DMRep->tSzczegoly, s.lines);
-        s.query->setParam(QString::fromLatin1(s.param), Lp);
+        cases::SetStatement(s.query, DMRep->tSzczegoly(), s.lines);
+        s.query->setParam(QString::fromLatin1(s.param), lp_);
         s.query->prepare();
         s.query->open();
         s.query->fetchAll();
@@ -134,8 +135,8 @@ void TqrSzczegoly::FormCreate()
     // The longer of the hearing dates and the file history drives the
     // combined band; on equal counts the hearing dates do.
     const bool historyLonger = Historia.count() > Terminy.count();
-    Driving = historyLonger ? &Historia : &Terminy;
-    Secondary = historyLonger ? &Terminy : &Historia;
+    driving_ = historyLonger ? &Historia : &Terminy;
+    secondary_ = historyLonger ? &Terminy : &Historia;
 
     BuildLayout();
 }
@@ -221,9 +222,9 @@ void TqrSzczegoly::SecondaryShown(bool shown)
 void TqrSzczegoly::BuildLayout()
 {
     using report::Align;
-    report::Report &r = *Raport2;
+    report::Report &r = *raport2_;
     r.title = QStringLiteral("Szczegóły sprawy - Wokandor");
-    Pages->title = r.title;
+    pages_->title = r.title;
     r.defaultFont = regular();
     r.list = &Sprawy;
     const double width = r.bandWidth();
@@ -292,7 +293,7 @@ void TqrSzczegoly::BuildLayout()
     // Hearing dates beside the file history, one row per row of the longer
     // list; the other list is stepped along by hand and its columns stay
     // blank after its last row.
-    report::SubDetail &dates = *r.addSubDetail(Driving);
+    report::SubDetail &dates = *r.addSubDetail(driving_);
     report::Band &datesHeader = SectionHeader(dates, QStringLiteral("Terminy"), kHeaderHeight);
     datesHeader.addLabel(kCaptionLeft, kCaptionTop, QStringLiteral("Terminy rozpraw:"), bold());
     datesHeader.addLabel(93.1, kCaptionTop, QStringLiteral("Historia akt:"), bold());
@@ -311,10 +312,10 @@ void TqrSzczegoly::BuildLayout()
     for (const Column &col : columns) {
         report::Text *t = pair.addField(col.left, kRowTop, col.list, QString::fromLatin1(col.field), regular());
         t->name = QString::fromLatin1(col.name);
-        if (col.list == Secondary)
+        if (col.list == secondary_)
             SecondaryFields[secondary++] = t;
     }
-    sql::Query *stepped = Secondary->query();
+    sql::Query *stepped = secondary_->query();
     r.beforeGenerate = [this, stepped] {
         stepped->first();
         SecondaryShown(true);
@@ -328,7 +329,7 @@ void TqrSzczegoly::BuildLayout()
             stepped->next();
     };
 
-    if (DeadlinesListed)
+    if (deadlinesListed_)
         DeadlineRows(*r.addSubDetail(&TerminyProcesowe));
 
     // Costs and fees.

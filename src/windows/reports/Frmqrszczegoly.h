@@ -36,19 +36,20 @@ public:
     // preview event) and returns when that window has closed.
     void Preview();
 
-    const QString Lp; // the case key, as text
-    report::Report *Raport2 = nullptr;
-    report::PageStore *Pages = nullptr; // the generated pages
+    // The case key, as text.
+    const QString &Lp() const { return lp_; }
+    // The report and the pages it generated.
+    report::Report *Raport2() const { return raport2_; }
+    report::PageStore *Pages() const { return pages_; }
 
-    // The list that drives the hearing-dates / file-history band, and the
-    // one stepped along beside it.
-    report::QueryList *Driving = nullptr;
-    report::QueryList *Secondary = nullptr;
+    // The list that drives the hearing-dates / file-history band (the other
+    // one is stepped along beside it).
+    const report::QueryList *Driving() const { return driving_; }
 
     // Whether the register has procedural deadlines to list (an older one
     // opened read-only may have no table of them): their band follows the
     // hearing dates.
-    bool DeadlinesListed = false;
+    bool DeadlinesListed() const { return deadlinesListed_; }
 
 protected:
     // The details window closing closes the preview it owns too, so the
@@ -65,6 +66,13 @@ private:
     void SecondaryShown(bool shown);
 
     void DeadlineRows(report::SubDetail &section);
+
+    const QString lp_;
+    report::Report *raport2_ = nullptr;
+    report::PageStore *pages_ = nullptr;
+    report::QueryList *driving_ = nullptr;
+    report::QueryList *secondary_ = nullptr;
+    bool deadlinesListed_ = false;
 
     report::QueryList Sprawy, Powods, Pozwani, Terminy, Historia, Koszty, Wynagrodzenia, Notatki, Orzeczenia,
         TerminyProcesowe;

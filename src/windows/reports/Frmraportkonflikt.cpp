@@ -46,8 +46,8 @@ TRaportKonflikt::TRaportKonflikt(const QList<QStringList> &rows, const QString &
 void TRaportKonflikt::Preview()
 {
     connect(this, &report::Report::previewRequested, this,
-            [this] { TRaportKonfliktPodglad::ShowPreview(this, Pages, owner_); });
-    preview(*Pages);
+            [this] { TRaportKonfliktPodglad::ShowPreview(this, Pages(), owner_); });
+    preview(*Pages());
     ReportPreview::WaitClosed(RaportKonfliktPodglad);
 }
 

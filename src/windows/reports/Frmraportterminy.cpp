@@ -44,8 +44,8 @@ TRaportTerminy::TRaportTerminy(const QList<QStringList> &rows, const QString &ra
 void TRaportTerminy::Preview()
 {
     connect(this, &report::Report::previewRequested, this,
-            [this] { TRaportTerminyPodglad::ShowPreview(this, Pages, owner_); });
-    preview(*Pages);
+            [this] { TRaportTerminyPodglad::ShowPreview(this, Pages(), owner_); });
+    preview(*Pages());
     ReportPreview::WaitClosed(RaportTerminyPodglad);
 }
 

@@ -35,8 +35,8 @@ TRaportWokanda::TRaportWokanda(const sql::Query &rows, const QStringList &titles
 void TRaportWokanda::Preview(QWidget *owner)
 {
     connect(this, &report::Report::previewRequested, this,
-            [this, owner] { TRaportWokandaPodglad::ShowPreview(this, Pages, owner); });
-    preview(*Pages);
+            [this, owner] { TRaportWokandaPodglad::ShowPreview(this, Pages(), owner); });
+    preview(*Pages());
     ReportPreview::WaitClosed(RaportWokandaPodglad);
 }
 

@@ -168,12 +168,12 @@ QString ReportPreview::StatusPanelText(int panel) const
 
 void ReportPreview::showPage()
 {
-    panels_[1]->setText(QStringLiteral("Strona: %1 z %2").arg(CurrentPage).arg(PagesAvailable));
+    panels_[1]->setText(QStringLiteral("Strona: %1 z %2").arg(currentPage_).arg(pagesAvailable_));
 }
 
 void ReportPreview::PageAvailable()
 {
-    ++PagesAvailable;
+    ++pagesAvailable_;
     showPage();
 }
 
@@ -184,33 +184,33 @@ void ReportPreview::Progress(int percent)
 
 void ReportPreview::FirstPage()
 {
-    CurrentPage = 1;
+    currentPage_ = 1;
     previewArea_->setPageNumber(1);
     showPage();
 }
 
 void ReportPreview::PreviousPage()
 {
-    if (CurrentPage < 2)
+    if (currentPage_ < 2)
         return;
-    --CurrentPage;
+    --currentPage_;
     previewArea_->setPageNumber(previewArea_->pageNumber() - 1);
     showPage();
 }
 
 void ReportPreview::NextPage()
 {
-    if (CurrentPage >= PagesAvailable)
+    if (currentPage_ >= pagesAvailable_)
         return;
-    ++CurrentPage;
+    ++currentPage_;
     previewArea_->setPageNumber(previewArea_->pageNumber() + 1);
     showPage();
 }
 
 void ReportPreview::LastPage()
 {
-    CurrentPage = PagesAvailable;
-    previewArea_->setPageNumber(PagesAvailable);
+    currentPage_ = pagesAvailable_;
+    previewArea_->setPageNumber(pagesAvailable_);
     showPage();
 }
 

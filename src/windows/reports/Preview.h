@@ -39,8 +39,10 @@ public:
     ReportPreview(const Kind &kind, report::Report *report, report::PageStore *store, QWidget *owner);
     ~ReportPreview() override;
 
-    int PagesAvailable = 0; // pages the report has delivered so far
-    int CurrentPage = 1;    // the page the status bar reports
+    // The pages the report has delivered so far.
+    int PagesAvailable() const { return pagesAvailable_; }
+    // The page the status bar reports.
+    int CurrentPage() const { return currentPage_; }
 
     // The status panels (0: progress, 1: page).
     QString StatusPanelText(int panel) const;
@@ -92,6 +94,8 @@ private:
     void release();
 
     Kind kind_;
+    int pagesAvailable_ = 0;
+    int currentPage_ = 1;
     // The report may go before its window (its owner freeing both).
     QPointer<report::Report> report_;
     QPointer<report::PageStore> store_;

@@ -8,11 +8,11 @@ QFont TableReport::ValueFont()
 }
 
 TableReport::TableReport(const sql::Query &rows, const std::vector<int> *which, const Layout &layout, QObject *owner)
-    : report::Report(owner), Rows(layout.fields)
+    : report::Report(owner), rows_(layout.fields)
 {
     title = layout.title;
-    Pages = new report::PageStore(this);
-    Pages->title = title;
+    pages_ = new report::PageStore(this);
+    pages_->title = title;
     std::vector<int> columns;
     for (const QString &field : layout.fields)
         columns.push_back(rows.fieldIndex(field));
@@ -20,7 +20,7 @@ TableReport::TableReport(const sql::Query &rows, const std::vector<int> *which, 
         QStringList row;
         for (int column : columns)
             row << (column >= 0 ? rows.text(r, column) : QString());
-        Rows.append(row);
+        rows_.append(row);
     };
     if (which) {
         for (int r : *which)
@@ -30,24 +30,24 @@ TableReport::TableReport(const sql::Query &rows, const std::vector<int> *which, 
         for (int r = 0; r < rows.recordCount(); ++r)
             copy(r);
     }
-    Rows.moveTo(0);
+    rows_.moveTo(0);
     BuildLayout(layout);
 }
 
 TableReport::TableReport(const QList<QStringList> &rows, const Layout &layout, QObject *owner)
-    : report::Report(owner), Rows(layout.fields, rows)
+    : report::Report(owner), rows_(layout.fields, rows)
 {
     title = layout.title;
-    Pages = new report::PageStore(this);
-    Pages->title = title;
-    Rows.moveTo(0);
+    pages_ = new report::PageStore(this);
+    pages_->title = title;
+    rows_.moveTo(0);
     BuildLayout(layout);
 }
 
 void TableReport::BuildLayout(const Layout &layout)
 {
     using report::Align;
-    list = &Rows;
+    list = &rows_;
     const QFont arial = defaultFont;
     const QFont heading = report::font(QStringLiteral("Times New Roman"), 10, true);
     const QFont value = ValueFont();
@@ -76,7 +76,7 @@ void TableReport::BuildLayout(const Layout &layout)
     detail.height = 5.6;
     for (size_t i = 0; i + 1 < x.size(); ++i) {
         detail.addRect(x[i], 0, x[i + 1] - x[i], detail.height)->stretch = true;
-        report::Text *t = detail.addField(x[i] + Padding, 1.2, &Rows, layout.fields.at(int(i)), value, Align::Left,
+        report::Text *t = detail.addField(x[i] + Padding, 1.2, &rows_, layout.fields.at(int(i)), value, Align::Left,
                                           x[i + 1] - x[i] - 2 * Padding);
         t->wrap = true;
     }

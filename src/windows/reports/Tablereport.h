@@ -43,9 +43,13 @@ public:
     // The font of the rows.
     static QFont ValueFont();
 
-    report::PageStore *Pages = nullptr;
-    report::Table Rows;
+    // The generated pages.
+    report::PageStore *Pages() const { return pages_; }
 
 private:
     void BuildLayout(const Layout &layout);
+
+    report::PageStore *pages_ = nullptr;
+    // The rows printed, copied at creation.
+    report::Table rows_;
 };
