@@ -9,7 +9,7 @@
 TRaport1 *Raport1 = nullptr;
 TListaSpraw *ListaSpraw = nullptr;
 
-TRaport1::TRaport1(QObject *owner) : report::Report(owner), Sprawy(DMRep->Sprawy())
+TRaport1::TRaport1(QObject *owner) : report::Report(owner), sprawy_(DMRep->Sprawy())
 {
     title = QStringLiteral("Lista spraw - Wokandor");
     pages_ = new report::PageStore(this);
@@ -22,14 +22,14 @@ TRaport1::TRaport1(QObject *owner) : report::Report(owner), Sprawy(DMRep->Sprawy
     q->setTransaction(DMRep->tSzczegoly());
     q->copyStatement(*cases::CaseListQuery());
     q->prepare();
-    Sprawy.restart();
+    sprawy_.restart();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     BuildLayout();
     // A later generation (a second one of the same report) reads the rows again.
     beforeGenerate = [this] {
-        if (Sprawy.walked())
-            Sprawy.restart();
+        if (sprawy_.walked())
+            sprawy_.restart();
     };
     // The preview event opens the list preview, owned by the report's owner.
     connect(this, &report::Report::previewRequested, this,
@@ -39,7 +39,7 @@ TRaport1::TRaport1(QObject *owner) : report::Report(owner), Sprawy(DMRep->Sprawy
 void TRaport1::BuildLayout()
 {
     using report::Align;
-    list = &Sprawy;
+    list = &sprawy_;
     defaultFont = report::font(QStringLiteral("Arial"), 10);
     const QFont arial = defaultFont;
     const QFont heading = report::font(QStringLiteral("Times New Roman"), 11, true);
@@ -84,7 +84,7 @@ void TRaport1::BuildLayout()
     // drawn after the text to its left, so an overlong text is hidden from
     // the next cell's border on.
     detail.height = 14.0;
-    report::List *rows = &Sprawy;
+    report::List *rows = &sprawy_;
     detail.addRect(0.0, -0.3, 18.0, kCell);
     detail.addField(1.1, 1.3, rows, QStringLiteral("ZO"), valueBold, Align::Right, 15.9 - 1.1);
     detail.addRect(17.7, -0.3, 27.2 - 17.7, kCell);

@@ -29,7 +29,7 @@ public:
 private:
     void BuildLayout();
     report::PageStore *pages_ = nullptr;
-    report::CursorList Sprawy;
+    report::CursorList sprawy_;
 
     // Declared last: clears the global first when the object goes.
     GlobalReference<TRaport1, Raport1> reference_{this};

@@ -35,10 +35,10 @@ QFont bold()
 } // namespace
 
 TqrSzczegoly::TqrSzczegoly(QWidget *owner, const QString &lp)
-    : QWidget(owner, Qt::Window), lp_(lp), Sprawy(DMRep->Sprawy()), Powods(DMRep->Powods()), Pozwani(DMRep->Pozwani()),
-      Terminy(DMRep->Terminy()), Historia(DMRep->Historia()), Koszty(DMRep->Koszty()),
-      Wynagrodzenia(DMRep->Wynagrodzenia()), Notatki(DMRep->Notatki()), Orzeczenia(DMRep->Orzeczenia()),
-      TerminyProcesowe(DMRep->TerminyProcesowe())
+    : QWidget(owner, Qt::Window), lp_(lp), sprawy_(DMRep->Sprawy()), powods_(DMRep->Powods()),
+      pozwani_(DMRep->Pozwani()), terminy_(DMRep->Terminy()), historia_(DMRep->Historia()), koszty_(DMRep->Koszty()),
+      wynagrodzenia_(DMRep->Wynagrodzenia()), notatki_(DMRep->Notatki()), orzeczenia_(DMRep->Orzeczenia()),
+      terminyProcesowe_(DMRep->TerminyProcesowe())
 {
     setObjectName(QStringLiteral("qrSzczegoly"));
     raport2_ = new report::Report(this);
@@ -134,9 +134,9 @@ void TqrSzczegoly::FormCreate()
 
     // The longer of the hearing dates and the file history drives the
     // combined band; on equal counts the hearing dates do.
-    const bool historyLonger = Historia.count() > Terminy.count();
-    driving_ = historyLonger ? &Historia : &Terminy;
-    secondary_ = historyLonger ? &Terminy : &Historia;
+    const bool historyLonger = historia_.count() > terminy_.count();
+    driving_ = historyLonger ? &historia_ : &terminy_;
+    secondary_ = historyLonger ? &terminy_ : &historia_;
 
     BuildLayout();
 }
@@ -204,7 +204,7 @@ void TqrSzczegoly::DeadlineRows(report::SubDetail &section)
                               {110.0, 0, "WYKONANO", "TerminyProcesoweWykonano"},
                               {139.0, 48.0, "UWAGI", "TerminyProcesoweUwagi"}};
     for (const Column &c : columns) {
-        report::Text *t = row.addField(c.left, kRowTop, &TerminyProcesowe, QString::fromLatin1(c.field), regular(),
+        report::Text *t = row.addField(c.left, kRowTop, &terminyProcesowe_, QString::fromLatin1(c.field), regular(),
                                        report::Align::Left, c.width);
         t->name = QString::fromLatin1(c.name);
         t->wrap = c.width > 0;
@@ -213,7 +213,7 @@ void TqrSzczegoly::DeadlineRows(report::SubDetail &section)
 
 void TqrSzczegoly::SecondaryShown(bool shown)
 {
-    for (report::Text *t : SecondaryFields) {
+    for (report::Text *t : secondaryFields_) {
         t->visible = shown;
         t->color = shown ? QColor(Qt::black) : QColor(Qt::white);
     }
@@ -226,7 +226,7 @@ void TqrSzczegoly::BuildLayout()
     r.title = QStringLiteral("Szczegóły sprawy - Wokandor");
     pages_->title = r.title;
     r.defaultFont = regular();
-    r.list = &Sprawy;
+    r.list = &sprawy_;
     const double width = r.bandWidth();
     const QFont arial = report::font(QStringLiteral("Arial"), 10);
 
@@ -276,18 +276,18 @@ void TqrSzczegoly::BuildLayout()
                             {146.1, 21.4, "SYGNATURA3", 0}};
     for (const Value &v : values) {
         if (v.right > 0)
-            c.addField(v.left, v.top, &Sprawy, QString::fromLatin1(v.field), bold(), Align::Right, v.right - v.left);
+            c.addField(v.left, v.top, &sprawy_, QString::fromLatin1(v.field), bold(), Align::Right, v.right - v.left);
         else
-            c.addField(v.left, v.top, &Sprawy, QString::fromLatin1(v.field), bold());
+            c.addField(v.left, v.top, &sprawy_, QString::fromLatin1(v.field), bold());
     }
 
     // Plaintiffs and defendants, laid out by their sides' company flags.
     auto isCompany = [this](const char *flag) {
-        return Sprawy.text(Sprawy.column(QString::fromLatin1(flag))) == QLatin1String("T");
+        return sprawy_.text(sprawy_.column(QString::fromLatin1(flag))) == QLatin1String("T");
     };
-    PartyRows(*r.addSubDetail(&Powods), Powods, QStringLiteral("Powod"), QStringLiteral("Powód:"),
+    PartyRows(*r.addSubDetail(&powods_), powods_, QStringLiteral("Powod"), QStringLiteral("Powód:"),
               isCompany("POWODFIRMA"));
-    PartyRows(*r.addSubDetail(&Pozwani), Pozwani, QStringLiteral("Pozwany"), QStringLiteral("Pozwany:"),
+    PartyRows(*r.addSubDetail(&pozwani_), pozwani_, QStringLiteral("Pozwany"), QStringLiteral("Pozwany:"),
               isCompany("POZWANYFIRMA"));
 
     // Hearing dates beside the file history, one row per row of the longer
@@ -304,16 +304,16 @@ void TqrSzczegoly::BuildLayout()
         const char *field;
         const char *name;
     };
-    const Column columns[] = {{&Terminy, 4.2, "DATA", "TerminyData"},
-                              {&Terminy, 33.1, "NOTKA", "TerminyNotka"},
-                              {&Historia, 93.1, "DATA", "HistoriaData"},
-                              {&Historia, 122.0, "NOTKA", "HistoriaNotka"}};
+    const Column columns[] = {{&terminy_, 4.2, "DATA", "TerminyData"},
+                              {&terminy_, 33.1, "NOTKA", "TerminyNotka"},
+                              {&historia_, 93.1, "DATA", "HistoriaData"},
+                              {&historia_, 122.0, "NOTKA", "HistoriaNotka"}};
     int secondary = 0;
     for (const Column &col : columns) {
         report::Text *t = pair.addField(col.left, kRowTop, col.list, QString::fromLatin1(col.field), regular());
         t->name = QString::fromLatin1(col.name);
         if (col.list == secondary_)
-            SecondaryFields[secondary++] = t;
+            secondaryFields_[secondary++] = t;
     }
     sql::Query *stepped = secondary_->query();
     r.beforeGenerate = [this, stepped] {
@@ -330,11 +330,12 @@ void TqrSzczegoly::BuildLayout()
     };
 
     if (deadlinesListed_)
-        DeadlineRows(*r.addSubDetail(&TerminyProcesowe));
+        DeadlineRows(*r.addSubDetail(&terminyProcesowe_));
 
     // Costs and fees.
-    AmountRows(*r.addSubDetail(&Koszty), Koszty, QStringLiteral("Koszty"), QStringLiteral("Koszt prowadzenia sprawy:"));
-    AmountRows(*r.addSubDetail(&Wynagrodzenia), Wynagrodzenia, QStringLiteral("Wynagrodzenia"),
+    AmountRows(*r.addSubDetail(&koszty_), koszty_, QStringLiteral("Koszty"),
+               QStringLiteral("Koszt prowadzenia sprawy:"));
+    AmountRows(*r.addSubDetail(&wynagrodzenia_), wynagrodzenia_, QStringLiteral("Wynagrodzenia"),
                QStringLiteral("Wynagrodzenie radcy prawnego:"));
 
     // The rulings, growing with their text, beside the notes, cut at their
@@ -346,8 +347,8 @@ void TqrSzczegoly::BuildLayout()
     report::Band &docs = texts.detail;
     docs.height = 16.1;
     docs.frameBottom = true;
-    docs.addRichText(4.2, 2.1, 87.3, 12.2, &Orzeczenia, QStringLiteral("ORZECZENIA"), true)->font = regular();
-    docs.addRichText(103.5, 2.1, 82.3, 12.2, &Notatki, QStringLiteral("NOTATKI"), false)->font = regular();
+    docs.addRichText(4.2, 2.1, 87.3, 12.2, &orzeczenia_, QStringLiteral("ORZECZENIA"), true)->font = regular();
+    docs.addRichText(103.5, 2.1, 82.3, 12.2, &notatki_, QStringLiteral("NOTATKI"), false)->font = regular();
 
     // Page footer: the page number, centred.
     r.pageFooter.height = 5.3;

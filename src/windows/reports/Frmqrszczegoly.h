@@ -74,9 +74,11 @@ private:
     report::QueryList *secondary_ = nullptr;
     bool deadlinesListed_ = false;
 
-    report::QueryList Sprawy, Powods, Pozwani, Terminy, Historia, Koszty, Wynagrodzenia, Notatki, Orzeczenia,
-        TerminyProcesowe;
-    report::Text *SecondaryFields[2] = {};
+    // The case and its lists, over the report data module's queries.
+    report::QueryList sprawy_, powods_, pozwani_, terminy_, historia_, koszty_, wynagrodzenia_, notatki_, orzeczenia_,
+        terminyProcesowe_;
+    // The fields of the list stepped along beside the driving one.
+    report::Text *secondaryFields_[2] = {};
 
     // Declared last: clears the global first when the object goes.
     GlobalReference<TqrSzczegoly, qrSzczegoly> reference_{this};
