@@ -477,17 +477,6 @@ TEST(Layering, ReachesIntoTheDataModuleAreFound)
 // class keeps it to itself (a name listed that is no longer found fails the
 // test too, so the list only shrinks).
 const char *const kPublicDataToGo[] = {
-    "src/widgets/Entrygrid.h: EntryGrid::onKeyPress",
-    "src/widgets/Velmogrid.h: VelmoGrid::onDrawColumnCell",
-    "src/widgets/Velmogrid.h: VelmoGrid::onMouseWheel",
-    "src/windows/details/Rowdialog.h: TDatedRowDialog::Kind",
-    "src/windows/details/Rowdialog.h: TOsobaRowDialog::Firma",
-    "src/windows/details/Rowdialog.h: TOsobaRowDialog::Kind",
-    "src/windows/details/Rowdialog.h: TRowDialog::DialogMode",
-    "src/windows/details/Rowdialog.h: TRowDialog::Failed",
-    "src/windows/details/Rowdialog.h: TRowDialog::Key",
-    "src/windows/details/Rowdialog.h: TRowDialog::Store",
-    "src/windows/newcase/Summarygrid.h: SummaryGrid::onDoubleClick",
     "src/windows/reports/Datamodulereports.h: TDMRep::Historia",
     "src/windows/reports/Datamodulereports.h: TDMRep::Koszty",
     "src/windows/reports/Datamodulereports.h: TDMRep::Notatki",
