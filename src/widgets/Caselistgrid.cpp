@@ -50,8 +50,8 @@ VelmoGrid *MakeCaseListGrid(QWidget *parent, std::function<void(VelmoDrawCellEve
     titles.setBold(true);
     grid->setTitleFont(titles);
     grid->setDefaultDrawing(false);
-    grid->onDrawColumnCell = std::move(drawCell);
-    grid->onMouseWheel = [grid](VelmoWheelEvent &e) { VelmoGridWheel(grid, e); };
+    grid->setDrawCellHandler(std::move(drawCell));
+    grid->setWheelHandler([grid](VelmoWheelEvent &e) { VelmoGridWheel(grid, e); });
     grid->installEventFilter(new EnterOpens(grid, openCase));
     // Whether the press of the last click was on a cell: a double click on a
     // title opens nothing.

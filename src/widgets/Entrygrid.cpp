@@ -129,7 +129,7 @@ public:
     {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
-            if (grid_->onKeyPress && grid_->onKeyPress(key))
+            if (grid_->keyPress_ && grid_->keyPress_(key))
                 return true;
             if (IsEnterKey(key))
                 return true;
@@ -335,8 +335,8 @@ void EntryGrid::keyPressEvent(QKeyEvent *event)
 {
     // Typed characters reach the handler through the editor that they open.
     if (IsEnterKey(event)) {
-        if (onKeyPress)
-            onKeyPress(event);
+        if (keyPress_)
+            keyPress_(event);
         event->accept();
         return;
     }

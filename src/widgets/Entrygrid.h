@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <utility>
 
 class QKeyEvent;
 class QLineEdit;
@@ -67,8 +68,10 @@ public:
     void finishEditing();            // writes and closes the editor
 
     // Every key stroke typed into the grid or its in-place editor is offered
-    // here first; returning true swallows it. Enter is always swallowed.
-    std::function<bool(QKeyEvent *)> onKeyPress;
+    // to the handler first; returning true swallows it. Enter is always
+    // swallowed.
+    using KeyPressHandler = std::function<bool(QKeyEvent *)>;
+    void setKeyPressHandler(KeyPressHandler handler) { keyPress_ = std::move(handler); }
 
 signals:
     void keyReleased();
@@ -99,6 +102,7 @@ private:
     void scheduleEditor();
 
     QVector<Column> columns_;
+    KeyPressHandler keyPress_;
     QPointer<QLineEdit> editor_;
     bool alwaysShowEditor_ = false;
     int rowHeight_ = 22;

@@ -299,7 +299,7 @@ void VelmoGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->setFont(grid_->font());
     const QString text = index.data(Qt::DisplayRole).toString();
 
-    if (!grid_->defaultDrawing_ && grid_->onDrawColumnCell) {
+    if (!grid_->defaultDrawing_ && grid_->drawCell_) {
         VelmoDrawCellEvent event;
         event.painter = painter;
         event.rect = option.rect;
@@ -311,7 +311,7 @@ void VelmoGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
             event.state |= VelmoCellState::Selected;
         if (option.state & QStyle::State_HasFocus)
             event.state |= VelmoCellState::Focused;
-        grid_->onDrawColumnCell(event);
+        grid_->drawCell_(event);
     } else {
         painter->fillRect(option.rect, brush);
         const QRect inner = option.rect.adjusted(2, 0, -2, 0);
@@ -573,7 +573,7 @@ void VelmoGrid::changeEvent(QEvent *event)
 void VelmoGrid::wheelEvent(QWheelEvent *event)
 {
     const int delta = event->angleDelta().y();
-    if (delta == 0 || !onMouseWheel) {
+    if (delta == 0 || !wheel_) {
         QTableView::wheelEvent(event);
         return;
     }
@@ -581,7 +581,7 @@ void VelmoGrid::wheelEvent(QWheelEvent *event)
     wheel.shift = event->modifiers();
     wheel.pos = event->position().toPoint();
     wheel.delta = delta;
-    onMouseWheel(wheel);
+    wheel_(wheel);
     if (wheel.handled) {
         event->accept();
         return;

@@ -183,7 +183,7 @@ public:
     void setTitleFont(const QFont &font);
     QFont titleFont() const;
 
-    // Off: every data cell is drawn by onDrawColumnCell.
+    // Off: every data cell is drawn by the owner's drawing handler.
     void setDefaultDrawing(bool on)
     {
         defaultDrawing_ = on;
@@ -200,9 +200,14 @@ public:
     }
     bool selectionWithoutFocus() const { return selectionWithoutFocus_; }
 
-    // The owner's handlers.
-    std::function<void(VelmoDrawCellEvent &)> onDrawColumnCell;
-    std::function<void(VelmoWheelEvent &)> onMouseWheel;
+    // The owner's handlers: the drawing of each data cell while the default
+    // drawing is off, and the wheel turned over the grid (without one the
+    // grid scrolls by itself).
+    using DrawCellHandler = std::function<void(VelmoDrawCellEvent &)>;
+    using WheelHandler = std::function<void(VelmoWheelEvent &)>;
+    void setDrawCellHandler(DrawCellHandler handler) { drawCell_ = std::move(handler); }
+    const DrawCellHandler &drawCellHandler() const { return drawCell_; }
+    void setWheelHandler(WheelHandler handler) { wheel_ = std::move(handler); }
 
     // The visible row of the current record, -1 when none is selected.
     int selectedRow() const;
@@ -241,6 +246,8 @@ private:
     void applyColumnWidths();
 
     VelmoGridModel *model_;
+    DrawCellHandler drawCell_;
+    WheelHandler wheel_;
     bool indicator_ = true;
     bool defaultDrawing_ = true;
     bool selectionWithoutFocus_ = true;

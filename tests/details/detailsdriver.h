@@ -116,7 +116,7 @@ inline void typeRow(TRowDialog &dialog, const QString &date, const QString &kwot
 inline void addRow(TListWindow &w, const QString &date, const QString &notka, const QString &kwota = {})
 {
     inDialog(action(w, u"Dodaj"), [&](TRowDialog &d) {
-        EXPECT_EQ(d.DialogMode, TRowDialog::Mode::Add);
+        EXPECT_EQ(d.mode(), TRowDialog::Mode::Add);
         typeRow(d, date, kwota, notka);
         QTest::mouseClick(control<QPushButton>(d, u"okButton"), Qt::LeftButton);
     });

@@ -758,7 +758,7 @@ TEST_F(Lists, KeysMoveTheRowAsSoonAsASubWindowOpens)
                                [&](QWidget *m) {
                                    auto *d = qobject_cast<TRowDialog *>(m);
                                    ASSERT_NE(d, nullptr);
-                                   EXPECT_EQ(d->DialogMode, TRowDialog::Mode::Edit);
+                                   EXPECT_EQ(d->mode(), TRowDialog::Mode::Edit);
                                    EXPECT_EQ(shown(*d), second);
                                    m->close();
                                });

@@ -473,30 +473,11 @@ TEST(Layering, ReachesIntoTheDataModuleAreFound)
               "src/widgets/W.cpp:1\nsrc/windows/register/M.cpp:4");
 }
 
-// The public data still to be made private: one goes from the list when its
-// class keeps it to itself (a name listed that is no longer found fails the
-// test too, so the list only shrinks).
-const char *const kPublicDataToGo[] = {
-    "src/widgets/Entrygrid.h: EntryGrid::onKeyPress",
-    "src/widgets/Velmogrid.h: VelmoGrid::onDrawColumnCell",
-    "src/widgets/Velmogrid.h: VelmoGrid::onMouseWheel",
-    "src/windows/details/Rowdialog.h: TDatedRowDialog::Kind",
-    "src/windows/details/Rowdialog.h: TOsobaRowDialog::Firma",
-    "src/windows/details/Rowdialog.h: TOsobaRowDialog::Kind",
-    "src/windows/details/Rowdialog.h: TRowDialog::DialogMode",
-    "src/windows/details/Rowdialog.h: TRowDialog::Failed",
-    "src/windows/details/Rowdialog.h: TRowDialog::Key",
-    "src/windows/details/Rowdialog.h: TRowDialog::Store",
-    "src/windows/newcase/Summarygrid.h: SummaryGrid::onDoubleClick",
-};
-
+// A window or widget class keeps its data to itself: callers read it
+// through functions (and the fixture below shows a public member is found).
 TEST(Layering, NoWindowClassHasPublicData)
 {
-    QStringList toGo;
-    for (const char *member : kPublicDataToGo)
-        toGo << QString::fromUtf8(member);
-    EXPECT_EQ(PublicWindowData(QStringLiteral(WOKANDOR_SOURCE_DIR)).join(QLatin1Char('\n')).toStdString(),
-              toGo.join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(PublicWindowData(QStringLiteral(WOKANDOR_SOURCE_DIR)).join(QLatin1Char('\n')).toStdString(), "");
 }
 
 // The data module's connection, transactions and queries are its own: the

@@ -43,7 +43,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <functional>
@@ -579,7 +578,7 @@ TEST_F(Register, GridDrawsThroughTheWindow)
     testsupport::pump();
     main->LoadCaseList();
     EXPECT_FALSE(grid()->defaultDrawing());
-    EXPECT_TRUE(bool(grid()->onDrawColumnCell));
+    EXPECT_TRUE(bool(grid()->drawCellHandler()));
     EXPECT_TRUE(grid()->indicator());
     EXPECT_FALSE(grid()->verticalHeader()->isHidden());
     EXPECT_TRUE(grid()->showGrid());
@@ -626,13 +625,7 @@ TEST_F(Register, WheelOverTheGridMovesOneRowPerNotch)
     main->show();
     testsupport::pump();
     main->LoadCaseList();
-    QWidget *viewport = grid()->viewport();
-    const QPoint at = viewport->rect().center();
-    auto wheel = [&](int delta) {
-        QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport, &e);
-    };
+    auto wheel = [&](int delta) { testsupport::turnWheel(grid(), delta); };
     wheel(-120);
     EXPECT_EQ(list().currentRow(), 1);
     wheel(-360);

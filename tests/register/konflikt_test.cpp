@@ -230,9 +230,7 @@ TEST_P(Conflict, KeysMoveThroughTheListAndEnterOpensTheCase)
     QTest::keyClick(control<VelmoGrid>(w, u"casesGrid"), Qt::Key_End);
     EXPECT_EQ(w.CurrentCaseLp(), lpB);
     // The wheel moves through the listed rows only.
-    VelmoWheelEvent wheel;
-    wheel.delta = 120;
-    control<VelmoGrid>(w, u"casesGrid")->onMouseWheel(wheel);
+    testsupport::turnWheel(control<VelmoGrid>(w, u"casesGrid"), 120);
     EXPECT_EQ(w.CurrentCaseLp(), lpA);
 
     // Enter opens the details of the current case, the way the register does;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeySequence>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -46,18 +47,18 @@ void expectKeysMoveTheRecord(VelmoGrid *grid)
 QStringList drawnColumn(VelmoGrid *grid, int column)
 {
     QStringList drawn(grid->model()->rowCount());
-    const auto draw = grid->onDrawColumnCell;
-    grid->onDrawColumnCell = [&](VelmoDrawCellEvent &e) {
+    const VelmoGrid::DrawCellHandler draw = grid->drawCellHandler();
+    grid->setDrawCellHandler([&](VelmoDrawCellEvent &e) {
         if (e.column == column && e.row >= 0 && e.row < drawn.size())
             drawn[e.row] = e.text;
         if (draw)
             draw(e);
-    };
+    });
     const bool own = grid->defaultDrawing();
     grid->setDefaultDrawing(false);
     grid->grab();
     grid->setDefaultDrawing(own);
-    grid->onDrawColumnCell = draw;
+    grid->setDrawCellHandler(draw);
     return drawn;
 }
 
@@ -91,6 +92,15 @@ int columnOf(VelmoGrid *grid, const QString &field)
         if (grid->column(c).field == field)
             return c;
     return -1;
+}
+
+void turnWheel(VelmoGrid *grid, int delta)
+{
+    QWidget *viewport = grid->viewport();
+    const QPoint at = viewport->rect().center();
+    QWheelEvent e(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &e);
 }
 
 } // namespace testsupport

@@ -24,5 +24,8 @@ QStringList heardColumn(VelmoGrid *grid, int column);
 QStringList heardTitles(VelmoGrid *grid, Qt::Orientation orientation = Qt::Horizontal);
 // The index of the column that shows `field`, -1 when none does.
 int columnOf(VelmoGrid *grid, const QString &field);
+// Turns the mouse wheel over the middle of the grid's rows by `delta`
+// (120 a notch, positive away from the user), as a user does.
+void turnWheel(VelmoGrid *grid, int delta);
 
 } // namespace testsupport

@@ -206,11 +206,11 @@ TEST_F(GridOnQuery, OwnerDrawsEveryDataCellWithPreparedColours)
     };
     std::vector<Seen> seen;
     grid->setDefaultDrawing(false);
-    grid->onDrawColumnCell = [&](VelmoDrawCellEvent &e) {
+    grid->setDrawCellHandler([&](VelmoDrawCellEvent &e) {
         seen.push_back({e.row, e.column, e.text, e.state, e.painter->brush().color(), e.painter->pen().color(),
                         e.columnDef->field});
         e.painter->fillRect(e.rect, e.painter->brush());
-    };
+    });
     grid->show();
     grid->grab();
     ASSERT_FALSE(seen.empty());
@@ -380,10 +380,10 @@ TEST_F(GridOnQuery, WheelEventGoesToTheOwnerAndStopsTheGridsOwnScrolling)
     grid->scrollTo(grid->model()->index(30, 0), QAbstractItemView::PositionAtCenter);
     const int scrolled = grid->verticalScrollBar()->value();
     std::vector<VelmoWheelEvent> seen;
-    grid->onMouseWheel = [&](VelmoWheelEvent &e) {
+    grid->setWheelHandler([&](VelmoWheelEvent &e) {
         seen.push_back(e);
         VelmoGridWheel(grid.get(), e);
-    };
+    });
     const QPoint at = cellCentre(30, 1);
     QWheelEvent wheel(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
                       Qt::NoScrollPhase, false);
@@ -396,7 +396,7 @@ TEST_F(GridOnQuery, WheelEventGoesToTheOwnerAndStopsTheGridsOwnScrolling)
     EXPECT_EQ(grid->verticalScrollBar()->value(), scrolled);
 
     // A handler that leaves the event unhandled lets the grid scroll itself.
-    grid->onMouseWheel = [&](VelmoWheelEvent &) {};
+    grid->setWheelHandler([&](VelmoWheelEvent &) {});
     q().moveTo(0);
     grid->scrollToTop();
     QWheelEvent down(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,

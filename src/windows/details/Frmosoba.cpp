@@ -156,7 +156,7 @@ void TOsoba::Mismatch()
 
 void TOsoba::DialogClosed(TRowDialog &dialog, int result)
 {
-    if (dialog.Failed) {
+    if (dialog.failed()) {
         eWyswietlanie->setText(initialText_);
         return;
     }
@@ -164,7 +164,7 @@ void TOsoba::DialogClosed(TRowDialog &dialog, int result)
         return;
     const QString piece = static_cast<TOsobaRowDialog &>(dialog).Piece();
     const QString text = eWyswietlanie->text();
-    if (dialog.DialogMode == TRowDialog::Mode::Add) {
+    if (dialog.mode() == TRowDialog::Mode::Add) {
         eWyswietlanie->setText(cases::AppendDisplayPiece(text, piece));
         return;
     }

@@ -92,7 +92,7 @@ void TRodzajeTerminow::Commit()
 
 void TRodzajeTerminow::DialogClosed(TRowDialog &dialog, int result)
 {
-    if (result == QDialog::Accepted && !dialog.Failed)
+    if (result == QDialog::Accepted && !dialog.failed())
         Commit();
 }
 

@@ -97,11 +97,11 @@ void TSzczegoly::BuildControls()
         g->setTitleFont(title);
         g->setFocusPolicy(Qt::StrongFocus);
         g->setDefaultDrawing(false);
-        g->onDrawColumnCell = [this, amounts](VelmoDrawCellEvent &e) { DrawListCell(e, amounts); };
+        g->setDrawCellHandler([this, amounts](VelmoDrawCellEvent &e) { DrawListCell(e, amounts); });
         g->setCellText([g, amounts](int, int column, const QString &value) {
             return ListCellText(g->column(column).field, value, amounts);
         });
-        g->onMouseWheel = [g](VelmoWheelEvent &e) { VelmoGridWheel(g, e); };
+        g->setWheelHandler([g](VelmoWheelEvent &e) { VelmoGridWheel(g, e); });
         connect(g, &VelmoGrid::dblClick, this, [this, more] { ui::guarded([&] { (this->*more)(); }); });
         return g;
     };

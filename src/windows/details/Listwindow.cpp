@@ -99,9 +99,9 @@ void TListWindow::Build(const QString &prefix)
     titles.setBold(true);
     rowsGrid_->setTitleFont(titles);
     rowsGrid_->setDefaultDrawing(false);
-    rowsGrid_->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { DrawCell(e); };
+    rowsGrid_->setDrawCellHandler([this](VelmoDrawCellEvent &e) { DrawCell(e); });
     rowsGrid_->setCellText([this](int row, int column, const QString &value) { return CellText(row, column, value); });
-    rowsGrid_->onMouseWheel = [this](VelmoWheelEvent &e) { VelmoGridWheel(rowsGrid_, e); };
+    rowsGrid_->setWheelHandler([this](VelmoWheelEvent &e) { VelmoGridWheel(rowsGrid_, e); });
     connect(rowsGrid_, &VelmoGrid::dblClick, ActionEdytuj, &QAction::trigger);
     // A column dragged elsewhere goes back at once: the order never changes.
     QHeaderView *header = rowsGrid_->horizontalHeader();
@@ -259,11 +259,11 @@ void TListWindow::ZamknijExecute()
     accept();
 }
 
-TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
+TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog, QString &key)
 {
-    const bool add = dialog.DialogMode == TRowDialog::Mode::Add;
+    const bool add = dialog.mode() == TRowDialog::Mode::Add;
     try {
-        return storeRow(dialog);
+        return storeRow(dialog, key);
     } catch (const sql::ConnectionLost &lost) {
         // The area's transaction went with the server, and this row with
         // it: the dialog stays open with what was typed, for the same "OK"
@@ -273,15 +273,15 @@ TRowDialog::Outcome TListWindow::StoreRow(TRowDialog &dialog)
     }
 }
 
-TRowDialog::Outcome TListWindow::storeRow(TRowDialog &dialog)
+TRowDialog::Outcome TListWindow::storeRow(TRowDialog &dialog, QString &key)
 {
     ui::BusyCursor busy;
     sql::Query *q = Statements;
-    const bool add = dialog.DialogMode == TRowDialog::Mode::Add;
+    const bool add = dialog.mode() == TRowDialog::Mode::Add;
     cases::TextParams params;
     if (add) {
         try {
-            dialog.Key = cases::NextKey(q, Area, Generator());
+            key = cases::NextKey(q, Area, Generator());
             TDM::CloseQuery(q);
         } catch (const sql::ConnectionLost &) {
             throw;
@@ -294,18 +294,18 @@ TRowDialog::Outcome TListWindow::storeRow(TRowDialog &dialog)
             ui::error(ui::exceptionText(e), &dialog);
             return TRowDialog::Outcome::Stay;
         }
-        params = {{QStringLiteral("Lp"), dialog.Key}};
+        params = {{QStringLiteral("Lp"), key}};
         if (!caseLp_.isEmpty())
             params.append({QStringLiteral("Lp_sprawy"), caseLp_});
     }
     params += dialog.Values();
     if (!add)
-        params.append({QStringLiteral("Lp"), dialog.Key});
+        params.append({QStringLiteral("Lp"), key});
     // The database undoes a failed statement by itself; the transaction and
     // the user's earlier changes in it stay.
     std::optional<QString> failure;
     if (!add)
-        failure = CheckRow(dialog.Key, editedColumns_, editedAsRead_, UpdateSentence());
+        failure = CheckRow(key, editedColumns_, editedAsRead_, UpdateSentence());
     if (!failure)
         failure = cases::RunStatement(q, Area, add ? InsertLines() : UpdateLines(), params,
                                       add ? kAddFailed : UpdateSentence());
@@ -319,15 +319,16 @@ TRowDialog::Outcome TListWindow::storeRow(TRowDialog &dialog)
 int TListWindow::RunDialog(TRowDialog::Mode mode)
 {
     const auto fill = [this, mode](TRowDialog &dialog) {
+        QString key;
         if (mode == TRowDialog::Mode::Edit) {
-            dialog.Key = CurrentKey();
+            key = CurrentKey();
             editedAsRead_ = CurrentValues(editedColumns_);
             FillDialog(dialog);
         }
-        dialog.Store = [this](TRowDialog &d) { return StoreRow(d); };
+        dialog.setup(key, [this](TRowDialog &d, QString &k) { return StoreRow(d, k); });
     };
     const auto closed = [this](TRowDialog &dialog, int result) {
-        keyToShow_ = result == QDialog::Accepted ? dialog.Key : CurrentKey();
+        keyToShow_ = result == QDialog::Accepted ? dialog.key() : CurrentKey();
         // While the server is lost the rows stay as last shown.
         if (!cases::ConnectionLost())
             RefreshList();

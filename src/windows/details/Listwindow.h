@@ -101,17 +101,17 @@ protected:
     virtual QString CellText(int /*row*/, int /*column*/, const QString &value) const { return value; }
     virtual void CellLook(const VelmoDrawCellEvent &, bool /*selected*/, QFont &, QPainter &) { }
 
-    // Draws a new key (adding) and writes the dialog's row. A failed key
-    // keeps the dialog open; a failed statement is reported and the
-    // transaction kept with its earlier changes. A row another desk changed
-    // or removed since the list showed it is not written over.
-    TRowDialog::Outcome StoreRow(TRowDialog &dialog);
+    // Draws a new key into `key` (adding) and writes the dialog's row under
+    // it. A failed key keeps the dialog open; a failed statement is reported
+    // and the transaction kept with its earlier changes. A row another desk
+    // changed or removed since the list showed it is not written over.
+    TRowDialog::Outcome StoreRow(TRowDialog &dialog, QString &key);
 
     bool event(QEvent *event) override;
 
 private:
     // StoreRow without its handling of a lost server.
-    TRowDialog::Outcome storeRow(TRowDialog &dialog);
+    TRowDialog::Outcome storeRow(TRowDialog &dialog, QString &key);
     // The writing commands enabled as the person's rights and the
     // connection allow, with the refusal as their tool tip.
     void applyWriteRights();

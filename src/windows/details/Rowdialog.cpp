@@ -24,11 +24,19 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 TRowDialog::TRowDialog(QWidget *owner, Mode mode)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      DialogMode(mode)
+      mode_(mode)
 {
     setModal(true);
+}
+
+void TRowDialog::setup(const QString &key, StoreHandler store)
+{
+    key_ = key;
+    store_ = std::move(store);
 }
 
 QHBoxLayout *TRowDialog::MakeButtons()
@@ -57,17 +65,17 @@ void TRowDialog::okButtonClick()
 {
     if (!CheckInput())
         return;
-    const Outcome outcome = Store ? Store(*this) : Outcome::Stored;
+    const Outcome outcome = store_ ? store_(*this, key_) : Outcome::Stored;
     if (outcome == Outcome::Stay)
         return;
-    Failed = outcome == Outcome::Failed;
-    done(Failed ? QDialog::Rejected : QDialog::Accepted);
+    failed_ = outcome == Outcome::Failed;
+    done(failed_ ? QDialog::Rejected : QDialog::Accepted);
 }
 
 // ---------------------------------------------------------------------------
 
 TDatedRowDialog::TDatedRowDialog(QWidget *owner, Mode mode, ListKind kind, bool amounts)
-    : TRowDialog(owner, mode), Kind(kind)
+    : TRowDialog(owner, mode), kind_(kind)
 {
     const QSize size(292, amounts ? 200 : 177);
     resize(size);
@@ -106,10 +114,10 @@ QString TDatedRowDialog::Caption() const
 {
     QString name;
     if (eKwota)
-        name = Kind == ListKind::Koszty ? QStringLiteral("Koszt prowadzenia") : QStringLiteral("Wynagrodzenie radcy");
+        name = kind_ == ListKind::Koszty ? QStringLiteral("Koszt prowadzenia") : QStringLiteral("Wynagrodzenie radcy");
     else
-        name = Kind == ListKind::Historia ? QStringLiteral("Historia akt") : QStringLiteral("Terminy rozpraw");
-    return name + (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
+        name = kind_ == ListKind::Historia ? QStringLiteral("Historia akt") : QStringLiteral("Terminy rozpraw");
+    return name + (mode() == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
 }
 
 void TDatedRowDialog::SetRow(const QString &date, const QString &kwota, const QString &notka)
@@ -173,7 +181,7 @@ bool TDatedRowDialog::eventFilter(QObject *watched, QEvent *event)
 // ---------------------------------------------------------------------------
 
 TOsobaRowDialog::TOsobaRowDialog(QWidget *owner, Mode mode, ListKind kind, bool firma)
-    : TRowDialog(owner, mode), Kind(kind), Firma(firma)
+    : TRowDialog(owner, mode), kind_(kind)
 {
     dataBox_ = new QGroupBox(QStringLiteral("Dane"), this);
     QFont font = dataBox_->font();
@@ -209,8 +217,8 @@ TOsobaRowDialog::TOsobaRowDialog(QWidget *owner, Mode mode, ListKind kind, bool 
 
 QString TOsobaRowDialog::Caption() const
 {
-    return (Kind == ListKind::Powod ? QStringLiteral("Powód") : QStringLiteral("Pozwany")) +
-        (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
+    return (kind_ == ListKind::Powod ? QStringLiteral("Powód") : QStringLiteral("Pozwany")) +
+        (mode() == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
 }
 
 void TOsobaRowDialog::SetRow(const QString &firma, const QString &nazwisko, const QString &imie)
@@ -375,7 +383,7 @@ TDeadlineRowDialog::TDeadlineRowDialog(QWidget *owner, Mode mode, const std::vec
 QString TDeadlineRowDialog::Caption() const
 {
     return QStringLiteral("Terminy procesowe") +
-        (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
+        (mode() == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
 }
 
 void TDeadlineRowDialog::KindChosen(int index)
@@ -510,7 +518,7 @@ TKindRowDialog::TKindRowDialog(QWidget *owner, Mode mode) : TRowDialog(owner, mo
 QString TKindRowDialog::Caption() const
 {
     return QStringLiteral("Rodzaje terminów") +
-        (DialogMode == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
+        (mode() == Mode::Add ? QStringLiteral(": Dodaj pozycję") : QStringLiteral(": Edytuj pozycję"));
 }
 
 void TKindRowDialog::SetRow(const QString &nazwa, const QString &dlugosc, const QString &jednostka)

@@ -27,20 +27,29 @@ enum class ListKind { Terminy, Historia, Koszty, Wynagrodzenie, Powod, Pozwany, 
 // The add and edit dialogs of one row of a case's dependent records, opened
 // from the list windows of the details window. The two of a pair are one
 // class in two modes; "OK" checks the input and hands the row to the list
-// window's Store, which writes it (drawing a new key when adding).
+// window's store handler, which writes it (drawing a new key when adding).
 class TRowDialog : public QDialog {
     Q_OBJECT
 public:
     enum class Mode { Add, Edit };
-    // What Store made of the row: written (the dialog closes with OK), the
-    // statement failed (already reported; the dialog closes with cancel), or
-    // nothing was written and the dialog stays open.
+    // What the store handler made of the row: written (the dialog closes
+    // with OK), the statement failed (already reported; the dialog closes
+    // with cancel), or nothing was written and the dialog stays open.
     enum class Outcome { Stored, Failed, Stay };
+    // Writes the dialog's row under `key`: the row's key when editing; when
+    // adding, the handler draws the new row's key into it. Without a handler
+    // "OK" closes the dialog as written.
+    using StoreHandler = std::function<Outcome(TRowDialog &dialog, QString &key)>;
 
-    const Mode DialogMode;
-    QString Key;         // the new row's key after adding; the row's key when editing
-    bool Failed = false; // the statement failed
-    std::function<Outcome(TRowDialog &)> Store;
+    // Before the dialog is shown: the key of the row edited (empty when
+    // adding) and what "OK" hands the row to.
+    void setup(const QString &key, StoreHandler store);
+
+    Mode mode() const { return mode_; }
+    // The new row's key after adding; the row's key when editing.
+    const QString &key() const { return key_; }
+    // Whether the statement failed.
+    bool failed() const { return failed_; }
 
     // The row's columns as statement parameters.
     virtual cases::TextParams Values() const = 0;
@@ -59,6 +68,12 @@ protected:
 
     QPushButton *okButton_ = nullptr;     // "OK"
     QPushButton *cancelButton_ = nullptr; // "Anuluj"
+
+private:
+    const Mode mode_;
+    QString key_;
+    bool failed_ = false;
+    StoreHandler store_;
 };
 
 // Dated entries (hearing dates, file history) and, with the amount row, the
@@ -66,8 +81,6 @@ protected:
 class TDatedRowDialog : public TRowDialog {
     Q_OBJECT
 public:
-    const ListKind Kind; // Terminy, Historia, Koszty or Wynagrodzenie
-
     // Fills the dialog from a row: its date, amount (completed to two
     // decimals) and note.
     void SetRow(const QString &date, const QString &kwota, const QString &notka);
@@ -85,6 +98,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    const ListKind kind_; // Terminy, Historia, Koszty or Wynagrodzenie
     DatePicker *dtData = nullptr;
     QLineEdit *eKwota = nullptr; // only for amounts
     QLineEdit *eNotka = nullptr;
@@ -94,9 +108,6 @@ private:
 class TOsobaRowDialog : public TRowDialog {
     Q_OBJECT
 public:
-    const ListKind Kind; // Powod or Pozwany
-    const bool Firma;
-
     // Fills the dialog from a row: the company name, surname and first name.
     void SetRow(const QString &firma, const QString &nazwisko, const QString &imie);
 
@@ -114,6 +125,9 @@ protected:
     QLineEdit *eFirma = nullptr;
     QLineEdit *eNazwisko = nullptr;
     QLineEdit *eImie = nullptr;
+
+private:
+    const ListKind kind_; // Powod or Pozwany
 };
 
 // One procedural deadline of a case: "Czynność" (suggestions from the

@@ -98,7 +98,7 @@ TEntryDialog::TEntryDialog(QWidget *owner, const QString &caption, bool withAmou
     setTabOrder(okButton_, cancelButton_);
 
     connect(eIlosc, &QLineEdit::textChanged, this, &TEntryDialog::eIloscChange);
-    rowsGrid_->onKeyPress = [this](QKeyEvent *e) { return rowsGridKeyPress(e); };
+    rowsGrid_->setKeyPressHandler([this](QKeyEvent *e) { return rowsGridKeyPress(e); });
     connect(rowsGrid_, &EntryGrid::currentCellMoved, this, &TEntryDialog::rowsGridClick);
     connect(rowsGrid_, &EntryGrid::clicked, this, &TEntryDialog::rowsGridClick);
     connect(rowsGrid_, &EntryGrid::entered, this, &TEntryDialog::rowsGridEnter);

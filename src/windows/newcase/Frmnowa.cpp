@@ -85,7 +85,7 @@ void TNowa::BuildControls()
 
     OnClick(okButton_, [this] { okButtonClick(); });
     auto doubleClick = [this](SummaryGrid *g, void (TNowa::*handler)()) {
-        g->onDoubleClick = [this, handler] { ui::guarded([&] { (this->*handler)(); }); };
+        connect(g, &SummaryGrid::changeRequested, this, [this, handler] { ui::guarded([&] { (this->*handler)(); }); });
     };
     doubleClick(sgTerminy, &TNowa::btnTerminyClick);
     doubleClick(sgHistoria, &TNowa::btnHistoriaClick);

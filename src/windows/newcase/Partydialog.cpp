@@ -89,7 +89,7 @@ TPartyDialog::TPartyDialog(QWidget *owner, const QString &caption, const QString
 
     connect(eIlosc, &QLineEdit::textChanged, this, &TPartyDialog::eIloscChange);
     connect(cbFirma, &QCheckBox::toggled, this, &TPartyDialog::cbFirmaClick);
-    rowsGrid_->onKeyPress = [this](QKeyEvent *e) { return rowsGridKeyPress(e); };
+    rowsGrid_->setKeyPressHandler([this](QKeyEvent *e) { return rowsGridKeyPress(e); });
     connect(rowsGrid_, &EntryGrid::keyReleased, this, &TPartyDialog::rowsGridKeyUp);
     connect(okButton_, &QPushButton::clicked, this, &TPartyDialog::okButtonClick);
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);

@@ -137,6 +137,5 @@ bool SummaryGrid::viewportEvent(QEvent *event)
 void SummaryGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QTableWidget::mouseDoubleClickEvent(event);
-    if (onDoubleClick)
-        onDoubleClick();
+    emit changeRequested();
 }

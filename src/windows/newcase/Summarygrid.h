@@ -4,8 +4,6 @@
 #include <QTableWidget>
 #include <QVector>
 
-#include <functional>
-
 // A read-only summary grid of the new-case window: a bold title row, whole-row
 // selection, rows of 20 pixels, the date column centred and the amount column
 // (when there is one) right-aligned with a 2-pixel margin. A double-click
@@ -25,7 +23,9 @@ public:
     // The tool tip of a cell: its whole text when the cell cuts it, else empty.
     QString cellToolTip(int row, int column) const;
 
-    std::function<void()> onDoubleClick;
+signals:
+    // A double-click anywhere on the grid: the "Zmień" of its box.
+    void changeRequested();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;

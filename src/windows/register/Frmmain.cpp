@@ -153,8 +153,8 @@ TMain::TMain(QWidget *parent) : QMainWindow(parent)
     casesGrid_->setTitleFont(titles);
     casesGrid_->setIndicator(true);
     casesGrid_->setDefaultDrawing(false);
-    casesGrid_->onDrawColumnCell = [this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); };
-    casesGrid_->onMouseWheel = [this](VelmoWheelEvent &e) { casesGridMouseWheel(e); };
+    casesGrid_->setDrawCellHandler([this](VelmoDrawCellEvent &e) { casesGridDrawColumnCell(e); });
+    casesGrid_->setWheelHandler([this](VelmoWheelEvent &e) { casesGridMouseWheel(e); });
     connect(casesGrid_, &VelmoGrid::titleClick, this,
             [this](int column) { ui::guarded([&] { casesGridTitleClick(column); }); });
     connect(casesGrid_, &VelmoGrid::mouseDown, this, [this] { casesGridMouseDown(); });
