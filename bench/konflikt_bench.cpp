@@ -16,6 +16,7 @@
 #include "register/Frmkonflikt.h"
 #include "register/Frmmain.h"
 #include "store/Datamodule.h"
+#include "store/Newcasesession.h"
 #include "widgets/Gridexport.h"
 
 #include <QApplication>
@@ -145,9 +146,11 @@ void BM_ConflictNewCase(benchmark::State &state)
     fixture();
     const QVector<PartyEntry> powody = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
     const QVector<PartyEntry> pozwani = {{QStringLiteral("Budimex S.A."), QString(), QString()}};
+    // One new-case window's session, as "OK" pressed again and again in it.
+    const store::NewCaseSession session;
     size_t found = 0;
     for (auto _ : state)
-        found = cases::FindSideConflicts(powody, pozwani).size();
+        found = cases::FindSideConflicts(session, powody, pozwani).size();
     state.counters["found"] = double(found);
 }
 
