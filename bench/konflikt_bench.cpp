@@ -16,6 +16,7 @@
 #include "register/Frmkonflikt.h"
 #include "register/Frmmain.h"
 #include "store/Datamodule.h"
+#include "store/Newcasesession.h"
 #include "widgets/Gridexport.h"
 
 #include <QApplication>
@@ -35,6 +36,9 @@ namespace {
 struct Fixture {
     std::unique_ptr<TMain> main;
     std::unique_ptr<TKonflikt> window;
+    // One new-case window's session for every check, as "OK" pressed again
+    // and again in one window: its transaction stays open between them.
+    std::unique_ptr<store::NewCaseSession> newCase;
     bool ready = false;
 };
 
@@ -52,6 +56,7 @@ Fixture &fixture()
     f.main->LoadCaseList();
     f.window = std::make_unique<TKonflikt>();
     Konflikt = f.window.get();
+    f.newCase = std::make_unique<store::NewCaseSession>();
     f.window->show();
     QApplication::processEvents();
     f.ready = true;
@@ -142,12 +147,12 @@ void BM_ConflictLoadWithoutIndex(benchmark::State &state)
 
 void BM_ConflictNewCase(benchmark::State &state)
 {
-    fixture();
+    const store::NewCaseSession &session = *fixture().newCase;
     const QVector<PartyEntry> powody = {{QString(), QStringLiteral("Kowalski"), QStringLiteral("Jan")}};
     const QVector<PartyEntry> pozwani = {{QStringLiteral("Budimex S.A."), QString(), QString()}};
     size_t found = 0;
     for (auto _ : state)
-        found = cases::FindSideConflicts(powody, pozwani).size();
+        found = cases::FindSideConflicts(session, powody, pozwani).size();
     state.counters["found"] = double(found);
 }
 
@@ -328,6 +333,7 @@ int main(int argc, char **argv)
     bench::OffscreenUnlessChosen();
     QApplication app(argc, argv);
     const int status = bench::RunBenchmarks(argc, argv);
+    f_.newCase.reset();
     f_.window.reset();
     f_.main.reset();
     delete DM;

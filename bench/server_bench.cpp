@@ -444,14 +444,17 @@ void newCase(const Office &office, const testsupport::FirebirdServer &server, co
         monitor.close();
         // The check of the parties alone, as "OK" runs it.
         std::vector<double> checks;
-        for (int i = 0; i < 5; ++i) {
-            QElapsedTimer t;
-            t.start();
-            cases::FindSideConflicts(benchPowody(), benchPozwani());
-            checks.push_back(double(t.nsecsElapsed()) / 1e6);
+        {
+            const store::NewCaseSession session;
+            for (int i = 0; i < 5; ++i) {
+                QElapsedTimer t;
+                t.start();
+                cases::FindSideConflicts(session, benchPowody(), benchPozwani());
+                checks.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            if (sql::Transaction *t = session.tDodajSprawe(); t->active())
+                t->commit();
         }
-        if (sql::Transaction *t = store::NewCaseSession().tDodajSprawe(); t->active())
-            t->commit();
         std::printf("server_new_case_conflict_check_ms: %.1f\n", median(checks));
         const double p = median(pages) - median(ownPages);
         std::printf("server_new_case_page_writes: %.0f\n", p);

@@ -14,7 +14,8 @@
 
 namespace cases {
 
-std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, const QVector<PartyEntry> &pozwani)
+std::vector<SideConflict> FindSideConflicts(const store::NewCaseSession &session, const QVector<PartyEntry> &powody,
+                                            const QVector<PartyEntry> &pozwani)
 {
     struct Found {
         QString lp;
@@ -109,7 +110,6 @@ std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, c
         DM->CloseQuery(&parties);
     }
     snapshot.commit();
-    const store::NewCaseSession session;
     sql::Query *q = session.qDodajSprawe();
 
     // The cases found: their numbers and signatures, a few hundred keys at a time.

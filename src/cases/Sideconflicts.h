@@ -8,6 +8,10 @@
 
 #include <vector>
 
+namespace store {
+class NewCaseSession;
+}
+
 // The check of a new case's parties against the other side of every case
 // of the register, at its "OK".
 namespace cases {
@@ -24,9 +28,10 @@ struct SideConflict {
 
 // The cases in which one of the new case's plaintiffs is a defendant, or one
 // of its defendants a plaintiff, by SameParty; by case number, each case and
-// side once. Reads through qDodajSprawe in tDodajSprawe. Throws on a
-// database error.
-std::vector<SideConflict> FindSideConflicts(const QVector<PartyEntry> &powody, const QVector<PartyEntry> &pozwani);
+// side once. Reads the cases found through the new-case session's
+// qDodajSprawe in its tDodajSprawe. Throws on a database error.
+std::vector<SideConflict> FindSideConflicts(const store::NewCaseSession &session, const QVector<PartyEntry> &powody,
+                                            const QVector<PartyEntry> &pozwani);
 
 // The warning's text: the cases (at most `shown` of them, then the number of the others)
 // and the question "Czy mimo to zapisać sprawę?".

@@ -129,29 +129,17 @@ void TDM::Build()
     baza_->setParams(ConnectionParams());
     baza_->setCachePages(CachePages);
 
-    auto transaction = [this]() {
-        transactions_.push_back(std::make_unique<sql::Transaction>(baza_));
-        transactions_.back()->setParams(TransactionParams());
-        return transactions_.back().get();
-    };
-    transaction1_ = transaction();
-    tDodajSprawe_ = transaction();
-    tSzczegoly_ = transaction();
-    tPowod_ = transaction();
-    tPozwany_ = transaction();
-    tTerminy_ = transaction();
-    tHistoria_ = transaction();
-    tKoszty_ = transaction();
-    tWynagrodzenie_ = transaction();
-    tTerminyProcesowe_ = transaction();
-    tRodzajeTerminow_ = transaction();
-
-    auto query = [this](sql::Transaction *t) { return new sql::Query(baza_, t, this); };
-    sprawy_ = query(transaction1_);
-    qDodajSprawe_ = query(tDodajSprawe_);
-    qPobierzLp_ = query(tDodajSprawe_);
+    transaction1_ = NewTransaction();
+    sprawy_ = new sql::Query(baza_, transaction1_.get(), this);
 
     dsSprawy_ = new sql::DataSource(sprawy_, this);
+}
+
+std::unique_ptr<sql::Transaction> TDM::NewTransaction() const
+{
+    auto transaction = std::make_unique<sql::Transaction>(baza_);
+    transaction->setParams(TransactionParams());
+    return transaction;
 }
 
 TDM::~TDM()
@@ -160,7 +148,7 @@ TDM::~TDM()
     // The queries are children of this object and go before the connection.
     qDeleteAll(findChildren<sql::DataSource *>(Qt::FindDirectChildrenOnly));
     qDeleteAll(findChildren<sql::Query *>(Qt::FindDirectChildrenOnly));
-    transactions_.clear();
+    transaction1_.reset();
     connection_.reset();
 }
 

@@ -10,17 +10,14 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class TDM;
 extern TDM *DM;
 
-namespace store {
-class DetailsSession;
-class KindsSession;
-class NewCaseSession;
-}
-
-// The data module: the one connection of the program, one transaction per
-// area of work and every named query the windows use.
+// The data module: the one connection of the program, the register's
+// transaction and its list of cases. A window's work in its own areas is
+// done in transactions its session makes on the connection (NewTransaction).
 class TDM : public QObject {
     Q_OBJECT
 public:
@@ -128,19 +125,19 @@ public:
 
     // The register's connection, for a session or a statement of its own.
     sql::Connection &Connection() const { return *baza_; }
+    // A transaction of the register's connection with the parameter lines
+    // every transaction of the program carries, not started: an area a
+    // session works in. It is tied to the connection as it is: gone with a
+    // lost server, and started again on the connection made anew.
+    std::unique_ptr<sql::Transaction> NewTransaction() const;
     // The register's transaction: the list of cases is read in it, and so
     // are the lists a window shows beside it.
-    sql::Transaction *RegisterTransaction() const { return transaction1_; }
+    sql::Transaction *RegisterTransaction() const { return transaction1_.get(); }
     // The register's list of cases (Sprawy) and its data source.
     sql::Query *CaseList() const { return sprawy_; }
     sql::DataSource *CaseListSource() const { return dsSprawy_; }
 
 private:
-    // The areas of work are handed out by the sessions that work in them.
-    friend class store::DetailsSession;
-    friend class store::KindsSession;
-    friend class store::NewCaseSession;
-
     void Build();
     void OpenServer();
     void OpenFile(const store::RegisterPlace &place);
@@ -157,27 +154,12 @@ private:
 
     sql::Connection *baza_ = nullptr;
 
-    sql::Transaction *transaction1_ = nullptr;
-    sql::Transaction *tDodajSprawe_ = nullptr;
-    sql::Transaction *tSzczegoly_ = nullptr;
-    sql::Transaction *tPowod_ = nullptr;
-    sql::Transaction *tPozwany_ = nullptr;
-    sql::Transaction *tTerminy_ = nullptr;
-    sql::Transaction *tHistoria_ = nullptr;
-    sql::Transaction *tKoszty_ = nullptr;
-    sql::Transaction *tWynagrodzenie_ = nullptr;
-    sql::Transaction *tTerminyProcesowe_ = nullptr;
-    // The dictionary of kinds of deadlines while its window is open.
-    sql::Transaction *tRodzajeTerminow_ = nullptr;
+    std::unique_ptr<sql::Transaction> transaction1_;
 
     sql::Query *sprawy_ = nullptr;
-    sql::Query *qDodajSprawe_ = nullptr;
-    sql::Query *qPobierzLp_ = nullptr;
-
     sql::DataSource *dsSprawy_ = nullptr;
 
     std::unique_ptr<sql::Connection> connection_;
-    std::vector<std::unique_ptr<sql::Transaction>> transactions_;
 
     // Declared last: clears the global first when the object goes.
     GlobalReference<TDM, DM> reference_{this};

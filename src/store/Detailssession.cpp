@@ -6,34 +6,22 @@
 
 namespace store {
 
-std::array<sql::Transaction *, 8> DetailsSession::Areas()
-{
-    return {DM->tSzczegoly_, DM->tPowod_,  DM->tPozwany_,       DM->tTerminy_,
-            DM->tHistoria_,  DM->tKoszty_, DM->tWynagrodzenie_, DM->tTerminyProcesowe_};
-}
-
-void DetailsSession::CommitActive()
-{
-    for (sql::Transaction *t : Areas())
-        if (t->active())
-            t->commit();
-}
-
 DetailsSession::DetailsSession()
 {
-    CommitActive();
+    for (std::unique_ptr<sql::Transaction> &t : areas_)
+        t = DM->NewTransaction();
     for (sql::Transaction *t : Areas())
         t->start();
-    qSzczegoly_ = NewQuery(DM->tSzczegoly_);
-    dsTerminy_ = NewSource(NewQuery(DM->tTerminy_));
-    dsHistoria_ = NewSource(NewQuery(DM->tHistoria_));
-    dsKoszty_ = NewSource(NewQuery(DM->tKoszty_));
-    dsWynagrodzenie_ = NewSource(NewQuery(DM->tWynagrodzenie_));
-    dsTerminyProcesowe_ = NewSource(NewQuery(DM->tTerminyProcesowe_));
-    dsProcesowe_ = NewSource(NewQuery(DM->tTerminyProcesowe_));
-    dsOsoba_ = NewSource(NewQuery(DM->tPowod_));
-    dsDaty_ = NewSource(NewQuery(DM->tTerminy_));
-    dsKwoty_ = NewSource(NewQuery(DM->tKoszty_));
+    qSzczegoly_ = NewQuery(Area::Szczegoly);
+    dsTerminy_ = NewSource(NewQuery(Area::Terminy));
+    dsHistoria_ = NewSource(NewQuery(Area::Historia));
+    dsKoszty_ = NewSource(NewQuery(Area::Koszty));
+    dsWynagrodzenie_ = NewSource(NewQuery(Area::Wynagrodzenie));
+    dsTerminyProcesowe_ = NewSource(NewQuery(Area::TerminyProcesowe));
+    dsProcesowe_ = NewSource(NewQuery(Area::TerminyProcesowe));
+    dsOsoba_ = NewSource(NewQuery(Area::Powod));
+    dsDaty_ = NewSource(NewQuery(Area::Terminy));
+    dsKwoty_ = NewSource(NewQuery(Area::Koszty));
 }
 
 DetailsSession::~DetailsSession()
@@ -42,22 +30,31 @@ DetailsSession::~DetailsSession()
         return;
     try {
         CloseQueries();
-    } catch (const sql::Error &) {
+    } catch (const std::exception &) {
         // The rollback below ends whatever the queries held.
     }
     for (sql::Transaction *t : Areas()) {
         try {
             if (t->active())
                 t->rollback();
-        } catch (const sql::Error &) {
-            // Nothing is left to report to; the connection ends the transaction.
+        } catch (const std::exception &) {
+            // Nothing is left to report to (a server lost meanwhile
+            // included); the connection ends the transaction.
         }
     }
 }
 
-sql::Query *DetailsSession::NewQuery(sql::Transaction *area)
+std::array<sql::Transaction *, 8> DetailsSession::Areas() const
 {
-    queries_.push_back(std::make_unique<sql::Query>(&DM->Connection(), area));
+    std::array<sql::Transaction *, 8> areas{};
+    for (std::size_t i = 0; i < areas.size(); ++i)
+        areas[i] = areas_[i].get();
+    return areas;
+}
+
+sql::Query *DetailsSession::NewQuery(Area area)
+{
+    queries_.push_back(std::make_unique<sql::Query>(&DM->Connection(), this->area(area)));
     return queries_.back().get();
 }
 
@@ -69,37 +66,29 @@ sql::DataSource *DetailsSession::NewSource(sql::Query *query)
 
 void DetailsSession::Commit()
 {
-    CommitActive();
-}
-
-sql::Transaction *DetailsSession::tSzczegoly() const
-{
-    return DM->tSzczegoly_;
-}
-
-sql::Transaction *DetailsSession::tTerminyProcesowe() const
-{
-    return DM->tTerminyProcesowe_;
+    for (sql::Transaction *t : Areas())
+        if (t->active())
+            t->commit();
 }
 
 RowList DetailsSession::Persons(bool powod) const
 {
-    return {dsOsoba_->query(), dsOsoba_, powod ? DM->tPowod_ : DM->tPozwany_, qSzczegoly_};
+    return {dsOsoba_->query(), dsOsoba_, area(powod ? Area::Powod : Area::Pozwany), qSzczegoly_};
 }
 
 RowList DetailsSession::Dated(bool historia) const
 {
-    return {dsDaty_->query(), dsDaty_, historia ? DM->tHistoria_ : DM->tTerminy_, qSzczegoly_};
+    return {dsDaty_->query(), dsDaty_, area(historia ? Area::Historia : Area::Terminy), qSzczegoly_};
 }
 
 RowList DetailsSession::Amounts(bool koszty) const
 {
-    return {dsKwoty_->query(), dsKwoty_, koszty ? DM->tKoszty_ : DM->tWynagrodzenie_, qSzczegoly_};
+    return {dsKwoty_->query(), dsKwoty_, area(koszty ? Area::Koszty : Area::Wynagrodzenie), qSzczegoly_};
 }
 
 RowList DetailsSession::Deadlines() const
 {
-    return {dsProcesowe_->query(), dsProcesowe_, DM->tTerminyProcesowe_, qSzczegoly_};
+    return {dsProcesowe_->query(), dsProcesowe_, area(Area::TerminyProcesowe), qSzczegoly_};
 }
 
 void DetailsSession::CloseQueries() const
@@ -109,21 +98,23 @@ void DetailsSession::CloseQueries() const
 }
 
 KindsSession::KindsSession()
-    : qRodzajeTerminow_(std::make_unique<sql::Query>(&DM->Connection(), DM->tRodzajeTerminow_)),
-      statements_(std::make_unique<sql::Query>(&DM->Connection(), DM->tRodzajeTerminow_)),
+    : tRodzajeTerminow_(DM->NewTransaction()),
+      qRodzajeTerminow_(std::make_unique<sql::Query>(&DM->Connection(), tRodzajeTerminow_.get())),
+      statements_(std::make_unique<sql::Query>(&DM->Connection(), tRodzajeTerminow_.get())),
       dsRodzajeTerminow_(std::make_unique<sql::DataSource>(qRodzajeTerminow_.get()))
 {
 }
 
 KindsSession::~KindsSession()
 {
-    // The source goes before the query it shows.
+    // The source goes before the query it shows, the queries before their
+    // transaction.
     dsRodzajeTerminow_.reset();
 }
 
 RowList KindsSession::Kinds() const
 {
-    return {qRodzajeTerminow_.get(), dsRodzajeTerminow_.get(), DM->tRodzajeTerminow_, statements_.get()};
+    return {qRodzajeTerminow_.get(), dsRodzajeTerminow_.get(), tRodzajeTerminow_.get(), statements_.get()};
 }
 
 } // namespace store

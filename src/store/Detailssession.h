@@ -1,11 +1,13 @@
 #pragma once
 
-// The details of one case are worked on in eight area transactions of the
-// data module at once: the details window's own (tSzczegoly) and one for each
-// kind of row its sub-windows change (tPowod, tPozwany, tTerminy, tHistoria,
-// tKoszty, tWynagrodzenie, tTerminyProcesowe). They start together when the window is opened,
-// are committed together by an apply or by OK, and what is left of them is
-// rolled back together when the window closes otherwise.
+// The details of one case are worked on in eight area transactions at once:
+// the details window's own (tSzczegoly) and one for each kind of row its
+// sub-windows change (tPowod, tPozwany, tTerminy, tHistoria, tKoszty,
+// tWynagrodzenie, tTerminyProcesowe). The session owns them, made on the
+// register's connection: they start together when the window is opened, are
+// committed together by an apply or by OK, and what is left of them is
+// rolled back together when the window closes otherwise. Being the
+// session's own, they hold nothing of an earlier window's work.
 //
 // The session owns the queries the details window and its sub-windows read
 // and write through; each list query is bound for good to its area, and the
@@ -13,6 +15,7 @@
 // that runs a statement in it.
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -36,14 +39,7 @@ struct RowList {
 
 class DetailsSession {
 public:
-    // The eight, in the order they are committed, started and rolled back.
-    static std::array<sql::Transaction *, 8> Areas();
-    // Commits each of the eight that is active, in that order (the window's
-    // own first).
-    static void CommitActive();
-
-    // Commits each of the eight that is still active (work left by an
-    // earlier window never mixes with this one), then starts all eight.
+    // Makes the eight on the register's connection and starts them.
     DetailsSession();
     // Rolls back each of the eight that is still active; an error of the
     // rollback is not reported (the first error is the one that counts).
@@ -51,13 +47,17 @@ public:
     DetailsSession(const DetailsSession &) = delete;
     DetailsSession &operator=(const DetailsSession &) = delete;
 
-    // Commits each of the eight that is active (the details window closed
-    // with OK, or applied); the destructor then finds nothing to roll back.
+    // The eight, in the order they are started, committed and rolled back.
+    std::array<sql::Transaction *, 8> Areas() const;
+
+    // Commits each of the eight that is active, in that order (the window's
+    // own first): the details window closed with OK, or applied. The
+    // destructor then finds nothing to roll back.
     void Commit();
 
     // The details window's own area and the query of its statements.
-    sql::Transaction *tSzczegoly() const;
-    sql::Transaction *tTerminyProcesowe() const;
+    sql::Transaction *tSzczegoly() const { return area(Area::Szczegoly); }
+    sql::Transaction *tTerminyProcesowe() const { return area(Area::TerminyProcesowe); }
     sql::Query *qSzczegoly() const { return qSzczegoly_; }
 
     // The details window's lists of the case's rows, each in its area.
@@ -79,9 +79,13 @@ public:
     void CloseQueries() const;
 
 private:
-    sql::Query *NewQuery(sql::Transaction *area);
+    enum class Area { Szczegoly, Powod, Pozwany, Terminy, Historia, Koszty, Wynagrodzenie, TerminyProcesowe };
+    sql::Transaction *area(Area which) const { return areas_[std::size_t(which)].get(); }
+    sql::Query *NewQuery(Area area);
     sql::DataSource *NewSource(sql::Query *query);
 
+    // Declared first: the queries and sources go before the transactions.
+    std::array<std::unique_ptr<sql::Transaction>, 8> areas_;
     std::vector<std::unique_ptr<sql::Query>> queries_;
     std::vector<std::unique_ptr<sql::DataSource>> sources_;
     sql::Query *qSzczegoly_ = nullptr;
@@ -97,7 +101,7 @@ private:
 };
 
 // The dictionary of kinds of deadlines while its window is open: its list,
-// and the statements that change it, in tRodzajeTerminow.
+// and the statements that change it, in the session's own tRodzajeTerminow.
 class KindsSession {
 public:
     KindsSession();
@@ -108,6 +112,7 @@ public:
     RowList Kinds() const;
 
 private:
+    std::unique_ptr<sql::Transaction> tRodzajeTerminow_;
     std::unique_ptr<sql::Query> qRodzajeTerminow_;
     std::unique_ptr<sql::Query> statements_;
     std::unique_ptr<sql::DataSource> dsRodzajeTerminow_;

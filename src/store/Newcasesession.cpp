@@ -2,21 +2,30 @@
 
 #include "store/Datamodule.h"
 
+#include "platform/sql/sql.h"
+
 namespace store {
 
-sql::Transaction *NewCaseSession::tDodajSprawe() const
+NewCaseSession::NewCaseSession()
+    : tDodajSprawe_(DM->NewTransaction()),
+      qDodajSprawe_(std::make_unique<sql::Query>(&DM->Connection(), tDodajSprawe_.get())),
+      qPobierzLp_(std::make_unique<sql::Query>(&DM->Connection(), tDodajSprawe_.get()))
 {
-    return DM->tDodajSprawe_;
 }
 
-sql::Query *NewCaseSession::qDodajSprawe() const
+NewCaseSession::~NewCaseSession()
 {
-    return DM->qDodajSprawe_;
-}
-
-sql::Query *NewCaseSession::qPobierzLp() const
-{
-    return DM->qPobierzLp_;
+    if (!DM)
+        return;
+    try {
+        TDM::CloseQuery(qPobierzLp_.get());
+        TDM::CloseQuery(qDodajSprawe_.get());
+        if (tDodajSprawe_->active())
+            tDodajSprawe_->rollback();
+    } catch (const std::exception &) {
+        // Nothing is left to report to (a server lost meanwhile included);
+        // the connection ends the transaction.
+    }
 }
 
 bool NewCaseSession::OnServer() const

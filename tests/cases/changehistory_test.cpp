@@ -13,15 +13,13 @@
 #include "store/Newcasesession.h"
 #include "reports/Datamodulereports.h"
 
-#include "support/areas.h"
+#include "store/Newcasesession.h"
 #include "support/dbfixture.h"
 #include "support/firebirdserver.h"
 #include "support/serverfixture.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
-
-namespace areas = testsupport::areas;
 
 using namespace Qt::StringLiterals;
 
@@ -91,8 +89,9 @@ TEST_F(History, AFullNewCaseIsRecordedFieldByField)
     c.Pozwani = {{u"Żółw Sp. z o.o."_s, QString(), QString()}};
     c.Orzeczenia = QByteArray("{\\rtf1 wyrok}");
     QString lp;
-    ASSERT_FALSE(cases::InsertNewCase(store::NewCaseSession(), c, lp).has_value());
-    areas::tDodajSprawe()->commit();
+    const store::NewCaseSession session;
+    ASSERT_FALSE(cases::InsertNewCase(session, c, lp).has_value());
+    session.tDodajSprawe()->commit();
 
     const QStringList all = record(lp);
     // Every row of the case is an addition; only the fields it fills.

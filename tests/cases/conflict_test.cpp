@@ -7,7 +7,7 @@
 #include "platform/sql/sql.h"
 #include "store/Datamodule.h"
 
-#include "support/areas.h"
+#include "store/Newcasesession.h"
 #include "support/dbfixture.h"
 
 #include <algorithm>
@@ -15,11 +15,10 @@
 #include <condition_variable>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
-
-namespace areas = testsupport::areas;
 
 using namespace Qt::StringLiterals;
 
@@ -489,14 +488,29 @@ protected:
             EXPECT_GT(keys, count(u"Powods"_s) + count(u"Pozwani"_s));
         }
     }
+    void TearDown() override
+    {
+        session_.reset();
+        IndexedData::TearDown();
+    }
+    // The new-case window's session the check reads through.
+    const store::NewCaseSession &session()
+    {
+        if (!session_)
+            session_ = std::make_unique<store::NewCaseSession>();
+        return *session_;
+    }
     // The check's rows as "ZO|existing side|party|signatures".
-    static QStringList check(const QVector<PartyEntry> &powody, const QVector<PartyEntry> &pozwani)
+    QStringList check(const QVector<PartyEntry> &powody, const QVector<PartyEntry> &pozwani)
     {
         QStringList got;
-        for (const cases::SideConflict &s : cases::FindSideConflicts(powody, pozwani))
+        for (const cases::SideConflict &s : cases::FindSideConflicts(session(), powody, pozwani))
             got << QStringList{s.ZO, cases::SideText(s.ExistingSide), s.Party, s.Sygnatura}.join(QLatin1Char('|'));
         return got;
     }
+
+private:
+    std::unique_ptr<store::NewCaseSession> session_;
 };
 
 INSTANTIATE_TEST_SUITE_P(WordIndex, SideConflicts,
@@ -559,7 +573,7 @@ TEST_P(SideConflicts, NewCasePartiesOnTheOtherSide)
     for (const Check &c : checks)
         EXPECT_EQ(check(c.powody, c.pozwani), c.expected) << c.what;
     // The query of the new-case window is left closed.
-    EXPECT_FALSE(areas::qDodajSprawe()->isOpen());
+    EXPECT_FALSE(session().qDodajSprawe()->isOpen());
 }
 
 // A new case with more parties than the index is asked about at once (the
@@ -621,6 +635,7 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
         return cases::PartyWordsReady(DM->Connection(), t);
     };
     const PartyEntry nowak = person("Nowak", "Jan");
+    const store::NewCaseSession session;
     EXPECT_FALSE(ready());
     EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 2);
     EXPECT_TRUE(ready());
@@ -642,10 +657,10 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
         exec(QStringList{u"UPDATE Slowa_stron SET Prefiks = Prefiks + 1, Slowo = Slowo + 1"_s,
                          QString::fromLatin1(c.spoil)});
         EXPECT_FALSE(ready());
-        EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
+        EXPECT_EQ(cases::FindSideConflicts(session, {nowak}, {}).size(), 1U);
         EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), c.madeAnew ? 2 : 0);
         EXPECT_EQ(ready(), c.madeAnew);
-        EXPECT_EQ(cases::FindSideConflicts({nowak}, {}).size(), 1U);
+        EXPECT_EQ(cases::FindSideConflicts(session, {nowak}, {}).size(), 1U);
         if (!c.madeAnew) {
             // Back to this program's version, the keys made anew.
             exec(u"SET GENERATOR G_Slowa_stron_wersja TO 0"_s);
@@ -741,7 +756,8 @@ TEST_F(ConflictData, TheReportsGoOnWhileTheEngineWorks)
     EXPECT_EQ(whileWaiting, 3);
     // The party written meanwhile is in the index.
     EXPECT_EQ(taken, 2);
-    EXPECT_EQ(cases::FindSideConflicts({person("Nowak")}, {}).size(), 1U);
+    const store::NewCaseSession session;
+    EXPECT_EQ(cases::FindSideConflicts(session, {person("Nowak")}, {}).size(), 1U);
 }
 
 TEST(ConflictRule, WarningText)

@@ -4,12 +4,10 @@
 #include "cases/Statements.h"
 
 #include "store/Datamodule.h"
-#include "support/areas.h"
+#include "store/Newcasesession.h"
 #include "support/dbfixture.h"
 
 #include <gtest/gtest.h>
-
-namespace areas = testsupport::areas;
 
 namespace {
 
@@ -17,11 +15,12 @@ class Statements : public testsupport::DbTest { };
 
 TEST_F(Statements, FailureIsTheSentenceALineBreakAndTheDatabaseText)
 {
-    sql::Transaction *t = areas::tDodajSprawe();
+    const store::NewCaseSession session;
+    sql::Transaction *t = session.tDodajSprawe();
     t->start();
     // A date that does not exist is refused by the database.
     const std::optional<QString> failure =
-        cases::RunStatement(areas::qDodajSprawe(), t,
+        cases::RunStatement(session.qDodajSprawe(), t,
                             {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka)"),
                              QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")},
                             {{QStringLiteral("Lp"), QStringLiteral("1")},
@@ -38,13 +37,14 @@ TEST_F(Statements, FailureIsTheSentenceALineBreakAndTheDatabaseText)
 
 TEST_F(Statements, SuccessWritesInTheGivenTransaction)
 {
-    sql::Transaction *t = areas::tDodajSprawe();
+    const store::NewCaseSession session;
+    sql::Transaction *t = session.tDodajSprawe();
     t->start();
-    const QString lp = cases::NextKey(areas::qPobierzLp(), t, QStringLiteral("G_TERMINY"));
-    const QString next = cases::NextKey(areas::qPobierzLp(), t, QStringLiteral("G_TERMINY"));
+    const QString lp = cases::NextKey(session.qPobierzLp(), t, QStringLiteral("G_TERMINY"));
+    const QString next = cases::NextKey(session.qPobierzLp(), t, QStringLiteral("G_TERMINY"));
     EXPECT_EQ(next.toLongLong(), lp.toLongLong() + 1);
     const std::optional<QString> failure =
-        cases::RunStatement(areas::qDodajSprawe(), t,
+        cases::RunStatement(session.qDodajSprawe(), t,
                             {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka)"),
                              QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Data, :Notka)")},
                             {{QStringLiteral("Lp"), lp},
@@ -54,8 +54,8 @@ TEST_F(Statements, SuccessWritesInTheGivenTransaction)
                             QStringLiteral("unused"));
     EXPECT_FALSE(failure.has_value()) << failure.value_or(QString()).toStdString();
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0) << "not committed yet";
-    DM->CloseQuery(areas::qPobierzLp());
-    DM->CloseQuery(areas::qDodajSprawe());
+    DM->CloseQuery(session.qPobierzLp());
+    DM->CloseQuery(session.qDodajSprawe());
     t->commit();
     EXPECT_EQ(rows(QStringLiteral("select Lp, Lp_Sprawy, Data, Notka from Terminy")),
               (QList<QStringList>{{lp, QStringLiteral("3"), QStringLiteral("2006-11-27"), QString()}}));

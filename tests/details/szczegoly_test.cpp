@@ -64,12 +64,6 @@ protected:
         DbTest::TearDown();
     }
 
-    // The eight area transactions, as the opener starts them.
-    static std::vector<sql::Transaction *> areas()
-    {
-        const auto areas = store::DetailsSession::Areas();
-        return {areas.begin(), areas.end()};
-    }
     // Starts them as the opener does (work left in them committed first).
     void startSeven()
     {
@@ -146,10 +140,11 @@ protected:
                                });
     }
 
-    // A row added in the hearing-dates area, as the dated-entries window does.
-    void addHearing(const QString &lp, const QString &date)
+    // A row added in the window's hearing-dates area, as the dated-entries
+    // window does.
+    void addHearing(const TSzczegoly &s, const QString &lp, const QString &date)
     {
-        sql::Query q(&DM->Connection(), areas::tTerminy());
+        sql::Query q(&DM->Connection(), s.Session().Dated(false).area);
         q.setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) "
                                  "VALUES (GEN_ID(G_TERMINY, 1), :L, :D, 'sala 5')")});
         q.setParam(QStringLiteral("L"), lp);
@@ -308,7 +303,7 @@ TEST_F(Details, PrintShowsTheCaseAsLastAppliedInThePreviewOwnedByTheWindow)
     const QString lp = insertCase({});
     TSzczegoly &s = open(lp);
     // A hearing date added in the window's area transaction, not yet applied.
-    addHearing(lp, QStringLiteral("2006-12-01"));
+    addHearing(s, lp, QStringLiteral("2006-12-01"));
     s.ReloadTerminy();
     ASSERT_EQ(control<VelmoGrid>(s, u"dbgTerminy")->model()->rowCount(), 1);
     // "Drukuj...": the preview opens owned by the window; the command
@@ -584,7 +579,8 @@ TEST_F(Details, ApplyWritesTheCaseRow)
                                    QStringLiteral("II C 7/06"), QStringLiteral("2006-05-06"), QStringLiteral("N"),
                                    QStringLiteral("N")}}));
     // Committed; the four lists reloaded afterwards read in their areas again.
-    for (sql::Transaction *t : {areas::tSzczegoly(), areas::tPowod(), areas::tPozwany()})
+    for (sql::Transaction *t :
+         {s.Session().tSzczegoly(), s.Session().Persons(true).area, s.Session().Persons(false).area})
         EXPECT_FALSE(t->active());
     EXPECT_TRUE(s.isVisible());
 
@@ -725,7 +721,7 @@ TEST_F(Details, WriteFailuresTable)
         EXPECT_NE(s.result(), QDialog::Accepted);
         EXPECT_TRUE(s.OrzeczeniaEdited());
         EXPECT_TRUE(s.NotatkiEdited());
-        EXPECT_FALSE(areas::tSzczegoly()->active());
+        EXPECT_FALSE(s.Session().tSzczegoly()->active());
         EXPECT_EQ(control<QLineEdit>(s, u"eAdres")->text(), QStringLiteral("ul. Krótka 2"));
         // Nothing of this apply is stored, the rulings written before the
         // failure included.
@@ -733,7 +729,7 @@ TEST_F(Details, WriteFailuresTable)
         EXPECT_EQ(storedDoc(QStringLiteral("Notatki"), lp), QStringLiteral("notatka"));
         EXPECT_EQ(stored(QStringLiteral("Adres"), lp), QStringLiteral("ul. Długa 1"));
         w.reset();
-        for (sql::Transaction *t : areas())
+        for (sql::Transaction *t : session->Areas())
             if (t->active())
                 t->rollback();
         exec(QStringLiteral("DROP TRIGGER T_TEST"));
@@ -837,17 +833,16 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                                EXPECT_EQ(s->CaseLp(), lp);
                                EXPECT_EQ(control<QLineEdit>(*s, u"eZO")->text(), QStringLiteral("2/06"));
                                EXPECT_FALSE(ui::isBusyCursor());
-                               for (sql::Transaction *t : areas())
+                               for (sql::Transaction *t : s->Session().Areas())
                                    EXPECT_TRUE(t->active());
-                               addHearing(lp, QStringLiteral("2006-12-01"));
+                               addHearing(*s, lp, QStringLiteral("2006-12-01"));
                                s->ReloadTerminy();
                                EXPECT_EQ(control<VelmoGrid>(*s, u"dbgTerminy")->model()->rowCount(), 1);
                                QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
                            });
     EXPECT_EQ(Szczegoly, nullptr);
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
-    for (sql::Transaction *t : areas())
-        EXPECT_FALSE(t->active());
+    EXPECT_EQ(areas::activeBesideRegister(), 0);
     EXPECT_EQ(DM->CaseList()->fieldText(QStringLiteral("Lp")), lp);
 
     // "Zastosuj" keeps it; a later change and "Anuluj" drop only the later.
@@ -855,10 +850,10 @@ TEST_F(Details, BracketKeepsOrDropsSubWindowWorkTogetherWithTheCase)
                            [&](QWidget *window) {
                                auto *s = qobject_cast<TSzczegoly *>(window);
                                ASSERT_NE(s, nullptr);
-                               addHearing(lp, QStringLiteral("2006-12-01"));
+                               addHearing(*s, lp, QStringLiteral("2006-12-01"));
                                QTest::mouseClick(control<QPushButton>(*s, u"applyButton"), Qt::LeftButton);
                                EXPECT_EQ(control<VelmoGrid>(*s, u"dbgTerminy")->model()->rowCount(), 1);
-                               addHearing(lp, QStringLiteral("2006-12-08"));
+                               addHearing(*s, lp, QStringLiteral("2006-12-08"));
                                control<QLineEdit>(*s, u"eAdres")->setText(QStringLiteral("niezapisany"));
                                QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
                            });
@@ -892,8 +887,7 @@ TEST_F(Details, DeletedCaseIsReportedAndTheRegisterReloads)
     EXPECT_EQ(Messages::last().text, QStringLiteral("Wybrana sprawa nie istnieje już w bazie danych."));
     EXPECT_EQ(DM->CaseList()->recordCount(), 1);
     EXPECT_EQ(Szczegoly, nullptr);
-    for (sql::Transaction *t : areas())
-        EXPECT_FALSE(t->active());
+    EXPECT_EQ(areas::activeBesideRegister(), 0);
     EXPECT_FALSE(ui::isBusyCursor());
 }
 
@@ -915,8 +909,7 @@ TEST_F(Details, LoadingErrorIsShownAndTheSevenAreRolledBack)
     ASSERT_EQ(Messages::seen().size(), 1u);
     EXPECT_EQ(Messages::last().caption, QStringLiteral("Błąd"));
     EXPECT_EQ(Szczegoly, nullptr);
-    for (sql::Transaction *t : areas())
-        EXPECT_FALSE(t->active());
+    EXPECT_EQ(areas::activeBesideRegister(), 0);
     EXPECT_FALSE(ui::isBusyCursor());
 }
 

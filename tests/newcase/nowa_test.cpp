@@ -12,7 +12,6 @@
 #include "newcase/Frmterminydodaj.h"
 #include "newcase/Frmwynagrodzeniedodaj.h"
 #include "register/Frmmain.h"
-#include "support/areas.h"
 #include "support/controls.h"
 #include "support/dbfixture.h"
 
@@ -35,8 +34,6 @@
 
 #include <functional>
 #include <memory>
-
-namespace areas = testsupport::areas;
 
 using testsupport::Messages;
 
@@ -293,8 +290,8 @@ TEST_F(NowaTest, SuggestionListsComeFromTheRegisterAndStartEmpty)
     EXPECT_TRUE(control<QComboBox>(n, u"cbRodzaj")->currentText().isEmpty());
     EXPECT_EQ(control<QComboBox>(n, u"cbMiejscowosc")->currentIndex(), -1);
     EXPECT_TRUE(control<QComboBox>(n, u"cbMiejscowosc")->currentText().isEmpty());
-    EXPECT_FALSE(areas::qDodajSprawe()->isOpen());
-    EXPECT_FALSE(areas::qDodajSprawe()->prepared());
+    EXPECT_FALSE(n.Session().qDodajSprawe()->isOpen());
+    EXPECT_FALSE(n.Session().qDodajSprawe()->prepared());
     EXPECT_FALSE(ui::isBusyCursor());
 }
 
@@ -486,8 +483,8 @@ TEST_F(NowaTest, CaseNumberMustBeUniqueAsTyped)
     EXPECT_FALSE(n.ValidateNewCase());
     expectRefusal(n, kStep[3]);
     // The lookup leaves the query closed.
-    EXPECT_FALSE(areas::qDodajSprawe()->isOpen());
-    EXPECT_FALSE(areas::qDodajSprawe()->prepared());
+    EXPECT_FALSE(n.Session().qDodajSprawe()->isOpen());
+    EXPECT_FALSE(n.Session().qDodajSprawe()->prepared());
 }
 
 TEST_F(NowaTest, ClaimValueChecksAndCompletion)
@@ -625,7 +622,7 @@ TEST_F(NowaTest, MinimalCaseStoresFourRows)
     EXPECT_FALSE(n.isVisible());
     EXPECT_EQ(n.NewCaseLp(), QStringLiteral("1"));
     EXPECT_FALSE(ui::isBusyCursor());
-    EXPECT_FALSE(areas::tDodajSprawe()->active());
+    EXPECT_FALSE(n.Session().tDodajSprawe()->active());
 
     EXPECT_EQ(storedRows(), 4);
     EXPECT_EQ(row(QStringLiteral("select Lp, ZO, ZOLp, Rejon, Powod, Pozwany, Adres, Miejscowosc, Rodzaj_sprawy,"
@@ -901,7 +898,7 @@ TEST_F(NowaTest, FailedInsertRollsBackEverything)
         EXPECT_TRUE(n.isVisible());
         EXPECT_NE(n.result(), int(QDialog::Accepted));
         EXPECT_EQ(n.NewCaseLp(), QString::number(lastKey + 1));
-        EXPECT_FALSE(areas::tDodajSprawe()->active());
+        EXPECT_FALSE(n.Session().tDodajSprawe()->active());
         EXPECT_EQ(storedRows(), 0);
         EXPECT_EQ(snapshot(n), before);
 
@@ -970,7 +967,7 @@ TEST_F(NowaTest, FailedKeyDrawingIsReportedBySaveSequence)
     EXPECT_EQ(n.focusWidget(), control<QLineEdit>(n, u"eAdres"));
     EXPECT_TRUE(n.isVisible());
     EXPECT_FALSE(ui::isBusyCursor());
-    EXPECT_FALSE(areas::tDodajSprawe()->active());
+    EXPECT_FALSE(n.Session().tDodajSprawe()->active());
     EXPECT_EQ(storedRows(), 0);
 }
 

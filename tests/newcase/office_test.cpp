@@ -7,7 +7,7 @@
 #include "newcase/Frmnowa.h"
 #include "store/Datamodule.h"
 
-#include "support/areas.h"
+#include "store/Newcasesession.h"
 #include "support/dbfixture.h"
 #include "support/firebirdserver.h"
 #include "support/serverfixture.h"
@@ -22,8 +22,6 @@
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
-
-namespace areas = testsupport::areas;
 
 namespace {
 
@@ -225,13 +223,14 @@ TEST_F(OfficeDesks, PartiesWrittenByAnotherDeskAreFoundAtOnce)
                 .arg(kept)});
     EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 1);
 
-    auto found = [](const char *surname) {
+    const store::NewCaseSession session;
+    auto found = [&session](const char *surname) {
         QStringList out;
         for (const cases::SideConflict &c :
-             cases::FindSideConflicts({{QString(), QString::fromUtf8(surname), QStringLiteral("Jan")}}, {}))
+             cases::FindSideConflicts(session, {{QString(), QString::fromUtf8(surname), QStringLiteral("Jan")}}, {}))
             out << c.ZO + QLatin1Char('|') + c.Party;
-        if (areas::tDodajSprawe()->active())
-            areas::tDodajSprawe()->commit();
+        if (session.tDodajSprawe()->active())
+            session.tDodajSprawe()->commit();
         return out;
     };
     EXPECT_EQ(found("Nowak"), QStringList{QStringLiteral("1/07|Nowak Jan")});
@@ -279,9 +278,10 @@ TEST_F(OfficeDesks, TheIndexWaitsForADeskWritingAParty)
     }
     writing->commit();
     const QVector<PartyEntry> nowak = {{QString(), QStringLiteral("Nowak"), QStringLiteral("Jan")}};
-    EXPECT_EQ(cases::FindSideConflicts(nowak, {}).size(), 1U);
+    const store::NewCaseSession session;
+    EXPECT_EQ(cases::FindSideConflicts(session, nowak, {}).size(), 1U);
     EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 1);
-    EXPECT_EQ(cases::FindSideConflicts(nowak, {}).size(), 1U);
-    if (areas::tDodajSprawe()->active())
-        areas::tDodajSprawe()->commit();
+    EXPECT_EQ(cases::FindSideConflicts(session, nowak, {}).size(), 1U);
+    if (session.tDodajSprawe()->active())
+        session.tDodajSprawe()->commit();
 }

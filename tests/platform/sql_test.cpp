@@ -1,16 +1,15 @@
 #include "store/Datamodule.h"
 #include "platform/sql/sql.h"
 
-#include "support/areas.h"
+#include "store/Newcasesession.h"
 #include "support/dbfixture.h"
 
 #include <QFile>
 #include <QLocale>
 
 #include <clocale>
+#include <memory>
 #include <vector>
-
-namespace areas = testsupport::areas;
 
 using testsupport::DbTest;
 
@@ -81,7 +80,8 @@ TEST_F(Sql, BindingTable)
 // bound anew each time (as the save of a new case does).
 TEST_F(Sql, PreparedOnceExecutedManyTimes)
 {
-    sql::Query &w = *areas::qDodajSprawe();
+    const store::NewCaseSession session;
+    sql::Query &w = *session.qDodajSprawe();
     w.setSql({QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota, Data, Notka)"),
               QStringLiteral("VALUES (:Lp, :Lp_Sprawy, :Kwota, :Data, :Notka)")});
     w.setParam(QStringLiteral("Lp_Sprawy"), QStringLiteral("9"));
@@ -96,7 +96,7 @@ TEST_F(Sql, PreparedOnceExecutedManyTimes)
         w.execute();
         EXPECT_EQ(w.rowsAffected(), 1);
     }
-    areas::tDodajSprawe()->commit();
+    session.tDodajSprawe()->commit();
     EXPECT_EQ(column(QStringLiteral("select Kwota from Koszty order by Lp")),
               (QStringList{QStringLiteral("10"), QStringLiteral("<NULL>"), QStringLiteral("-3.5"),
                            QStringLiteral("<NULL>")}));
@@ -121,32 +121,34 @@ TEST_F(Sql, FormatsDoNotFollowTheLocale)
 
 TEST_F(Sql, KeysAreConsecutiveAndRolledBackKeysAreLost)
 {
+    const store::NewCaseSession session;
     auto next = [&](const QString &gen) {
-        DM->CloseQuery(areas::qPobierzLp());
-        areas::qPobierzLp()->setSql(
+        DM->CloseQuery(session.qPobierzLp());
+        session.qPobierzLp()->setSql(
             {QStringLiteral("SELECT GEN_ID(") + gen + QStringLiteral(", 1) AS MyVar FROM RDB$DATABASE")});
-        areas::qPobierzLp()->open();
-        return areas::qPobierzLp()->fieldText(QStringLiteral("MyVar")).toLongLong();
+        session.qPobierzLp()->open();
+        return session.qPobierzLp()->fieldText(QStringLiteral("MyVar")).toLongLong();
     };
     const long long a = next(QStringLiteral("G_SPRAWY"));
     const long long b = next(QStringLiteral("G_SPRAWY"));
     EXPECT_EQ(b, a + 1);
     // A key drawn in a transaction that is rolled back is not given back.
-    areas::tDodajSprawe()->rollback();
+    session.tDodajSprawe()->rollback();
     EXPECT_EQ(next(QStringLiteral("G_SPRAWY")), b + 1);
     // Generator names are not case-sensitive: one sequence.
     const long long t1 = next(QStringLiteral("G_TERMINY"));
     const long long t2 = next(QStringLiteral("G_Terminy"));
     EXPECT_EQ(t2, t1 + 1);
-    areas::tDodajSprawe()->commit();
+    session.tDodajSprawe()->commit();
 }
 
 TEST_F(Sql, UncommittedRowsAreInvisibleToOtherTransactions)
 {
-    sql::Query w(&DM->Connection(), areas::tTerminy());
+    const std::unique_ptr<sql::Transaction> terminy = DM->NewTransaction();
+    sql::Query w(&DM->Connection(), terminy.get());
     w.setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 7, '2006-01-02', 'x')")});
     w.execute();
-    EXPECT_TRUE(areas::tTerminy()->active());
+    EXPECT_TRUE(terminy.get()->active());
     auto visible = [&] {
         DM->CloseQuery(&registerQuery());
         registerQuery().setSql({QStringLiteral("select count(*) as Ilosc from Terminy")});
@@ -154,15 +156,17 @@ TEST_F(Sql, UncommittedRowsAreInvisibleToOtherTransactions)
         return registerQuery().fieldText(QStringLiteral("ILOSC")).toInt();
     };
     EXPECT_EQ(visible(), 0);
-    areas::tTerminy()->commit();
+    terminy.get()->commit();
     EXPECT_EQ(visible(), 1);
-    EXPECT_FALSE(areas::tTerminy()->active());
+    EXPECT_FALSE(terminy.get()->active());
 }
 
 TEST_F(Sql, SecondWriterFailsAtOnceWithTheDatabaseText)
 {
+    const std::unique_ptr<sql::Transaction> terminy = DM->NewTransaction();
+    const std::unique_ptr<sql::Transaction> historia = DM->NewTransaction();
     exec(QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 7, '2006-01-02', 'x')"));
-    sql::Query a(&DM->Connection(), areas::tTerminy()), b(&DM->Connection(), areas::tHistoria());
+    sql::Query a(&DM->Connection(), terminy.get()), b(&DM->Connection(), historia.get());
     a.setSql({QStringLiteral("UPDATE Terminy SET Notka = 'a' WHERE Lp = 1")});
     b.setSql({QStringLiteral("UPDATE Terminy SET Notka = 'b' WHERE Lp = 1")});
     a.execute();
@@ -175,12 +179,13 @@ TEST_F(Sql, SecondWriterFailsAtOnceWithTheDatabaseText)
             << e.message().toStdString();
         EXPECT_NE(e.code(), 0);
     }
-    areas::tHistoria()->rollback();
-    areas::tTerminy()->rollback();
+    historia.get()->rollback();
+    terminy.get()->rollback();
 }
 
 TEST_F(Sql, BlobsRoundTripExactly)
 {
+    const store::NewCaseSession session;
     QByteArray big;
     for (int i = 0; i < 200000; ++i)
         big.append(char(i * 7 % 256));
@@ -198,13 +203,13 @@ TEST_F(Sql, BlobsRoundTripExactly)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ++lp;
-        DM->CloseQuery(areas::qDodajSprawe());
-        areas::qDodajSprawe()->setSql({QStringLiteral(
+        DM->CloseQuery(session.qDodajSprawe());
+        session.qDodajSprawe()->setSql({QStringLiteral(
             "INSERT INTO Szczegoly (Lp_Sprawy, Notatki, Orzeczenia) VALUES (:Lp, :Notatki, :Orzeczenia)")});
-        areas::qDodajSprawe()->setParam(QStringLiteral("lp"), QString::number(lp));
-        areas::qDodajSprawe()->setParamBlob(QStringLiteral("Notatki"), c.bytes);
-        areas::qDodajSprawe()->execute();
-        areas::tDodajSprawe()->commit();
+        session.qDodajSprawe()->setParam(QStringLiteral("lp"), QString::number(lp));
+        session.qDodajSprawe()->setParamBlob(QStringLiteral("Notatki"), c.bytes);
+        session.qDodajSprawe()->execute();
+        session.tDodajSprawe()->commit();
         DM->CloseQuery(&registerQuery());
         registerQuery().setSql(
             {QStringLiteral("select Notatki, Orzeczenia from Szczegoly where Lp_Sprawy = ") + QString::number(lp)});
@@ -241,18 +246,19 @@ TEST_F(Sql, PolishLettersRoundTripInEveryTextColumn)
 
 TEST_F(Sql, CharactersOutsideWindows1250AreRefusedAndNothingIsStored)
 {
-    areas::qDodajSprawe()->setSql(
+    const store::NewCaseSession session;
+    session.qDodajSprawe()->setSql(
         {QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', :Notka)")});
     try {
-        areas::qDodajSprawe()->setParam(QStringLiteral("Notka"), QStringLiteral("Müller 中"));
-        areas::qDodajSprawe()->execute();
+        session.qDodajSprawe()->setParam(QStringLiteral("Notka"), QStringLiteral("Müller 中"));
+        session.qDodajSprawe()->execute();
         FAIL() << "no error";
     } catch (const sql::Error &e) {
         EXPECT_TRUE(e.message().contains(QStringLiteral("Windows-1250"))) << e.message().toStdString();
         EXPECT_TRUE(e.message().contains(QStringLiteral("中")));
     }
-    if (areas::tDodajSprawe()->active())
-        areas::tDodajSprawe()->commit();
+    if (session.tDodajSprawe()->active())
+        session.tDodajSprawe()->commit();
     EXPECT_EQ(count(QStringLiteral("Terminy")), 0);
 }
 
@@ -659,17 +665,18 @@ TEST_F(Sql, PolishLettersAreStoredAsWindows1250Bytes)
 
 TEST_F(Sql, ClosingTheConnectionEndsQueriesAndTransactionsAndItOpensAgain)
 {
+    const std::unique_ptr<sql::Transaction> terminy = DM->NewTransaction();
     insertCase({});
     DM->CaseList()->setSql({QStringLiteral("select Lp from Sprawy")});
     DM->CaseList()->open();
-    sql::Query w(&DM->Connection(), areas::tTerminy());
+    sql::Query w(&DM->Connection(), terminy.get());
     w.setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (1, 1, '2006-01-01', 'x')")});
     w.execute();
     DM->Disconnect();
     EXPECT_FALSE(DM->Connection().connected());
     EXPECT_FALSE(DM->CaseList()->isOpen());
     EXPECT_FALSE(DM->CaseList()->prepared());
-    EXPECT_FALSE(areas::tTerminy()->active());
+    EXPECT_FALSE(terminy.get()->active());
     ASSERT_TRUE(DM->Connect());
     DM->CaseList()->open();
     EXPECT_EQ(DM->CaseList()->recordCount(), 1);
@@ -735,7 +742,8 @@ TEST_F(Sql, ProtectedReadKeepsOtherWritersOut)
 // the count.
 TEST_F(Sql, CommitsThatChangedRowsAreCounted)
 {
-    sql::Query w(&DM->Connection(), areas::tTerminy());
+    const std::unique_ptr<sql::Transaction> terminy = DM->NewTransaction();
+    sql::Query w(&DM->Connection(), terminy.get());
     const struct {
         const char *what;
         std::vector<const char *> statements;
@@ -764,9 +772,9 @@ TEST_F(Sql, CommitsThatChangedRowsAreCounted)
             w.execute();
         }
         if (step.commit)
-            areas::tTerminy()->commit();
+            terminy.get()->commit();
         else
-            areas::tTerminy()->rollback();
+            terminy.get()->rollback();
         EXPECT_EQ(DM->Connection().changesCommitted() - before, step.counted);
     }
     // Upkeep of the file's own structures is not a change.

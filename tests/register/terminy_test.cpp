@@ -354,13 +354,13 @@ TEST_F(Deadlines, EnterOrDoubleClickOpensTheCaseOfTheRow)
             opened = true;
             EXPECT_EQ(s->CaseLp(), o.lp);
             // The register's own route: the details' transactions are running.
-            EXPECT_TRUE(areas::tSzczegoly()->active());
+            EXPECT_TRUE(s->Session().tSzczegoly()->active());
             QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
         });
         EXPECT_TRUE(opened);
         EXPECT_EQ(shown(), before);
         EXPECT_EQ(rowsOf()->currentRow(), o.row);
-        EXPECT_FALSE(areas::tSzczegoly()->active());
+        EXPECT_EQ(areas::activeBesideRegister(), 0);
     }
     delete TerminyProcesowe;
     Main = nullptr;

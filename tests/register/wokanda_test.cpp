@@ -362,9 +362,7 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
                                opened = true;
                                EXPECT_EQ(s->CaseLp(), b);
                                EXPECT_EQ(control<QLineEdit>(*s, u"eZO")->text(), QStringLiteral("2/26"));
-                               for (sql::Transaction *t :
-                                    {areas::tSzczegoly(), areas::tPowod(), areas::tPozwany(), areas::tTerminy(),
-                                     areas::tHistoria(), areas::tKoszty(), areas::tWynagrodzenie()})
+                               for (sql::Transaction *t : s->Session().Areas())
                                    EXPECT_TRUE(t->active());
                                control<QLineEdit>(*s, u"eZO")->setText(QStringLiteral("9/26"));
                                QTest::mouseClick(control<QPushButton>(*s, u"cancelButton"), Qt::LeftButton);
@@ -373,9 +371,7 @@ TEST_F(Calendar, DoubleClickOpensTheDetailsOfItsCaseAndAnulujKeepsTheCalendar)
     EXPECT_EQ(shown({0, 1, 2, 3, 4, 5, 6, 7}), before);
     EXPECT_EQ(w.CurrentCaseLp(), b);
     EXPECT_EQ(value(QStringLiteral("SELECT ZO FROM Sprawy WHERE Lp = ") + b), QStringLiteral("2/26"));
-    for (sql::Transaction *t : {areas::tSzczegoly(), areas::tPowod(), areas::tPozwany(), areas::tTerminy(),
-                                areas::tHistoria(), areas::tKoszty(), areas::tWynagrodzenie()})
-        EXPECT_FALSE(t->active());
+    EXPECT_EQ(areas::activeBesideRegister(), 0);
     Main = nullptr;
 }
 

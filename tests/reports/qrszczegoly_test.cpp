@@ -14,7 +14,7 @@
 #include "platform/ui/cursor.h"
 #include "reports/Datamodulereports.h"
 
-#include "support/areas.h"
+#include "store/Detailssession.h"
 #include "support/controls.h"
 #include "support/dbfixture.h"
 #include "support/previewchecks.h"
@@ -31,8 +31,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-
-namespace areas = testsupport::areas;
 
 using namespace Qt::StringLiterals;
 
@@ -630,8 +628,9 @@ TEST_F(DetailsReport, ShowsOnlyCommittedData)
     terminy(1);
     // A hearing date added in the details window's area transaction, not
     // yet applied.
-    areas::tTerminy()->start();
-    sql::Query insert(&DM->Connection(), areas::tTerminy());
+    const store::DetailsSession session;
+    sql::Transaction *terminy = session.Dated(false).area;
+    sql::Query insert(&DM->Connection(), terminy);
     insert.setSql({QStringLiteral("INSERT INTO Terminy (Lp, Lp_Sprawy, Data, Notka) VALUES (100, :Lp, "
                                   "'2007-01-15', 'Niezapisany')")});
     insert.setParam(QStringLiteral("Lp"), lp);
@@ -639,7 +638,7 @@ TEST_F(DetailsReport, ShowsOnlyCommittedData)
     const QList<double> columns = {4.2, 33.1};
     generate();
     EXPECT_EQ(rows(QStringLiteral("Terminy"), columns), QStringList{QStringLiteral("2006-01-01|T1")});
-    areas::tTerminy()->commit();
+    terminy->commit();
     generate();
     EXPECT_EQ(rows(QStringLiteral("Terminy"), columns),
               (QStringList{QStringLiteral("2006-01-01|T1"), QStringLiteral("2007-01-15|Niezapisany")}));

@@ -49,6 +49,8 @@ public:
     // --- What the window holds --------------------------------------------
     // The case's key, and the parties' display texts at opening.
     const QString &CaseLp() const { return lp_; }
+    // The session the window works in: its eight areas and their queries.
+    const store::DetailsSession &Session() const { return session_; }
     const QString &InitialPowod() const { return initialPowod_; }
     const QString &InitialPozwany() const { return initialPozwany_; }
     // Whether the plaintiffs, the defendants are companies.

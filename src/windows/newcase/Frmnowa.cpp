@@ -386,7 +386,7 @@ void TNowa::okButtonClick()
     // A party of the new case who stands on the other side of a case of the
     // register: the user decides; "Nie" returns to the window as it was.
     const std::vector<cases::SideConflict> conflicts =
-        cases::FindSideConflicts(collected_.PowodEntries, collected_.PozwanyEntries);
+        cases::FindSideConflicts(session_, collected_.PowodEntries, collected_.PozwanyEntries);
     if (!conflicts.empty() &&
         ui::showMessage({cases::SideConflictText(conflicts),
                          QStringLiteral("Uwaga"),

@@ -55,6 +55,9 @@ public:
     // The key drawn for the case by the last save attempt, empty if none:
     // what the main window reads after the window closed with OK.
     const QString &NewCaseLp() const { return newCaseLp_; }
+    // The window's new-case session: its transaction and the queries the
+    // lookups and the save run through.
+    const store::NewCaseSession &Session() const { return session_; }
 
     // --- Operations --------------------------------------------------------
     // The nine checks of the case fields; on failure the message has been

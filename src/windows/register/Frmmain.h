@@ -48,7 +48,7 @@ public:
     void LoadCaseList();
 
     // The details of one case, the way every command that opens them does:
-    // the eight area transactions are committed when active and started, the
+    // a session makes the eight area transactions and starts them, the
     // case's row is read by its key, the details window is built, filled and
     // shown modally; afterwards the eight are committed on OK and rolled
     // back otherwise, and the list is reloaded with the case current. A case

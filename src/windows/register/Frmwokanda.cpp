@@ -412,8 +412,8 @@ void TWokanda::OpenCaseDetails()
     const QString lp = CurrentCaseLp();
     if (lp.isEmpty())
         return;
-    // The register's own details routine: the eight area transactions
-    // committed and started, the window modal, committed on OK and rolled
+    // The register's own details routine: a session's eight area
+    // transactions started, the window modal, committed on OK and rolled
     // back otherwise, the register reloaded on the case.
     if (list_)
         list_->RequestDetails(lp);
