@@ -219,23 +219,25 @@ bool Query::fetchRow()
     // helper thread, so that a server that stops answering keeps no window
     // from painting; elsewhere (and on an embedded register) one by one.
     if (statement_.connection() && statement_.connection()->handsOff()) {
-        readAhead();
+        readAhead(size_t(kReadAheadRows), kReadAheadBytes);
         return fetchRow();
     }
     return statement_.fetch(rows_.held());
 }
 
-void Query::readAhead()
+void Query::readAhead(size_t maxRows, size_t maxBytes)
 {
-    // Every batch ends with rows, the cursor's end (it is closed then) or
-    // an error: the rows before the error are served first, then it is
-    // raised, as a read row by row would have met it.
+    // Every read ends with rows, the cursor's end (it is closed then) or an
+    // error: the rows before the error are served first, then it is raised,
+    // as a read row by row would have met it. The rows are read into a
+    // buffer of their own and handed to the query's rows on this thread
+    // once the read is over: the windows paint while the helper thread
+    // reads, and what they paint reads the rows held.
     PackedRows batch;
     std::exception_ptr error;
     statement_.connection()->run([&] {
         try {
-            while (batch.rowCount() < size_t(kReadAheadRows) && batch.byteCount() < kReadAheadBytes &&
-                   statement_.fetch(batch)) {
+            while (batch.rowCount() < maxRows && batch.byteCount() < maxBytes && statement_.fetch(batch)) {
             }
         } catch (...) {
             error = std::current_exception();
@@ -256,28 +258,17 @@ void Query::fetchAll()
             emit rowsFetched(before, recordCount() - 1);
         return;
     }
-    // The windows paint while the helper thread fetches, and what they
-    // paint reads this query's rows: the rest of the rows are fetched into
-    // buffers of their own and joined to the query's on this thread, after
-    // the rows already read ahead.
+    // The rows read ahead, then the rest read ahead with no limit; the
+    // rows held stay as they are until every row is read.
     rows_.takeAllAhead();
-    std::exception_ptr error = rows_.takeAheadError();
-    PackedRows rest;
-    if (!error) {
-        statement_.connection()->run([&] {
-            try {
-                while (statement_.fetch(rest)) {
-                }
-            } catch (...) {
-                error = std::current_exception();
-            }
-        });
+    if (!rows_.aheadFailed() && statement_.cursorOpen()) {
+        readAhead(std::numeric_limits<size_t>::max(), std::numeric_limits<size_t>::max());
+        rows_.takeAllAhead();
     }
-    rows_.held().append(rest, 0, rest.rowCount());
     if (recordCount() > before)
         emit rowsFetched(before, recordCount() - 1);
-    if (error)
-        std::rethrow_exception(error);
+    if (rows_.aheadFailed())
+        std::rethrow_exception(rows_.takeAheadError());
 }
 
 bool Query::fetchInPlace()

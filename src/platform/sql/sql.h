@@ -366,6 +366,10 @@ public:
     // Number of rows changed by the last execute (insert, update, delete).
     int rowsAffected() const { return statement_.rowsAffected(); }
 
+    // Fetches every row the cursor has left. On the windows' thread from a
+    // server they are read ahead with no limit, and joined to the rows held
+    // once every one is read (the rows held stay still meanwhile); an error
+    // is raised after the rows read before it are joined.
     void fetchAll();
     bool allFetched() const { return !statement_.cursorOpen() && rows_.aheadDone(); }
     // Reads the next row of the open cursor in place of the rows held, so
@@ -436,8 +440,9 @@ private:
     friend class Connection;
 
     bool fetchRow();
-    // Fetches the next batch of rows ahead, on the helper thread.
-    void readAhead();
+    // Reads rows of the open cursor ahead of those held, on the helper
+    // thread, until the cursor ends or either limit is reached.
+    void readAhead(size_t maxRows, size_t maxBytes);
     void resetRows();
     void resetPosition();
     int requireField(const QString &name) const;
