@@ -1,7 +1,5 @@
 #include "platform/sql/parameters.h"
 
-#include "platform/sql/sql.h"
-
 #include "platform/sql/client.h"
 #include "platform/text/cp1250.h"
 

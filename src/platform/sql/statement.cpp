@@ -3,7 +3,6 @@
 #include "platform/sql/client.h"
 #include "platform/sql/parameters.h"
 #include "platform/sql/rows.h"
-#include "platform/sql/sql.h"
 
 #include <algorithm>
 #include <cstring>
