@@ -77,7 +77,7 @@ Connection::~Connection()
     for (Transaction *t : transactions_)
         t->connection_ = nullptr;
     for (Query *q : queries_)
-        q->connection_ = nullptr;
+        q->statement_.dropConnection();
 }
 
 std::string Connection::parameterBlock(bool creating) const
@@ -220,7 +220,7 @@ void Connection::close()
 void Connection::forget()
 {
     for (Query *q : queries_)
-        q->forgetHandles();
+        q->statement_.forgetHandles();
     for (Transaction *t : transactions_) {
         t->handle_ = 0;
         t->changedRows_ = 0;

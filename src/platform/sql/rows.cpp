@@ -1,4 +1,4 @@
-#include "sql.h"
+#include "platform/sql/rows.h"
 
 #include "platform/sql/client.h"
 #include "platform/text/cp1250.h"
@@ -61,16 +61,33 @@ QString timeText(const ISC_TIME &tm)
 
 } // namespace
 
-QString Query::fieldName(int column) const
+Rows::Column::Column(FieldKind kind, const QString &columnName, short columnScale)
+    : scale(columnScale), name(columnName)
 {
-    return column >= 0 && column < fieldCount() ? fields_[size_t(column)].name : QString();
+    switch (kind) {
+    case FieldKind::Text: type = SQL_VARYING; break;
+    case FieldKind::Integer:
+    case FieldKind::Decimal: type = SQL_INT64; break;
+    case FieldKind::Float: type = SQL_DOUBLE; break;
+    case FieldKind::Date: type = SQL_TYPE_DATE; break;
+    case FieldKind::Time: type = SQL_TYPE_TIME; break;
+    case FieldKind::Timestamp: type = SQL_TIMESTAMP; break;
+    case FieldKind::Blob: type = SQL_BLOB; break;
+    case FieldKind::Boolean: type = SQL_BOOLEAN; break;
+    case FieldKind::Other: type = 0; break;
+    }
 }
 
-FieldKind Query::fieldKind(int column) const
+QString Rows::columnName(int column) const
 {
-    if (column < 0 || column >= fieldCount())
+    return column >= 0 && column < columnCount() ? columns_[size_t(column)].name : QString();
+}
+
+FieldKind Rows::columnKind(int column) const
+{
+    if (column < 0 || column >= columnCount())
         return FieldKind::Other;
-    const Field &f = fields_[size_t(column)];
+    const Column &f = columns_[size_t(column)];
     switch (f.type) {
     case SQL_TEXT:
     case SQL_VARYING: return FieldKind::Text;
@@ -89,29 +106,29 @@ FieldKind Query::fieldKind(int column) const
     }
 }
 
-int Query::fieldIndex(const QString &name) const
+int Rows::columnIndex(const QString &name) const
 {
-    for (size_t i = 0; i < fields_.size(); ++i)
-        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }
 
-int Query::requireField(const QString &name) const
+int Rows::requireColumn(const QString &name) const
 {
-    const int i = fieldIndex(name);
+    const int i = columnIndex(name);
     if (i < 0)
         throw Error(QStringLiteral("Pole '%1' nie istnieje").arg(name));
     return i;
 }
 
-const char *Query::cell(int row, int column, bool &null, quint32 &size) const
+const char *Rows::cell(int row, int column, bool &null, quint32 &size) const
 {
     null = true;
     size = 0;
-    if (row < 0 || row >= recordCount() || column < 0 || column >= fieldCount())
+    if (row < 0 || row >= count() || column < 0 || column >= columnCount())
         return nullptr;
-    const char *p = arena_.data() + rowOffsets_[size_t(row)];
+    const char *p = held_.row(size_t(row));
     for (int c = 0; c < column; ++c) {
         quint32 s;
         std::memcpy(&s, p + 1, 4);
@@ -122,14 +139,14 @@ const char *Query::cell(int row, int column, bool &null, quint32 &size) const
     return p + 5;
 }
 
-QString Query::text(int row, int column) const
+QString Rows::text(int row, int column) const
 {
     bool null;
     quint32 size;
     const char *d = cell(row, column, null, size);
     if (null)
         return {};
-    const Field &f = fields_[size_t(column)];
+    const Column &f = columns_[size_t(column)];
     switch (f.type) {
     case SQL_TEXT:
     case SQL_VARYING:
@@ -187,7 +204,7 @@ QString Query::text(int row, int column) const
     }
 }
 
-bool Query::isNull(int row, int column) const
+bool Rows::isNull(int row, int column) const
 {
     bool null;
     quint32 size;
@@ -195,53 +212,17 @@ bool Query::isNull(int row, int column) const
     return null;
 }
 
-QByteArray Query::bytes(int row, int column) const
+QByteArray Rows::bytes(int row, int column) const
 {
     bool null;
     quint32 size;
     const char *d = cell(row, column, null, size);
     if (null || !d)
         return {};
-    const short type = fields_[size_t(column)].type;
+    const short type = columns_[size_t(column)].type;
     if (type == SQL_TEXT || type == SQL_VARYING || type == SQL_BLOB)
         return QByteArray(d, qsizetype(size));
     return text(row, column).toUtf8();
-}
-
-QString Query::fieldText(const QString &name) const
-{
-    return text(current_, requireField(name));
-}
-
-bool Query::isNull(const QString &name) const
-{
-    return isNull(current_, requireField(name));
-}
-
-QByteArray Query::fieldBytes(const QString &name) const
-{
-    return bytes(current_, requireField(name));
-}
-
-bool Query::locate(const QString &field, const QString &value, Locate mode)
-{
-    if (!open_)
-        return false;
-    const int col = requireField(field);
-    fetchAll();
-    int found = -1;
-    if (mode == Locate::PrefixIgnoreCase) {
-        found = findPrefix({{Prefix{field, value}}});
-    } else {
-        for (int r = 0; r < recordCount() && found < 0; ++r)
-            if (text(r, col) == value)
-                found = r;
-    }
-    if (found < 0)
-        return false;
-    bof_ = eof_ = false;
-    setCurrent(found);
-    return true;
 }
 
 namespace {
@@ -272,13 +253,13 @@ const std::array<unsigned char, 256> &caseFoldBytes()
 
 } // namespace
 
-void Query::foldColumns(const std::vector<int> &columns) const
+void Rows::foldColumns(const std::vector<int> &columns) const
 {
     // Rows are only ever appended to the buffer (or all dropped, which
     // clears these copies): the rows fetched since a column's last search
     // are added, all columns in one walk over the rows.
     const auto &fold = caseFoldBytes();
-    const size_t rows = rowOffsets_.size();
+    const size_t rows = held_.rowCount();
     size_t from = rows;
     int last = -1;
     for (int column : columns) {
@@ -289,7 +270,7 @@ void Query::foldColumns(const std::vector<int> &columns) const
         last = std::max(last, column);
     }
     for (size_t r = from; r < rows; ++r) {
-        const char *p = arena_.data() + rowOffsets_[r];
+        const char *p = held_.row(r);
         for (int col = 0; col <= last; ++col) {
             quint32 size;
             std::memcpy(&size, p + 1, 4);
@@ -311,7 +292,7 @@ void Query::foldColumns(const std::vector<int> &columns) const
     }
 }
 
-int Query::findPrefix(const std::vector<std::vector<Prefix>> &sets) const
+int Rows::findPrefix(const std::vector<std::vector<Prefix>> &sets) const
 {
     // Each condition resolved once: its column, and for a text column the
     // value's bytes in the code page, case-folded, compared with the
@@ -328,8 +309,8 @@ int Query::findPrefix(const std::vector<std::vector<Prefix>> &sets) const
     std::vector<int> textColumns;
     for (size_t k = 0; k < sets.size(); ++k) {
         for (const Prefix &p : sets[k]) {
-            Condition c{requireField(p.field), nullptr, {}, p.value};
-            const short type = fields_[size_t(c.column)].type;
+            Condition c{requireColumn(p.field), nullptr, {}, p.value};
+            const short type = columns_[size_t(c.column)].type;
             if (type == SQL_TEXT || type == SQL_VARYING) {
                 qsizetype bad = -1;
                 c.value = text::encode(p.value, &bad);
@@ -366,7 +347,7 @@ int Query::findPrefix(const std::vector<std::vector<Prefix>> &sets) const
             std::find_if(set.begin(), set.end(), [](const Condition &c) { return c.folded && !c.value.isEmpty(); });
         const unsigned char *firsts = lead != set.end() ? lead->folded->first.data() : nullptr;
         const unsigned char leadFirst = lead != set.end() ? static_cast<unsigned char>(lead->value[0]) : 0;
-        for (int r = 0; r < recordCount(); ++r) {
+        for (int r = 0; r < count(); ++r) {
             if (firsts && (firsts[r] != leadFirst || !meets(*lead, r)))
                 continue;
             const bool all = std::all_of(set.begin(), set.end(), [&](const Condition &c) {
@@ -379,6 +360,66 @@ int Query::findPrefix(const std::vector<std::vector<Prefix>> &sets) const
         }
     }
     return -1;
+}
+
+void PackedRows::append(const PackedRows &other, size_t from, size_t to)
+{
+    if (from >= to)
+        return;
+    const size_t first = other.offsets_[from];
+    const size_t end = to < other.offsets_.size() ? other.offsets_[to] : other.rowStart_;
+    const size_t base = bytes_.size();
+    offsets_.reserve(offsets_.size() + (to - from));
+    for (size_t r = from; r < to; ++r)
+        offsets_.push_back(base + other.offsets_[r] - first);
+    bytes_.insert(bytes_.end(), other.bytes_.begin() + std::ptrdiff_t(first),
+                  other.bytes_.begin() + std::ptrdiff_t(end));
+    rowStart_ = bytes_.size();
+}
+
+void Rows::clear()
+{
+    clearHeld();
+    ahead_.clear();
+    aheadNext_ = 0;
+    aheadError_ = nullptr;
+}
+
+void Rows::clearHeld()
+{
+    folded_.clear();
+    held_.clear();
+}
+
+void Rows::setAhead(PackedRows rows, std::exception_ptr error)
+{
+    ahead_ = std::move(rows);
+    aheadNext_ = 0;
+    aheadError_ = std::move(error);
+}
+
+bool Rows::takeAhead()
+{
+    if (aheadNext_ >= ahead_.rowCount())
+        return false;
+    held_.append(ahead_, aheadNext_, aheadNext_ + 1);
+    if (++aheadNext_ == ahead_.rowCount()) {
+        ahead_.clear();
+        aheadNext_ = 0;
+    }
+    return true;
+}
+
+void Rows::takeAllAhead()
+{
+    held_.append(ahead_, aheadNext_, ahead_.rowCount());
+    ahead_.clear();
+    aheadNext_ = 0;
+}
+
+std::exception_ptr Rows::takeAheadError()
+{
+    return std::exchange(aheadError_, nullptr);
 }
 
 } // namespace sql

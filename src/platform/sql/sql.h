@@ -4,6 +4,10 @@
 // transactions on it, and queries whose rows are fetched into a buffer that
 // grids and reports read directly.
 
+#include "platform/sql/parameters.h"
+#include "platform/sql/rows.h"
+#include "platform/sql/statement.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -212,6 +216,7 @@ public:
 private:
     friend class Transaction;
     friend class Query;
+    friend class Statement;
     void dropFile();
     // The parameter block of open() and createOnServer().
     std::string parameterBlock(bool creating) const;
@@ -292,6 +297,7 @@ public:
 private:
     friend class Query;
     friend class Connection;
+    friend class Statement;
     void end(bool commit);
     Connection *connection_;
     QStringList params_;
@@ -306,62 +312,66 @@ enum class Locate {
     PrefixIgnoreCase, // the field starts with the value, letter case ignored
 };
 
-// A condition on a fetched row: the field's text begins with the value,
-// letter case ignored (Polish letters included).
-struct Prefix {
-    QString field;
-    QString value;
-};
-
-// Field kinds as the layer reports them.
-enum class FieldKind { Text, Integer, Decimal, Float, Date, Time, Timestamp, Blob, Boolean, Other };
-
+// A statement with its parameters and the rows it returned, read as a
+// cursor: the current row, moved by first/next/prior/last, with signals for
+// the views that show it. The pieces are reachable for code that needs one
+// of them alone.
 class Query : public QObject {
     Q_OBJECT
 public:
     Query(Connection *connection, Transaction *transaction, QObject *parent = nullptr);
     ~Query() override;
 
-    Connection *connection() const { return connection_; }
-    Transaction *transaction() const { return transaction_; }
+    // The pieces: the statement, its parameters, the rows it returned.
+    Statement &statement() { return statement_; }
+    const Statement &statement() const { return statement_; }
+    const Parameters &parameters() const { return params_; }
+    const Rows &rows() const { return rows_; }
+
+    Connection *connection() const { return statement_.connection(); }
+    Transaction *transaction() const { return statement_.transaction(); }
     // Rebinding closes the query first; the prepared statement stays prepared.
     void setTransaction(Transaction *transaction);
 
     // The statement, one text line per entry. Changing it unprepares the query.
-    const QStringList &sql() const { return sql_; }
+    const QStringList &sql() const { return statement_.lines(); }
     void setSql(const QStringList &lines);
     void clearSql();
     void addSql(const QString &line);
     // Takes over another query's statement lines together with the values
     // bound to its parameters (this query is closed and unprepared first).
     void copyStatement(const Query &from);
-    QString sqlText() const { return sql_.join(QLatin1Char('\n')); }
+    QString sqlText() const { return statement_.text(); }
 
     // Parameters by name (":Name" in the statement), letter case ignored.
     // A parameter without a value is NULL. Values stay bound until changed,
     // until clearParams, or until the statement text changes.
-    void setParam(const QString &name, const QString &value);
-    void setParamNull(const QString &name);
-    void setParamBlob(const QString &name, const QByteArray &bytes);
-    void clearParams();
-    QStringList paramNames() const;
+    void setParam(const QString &name, const QString &value) { params_.set(name, value); }
+    void setParamNull(const QString &name) { params_.setNull(name); }
+    void setParamBlob(const QString &name, const QByteArray &bytes) { params_.setBlob(name, bytes); }
+    void clearParams() { params_.clearValues(); }
+    QStringList paramNames() const { return params_.names(); }
 
     void prepare();
     void unprepare();
-    bool prepared() const { return statement_ != 0; }
-    bool isSelect() const { return isSelect_; }
+    bool prepared() const { return statement_.prepared(); }
+    bool isSelect() const { return statement_.isSelect(); }
 
     // Runs a select and fetches the first row.
     void open();
     void close();
-    bool isOpen() const { return open_; }
+    bool isOpen() const { return statement_.isOpen(); }
     // Runs a statement that returns no rows (or a single row, as EXECUTE PROCEDURE).
     void execute();
     // Number of rows changed by the last execute (insert, update, delete).
-    int rowsAffected() const { return rowsAffected_; }
+    int rowsAffected() const { return statement_.rowsAffected(); }
 
+    // Fetches every row the cursor has left. On the windows' thread from a
+    // server they are read ahead with no limit, and joined to the rows held
+    // once every one is read (the rows held stay still meanwhile); an error
+    // is raised after the rows read before it are joined.
     void fetchAll();
-    bool allFetched() const { return !cursorOpen_ && ahead_.next == ahead_.offsets.size() && !ahead_.error; }
+    bool allFetched() const { return !statement_.cursorOpen() && rows_.aheadDone(); }
     // Reads the next row of the open cursor in place of the rows held, so
     // that a walk over more rows than memory should hold keeps one: the
     // row becomes row 0 and current. False at the end of the rows (nothing
@@ -373,7 +383,7 @@ public:
     int countRows();
 
     // Rows fetched so far; exact after fetchAll.
-    int recordCount() const { return int(rowOffsets_.size()); }
+    int recordCount() const { return rows_.count(); }
     // 1-based number of the current row, 0 when there is none.
     int recNo() const { return current_ + 1; }
     int currentRow() const { return current_; }
@@ -386,12 +396,12 @@ public:
     // Makes a fetched row current (0-based); out-of-range rows are ignored.
     void moveTo(int row);
 
-    int fieldCount() const { return int(fields_.size()); }
+    int fieldCount() const { return rows_.columnCount(); }
     // Upper-case alias of a result column.
-    QString fieldName(int column) const;
-    FieldKind fieldKind(int column) const;
+    QString fieldName(int column) const { return rows_.columnName(column); }
+    FieldKind fieldKind(int column) const { return rows_.columnKind(column); }
     // -1 when the result has no such column (letter case ignored).
-    int fieldIndex(const QString &name) const;
+    int fieldIndex(const QString &name) const { return rows_.columnIndex(name); }
 
     // Values of the current row. An unknown field name throws.
     QString fieldText(const QString &name) const;
@@ -399,9 +409,9 @@ public:
     QByteArray fieldBytes(const QString &name) const;
 
     // Values of any fetched row, for grids and reports.
-    QString text(int row, int column) const;
-    bool isNull(int row, int column) const;
-    QByteArray bytes(int row, int column) const;
+    QString text(int row, int column) const { return rows_.text(row, column); }
+    bool isNull(int row, int column) const { return rows_.isNull(row, column); }
+    QByteArray bytes(int row, int column) const { return rows_.bytes(row, column); }
 
     // Searches from the first row; on a match the row becomes current and
     // true is returned, otherwise the current row stays as it was.
@@ -414,10 +424,10 @@ public:
     // compared in a case-folded copy of its bytes, made at its first search
     // and kept until the rows are dropped, so that searching as the user
     // types reads only the columns searched. An unknown field name throws.
-    int findPrefix(const std::vector<std::vector<Prefix>> &sets) const;
+    int findPrefix(const std::vector<std::vector<Prefix>> &sets) const { return rows_.findPrefix(sets); }
 
     // The statement text last sent to the server (parameters as "?").
-    const QString &preparedText() const { return preparedText_; }
+    const QString &preparedText() const { return params_.markedText(); }
 
 signals:
     void opened();
@@ -428,93 +438,20 @@ signals:
 private:
     friend class Transaction;
     friend class Connection;
-    struct Field {
-        short type = 0;
-        short scale = 0;
-        short subType = 0;
-        short length = 0;
-        QString name;
-    };
-    struct Param {
-        enum Kind { Null, Text, Blob } kind = Null;
-        QByteArray bytes; // encoded text or blob bytes
-    };
 
-    void requireConnection() const;
-    void parseParams();
-    void bindParams();
     bool fetchRow();
-    // Fetches one row of the open cursor into `arena`/`offsets`; false
-    // (the cursor closed) at its end.
-    bool fetchOne(std::vector<char> &arena, std::vector<size_t> &offsets);
-    void packRow(Transaction *in, std::vector<char> &arena, std::vector<size_t> &offsets);
-    // Fetches the next batch of rows ahead, on the helper thread.
-    void readAhead();
-    // Moves the first row read ahead to the rows held; false when none is.
-    bool takeAhead();
-    void closeCursor();
+    // Reads rows of the open cursor ahead of those held, on the helper
+    // thread, until the cursor ends or either limit is reached.
+    void readAhead(size_t maxRows, size_t maxBytes);
     void resetRows();
+    void resetPosition();
     int requireField(const QString &name) const;
-    // The server's handles are gone with a lost connection (Connection::forget).
-    void forgetHandles();
-    const char *cell(int row, int column, bool &null, quint32 &size) const;
     void setCurrent(int row);
     void detach();
 
-    Connection *connection_;
-    Transaction *transaction_;
-    QStringList sql_;
-    QString preparedText_;
-    std::map<QString, Param> params_;       // by upper-case name
-    std::vector<QString> paramOrder_;       // upper-case name of each "?"
-    std::vector<QString> sortedParamNames_; // the same, sorted
-    bool paramsParsed_ = false;
-
-    unsigned int statement_ = 0;
-    bool isSelect_ = false;
-    bool open_ = false;
-    bool cursorOpen_ = false;
-    Transaction *cursorTransaction_ = nullptr; // while the server cursor is open
-    Transaction *openedIn_ = nullptr;          // from open() until close()
-    int rowsAffected_ = 0;
-
-    std::vector<Field> fields_;
-    std::unique_ptr<char[]> outDa_; // XSQLDA of the result
-    std::vector<char> outBuffer_;   // where a fetched row lands
-    std::vector<short> outNulls_;
-    std::unique_ptr<char[]> inDa_; // XSQLDA of the parameters
-    std::vector<char> inBuffer_;
-    std::vector<short> inNulls_;
-    std::vector<short> inTypes_; // the kinds the server described
-    std::vector<short> inScales_;
-
-    // Fetched rows, packed: per column a null flag, a 32-bit length and the bytes.
-    std::vector<char> arena_;
-    std::vector<size_t> rowOffsets_;
-
-    // Rows read ahead of those held (kReadAheadRows), packed the same way;
-    // `next` is the first not yet served, `error` what the read after the
-    // last of them raised. Apart from the rows held, so that the windows
-    // paint those while the helper thread fills these.
-    struct Ahead {
-        std::vector<char> arena;
-        std::vector<size_t> offsets;
-        size_t next = 0;
-        std::exception_ptr error;
-    };
-    Ahead ahead_;
-
-    // Case-folded copies of text columns for findPrefix, by column: the
-    // bytes of every fetched row one after another, and where each row's
-    // start (with one more entry for the end), and each row's first byte
-    // (0 for an empty text) for a quick first look.
-    struct FoldedColumn {
-        std::vector<quint32> start;
-        std::vector<unsigned char> bytes;
-        std::vector<unsigned char> first;
-    };
-    void foldColumns(const std::vector<int> &columns) const;
-    mutable std::map<int, FoldedColumn> folded_;
+    Statement statement_;
+    Parameters params_;
+    Rows rows_;
 
     int current_ = -1;
     bool eof_ = true;

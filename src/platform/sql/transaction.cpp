@@ -36,8 +36,8 @@ Transaction::~Transaction()
         auto &v = connection_->transactions_;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
         for (Query *q : connection_->queries_)
-            if (q->transaction_ == this)
-                q->transaction_ = nullptr;
+            if (q->statement_.transaction() == this)
+                q->statement_.setTransaction(nullptr);
     }
 }
 
@@ -126,7 +126,7 @@ void Transaction::end(bool commit)
     // Queries whose cursor belongs to this transaction are closed first.
     if (connection_)
         for (Query *q : std::vector<Query *>(connection_->queries_))
-            if (q->open_ && q->openedIn_ == this &&
+            if (q->isOpen() && q->statement_.openedIn() == this &&
                 std::find(connection_->queries_.begin(), connection_->queries_.end(), q) != connection_->queries_.end())
                 q->close();
     // The server stopped answering while a cursor was closed.

@@ -1,4 +1,4 @@
-#include "sql.h"
+#include "platform/sql/parameters.h"
 
 #include "platform/sql/client.h"
 #include "platform/text/cp1250.h"
@@ -36,45 +36,11 @@ QByteArray encodeOrThrow(const QString &value)
 
 } // namespace detail
 
-void Query::setSql(const QStringList &lines)
+void Parameters::parse(const QString &src)
 {
-    close();
-    unprepare();
-    sql_ = lines;
-    params_.clear();
-    paramsParsed_ = false;
-}
-
-void Query::clearSql()
-{
-    setSql({});
-}
-
-void Query::addSql(const QString &line)
-{
-    QStringList l = sql_;
-    // A line may itself hold line breaks; each piece is a line of its own.
-    l << line.split(QLatin1Char('\n'));
-    const auto keep = params_;
-    setSql(l);
-    params_ = keep;
-}
-
-void Query::copyStatement(const Query &from)
-{
-    const auto values = from.params_;
-    setSql(from.sql_);
-    params_ = values;
-}
-
-void Query::parseParams()
-{
-    // Named parameters ":Name" become "?" markers; colons inside quoted
-    // literals, quoted identifiers and comments are left alone.
-    const QString src = sqlText();
     QString out;
     out.reserve(src.size());
-    paramOrder_.clear();
+    positions_.clear();
     const qsizetype n = src.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = src[i];
@@ -108,7 +74,7 @@ void Query::parseParams()
             qsizetype j = i + 1;
             while (j < n && (src[j].isLetterOrNumber() || src[j] == QLatin1Char('_') || src[j] == QLatin1Char('$')))
                 ++j;
-            paramOrder_.push_back(src.mid(i + 1, j - i - 1).toUpper());
+            positions_.push_back(src.mid(i + 1, j - i - 1).toUpper());
             out += QLatin1Char('?');
             i = j - 1;
         } else {
@@ -117,42 +83,43 @@ void Query::parseParams()
     }
     // Sorted once: a statement run many times (a batch of hundreds of
     // parameters) checks its values against them at every run.
-    sortedParamNames_ = paramOrder_;
-    std::sort(sortedParamNames_.begin(), sortedParamNames_.end());
-    preparedText_ = out;
-    paramsParsed_ = true;
+    sortedNames_ = positions_;
+    std::sort(sortedNames_.begin(), sortedNames_.end());
+    marked_ = out;
+    parsed_ = true;
 }
 
-void Query::setParam(const QString &name, const QString &value)
+void Parameters::set(const QString &name, const QString &value)
 {
-    Param p;
-    p.kind = Param::Text;
-    p.bytes = encodeOrThrow(value);
-    params_[name.toUpper()] = std::move(p);
+    Value v;
+    v.kind = Value::Text;
+    v.bytes = encodeOrThrow(value);
+    values_[name.toUpper()] = std::move(v);
 }
 
-void Query::setParamNull(const QString &name)
+void Parameters::setNull(const QString &name)
 {
-    params_[name.toUpper()] = Param{};
+    values_[name.toUpper()] = Value{};
 }
 
-void Query::setParamBlob(const QString &name, const QByteArray &bytes)
+void Parameters::setBlob(const QString &name, const QByteArray &bytes)
 {
-    Param p;
-    p.kind = Param::Blob;
-    p.bytes = bytes;
-    params_[name.toUpper()] = std::move(p);
+    Value v;
+    v.kind = Value::Blob;
+    v.bytes = bytes;
+    values_[name.toUpper()] = std::move(v);
 }
 
-void Query::clearParams()
+void Parameters::reset()
 {
-    params_.clear();
+    values_.clear();
+    parsed_ = false;
 }
 
-QStringList Query::paramNames() const
+QStringList Parameters::names() const
 {
     QStringList l;
-    for (const QString &n : paramOrder_)
+    for (const QString &n : positions_)
         if (!l.contains(n))
             l << n;
     return l;
@@ -198,33 +165,65 @@ QString formError(short type, short scale, const QByteArray &value)
 
 } // namespace
 
-void Query::bindParams()
+void Parameters::describe(unsigned int *statement, Connection *connection)
 {
-    XSQLDA *in = da(inDa_);
+    // Each value is sent as text in the connection's character set (the
+    // server converts it to the column's kind), a blob id, or NULL.
+    ISC_STATUS_ARRAY status;
+    auto in = allocDa(int(positions_.size()));
+    if (!positions_.empty()) {
+        isc_dsql_describe_bind(status, statement, 1, da(in));
+        check(status, connection);
+        if (da(in)->sqld > da(in)->sqln) {
+            in = allocDa(da(in)->sqld);
+            isc_dsql_describe_bind(status, statement, 1, da(in));
+            check(status, connection);
+        }
+        if (da(in)->sqld != short(positions_.size()))
+            throw Error(QStringLiteral("Liczba parametrów zapytania nie zgadza się z jego treścią"));
+    }
+    nulls_.assign(size_t(std::max<int>(da(in)->sqld, 1)), 0);
+    types_.clear();
+    scales_.clear();
+    for (int i = 0; i < da(in)->sqld; ++i) {
+        types_.push_back(short(da(in)->sqlvar[i].sqltype & ~1));
+        scales_.push_back(da(in)->sqlvar[i].sqlscale);
+    }
+    area_ = std::move(in);
+}
+
+void *Parameters::area() const
+{
+    return area_ && da(area_)->sqld ? da(area_) : nullptr;
+}
+
+void Parameters::bind(Connection *connection, Transaction *transaction)
+{
+    XSQLDA *in = da(area_);
     const int n = in->sqld;
     // A value bound under a name the statement does not have would be lost
     // without a word while the real parameter went as NULL.
     // (Both sorted: a statement of hundreds of parameters checks them at once.)
-    for (const auto &[name, param] : params_)
-        if (!std::binary_search(sortedParamNames_.begin(), sortedParamNames_.end(), name))
+    for (const auto &[name, value] : values_)
+        if (!std::binary_search(sortedNames_.begin(), sortedNames_.end(), name))
             throw Error(QStringLiteral("Parametr \u201E%1\u201D nie występuje w zapytaniu").arg(name));
-    inBuffer_.clear();
+    buffer_.clear();
     // First pass: sizes, so that the buffer does not move while pointers are set.
     std::vector<QByteArray> values(static_cast<size_t>(n));
-    std::vector<int> kinds(static_cast<size_t>(n), int(Param::Null));
+    std::vector<int> kinds(static_cast<size_t>(n), int(Value::Null));
     for (int i = 0; i < n; ++i) {
-        auto it = params_.find(paramOrder_[size_t(i)]);
-        if (it == params_.end())
+        auto it = values_.find(positions_[size_t(i)]);
+        if (it == values_.end())
             continue;
-        const short type = inTypes_[size_t(i)];
+        const short type = types_[size_t(i)];
         kinds[size_t(i)] = it->second.kind;
         values[size_t(i)] = it->second.bytes;
-        if (it->second.kind == Param::Text && values[size_t(i)].isEmpty()) {
+        if (it->second.kind == Value::Text && values[size_t(i)].isEmpty()) {
             // An empty text is NULL for every kind but text.
             if (type != SQL_TEXT && type != SQL_VARYING && type != SQL_BLOB)
-                kinds[size_t(i)] = Param::Null;
-        } else if (it->second.kind == Param::Text) {
-            const QString expected = formError(type, inScales_[size_t(i)], values[size_t(i)]);
+                kinds[size_t(i)] = Value::Null;
+        } else if (it->second.kind == Value::Text) {
+            const QString expected = formError(type, scales_[size_t(i)], values[size_t(i)]);
             if (!expected.isEmpty())
                 throw Error(QStringLiteral("Wartość \u201E%1\u201D parametru %2 nie jest %3")
                                 .arg(text::decode(values[size_t(i)]), it->first, expected));
@@ -233,41 +232,41 @@ void Query::bindParams()
     size_t total = 0;
     for (int i = 0; i < n; ++i)
         total += (size_t(values[size_t(i)].size()) + sizeof(ISC_QUAD) + 2 + 7) & ~size_t(7);
-    inBuffer_.assign(total + 8, 0);
+    buffer_.assign(total + 8, 0);
 
     ISC_STATUS_ARRAY status;
     size_t off = 0;
     for (int i = 0; i < n; ++i) {
         XSQLVAR &v = in->sqlvar[i];
-        const short describedType = inTypes_[size_t(i)];
-        char *slot = inBuffer_.data() + off;
+        const short describedType = types_[size_t(i)];
+        char *slot = buffer_.data() + off;
         off += (size_t(values[size_t(i)].size()) + sizeof(ISC_QUAD) + 2 + 7) & ~size_t(7);
-        v.sqlind = &inNulls_[size_t(i)];
-        if (kinds[size_t(i)] == Param::Null) {
-            inNulls_[size_t(i)] = -1;
+        v.sqlind = &nulls_[size_t(i)];
+        if (kinds[size_t(i)] == Value::Null) {
+            nulls_[size_t(i)] = -1;
             v.sqltype = short(SQL_VARYING | 1);
             v.sqllen = 0;
             v.sqldata = slot;
             continue;
         }
-        inNulls_[size_t(i)] = 0;
+        nulls_[size_t(i)] = 0;
         const QByteArray &bytes = values[size_t(i)];
         if (describedType == SQL_BLOB) {
             // Text or bytes for a blob column: written as a new blob.
             BlobHandle blob;
             ISC_QUAD id;
-            isc_db_handle *db = connection_->handle();
-            isc_tr_handle *tr = transaction_->handle();
+            isc_db_handle *db = connection->handle();
+            isc_tr_handle *tr = transaction->handle();
             isc_create_blob2(status, db, tr, blob.get(), &id, 0, nullptr);
-            check(status, connection_);
+            check(status, connection);
             for (qsizetype pos = 0; pos < bytes.size(); pos += kBlobSegment) {
                 const unsigned short len =
                     static_cast<unsigned short>(std::min<qsizetype>(kBlobSegment, bytes.size() - pos));
                 isc_put_segment(status, blob.get(), len, bytes.constData() + pos);
-                check(status, connection_);
+                check(status, connection);
             }
             blob.close(status);
-            check(status, connection_);
+            check(status, connection);
             std::memcpy(slot, &id, sizeof id);
             v.sqltype = short(SQL_BLOB | 1);
             v.sqllen = sizeof(ISC_QUAD);
