@@ -42,6 +42,7 @@ void Query::setSql(const QStringList &lines)
     unprepare();
     sql_ = lines;
     params_.clear();
+    positional_.clear();
     paramsParsed_ = false;
 }
 
@@ -56,15 +57,19 @@ void Query::addSql(const QString &line)
     // A line may itself hold line breaks; each piece is a line of its own.
     l << line.split(QLatin1Char('\n'));
     const auto keep = params_;
+    const auto keepPositional = positional_;
     setSql(l);
     params_ = keep;
+    positional_ = keepPositional;
 }
 
 void Query::copyStatement(const Query &from)
 {
     const auto values = from.params_;
+    const auto positional = from.positional_;
     setSql(from.sql_);
     params_ = values;
+    positional_ = positional;
 }
 
 void Query::parseParams()
@@ -144,9 +149,19 @@ void Query::setParamBlob(const QString &name, const QByteArray &bytes)
     params_[name.toUpper()] = std::move(p);
 }
 
+void Query::setParamAt(int position, std::optional<qint64> value)
+{
+    if (position < 0)
+        throw Error(QStringLiteral("Parametr numer %1 nie występuje w zapytaniu").arg(position + 1));
+    if (size_t(position) >= positional_.size())
+        positional_.resize(size_t(position) + 1);
+    positional_[size_t(position)] = {true, value};
+}
+
 void Query::clearParams()
 {
     params_.clear();
+    positional_.clear();
 }
 
 QStringList Query::paramNames() const
@@ -208,11 +223,18 @@ void Query::bindParams()
     for (const auto &[name, param] : params_)
         if (!std::binary_search(sortedParamNames_.begin(), sortedParamNames_.end(), name))
             throw Error(QStringLiteral("Parametr \u201E%1\u201D nie występuje w zapytaniu").arg(name));
+    for (size_t i = size_t(n); i < positional_.size(); ++i)
+        if (positional_[i].set)
+            throw Error(QStringLiteral("Parametr numer %1 nie występuje w zapytaniu").arg(i + 1));
     inBuffer_.clear();
     // First pass: sizes, so that the buffer does not move while pointers are set.
     std::vector<QByteArray> values(static_cast<size_t>(n));
     std::vector<int> kinds(static_cast<size_t>(n), int(Param::Null));
     for (int i = 0; i < n; ++i) {
+        if (size_t(i) < positional_.size() && positional_[size_t(i)].set) {
+            kinds[size_t(i)] = positional_[size_t(i)].value ? int(Param::Integer) : int(Param::Null);
+            continue;
+        }
         auto it = params_.find(paramOrder_[size_t(i)]);
         if (it == params_.end())
             continue;
@@ -251,6 +273,18 @@ void Query::bindParams()
             continue;
         }
         inNulls_[size_t(i)] = 0;
+        if (kinds[size_t(i)] == Param::Integer) {
+            // A number for any numeric kind: the server converts it, and
+            // refuses one out of the column's range.
+            const qint64 value = *positional_[size_t(i)].value;
+            std::memcpy(slot, &value, sizeof value);
+            v.sqltype = short(SQL_INT64 | 1);
+            v.sqlsubtype = 0;
+            v.sqllen = sizeof value;
+            v.sqlscale = 0;
+            v.sqldata = slot;
+            continue;
+        }
         const QByteArray &bytes = values[size_t(i)];
         if (describedType == SQL_BLOB) {
             // Text or bytes for a blob column: written as a new blob.

@@ -555,6 +555,7 @@ int Query::countRows()
     lines << QStringLiteral(") as Counted (%1)").arg(columns.join(QStringLiteral(", ")));
     counter.setSql(lines);
     counter.params_ = params_;
+    counter.positional_ = positional_;
     counter.open();
     return counter.text(0, 0).toInt();
 }

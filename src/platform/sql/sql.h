@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -343,6 +344,13 @@ public:
     void setParam(const QString &name, const QString &value);
     void setParamNull(const QString &name);
     void setParamBlob(const QString &name, const QByteArray &bytes);
+    // A whole number by the place of its marker in the statement (0 for the
+    // first ":Name"), sent as a 64-bit number (std::nullopt: NULL): for a
+    // statement run many times with hundreds of values, where finding each
+    // by its name and checking its text would cost more than the work. It
+    // stands before a value bound by name to that marker, and stays bound as
+    // one does. A place the statement has not is an error at execution.
+    void setParamAt(int position, std::optional<qint64> value);
     void clearParams();
     QStringList paramNames() const;
 
@@ -436,7 +444,7 @@ private:
         QString name;
     };
     struct Param {
-        enum Kind { Null, Text, Blob } kind = Null;
+        enum Kind { Null, Text, Blob, Integer } kind = Null;
         QByteArray bytes; // encoded text or blob bytes
     };
 
@@ -468,6 +476,11 @@ private:
     std::map<QString, Param> params_;       // by upper-case name
     std::vector<QString> paramOrder_;       // upper-case name of each "?"
     std::vector<QString> sortedParamNames_; // the same, sorted
+    struct Positional {
+        bool set = false;
+        std::optional<qint64> value;
+    };
+    std::vector<Positional> positional_; // by the place of the marker
     bool paramsParsed_ = false;
 
     unsigned int statement_ = 0;
