@@ -197,6 +197,22 @@ int takeNotes(sql::Connection &connection, const QStringList &params)
     return taken;
 }
 
+// Whether the index's table is there with a column this layout has not.
+bool earlierLayout(sql::Connection &connection, const QStringList &params)
+{
+    sql::Transaction t(&connection);
+    t.setParams(params);
+    t.setUpkeep(true);
+    sql::Query q(&connection, &t);
+    q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'"),
+              QStringLiteral("AND RDB$FIELD_NAME NOT IN ('LP_STRONY', 'PREFIKS', 'SLOWO')")});
+    q.open();
+    const bool earlier = q.text(0, 0) != QLatin1String("0");
+    q.close();
+    t.commit();
+    return earlier;
+}
+
 // transaction the triggers and the keys of every party, then its indexes;
 // sets `percent` as it goes (up to 90 when the keys are written). Returns
 // how many parties got their keys.
@@ -210,7 +226,9 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
     // Keys of earlier rules go with their table (deleted a row at a time,
     // their indexes kept up to date, they would take several times as long
     // as the whole making); when another client still holds the table, they
-    // are deleted below.
+    // are deleted below, unless the table has an earlier layout (the side in
+    // a column of its own): then the index waits for a start when nobody
+    // holds it, and the error says why.
     try {
         sql::Transaction t(&connection);
         t.setParams(params);
@@ -227,6 +245,8 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
             store::CreateMissingObjects(connection, params, store::PartyWordsTables().first(1));
         }
     } catch (const sql::Error &) {
+        if (earlierLayout(connection, params))
+            throw;
     }
     // The triggers and the keys of every party together: from the moment
     // the triggers are there, every party has its keys or a note. No other

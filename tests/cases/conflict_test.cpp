@@ -705,6 +705,22 @@ TEST_F(ConflictData, AnIndexOfTheEarlierLayoutIsMadeAnew)
             q.unprepare();
             t.commit();
         }
+        // Another client holding the table: it cannot go, and the keys wait
+        // for a later start; meanwhile the check reads without them.
+        sql::Transaction t(earlier.get());
+        t.setParams(TDM::TransactionParams());
+        sql::Query q(earlier.get(), &t);
+        q.setSql({u"SELECT COUNT(*) FROM Slowa_stron"_s});
+        q.open();
+        q.close();
+        t.commit();
+        try {
+            cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
+            ADD_FAILURE() << "made while the table is held";
+        } catch (const sql::Error &e) {
+            EXPECT_TRUE(e.message().contains(u"SLOWA_STRON"_s)) << e.message().toStdString();
+        }
+        EXPECT_EQ(cases::FindSideConflicts({person("Nowak", "Jan")}, {}).size(), 1U);
         earlier->close();
     }
     EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 2);
