@@ -4,6 +4,7 @@
 #include "cases/Statements.h"
 #include "platform/sql/sql.h"
 #include "store/Datamodule.h"
+#include "store/Partywordsobjects.h"
 
 #include <algorithm>
 #include <limits>
@@ -73,26 +74,23 @@ void ConflictRegister::Load()
 
 void ConflictRegister::readIndexed(const std::vector<KeyRange> &ranges)
 {
-    QStringList within;
-    for (const KeyRange &r : ranges)
-        within << QStringLiteral("W.Prefiks between %1 and %2").arg(r.from).arg(r.to);
-    const QString keyed = QStringLiteral("from Slowa_stron W join %1 P on P.Lp = W.Lp_strony");
     const QString noted = QStringLiteral("from Strony_zmienione M join %1 P on P.Lp = M.Lp_strony");
     // The parties with a word the typed words may begin, and every party
     // changed since its keys were made; a party may come more than once.
     QStringList lines;
-    const struct {
-        const char *table, *otherSide;
-        int order;
-    } sides[] = {{"Powods", "Pozwany", 1}, {"Pozwani", "Powod", 2}};
-    for (const auto &side : sides) {
+    for (const store::PartyTable &table : store::kPartyTables) {
+        const char *otherSide = table.side == 1 ? "Pozwany" : "Powod";
+        QStringList within;
+        for (const KeyRange &r : ranges) {
+            const KeyRange held = SideKeyRange(table.side, r);
+            within << QStringLiteral("W.Prefiks between %1 and %2").arg(held.from).arg(held.to);
+        }
         if (!lines.isEmpty())
             lines << QStringLiteral("union all");
-        lines
-            << partiesOfSide(side.table, side.otherSide, side.order, keyed)
-            << QStringLiteral("where W.Strona = %1 and (%2)").arg(side.order).arg(within.join(QStringLiteral(" or ")));
-        lines << QStringLiteral("union all") << partiesOfSide(side.table, side.otherSide, side.order, noted)
-              << QStringLiteral("where M.Strona = %1").arg(side.order);
+        lines << partiesOfSide(table.table, otherSide, table.side, store::IndexedParties(table))
+              << QStringLiteral("where %1").arg(within.join(QStringLiteral(" or ")));
+        lines << QStringLiteral("union all") << partiesOfSide(table.table, otherSide, table.side, noted)
+              << QStringLiteral("where M.Strona = %1").arg(table.side);
     }
     takeRows(lines);
     read_ = ranges;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -50,7 +51,7 @@ quint64 packPrefix(QStringView word, int *letters)
 // G_Slowa_stron_wersja (not transactional: a change is seen by every client
 // at once). 0 while the index is being made; a lower version is made anew,
 // a higher one (a later program's) is left as it is and not used.
-constexpr int kKeysVersion = 4;
+constexpr int kKeysVersion = 5;
 
 // How often the making of the whole index reports its progress, and how
 // many parties pass between two updates of the figure.
@@ -67,71 +68,62 @@ void run(sql::Query &q, const QString &statement)
 PartyKeySet indexKeys(const PartyEntry &party);
 
 // The statements that write the index, each prepared once. Keys are
-// written a batch at a time: one statement per key cost more than making
-// the keys.
+// written a batch at a time, bound by place as numbers: one statement per
+// key, or hundreds of values found by name and checked as texts, cost more
+// than making the keys.
 class KeyWriter {
 public:
     KeyWriter(sql::Connection &connection, sql::Transaction &transaction)
-        : insert_(&connection, &transaction), dropKeys_(&connection, &transaction), dropNote_(&connection, &transaction)
+        : insert_(&connection, &transaction), batch_(&connection, &transaction), dropKeys_(&connection, &transaction),
+          dropNote_(&connection, &transaction)
     {
-        insert_.setSql({QStringLiteral(
-            "INSERT INTO Slowa_stron (Strona, Lp_strony, Prefiks, Slowo) VALUES (:Strona, :Lp, :Prefiks, :Slowo)")});
-        dropKeys_.setSql({QStringLiteral("DELETE FROM Slowa_stron WHERE Strona = :Strona AND Lp_strony = :Lp")});
+        insert_.setSql(
+            {QStringLiteral("INSERT INTO Slowa_stron (Lp_strony, Prefiks, Slowo) VALUES (:Lp, :Prefiks, :Slowo)")});
+        dropKeys_.setSql({QStringLiteral("DELETE FROM Slowa_stron WHERE Lp_strony = :Lp")});
         dropNote_.setSql({QStringLiteral("DELETE FROM Strony_zmienione WHERE Lp = :Lp")});
-        for (int side = 0; side < 2; ++side) {
-            batches_[side] = std::make_unique<sql::Query>(&connection, &transaction);
-            // A block of inserts: the engine runs them without a row to
-            // select each from. (": L" is the block's own variable; ":L"
-            // would be taken for a parameter of the statement.)
-            QStringList params, inserts;
-            for (int i = 0; i < kBatch; ++i) {
-                params << QStringLiteral("L%1 INTEGER = :L%1, P%1 BIGINT = :P%1, K%1 BIGINT = :K%1").arg(i);
-                inserts << QStringLiteral("INSERT INTO Slowa_stron (Strona, Lp_strony, Prefiks, Slowo) VALUES (%1, : "
-                                          "L%2, : P%2, : K%2);")
-                               .arg(side + 1)
-                               .arg(i);
-            }
-            QStringList lines{QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) +
-                              QStringLiteral(") AS BEGIN")};
-            lines << inserts << QStringLiteral("END");
-            batches_[side]->setSql(lines);
+        // A block of inserts: the engine runs them without a row to select
+        // each from. (": L" is the block's own variable; ":L" would be taken
+        // for a parameter of the statement.)
+        QStringList params, inserts;
+        for (int i = 0; i < kBatch; ++i) {
+            params << QStringLiteral("L%1 INTEGER = :L%1, P%1 BIGINT = :P%1, K%1 BIGINT = :K%1").arg(i);
+            inserts << QStringLiteral(
+                           "INSERT INTO Slowa_stron (Lp_strony, Prefiks, Slowo) VALUES (: L%1, : P%1, : K%1);")
+                           .arg(i);
         }
+        QStringList lines{QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) +
+                          QStringLiteral(") AS BEGIN")};
+        lines << inserts << QStringLiteral("END");
+        batch_.setSql(lines);
     }
     // Written at the latest by flush.
-    void addKeys(int side, const QString &partyLp, const PartyEntry &party)
+    void addKeys(const store::PartyTable &table, qint64 partyLp, const PartyEntry &party)
     {
-        if (side != side_)
-            flush();
-        side_ = side;
         const PartyKeySet keys = indexKeys(party);
+        const qint64 row = store::IndexedParty(table, partyLp);
         for (size_t i = 0; i < std::max(keys.prefix.size(), keys.other.size()); ++i) {
-            pending_.push_back({partyLp, keyText(keys.prefix, i), keyText(keys.other, i)});
+            pending_.push_back({row, keyAt(table, keys.prefix, i), keyAt(table, keys.other, i)});
             if (pending_.size() == size_t(kBatch))
                 writeBatch();
         }
     }
-    void dropKeys(int side, const QString &partyLp)
+    void dropKeys(const store::PartyTable &table, qint64 partyLp)
     {
-        flush();
-        dropKeys_.setParam(QStringLiteral("Strona"), QString::number(side));
-        dropKeys_.setParam(QStringLiteral("Lp"), partyLp);
+        dropKeys_.setParamAt(0, store::IndexedParty(table, partyLp));
         dropKeys_.execute();
     }
-    void dropNote(const QString &note)
+    void dropNote(qint64 note)
     {
-        dropNote_.setParam(QStringLiteral("Lp"), note);
+        dropNote_.setParamAt(0, note);
         dropNote_.execute();
     }
     // Writes the keys not yet written.
     void flush()
     {
-        if (pending_.empty())
-            return;
-        insert_.setParam(QStringLiteral("Strona"), QString::number(side_));
         for (const Row &row : pending_) {
-            insert_.setParam(QStringLiteral("Lp"), row.lp);
-            insert_.setParam(QStringLiteral("Prefiks"), row.prefix);
-            insert_.setParam(QStringLiteral("Slowo"), row.other);
+            insert_.setParamAt(0, row.party);
+            insert_.setParamAt(1, row.prefix);
+            insert_.setParamAt(2, row.other);
             insert_.execute();
         }
         pending_.clear();
@@ -139,36 +131,29 @@ public:
 
 private:
     static constexpr int kBatch = 128;
-    // A row to write: its party and keys as texts, an empty one for NULL.
+    // A row to write: its party as the index holds it, and its keys.
     struct Row {
-        QString lp, prefix, other;
+        qint64 party;
+        std::optional<qint64> prefix, other;
     };
-    static QString keyText(const std::vector<qint64> &keys, size_t i)
+    static std::optional<qint64> keyAt(const store::PartyTable &table, const std::vector<qint64> &keys, size_t i)
     {
-        return i < keys.size() ? QString::number(keys[i]) : QString();
+        if (i >= keys.size())
+            return std::nullopt;
+        return SideKey(table.side, keys[i]);
     }
     void writeBatch()
     {
-        static const std::vector<std::array<QString, 3>> names = [] {
-            std::vector<std::array<QString, 3>> out;
-            for (int i = 0; i < kBatch; ++i)
-                out.push_back(
-                    {QStringLiteral("L%1").arg(i), QStringLiteral("P%1").arg(i), QStringLiteral("K%1").arg(i)});
-            return out;
-        }();
-        sql::Query &q = *batches_[side_ - 1];
         for (int i = 0; i < kBatch; ++i) {
             const Row &row = pending_[size_t(i)];
-            q.setParam(names[size_t(i)][0], row.lp);
-            q.setParam(names[size_t(i)][1], row.prefix);
-            q.setParam(names[size_t(i)][2], row.other);
+            batch_.setParamAt(3 * i, row.party);
+            batch_.setParamAt(3 * i + 1, row.prefix);
+            batch_.setParamAt(3 * i + 2, row.other);
         }
-        q.execute();
+        batch_.execute();
         pending_.clear();
     }
-    sql::Query insert_, dropKeys_, dropNote_;
-    std::unique_ptr<sql::Query> batches_[2];
-    int side_ = 1;
+    sql::Query insert_, batch_, dropKeys_, dropNote_;
     std::vector<Row> pending_;
 };
 
@@ -181,8 +166,8 @@ int takeNotes(sql::Connection &connection, const QStringList &params)
     t.setUpkeep(true);
     sql::Query q(&connection, &t);
     KeyWriter writer(connection, t);
-    std::vector<std::tuple<QString, QString, PartyEntry, bool>> notes; // note, party, its names, whether it is there
-    std::set<std::pair<int, QString>> parties;
+    std::vector<std::tuple<qint64, qint64, PartyEntry, bool>> notes; // note, party, its names, whether it is there
+    std::set<std::pair<int, qint64>> parties;
     int taken = 0;
     for (const store::PartyTable &table : store::kPartyTables) {
         q.setSql({QStringLiteral("SELECT M.Lp, M.Lp_strony, P.Lp, P.Nazwa, P.Nazwisko, P.Imie FROM Strony_zmienione M"),
@@ -193,8 +178,8 @@ int takeNotes(sql::Connection &connection, const QStringList &params)
         q.fetchAll();
         notes.clear();
         for (int r = 0; r < q.recordCount(); ++r)
-            notes.emplace_back(q.text(r, 0), q.text(r, 1), PartyEntry{q.text(r, 3), q.text(r, 4), q.text(r, 5)},
-                               !q.isNull(r, 2));
+            notes.emplace_back(q.text(r, 0).toLongLong(), q.text(r, 1).toLongLong(),
+                               PartyEntry{q.text(r, 3), q.text(r, 4), q.text(r, 5)}, !q.isNull(r, 2));
         q.close();
         q.unprepare();
         for (const auto &[note, party, names, there] : notes) {
@@ -202,14 +187,30 @@ int takeNotes(sql::Connection &connection, const QStringList &params)
             if (!parties.insert({table.side, party}).second)
                 continue;
             ++taken;
-            writer.dropKeys(table.side, party);
+            writer.dropKeys(table, party);
             if (there)
-                writer.addKeys(table.side, party, names);
+                writer.addKeys(table, party, names);
         }
     }
     writer.flush();
     t.commit();
     return taken;
+}
+
+// Whether the index's table is there with a column this layout has not.
+bool earlierLayout(sql::Connection &connection, const QStringList &params)
+{
+    sql::Transaction t(&connection);
+    t.setParams(params);
+    t.setUpkeep(true);
+    sql::Query q(&connection, &t);
+    q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'"),
+              QStringLiteral("AND RDB$FIELD_NAME NOT IN ('LP_STRONY', 'PREFIKS', 'SLOWO')")});
+    q.open();
+    const bool earlier = q.text(0, 0) != QLatin1String("0");
+    q.close();
+    t.commit();
+    return earlier;
 }
 
 // transaction the triggers and the keys of every party, then its indexes;
@@ -225,7 +226,9 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
     // Keys of earlier rules go with their table (deleted a row at a time,
     // their indexes kept up to date, they would take several times as long
     // as the whole making); when another client still holds the table, they
-    // are deleted below.
+    // are deleted below, unless the table has an earlier layout (the side in
+    // a column of its own): then the index waits for a start when nobody
+    // holds it, and the error says why.
     try {
         sql::Transaction t(&connection);
         t.setParams(params);
@@ -242,6 +245,8 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
             store::CreateMissingObjects(connection, params, store::PartyWordsTables().first(1));
         }
     } catch (const sql::Error &) {
+        if (earlierLayout(connection, params))
+            throw;
     }
     // The triggers and the keys of every party together: from the moment
     // the triggers are there, every party has its keys or a note. No other
@@ -305,7 +310,7 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
                 parties.open();
                 // Read a row at a time: the register may hold millions of parties.
                 for (bool row = parties.recordCount() > 0; row; row = parties.fetchInPlace()) {
-                    writer.addKeys(table.side, parties.text(0, 0),
+                    writer.addKeys(table, parties.text(0, 0).toLongLong(),
                                    PartyEntry{parties.text(0, 1), parties.text(0, 2), parties.text(0, 3)});
                     const qint64 n = ++taken;
                     if (n % kProgressParties == 0) {
@@ -433,6 +438,18 @@ KeyRange PrefixKeyRange(QStringView word)
     const int rest = 6 * (kPrefixLetters - letters); // at most 60 bits
     const quint64 to = from | ((quint64(1) << rest) - 1);
     return {qint64(from), qint64(to)};
+}
+
+qint64 SideKey(int side, qint64 key)
+{
+    constexpr quint64 kSideBit = quint64(1) << 63;
+    const quint64 k = quint64(key) & ~kSideBit;
+    return qint64(side == 2 ? k | kSideBit : k);
+}
+
+KeyRange SideKeyRange(int side, KeyRange range)
+{
+    return {SideKey(side, range.from), SideKey(side, range.to)};
 }
 
 bool PartyWordsReady(sql::Connection &connection, sql::Transaction &transaction)

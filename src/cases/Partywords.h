@@ -29,7 +29,7 @@ struct KeyRange {
 // The new-case check must not read every party of the register: the file
 // keeps, for every plaintiff and defendant, the keys of its names
 // (PartyKeys, the conflict window's NamePrefixKeys among them) in the table
-// Slowa_stron, indexed by side and key. Triggers on Powods
+// Slowa_stron, indexed by key with the side folded in (SideKey). Triggers on Powods
 // and Pozwani write a note into Strony_zmienione for every party inserted,
 // changed or deleted, by this program or any other client, so a party whose
 // keys are not (yet) right always has a note; the check reads the parties
@@ -50,6 +50,15 @@ qint64 WordKey(QStringView text);
 // when that name has more than one word. Keys of texts like
 // "i kowalski jan".
 std::vector<qint64> PartyKeys(const PartyEntry &party);
+
+// A key as the index holds it for a side (the number of the party's table,
+// store::PartyTable): the side in its highest bit, a plaintiff's keys not
+// negative and a defendant's negative, so that an index of one column
+// serves both sides and the prefix keys of one side that a typed word
+// begins stay one range. Of a hashed key, one bit less tells texts apart:
+// two texts with one key only bring a party the rule then turns down.
+qint64 SideKey(int side, qint64 key);
+KeyRange SideKeyRange(int side, KeyRange range);
 
 // The keys the check seeks for a new case's party: of its company name ("f",
 // or the prefix key of its only word), and of each surname word: its prefix

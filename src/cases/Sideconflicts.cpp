@@ -71,10 +71,9 @@ std::vector<SideConflict> FindSideConflicts(const store::NewCaseSession &session
                     continue;
                 QStringList keyTexts;
                 for (qint64 key : kind.keys)
-                    keyTexts << QString::number(key);
-                lines << columns << QStringLiteral("from Slowa_stron W join %1 P on P.Lp = W.Lp_strony").arg(table)
-                      << QStringLiteral("where W.Strona = %1 and W.%2 in (%3)")
-                             .arg(pass.table.side)
+                    keyTexts << QString::number(SideKey(pass.table.side, key));
+                lines << columns << store::IndexedParties(pass.table)
+                      << QStringLiteral("where W.%1 in (%2)")
                              .arg(QLatin1String(kind.column), keyTexts.join(QLatin1Char(',')))
                       << QStringLiteral("union");
             }

@@ -9,7 +9,7 @@ namespace {
 
 const SchemaObject kIndexTables[] = {
     {"RDB$RELATIONS", "RDB$RELATION_NAME", "SLOWA_STRON",
-     "CREATE TABLE Slowa_stron (Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL, Prefiks BIGINT, Slowo BIGINT)"},
+     "CREATE TABLE Slowa_stron (Lp_strony INTEGER NOT NULL, Prefiks BIGINT, Slowo BIGINT)"},
     {"RDB$RELATIONS", "RDB$RELATION_NAME", "STRONY_ZMIENIONE",
      "CREATE TABLE Strony_zmienione (Lp BIGINT NOT NULL, Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL,"
      " CONSTRAINT PK_Strony_zmienione PRIMARY KEY (Lp))"},
@@ -17,13 +17,14 @@ const SchemaObject kIndexTables[] = {
     {"RDB$GENERATORS", "RDB$GENERATOR_NAME", "G_SLOWA_STRON_WERSJA", "CREATE GENERATOR G_Slowa_stron_wersja"},
 };
 const SchemaObject kIndexIndexes[] = {
-    // By side and key: a search of one side reads none of the other's keys.
-    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA_PREFIKS",
-     "CREATE INDEX IX_Slowa_stron_Strona_prefiks ON Slowa_stron (Strona, Prefiks)"},
-    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA_SLOWO",
-     "CREATE INDEX IX_Slowa_stron_Strona_slowo ON Slowa_stron (Strona, Slowo)"},
-    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_STRONA",
-     "CREATE INDEX IX_Slowa_stron_Strona ON Slowa_stron (Strona, Lp_strony)"},
+    // By key, the side in it: a search of one side reads none of the
+    // other's keys.
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_PREFIKS",
+     "CREATE INDEX IX_Slowa_stron_prefiks ON Slowa_stron (Prefiks)"},
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_SLOWO",
+     "CREATE INDEX IX_Slowa_stron_slowo ON Slowa_stron (Slowo)"},
+    // By party: a changed party's keys are deleted by it.
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_LP", "CREATE INDEX IX_Slowa_stron_lp ON Slowa_stron (Lp_strony)"},
 };
 
 } // namespace
@@ -36,6 +37,12 @@ std::span<const SchemaObject> PartyWordsTables()
 std::span<const SchemaObject> PartyWordsIndexes()
 {
     return kIndexIndexes;
+}
+
+QString IndexedParties(const PartyTable &table)
+{
+    return QStringLiteral("from Slowa_stron W join %1 P on P.Lp = %2W.Lp_strony")
+        .arg(QString::fromLatin1(table.table), table.side == 2 ? QStringLiteral("-") : QString());
 }
 
 QString PartyWordsTrigger(const PartyTable &t)
@@ -98,7 +105,5 @@ void MakePartyWordsIndexes(sql::Connection &connection, const QStringList &param
     for (std::future<void> &m : made)
         m.get();
 }
-
-// Gives the file the index for every party: its tables, then in one
 
 } // namespace store

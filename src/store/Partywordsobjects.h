@@ -25,15 +25,27 @@ inline constexpr PartyTable kPartyTables[] = {{"Powods", 1, "TR_POWODS_SLOWA"}, 
 
 // The index's tables, made before its triggers, and its indexes, made
 // after the keys of a whole register are written (at once faster than row
-// by row). A row of Slowa_stron holds a prefix key of a party (Prefiks)
-// and one of its other keys (Slowo), either of them NULL when the party has
-// fewer of that kind: a row costs the engine far more than its width (its
-// header and the room kept on the page for its later versions), and a
-// person's two keys, its surname's prefix and "i" with its first name, then
-// take one row.
+// by row). A row of Slowa_stron holds a party (Lp_strony, IndexedParty), a
+// prefix key of it (Prefiks) and one of its other keys (Slowo), either of
+// them NULL when the party has fewer of that kind: a row costs the engine
+// far more than its width (its header and the room kept on the page for its
+// later versions), and a person's two keys, its surname's prefix and "i"
+// with its first name, then take one row. The side is folded into the
+// party's number and into the keys: an index of one column costs the
+// engine less per entry than one of two.
 std::span<const SchemaObject> PartyWordsTables();
-// By side and key, made after the keys of a whole register are written.
+// By key and by party, made after the keys of a whole register are written.
 std::span<const SchemaObject> PartyWordsIndexes();
+
+// A party as the index's rows hold it: a plaintiff by its number, a
+// defendant by its number negated.
+inline qint64 IndexedParty(const PartyTable &table, qint64 lp)
+{
+    return table.side == 2 ? -lp : lp;
+}
+// The index's rows (W) joined to the parties (P) of a side, as a FROM
+// clause: "from Slowa_stron W join Powods P on P.Lp = W.Lp_strony".
+QString IndexedParties(const PartyTable &table);
 
 // The statement that makes the trigger of a party table.
 QString PartyWordsTrigger(const PartyTable &table);

@@ -608,7 +608,7 @@ TEST_F(Startup, AStartThatCannotMakeThePartiesWordIndexGoesOn)
               QList<QStringList>{{QStringLiteral("0")}});
     EXPECT_EQ(runBriefly(path), 0);
     EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE")),
-              QList<QStringList>{{QStringLiteral("4")}});
+              QList<QStringList>{{QStringLiteral("5")}});
 }
 
 // The installed program's first start: an empty register is made where the

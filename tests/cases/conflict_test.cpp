@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -112,27 +113,47 @@ TEST(ConflictRule, SearchTable)
     for (const SearchCase &c : searchTable())
         EXPECT_EQ(cases::SearchMatches(QStringView(c.typed), c.party), c.found) << c.what;
     // The prefix keys of the word index bring every party the box finds:
-    // one of its keys lies in the range of one of the typed words.
+    // one of its keys lies in the range of one of the typed words, on the
+    // party's side as the index holds them, and never in the other side's.
     for (const SearchCase &c : searchTable()) {
         if (!c.found)
             continue;
         const std::vector<qint64> keys = cases::NamePrefixKeys(c.party);
-        bool within = false;
-        for (const QString &w : cases::NameWords(c.typed, true)) {
-            const cases::KeyRange r = cases::PrefixKeyRange(w);
-            within =
-                within || std::any_of(keys.begin(), keys.end(), [&r](qint64 k) { return r.from <= k && k <= r.to; });
+        for (int side : {1, 2}) {
+            bool within = false, otherSide = false;
+            for (const QString &w : cases::NameWords(c.typed, true)) {
+                const cases::KeyRange r = cases::SideKeyRange(side, cases::PrefixKeyRange(w));
+                const cases::KeyRange o = cases::SideKeyRange(3 - side, cases::PrefixKeyRange(w));
+                for (qint64 key : keys) {
+                    const qint64 held = cases::SideKey(side, key);
+                    within = within || (r.from <= held && held <= r.to);
+                    otherSide = otherSide || (o.from <= held && held <= o.to);
+                }
+            }
+            EXPECT_TRUE(within) << c.what << " side " << side;
+            EXPECT_FALSE(otherSide) << c.what << " side " << side;
         }
-        EXPECT_TRUE(within) << c.what;
     }
-    // The ranges follow the words' order: a longer text's range lies within
-    // the range of its beginning, and apart from a text it does not begin.
-    const cases::KeyRange kow = cases::PrefixKeyRange(u"kow"), kowalski = cases::PrefixKeyRange(u"kowalski"),
-                          kox = cases::PrefixKeyRange(u"koz"), k = cases::PrefixKeyRange(u"k");
-    EXPECT_TRUE(kow.from <= kowalski.from && kowalski.to <= kow.to);
-    EXPECT_TRUE(k.from <= kow.from && kow.to <= k.to);
-    EXPECT_LT(kow.to, kox.from);
-    EXPECT_GT(kow.from, 0);
+    // The ranges follow the words' order on either side: a longer text's
+    // range lies within the range of its beginning, and apart from a text
+    // it does not begin; a plaintiff's keys are not negative, a
+    // defendant's are.
+    for (int side : {1, 2}) {
+        SCOPED_TRACE(side);
+        auto range = [side](QStringView text) { return cases::SideKeyRange(side, cases::PrefixKeyRange(text)); };
+        const cases::KeyRange kow = range(u"kow"), kowalski = range(u"kowalski"), kox = range(u"koz"), k = range(u"k");
+        EXPECT_TRUE(kow.from <= kowalski.from && kowalski.to <= kow.to);
+        EXPECT_TRUE(k.from <= kow.from && kow.to <= k.to);
+        EXPECT_LT(kow.to, kox.from);
+        EXPECT_EQ(kow.from > 0, side == 1);
+        EXPECT_EQ(kow.to > 0, side == 1);
+    }
+    for (qint64 key : {qint64(0), qint64(-1), std::numeric_limits<qint64>::max(), cases::WordKey(u"i nowak jan")}) {
+        EXPECT_GE(cases::SideKey(1, key), 0);
+        EXPECT_LT(cases::SideKey(2, key), 0);
+        // A key of the other side is the same key.
+        EXPECT_EQ(cases::SideKey(1, cases::SideKey(2, key)), cases::SideKey(1, key));
+    }
     EXPECT_EQ(cases::NamePrefixKeys(person("", "Anna")), std::vector<qint64>());
 }
 
@@ -648,8 +669,9 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
         {"being made", "SET GENERATOR G_Slowa_stron_wersja TO 0", true},
         {"of an earlier program's key rules", "SET GENERATOR G_Slowa_stron_wersja TO 1", true},
         {"of older key rules", "SET GENERATOR G_Slowa_stron_wersja TO 2", true},
-        {"of the previous key rules", "SET GENERATOR G_Slowa_stron_wersja TO 3", true},
-        {"a later program's", "SET GENERATOR G_Slowa_stron_wersja TO 5", false},
+        {"of older key rules, by side", "SET GENERATOR G_Slowa_stron_wersja TO 3", true},
+        {"of the previous key rules", "SET GENERATOR G_Slowa_stron_wersja TO 4", true},
+        {"a later program's", "SET GENERATOR G_Slowa_stron_wersja TO 6", false},
         {"a trigger switched off", "ALTER TRIGGER TR_Pozwani_slowa INACTIVE", true},
     };
     for (const auto &c : cases_) {
@@ -671,6 +693,69 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
                   u" AND RDB$TRIGGER_INACTIVE = 0"_s),
             u"2"_s);
     }
+}
+
+// The index of earlier rules kept the side in a column of its own and was
+// indexed by two columns: the first start of this program makes it anew in
+// this layout, and the check and the search find the parties through it.
+TEST_F(ConflictData, AnIndexOfTheEarlierLayoutIsMadeAnew)
+{
+    addCase(u"1/06"_s, {u"|Lis|Ewa"_s}, {u"|Nowak|Jan"_s});
+    cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
+    {
+        // As an earlier program left it, through a connection that has ended.
+        std::unique_ptr<sql::Connection> earlier = testsupport::openFile(DM->Connection().databaseName());
+        for (const QString &statement :
+             {u"DROP TABLE Slowa_stron"_s,
+              u"CREATE TABLE Slowa_stron (Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL, Prefiks BIGINT, "
+              u"Slowo BIGINT)"_s,
+              u"CREATE INDEX IX_Slowa_stron_Strona_prefiks ON Slowa_stron (Strona, Prefiks)"_s,
+              u"CREATE INDEX IX_Slowa_stron_Strona ON Slowa_stron (Strona, Lp_strony)"_s,
+              u"INSERT INTO Slowa_stron VALUES (2, 1, 1, 1)"_s, u"SET GENERATOR G_Slowa_stron_wersja TO 4"_s}) {
+            sql::Transaction t(earlier.get());
+            t.setParams(TDM::TransactionParams());
+            sql::Query q(earlier.get(), &t);
+            q.setSql({statement});
+            q.execute();
+            q.unprepare();
+            t.commit();
+        }
+        // Another client holding the table: it cannot go, and the keys wait
+        // for a later start; meanwhile the check reads without them.
+        sql::Transaction t(earlier.get());
+        t.setParams(TDM::TransactionParams());
+        sql::Query q(earlier.get(), &t);
+        q.setSql({u"SELECT COUNT(*) FROM Slowa_stron"_s});
+        q.open();
+        q.close();
+        t.commit();
+        try {
+            cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
+            ADD_FAILURE() << "made while the table is held";
+        } catch (const sql::Error &e) {
+            EXPECT_TRUE(e.message().contains(u"SLOWA_STRON"_s)) << e.message().toStdString();
+        }
+        EXPECT_EQ(cases::FindSideConflicts({person("Nowak", "Jan")}, {}).size(), 1U);
+        earlier->close();
+    }
+    EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 2);
+    EXPECT_EQ(value(u"SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'"
+                    u" AND RDB$FIELD_NAME = 'STRONA'"_s),
+              u"0"_s);
+    // Every index of the table of one column.
+    EXPECT_EQ(rows(u"SELECT TRIM(I.RDB$INDEX_NAME), COUNT(*) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S"
+                   u" ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = 'SLOWA_STRON'"
+                   u" GROUP BY 1 ORDER BY 1"_s),
+              (QList<QStringList>{{u"IX_SLOWA_STRON_LP"_s, u"1"_s},
+                                  {u"IX_SLOWA_STRON_PREFIKS"_s, u"1"_s},
+                                  {u"IX_SLOWA_STRON_SLOWO"_s, u"1"_s}}));
+    EXPECT_EQ(cases::FindSideConflicts({person("Nowak", "Jan")}, {}).size(), 1U);
+    EXPECT_EQ(cases::FindSideConflicts({}, {person("Lis", "Ewa")}).size(), 1U);
+    EXPECT_EQ(cases::FindSideConflicts({person("Lis", "Ewa")}, {}).size(), 0U);
+    cases::ConflictRegister reg;
+    reg.Load();
+    EXPECT_TRUE(reg.Indexed());
+    EXPECT_EQ(found(reg, u"now"), (QStringList{u"1/06|Pozwany|Nowak Jan||Lis Ewa|Eksmisja|nie"_s}));
 }
 
 // Making the index for a whole register tells how far it has gone, on the

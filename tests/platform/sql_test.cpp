@@ -8,7 +8,9 @@
 #include <QLocale>
 
 #include <clocale>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using testsupport::DbTest;
@@ -296,6 +298,75 @@ TEST_F(Sql, NamedParameters)
     q().open();
     EXPECT_EQ(q().fieldText(QStringLiteral("x")), QStringLiteral("żółw"));
     EXPECT_EQ(q().fieldText(QStringLiteral("Y")), QStringLiteral("żółw"));
+}
+
+// Whole numbers bound by the place of their marker: as numbers of any
+// size, NULL, before a value bound by name, kept for the next execution;
+// a number out of the column's range and a place the statement has not
+// are refused, and nothing is stored.
+TEST_F(Sql, ParametersByPlace)
+{
+    q().setSql(
+        {QStringLiteral("select cast(:A as bigint) as A, cast(:B as integer) as B, cast(:C as varchar(20)) as C"),
+         QStringLiteral("from RDB$DATABASE")});
+    q().setParam(QStringLiteral("B"), QStringLiteral("7"));
+    q().setParam(QStringLiteral("C"), QStringLiteral("tekst"));
+    const struct {
+        std::optional<qint64> a, b, c;
+        const char *expected; // "A|B|C"
+    } cases[] = {
+        {std::numeric_limits<qint64>::min(), 1, -1, "-9223372036854775808|1|-1"},
+        {std::numeric_limits<qint64>::max(), -2147483647 - 1, 0, "9223372036854775807|-2147483648|0"},
+        {std::nullopt, std::nullopt, std::nullopt, "<NULL>|<NULL>|<NULL>"},
+    };
+    for (const auto &c : cases) {
+        DM->CloseQuery(&q());
+        q().setParamAt(0, c.a);
+        q().setParamAt(1, c.b);
+        q().setParamAt(2, c.c);
+        q().open();
+        QStringList got;
+        for (int col = 0; col < 3; ++col)
+            got << (q().isNull(0, col) ? QStringLiteral("<NULL>") : q().text(0, col));
+        EXPECT_EQ(got.join(QLatin1Char('|')), QString::fromLatin1(c.expected));
+    }
+    DM->CloseQuery(&q());
+
+    // Kept from one execution to the next; the statement's text changed, gone.
+    q().setSql({QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota) VALUES (:Lp, :Lp_Sprawy, 1)")});
+    q().setParamAt(1, 5);
+    for (qint64 lp : {1, 2}) {
+        q().setParamAt(0, lp);
+        q().execute();
+    }
+    DM->RegisterTransaction()->commit();
+    EXPECT_EQ(column(QStringLiteral("select Lp_Sprawy from Koszty order by Lp")),
+              (QStringList{QStringLiteral("5"), QStringLiteral("5")}));
+    q().setSql({QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota) VALUES (:Lp, :Lp_Sprawy, 1)")});
+    q().setParamAt(0, 3);
+    EXPECT_THROW(q().execute(), sql::Error); // Lp_Sprawy NULL
+    DM->RegisterTransaction()->rollback();
+
+    const struct {
+        const char *what;
+        int place;
+        qint64 value;
+    } refused[] = {
+        {"beyond the column's range", 1, qint64(1) << 40},
+        {"a place the statement has not", 2, 1},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.what);
+        DM->CloseQuery(&q());
+        q().setSql({QStringLiteral("INSERT INTO Koszty (Lp, Lp_Sprawy, Kwota) VALUES (:Lp, :Lp_Sprawy, 1)")});
+        q().setParamAt(0, 10);
+        q().setParamAt(1, 1);
+        q().setParamAt(r.place, r.value);
+        EXPECT_THROW(q().execute(), sql::Error);
+        DM->RegisterTransaction()->commit();
+        EXPECT_EQ(column(QStringLiteral("select Lp from Koszty where Lp = 10")), QStringList());
+    }
+    EXPECT_THROW(q().setParamAt(-1, 1), sql::Error);
 }
 
 TEST_F(Sql, NavigationAndLocate)

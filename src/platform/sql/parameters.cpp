@@ -113,6 +113,7 @@ void Parameters::setBlob(const QString &name, const QByteArray &bytes)
 void Parameters::reset()
 {
     values_.clear();
+    positional_.clear();
     parsed_ = false;
 }
 
@@ -165,6 +166,15 @@ QString formError(short type, short scale, const QByteArray &value)
 
 } // namespace
 
+void Parameters::setAt(int position, std::optional<qint64> value)
+{
+    if (position < 0)
+        throw Error(QStringLiteral("Parametr numer %1 nie występuje w zapytaniu").arg(position + 1));
+    if (size_t(position) >= positional_.size())
+        positional_.resize(size_t(position) + 1);
+    positional_[size_t(position)] = {true, value};
+}
+
 void Parameters::describe(unsigned int *statement, Connection *connection)
 {
     // Each value is sent as text in the connection's character set (the
@@ -207,11 +217,18 @@ void Parameters::bind(Connection *connection, Transaction *transaction)
     for (const auto &[name, value] : values_)
         if (!std::binary_search(sortedNames_.begin(), sortedNames_.end(), name))
             throw Error(QStringLiteral("Parametr \u201E%1\u201D nie występuje w zapytaniu").arg(name));
+    for (size_t i = size_t(n); i < positional_.size(); ++i)
+        if (positional_[i].set)
+            throw Error(QStringLiteral("Parametr numer %1 nie występuje w zapytaniu").arg(i + 1));
     buffer_.clear();
     // First pass: sizes, so that the buffer does not move while pointers are set.
     std::vector<QByteArray> values(static_cast<size_t>(n));
     std::vector<int> kinds(static_cast<size_t>(n), int(Value::Null));
     for (int i = 0; i < n; ++i) {
+        if (size_t(i) < positional_.size() && positional_[size_t(i)].set) {
+            kinds[size_t(i)] = positional_[size_t(i)].value ? int(Value::Integer) : int(Value::Null);
+            continue;
+        }
         auto it = values_.find(positions_[size_t(i)]);
         if (it == values_.end())
             continue;
@@ -250,6 +267,18 @@ void Parameters::bind(Connection *connection, Transaction *transaction)
             continue;
         }
         nulls_[size_t(i)] = 0;
+        if (kinds[size_t(i)] == Value::Integer) {
+            // A number for any numeric kind: the server converts it, and
+            // refuses one out of the column's range.
+            const qint64 value = *positional_[size_t(i)].value;
+            std::memcpy(slot, &value, sizeof value);
+            v.sqltype = short(SQL_INT64 | 1);
+            v.sqlsubtype = 0;
+            v.sqllen = sizeof value;
+            v.sqlscale = 0;
+            v.sqldata = slot;
+            continue;
+        }
         const QByteArray &bytes = values[size_t(i)];
         if (describedType == SQL_BLOB) {
             // Text or bytes for a blob column: written as a new blob.

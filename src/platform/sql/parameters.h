@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace sql {
@@ -39,12 +40,25 @@ public:
     void set(const QString &name, const QString &value);
     void setNull(const QString &name);
     void setBlob(const QString &name, const QByteArray &bytes);
+    // A whole number by the place of its marker (0 for the first), sent as
+    // a 64-bit number (std::nullopt: NULL), with no look-up by name and no
+    // check of a text; it stands before a value bound by name to that
+    // marker. A place the statement has not is refused when bound.
+    void setAt(int position, std::optional<qint64> value);
     // Drops every value.
-    void clearValues() { values_.clear(); }
+    void clearValues()
+    {
+        values_.clear();
+        positional_.clear();
+    }
     // Drops the values and what was read of the text (the text changed).
     void reset();
     // Takes over the values bound to `other`.
-    void copyValues(const Parameters &other) { values_ = other.values_; }
+    void copyValues(const Parameters &other)
+    {
+        values_ = other.values_;
+        positional_ = other.positional_;
+    }
 
     // Reads the kinds the server expects at the markers of a prepared
     // statement (`statement` is its handle).
@@ -60,12 +74,17 @@ public:
 
 private:
     struct Value {
-        enum Kind { Null, Text, Blob } kind = Null;
+        enum Kind { Null, Text, Blob, Integer } kind = Null;
         QByteArray bytes; // encoded text or blob bytes
     };
-    std::map<QString, Value> values_;  // by upper-case name
-    std::vector<QString> positions_;   // upper-case name of each marker
-    std::vector<QString> sortedNames_; // the same, sorted
+    struct Positional {
+        bool set = false;
+        std::optional<qint64> value;
+    };
+    std::map<QString, Value> values_;    // by upper-case name
+    std::vector<Positional> positional_; // by the place of the marker
+    std::vector<QString> positions_;     // upper-case name of each marker
+    std::vector<QString> sortedNames_;   // the same, sorted
     QString marked_;
     bool parsed_ = false;
 

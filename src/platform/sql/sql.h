@@ -349,6 +349,13 @@ public:
     void setParam(const QString &name, const QString &value) { params_.set(name, value); }
     void setParamNull(const QString &name) { params_.setNull(name); }
     void setParamBlob(const QString &name, const QByteArray &bytes) { params_.setBlob(name, bytes); }
+    // A whole number by the place of its marker in the statement (0 for the
+    // first ":Name"), sent as a 64-bit number (std::nullopt: NULL): for a
+    // statement run many times with hundreds of values, where finding each
+    // by its name and checking its text would cost more than the work. It
+    // stands before a value bound by name to that marker, and stays bound as
+    // one does. A place the statement has not is an error at execution.
+    void setParamAt(int position, std::optional<qint64> value) { params_.setAt(position, value); }
     void clearParams() { params_.clearValues(); }
     QStringList paramNames() const { return params_.names(); }
 
