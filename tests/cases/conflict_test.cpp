@@ -735,7 +735,7 @@ TEST_F(ConflictData, AnIndexOfTheEarlierLayoutIsMadeAnew)
         } catch (const sql::Error &e) {
             EXPECT_TRUE(e.message().contains(u"SLOWA_STRON"_s)) << e.message().toStdString();
         }
-        EXPECT_EQ(cases::FindSideConflicts({person("Nowak", "Jan")}, {}).size(), 1U);
+        EXPECT_EQ(cases::FindSideConflicts(store::NewCaseSession(), {person("Nowak", "Jan")}, {}).size(), 1U);
         earlier->close();
     }
     EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 2);
@@ -749,9 +749,9 @@ TEST_F(ConflictData, AnIndexOfTheEarlierLayoutIsMadeAnew)
               (QList<QStringList>{{u"IX_SLOWA_STRON_LP"_s, u"1"_s},
                                   {u"IX_SLOWA_STRON_PREFIKS"_s, u"1"_s},
                                   {u"IX_SLOWA_STRON_SLOWO"_s, u"1"_s}}));
-    EXPECT_EQ(cases::FindSideConflicts({person("Nowak", "Jan")}, {}).size(), 1U);
-    EXPECT_EQ(cases::FindSideConflicts({}, {person("Lis", "Ewa")}).size(), 1U);
-    EXPECT_EQ(cases::FindSideConflicts({person("Lis", "Ewa")}, {}).size(), 0U);
+    EXPECT_EQ(cases::FindSideConflicts(store::NewCaseSession(), {person("Nowak", "Jan")}, {}).size(), 1U);
+    EXPECT_EQ(cases::FindSideConflicts(store::NewCaseSession(), {}, {person("Lis", "Ewa")}).size(), 1U);
+    EXPECT_EQ(cases::FindSideConflicts(store::NewCaseSession(), {person("Lis", "Ewa")}, {}).size(), 0U);
     cases::ConflictRegister reg;
     reg.Load();
     EXPECT_TRUE(reg.Indexed());
