@@ -262,8 +262,10 @@ TEST_F(OfficeStartup, TheReadmesStepsForTheServerMakeARegisterTheProgramWorksOn)
             << prepareOut.toStdString();
     }
     EXPECT_FALSE(prepareOut.contains(firstPassword));
-    const auto [aliasRc, aliasOut] = run(typed(block(QStringLiteral("echo 'wokandor = ")).join(QLatin1Char('\n'))), {});
-    ASSERT_EQ(aliasRc, 0) << aliasOut.toStdString();
+    std::pair<int, QString> alias;
+    this->server().editAliases(
+        [&] { alias = run(typed(block(QStringLiteral("echo 'wokandor = ")).join(QLatin1Char('\n'))), {}); });
+    ASSERT_EQ(alias.first, 0) << alias.second.toStdString();
 
     // The first administrator's desk, by the short name.
     const QStringList ini = block(QStringLiteral("[Baza]"));

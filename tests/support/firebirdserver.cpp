@@ -385,15 +385,27 @@ void FirebirdServer::createUser(const QString &name, const QString &password)
 
 void FirebirdServer::addAlias(const QString &alias, const QString &file)
 {
-    const QString path = dir_->path() + QStringLiteral("/etc/databases.conf");
+    editAliases([&] {
+        QFile aliases(aliasesPath());
+        if (!aliases.open(QIODevice::WriteOnly | QIODevice::Append) ||
+            aliases.write(
+                (QStringLiteral("\n") + alias + QStringLiteral(" = ") + databasePath(file) + QStringLiteral("\n"))
+                    .toUtf8()) < 0 ||
+            !aliases.flush())
+            fail(QStringLiteral("cannot write the aliases"));
+    });
+}
+
+QString FirebirdServer::aliasesPath() const
+{
+    return dir_->path() + QStringLiteral("/etc/databases.conf");
+}
+
+void FirebirdServer::editAliases(const std::function<void()> &edit)
+{
+    const QString path = aliasesPath();
     const qint64 before = QFileInfo(path).lastModified().toSecsSinceEpoch();
-    QFile aliases(path);
-    if (!aliases.open(QIODevice::WriteOnly | QIODevice::Append) ||
-        aliases.write((QStringLiteral("\n") + alias + QStringLiteral(" = ") + databasePath(file) + QStringLiteral("\n"))
-                          .toUtf8()) < 0 ||
-        !aliases.flush())
-        fail(QStringLiteral("cannot write the aliases"));
-    aliases.close();
+    edit();
     // The server reads the file anew when its time of change, in whole
     // seconds, differs from the one it read: a change within the same
     // second gets a time of its own.

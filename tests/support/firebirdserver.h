@@ -23,6 +23,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 #include <sys/types.h>
 
@@ -77,6 +78,12 @@ public:
     // databases.conf ("wokandor" for "rejestr.fdb"), which the running server
     // takes at its next attach.
     void addAlias(const QString &alias, const QString &file);
+    // The server's databases.conf, and a change of it made by `edit` (a
+    // command typed as a person would): the change is seen at the next
+    // attach even when it falls within the second the server last read the
+    // file in.
+    QString aliasesPath() const;
+    void editAliases(const std::function<void()> &edit);
     // Runs statements as SYSDBA in one transaction on the server's security
     // database (users, CREATE DATABASE rights) and commits them.
     void runAsSysdba(const QStringList &statements);
