@@ -1,6 +1,7 @@
 #include "Partynames.h"
 
 #include <QChar>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <array>
@@ -46,6 +47,12 @@ inline char16_t fold(char16_t c)
     return c < 0x250 ? foldTable()[c] : foldChar(c);
 }
 
+// Whether a character is a combining mark; none comes before U+0300.
+inline bool isMark(char16_t c)
+{
+    return c >= 0x300 && QChar::isMark(c);
+}
+
 // Characters that join the letters around them instead of separating words.
 inline bool isJoiner(char16_t c)
 {
@@ -61,8 +68,9 @@ inline bool isJoiner(char16_t c)
 // them: "sp" and "spa" never stand for "spółka akcyjna" ("Spa" is a word of
 // many names).
 struct LegalForms {
-    std::set<QString> spelled; // every way a form is spelled, blanks taken out
-    qsizetype longest = 0;     // letters of its longest spelling
+    std::set<QString, std::less<>> spelled; // every way a form is spelled, blanks taken out
+    qsizetype longest = 0;                  // letters of its longest spelling
+    std::set<QChar> initials;               // the letters a spelling begins with
 };
 
 const LegalForms &legalForms()
@@ -97,6 +105,7 @@ const LegalForms &legalForms()
             for (const QString &s : spelled) {
                 out.spelled.insert(s);
                 out.longest = std::max(out.longest, s.size());
+                out.initials.insert(s.front());
             }
         }
         return out;
@@ -108,16 +117,17 @@ QStringList dropLegalForms(const QStringList &words)
 {
     const LegalForms &forms = legalForms();
     QStringList kept;
+    QString run; // its room kept from one word to the next
     for (qsizetype i = 0; i < words.size();) {
         // The longest run of words that spells a form: "spolka komandytowo
         // akcyjna" is not taken for "spolka komandytowa" and something after it.
         qsizetype skip = 0;
-        QString run;
-        for (qsizetype j = i; j < words.size(); ++j) {
+        run.resize(0);
+        for (qsizetype j = forms.initials.count(words.at(i).front()) ? i : words.size(); j < words.size(); ++j) {
             run += words.at(j);
             if (run.size() > forms.longest)
                 break;
-            if (forms.spelled.count(run))
+            if (forms.spelled.find(QStringView(run)) != forms.spelled.end())
                 skip = j - i + 1;
         }
         if (skip > 0) {
@@ -188,7 +198,7 @@ QString FlatName(QStringView text)
         if (isJoiner(c.unicode()))
             continue;
         const char16_t f = fold(c.unicode());
-        if (!QChar::isMark(f))
+        if (!isMark(f))
             out.append(QChar(f));
     }
     return out;
@@ -217,7 +227,7 @@ QString FoldName(QStringView text)
     out.reserve(text.size());
     for (QChar c : text) {
         const char16_t f = fold(c.unicode());
-        if (!QChar::isMark(f))
+        if (!isMark(f))
             out.append(QChar(f));
     }
     return out;
@@ -226,24 +236,28 @@ QString FoldName(QStringView text)
 QStringList NameWords(QStringView text, bool legal)
 {
     QStringList words;
-    QString word;
+    // The folded letters of the word being read; each word is then made
+    // once, at its length (the register's names are read by the hundred
+    // thousand when the parties' index is made).
+    QVarLengthArray<QChar, 64> word(text.size());
+    qsizetype n = 0;
     for (QChar c : text) {
         const char16_t u = c.unicode();
         if (isJoiner(u))
             continue;
-        if (c.isLetterOrNumber() || c.isMark()) {
+        if (c.isLetterOrNumber() || isMark(u)) {
             const char16_t f = fold(u);
-            if (!QChar::isMark(f))
-                word.append(QChar(f));
+            if (!isMark(f))
+                word[n++] = QChar(f);
             continue;
         }
-        if (!word.isEmpty()) {
-            words << word;
-            word.clear();
+        if (n > 0) {
+            words << QString(word.data(), n);
+            n = 0;
         }
     }
-    if (!word.isEmpty())
-        words << word;
+    if (n > 0)
+        words << QString(word.data(), n);
     return legal ? dropLegalForms(words) : words;
 }
 

@@ -7,12 +7,16 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <tuple>
+#include <utility>
 
 namespace cases {
 
@@ -57,6 +61,10 @@ constexpr int kKeysVersion = 5;
 // many parties pass between two updates of the figure.
 constexpr int kProgressMs = 100;
 constexpr int kProgressParties = 256;
+// How many rows of keys a reader hands the writer at a time, and how many
+// such chunks the writer commits at once.
+constexpr size_t kChunkRows = 4096;
+constexpr int kCommitChunks = 8;
 
 void run(sql::Query &q, const QString &statement)
 {
@@ -96,16 +104,29 @@ public:
         lines << inserts << QStringLiteral("END");
         batch_.setSql(lines);
     }
-    // Written at the latest by flush.
-    void addKeys(const store::PartyTable &table, qint64 partyLp, const PartyEntry &party)
+    // A row to write: its party as the index holds it, and its keys.
+    struct Row {
+        qint64 party;
+        std::optional<qint64> prefix, other;
+    };
+    // The rows of a party's keys, added to `rows`.
+    static void rowsOf(const store::PartyTable &table, qint64 partyLp, const PartyEntry &party, std::vector<Row> &rows)
     {
         const PartyKeySet keys = indexKeys(party);
         const qint64 row = store::IndexedParty(table, partyLp);
-        for (size_t i = 0; i < std::max(keys.prefix.size(), keys.other.size()); ++i) {
-            pending_.push_back({row, keyAt(table, keys.prefix, i), keyAt(table, keys.other, i)});
-            if (pending_.size() == size_t(kBatch))
-                writeBatch();
-        }
+        for (size_t i = 0; i < std::max(keys.prefix.size(), keys.other.size()); ++i)
+            rows.push_back({row, keyAt(table, keys.prefix, i), keyAt(table, keys.other, i)});
+    }
+    // Written at the latest by flush.
+    void addKeys(const store::PartyTable &table, qint64 partyLp, const PartyEntry &party)
+    {
+        rowsOf(table, partyLp, party, pending_);
+        writeFullBatches();
+    }
+    void addRows(const std::vector<Row> &rows)
+    {
+        pending_.insert(pending_.end(), rows.begin(), rows.end());
+        writeFullBatches();
     }
     void dropKeys(const store::PartyTable &table, qint64 partyLp)
     {
@@ -131,30 +152,82 @@ public:
 
 private:
     static constexpr int kBatch = 128;
-    // A row to write: its party as the index holds it, and its keys.
-    struct Row {
-        qint64 party;
-        std::optional<qint64> prefix, other;
-    };
     static std::optional<qint64> keyAt(const store::PartyTable &table, const std::vector<qint64> &keys, size_t i)
     {
         if (i >= keys.size())
             return std::nullopt;
         return SideKey(table.side, keys[i]);
     }
-    void writeBatch()
+    // Writes the pending rows a whole batch at a time; fewer than a batch
+    // stay pending.
+    void writeFullBatches()
     {
-        for (int i = 0; i < kBatch; ++i) {
-            const Row &row = pending_[size_t(i)];
-            batch_.setParamAt(3 * i, row.party);
-            batch_.setParamAt(3 * i + 1, row.prefix);
-            batch_.setParamAt(3 * i + 2, row.other);
+        size_t from = 0;
+        for (; pending_.size() - from >= size_t(kBatch); from += size_t(kBatch)) {
+            for (int i = 0; i < kBatch; ++i) {
+                const Row &row = pending_[from + size_t(i)];
+                batch_.setParamAt(3 * i, row.party);
+                batch_.setParamAt(3 * i + 1, row.prefix);
+                batch_.setParamAt(3 * i + 2, row.other);
+            }
+            batch_.execute();
         }
-        batch_.execute();
-        pending_.clear();
+        pending_.erase(pending_.begin(), pending_.begin() + qsizetype(from));
     }
     sql::Query insert_, batch_, dropKeys_, dropNote_;
     std::vector<Row> pending_;
+};
+
+// The rows of keys on their way from the connections that read the parties
+// to the one that writes them, a chunk at a time. Bounded: a reader ahead
+// of the writer waits. Either side's failure ends it for both.
+class RowQueue {
+public:
+    explicit RowQueue(int readers) : readers_(readers) { }
+    // False when the queue has failed: the reader stops.
+    bool push(std::vector<KeyWriter::Row> rows)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return failed_ || chunks_.size() < kChunks; });
+        if (failed_)
+            return false;
+        chunks_.push_back(std::move(rows));
+        changed_.notify_all();
+        return true;
+    }
+    void readerDone()
+    {
+        const std::lock_guard lock(mutex_);
+        --readers_;
+        changed_.notify_all();
+    }
+    void fail()
+    {
+        const std::lock_guard lock(mutex_);
+        failed_ = true;
+        changed_.notify_all();
+    }
+    // The next chunk; false when every reader is done and every chunk
+    // taken, or when the queue has failed.
+    bool pop(std::vector<KeyWriter::Row> &rows)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return failed_ || !chunks_.empty() || readers_ == 0; });
+        if (failed_ || chunks_.empty())
+            return false;
+        rows = std::move(chunks_.front());
+        chunks_.pop_front();
+        changed_.notify_all();
+        return true;
+    }
+
+private:
+    static constexpr size_t kChunks = 8;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<KeyWriter::Row>> chunks_;
+    int readers_;
+    bool failed_ = false;
 };
 
 // The noted parties get their keys anew and their notes go; in one
@@ -213,12 +286,12 @@ bool earlierLayout(sql::Connection &connection, const QStringList &params)
     return earlier;
 }
 
-// transaction the triggers and the keys of every party, then its indexes;
-// sets `percent` as it goes (up to 90 when the keys are written). Returns
-// how many parties got their keys.
+// Makes the whole index: its tables, the keys of every party, the
+// triggers (committed after the keys), then its indexes; sets `percent` as
+// it goes (up to 90 when the parties are read). Returns how many parties
+// got their keys.
 int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::atomic<int> &percent)
 {
-    constexpr int kWriters = 2;
     // The tables first: data definition is committed before it is used.
     store::CreateMissingObjects(connection, params, store::PartyWordsTables());
     // From here until the keys are whole no client uses the index.
@@ -275,47 +348,44 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
     }
     run(q, QStringLiteral("DELETE FROM Slowa_stron"));
     run(q, QStringLiteral("DELETE FROM Strony_zmienione"));
-    // How far it has gone: the keys of the parties up to 90 per cent, then
-    // the two indexes.
-    q.setSql(
-        {QStringLiteral("SELECT (SELECT COUNT(*) FROM Powods) + (SELECT COUNT(*) FROM Pozwani) FROM RDB$DATABASE")});
-    q.open();
-    const qint64 total = std::max<qint64>(1, q.text(0, 0).toLongLong());
-    q.close();
-    q.unprepare();
-    // The keys are written by kWriters connections at once, each taking the
-    // parties whose number leaves its remainder, in a transaction of its
-    // own: the engine inserts on every core, and the pages each one wrote go
-    // to the disk at its commit beside the others'. The parties cannot
-    // change meanwhile (this transaction reserves them); the triggers come
-    // with its commit, after every writer's: an end before that leaves the
-    // version at 0, and the index is made anew.
+    // The parties are read and their keys made by a connection for each
+    // party table, while this connection writes the keys in transactions of
+    // its own: the engine stores rows of one table fastest from one
+    // connection (two writing at once took longer than one), and meanwhile
+    // the other cores read and make keys. The parties cannot change meanwhile (this
+    // transaction reserves them); the triggers come with its commit, after
+    // the keys': an end before that leaves the version at 0, and the index
+    // is made anew.
     std::atomic<qint64> taken{0};
-    auto writeShare = [&](int share) {
-        sql::Connection own;
-        own.setDatabaseName(connection.databaseName());
-        own.setParams(connection.params());
-        own.open();
-        sql::Transaction w(&own);
-        w.setParams(params);
-        w.setUpkeep(true);
-        {
-            KeyWriter writer(own, w);
-            for (const store::PartyTable &table : store::kPartyTables) {
-                sql::Query parties(&own, &w);
-                parties.setSql({QStringLiteral("SELECT Lp, Nazwa, Nazwisko, Imie FROM %1 WHERE ABS(MOD(Lp, %2)) = %3")
-                                    .arg(QLatin1String(table.table))
-                                    .arg(kWriters)
-                                    .arg(share)});
+    // How far it has gone: the keys of the parties up to 90 per cent, then
+    // the indexes. The parties are counted while the readers begin.
+    std::atomic<qint64> total{0};
+    RowQueue queue(int(std::size(store::kPartyTables)));
+    auto readTable = [&](const store::PartyTable &table) {
+        try {
+            sql::Connection own;
+            own.setDatabaseName(connection.databaseName());
+            own.setParams(connection.params());
+            own.open();
+            sql::Transaction r(&own);
+            r.setParams(params);
+            r.setUpkeep(true);
+            std::vector<KeyWriter::Row> rows;
+            {
+                sql::Query parties(&own, &r);
+                parties.setSql(
+                    {QStringLiteral("SELECT Lp, Nazwa, Nazwisko, Imie FROM %1").arg(QLatin1String(table.table))});
                 parties.open();
                 // Read a row at a time: the register may hold millions of parties.
                 for (bool row = parties.recordCount() > 0; row; row = parties.fetchInPlace()) {
-                    writer.addKeys(table, parties.text(0, 0).toLongLong(),
-                                   PartyEntry{parties.text(0, 1), parties.text(0, 2), parties.text(0, 3)});
+                    KeyWriter::rowsOf(table, parties.text(0, 0).toLongLong(),
+                                      PartyEntry{parties.text(0, 1), parties.text(0, 2), parties.text(0, 3)}, rows);
+                    if (rows.size() >= kChunkRows && !queue.push(std::exchange(rows, {})))
+                        return; // the writer stopped, and tells why
                     const qint64 n = ++taken;
-                    if (n % kProgressParties == 0) {
-                        // Never lower than what another writer told.
-                        const int p = int(std::min<qint64>(n, total) * 90 / total);
+                    if (const qint64 all = total; n % kProgressParties == 0 && all > 0) {
+                        // Never lower than what another reader told.
+                        const int p = int(std::min<qint64>(n, all) * 90 / all);
                         int told = percent.load();
                         while (p > told && !percent.compare_exchange_weak(told, p)) {
                         }
@@ -323,18 +393,59 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
                 }
                 parties.close();
             }
+            queue.push(std::move(rows));
+            r.commit();
+            own.close();
+            queue.readerDone();
+        } catch (...) {
+            queue.fail();
+            throw;
+        }
+    };
+    std::vector<std::future<void>> readers;
+    for (const store::PartyTable &table : store::kPartyTables)
+        readers.push_back(std::async(std::launch::async, readTable, std::cref(table)));
+    try {
+        q.setSql({QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM Powods) + (SELECT COUNT(*) FROM Pozwani) FROM RDB$DATABASE")});
+        q.open();
+        total = std::max<qint64>(1, q.text(0, 0).toLongLong());
+        q.close();
+        q.unprepare();
+        sql::Transaction w(&connection);
+        // Nothing of it is undone a statement at a time: what an end
+        // leaves is deleted when the index is made anew.
+        w.setParams(QStringList(params) << QStringLiteral("no_auto_undo"));
+        w.setUpkeep(true);
+        w.start();
+        {
+            KeyWriter writer(connection, w);
+            int chunks = 0;
+            for (std::vector<KeyWriter::Row> rows; queue.pop(rows);) {
+                writer.addRows(rows);
+                // Committed a part at a time: the engine writes the pages
+                // of each part to the disk while the readers go on, not
+                // all of them at the end.
+                if (++chunks % kCommitChunks == 0) {
+                    w.commit();
+                    w.start();
+                }
+            }
             writer.flush();
         }
+        // A reader that failed ends the writing; its error is the one told.
+        for (std::future<void> &reader : readers)
+            reader.wait();
+        for (std::future<void> &reader : readers)
+            reader.get();
         w.commit();
-        own.close();
-    };
-    std::vector<std::future<void>> writers;
-    for (int share = 0; share < kWriters; ++share)
-        writers.push_back(std::async(std::launch::async, writeShare, share));
-    for (std::future<void> &w : writers)
-        w.wait();
-    for (std::future<void> &w : writers)
-        w.get();
+    } catch (...) {
+        queue.fail();
+        for (std::future<void> &reader : readers)
+            if (reader.valid())
+                reader.wait();
+        throw;
+    }
     t.commit();
     percent = 90;
     // Ready only now: an end before this makes it anew at the next start.
@@ -345,26 +456,45 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
 
 } // namespace
 
-qint64 WordKey(QStringView text)
+namespace {
+
+// FNV-1a over the UTF-16 code units of a text, going on from `h`: the
+// hash of texts one after another is the hash of the texts joined.
+quint64 hashOn(quint64 h, QStringView text)
 {
-    quint64 h = 14695981039346656037ULL;
     for (QChar c : text) {
         const char16_t u = c.unicode();
         h = (h ^ (u & 0xFFu)) * 1099511628211ULL;
         h = (h ^ (u >> 8)) * 1099511628211ULL;
     }
+    return h;
+}
+constexpr quint64 kHashStart = 14695981039346656037ULL;
+
+// The key of a kind and words joined by blanks ("i kowalski jan"), made
+// without that text.
+template <typename Words>
+qint64 joinedKey(QStringView kind, const Words &words)
+{
+    quint64 h = hashOn(kHashStart, kind);
+    for (QStringView word : words)
+        h = hashOn(hashOn(h, u" "), word);
     return static_cast<qint64>(h);
+}
+
+} // namespace
+
+qint64 WordKey(QStringView text)
+{
+    return static_cast<qint64>(hashOn(kHashStart, text));
 }
 
 PartyKeySet KeysOf(const NameParts &w, bool sought)
 {
     PartyKeySet keys;
-    auto add = [&keys](QStringView kind, const QString &text) {
-        keys.other.push_back(WordKey(kind.toString() + QLatin1Char(' ') + text));
-    };
     auto prefix = [&keys](const QString &word) { keys.prefix.push_back(qint64(packPrefix(word, nullptr))); };
     if (w.company.size() > 1)
-        add(u"f", w.company.join(QLatin1Char(' ')));
+        keys.other.push_back(joinedKey(u"f", w.company));
     if (!sought) {
         for (const QString &word : w.company)
             prefix(word);
@@ -375,9 +505,9 @@ PartyKeySet KeysOf(const NameParts &w, bool sought)
         if (!sought || w.first.isEmpty())
             prefix(surname);
         if (sought ? !w.first.isEmpty() : w.first.isEmpty())
-            add(u"b", surname);
+            keys.other.push_back(joinedKey(u"b", std::array<QStringView, 1>{surname}));
         for (const QString &first : w.first)
-            add(u"i", surname + QLatin1Char(' ') + first);
+            keys.other.push_back(joinedKey(u"i", std::array<QStringView, 2>{surname, first}));
     }
     for (std::vector<qint64> *list : {&keys.prefix, &keys.other}) {
         std::sort(list->begin(), list->end());

@@ -792,6 +792,64 @@ TEST_F(ConflictData, MakingTheIndexTellsHowFarItHasGone)
     EXPECT_EQ(told, std::vector<int>());
 }
 
+// The keys are written while the parties are still being read: a failure
+// of the writing ends the reading too, the making ends with the engine's
+// error, and keys it committed before are deleted when the next start makes
+// the index anew. The failure here is a trigger of the test's own on the
+// keys' table, kept because another client holds the table (the making then
+// deletes its rows instead of making the table anew). It refuses the first
+// party, while the reader still has more keys than it may hand the writer
+// before it waits; or a party after the first part of the keys was
+// committed.
+TEST_F(ConflictData, AFailureWhileWritingTheKeysEndsTheWholeMaking)
+{
+    constexpr int kParties = 40000;
+    exec(u"EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN"
+         u" WHILE (I < %1) DO BEGIN"
+         u" INSERT INTO Powods (Lp, Lp_Sprawy, Nazwisko, Imie) VALUES (GEN_ID(G_Powods, 1), 1, 'Nowak' || : I, 'Jan');"
+         u" I = I + 1; END END"_s.arg(kParties));
+    exec(u"CREATE EXCEPTION E_Klucze 'Klucz odrzucony'"_s);
+    const store::NewCaseSession session;
+    EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), kParties);
+    for (const int refused : {1, 36000}) {
+        SCOPED_TRACE(refused);
+        exec(QStringList{u"CREATE TRIGGER TR_Klucze FOR Slowa_stron BEFORE INSERT AS BEGIN"
+                         u" IF (NEW.Lp_strony = %1) THEN EXCEPTION E_Klucze; END"_s.arg(refused),
+                         u"SET GENERATOR G_Slowa_stron_wersja TO 0"_s});
+        std::unique_ptr<sql::Connection> other = testsupport::openFile(DM->Connection().databaseName());
+        {
+            sql::Transaction t(other.get());
+            t.setParams(TDM::TransactionParams());
+            sql::Query q(other.get(), &t);
+            q.setSql({u"SELECT COUNT(*) FROM Slowa_stron"_s});
+            q.open();
+            q.close();
+            t.commit();
+        }
+        try {
+            cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
+            ADD_FAILURE() << "made although a key was refused";
+        } catch (const sql::Error &e) {
+            EXPECT_TRUE(e.message().contains(u"Klucz odrzucony"_s)) << e.message().toStdString();
+        }
+        // The earlier keys are there (their deletion went with the failed
+        // making), with the keys committed before the failure; the index is
+        // not used, and the check reads without it.
+        EXPECT_EQ(count(u"Slowa_stron"_s) > kParties, refused > 1);
+        {
+            sql::Transaction t(&DM->Connection());
+            t.setParams(TDM::TransactionParams());
+            EXPECT_FALSE(cases::PartyWordsReady(DM->Connection(), t));
+        }
+        EXPECT_EQ(cases::FindSideConflicts(session, {}, {person("Nowak39999", "Jan")}).size(), 1U);
+        other->close();
+        exec(u"DROP TRIGGER TR_Klucze"_s);
+        EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), kParties);
+        EXPECT_EQ(count(u"Slowa_stron"_s), kParties);
+        EXPECT_EQ(cases::FindSideConflicts(session, {}, {person("Nowak39999", "Jan")}).size(), 1U);
+    }
+}
+
 // While the engine is in a long step of the making, the reports go on: here
 // the step is a wait for another connection that is writing a party; the
 // reports come meanwhile, and the third of them lets the writer end.

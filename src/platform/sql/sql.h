@@ -272,7 +272,10 @@ public:
 
     Connection *connection() const { return connection_; }
     // Parameter lines: "read_committed", "rec_version", "nowait", "concurrency",
-    // "consistency", "wait", "read", "write", ... Write access is the default.
+    // "consistency", "wait", "read", "write", "no_auto_undo" (the engine
+    // keeps no list of the rows written to undo them one by one: a rollback
+    // leaves them to its garbage collection; for long writing that is
+    // deleted whole when it fails), ... Write access is the default.
     // "protected_read TABLE" reserves a table: other transactions read it
     // but change none of its rows until this one ends, and the start is
     // refused while another has changed it and not ended.

@@ -79,6 +79,7 @@ void Transaction::start()
             {"consistency", isc_tpb_consistency},
             {"read", isc_tpb_read},
             {"write", isc_tpb_write},
+            {"no_auto_undo", isc_tpb_no_auto_undo},
         };
         bool known = false;
         for (const Map &m : map)
