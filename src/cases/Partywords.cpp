@@ -358,9 +358,12 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
     // is made anew.
     std::atomic<qint64> taken{0};
     // How far it has gone: the keys of the parties up to 90 per cent, then
-    // the indexes. The parties are counted while the readers begin.
+    // the indexes. Each reader counts its table first; the writer does not
+    // wait for that.
     std::atomic<qint64> total{0};
-    RowQueue queue(int(std::size(store::kPartyTables)));
+    std::atomic<int> counted{0};
+    const int tables = int(std::size(store::kPartyTables));
+    RowQueue queue(tables);
     auto readTable = [&](const store::PartyTable &table) {
         try {
             sql::Connection own;
@@ -373,6 +376,12 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
             std::vector<KeyWriter::Row> rows;
             {
                 sql::Query parties(&own, &r);
+                parties.setSql({QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table.table))});
+                parties.open();
+                total += parties.text(0, 0).toLongLong();
+                ++counted;
+                parties.close();
+                parties.unprepare();
                 parties.setSql(
                     {QStringLiteral("SELECT Lp, Nazwa, Nazwisko, Imie FROM %1").arg(QLatin1String(table.table))});
                 parties.open();
@@ -383,7 +392,8 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
                     if (rows.size() >= kChunkRows && !queue.push(std::exchange(rows, {})))
                         return; // the writer stopped, and tells why
                     const qint64 n = ++taken;
-                    if (const qint64 all = total; n % kProgressParties == 0 && all > 0) {
+                    if (n % kProgressParties == 0 && counted == tables) {
+                        const qint64 all = std::max<qint64>(1, total);
                         // Never lower than what another reader told.
                         const int p = int(std::min<qint64>(n, all) * 90 / all);
                         int told = percent.load();
@@ -406,12 +416,6 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
     for (const store::PartyTable &table : store::kPartyTables)
         readers.push_back(std::async(std::launch::async, readTable, std::cref(table)));
     try {
-        q.setSql({QStringLiteral(
-            "SELECT (SELECT COUNT(*) FROM Powods) + (SELECT COUNT(*) FROM Pozwani) FROM RDB$DATABASE")});
-        q.open();
-        total = std::max<qint64>(1, q.text(0, 0).toLongLong());
-        q.close();
-        q.unprepare();
         sql::Transaction w(&connection);
         // Nothing of it is undone a statement at a time: what an end
         // leaves is deleted when the index is made anew.
