@@ -245,7 +245,7 @@ void BM_PartyWordsIndex(benchmark::State &state, bool olderKeys)
             sql::Transaction t(&c);
             t.setParams(TDM::TransactionParams());
             sql::Query q(&c, &t);
-            q.setSql({QStringLiteral("SELECT COUNT(Prefiks) + COUNT(Slowo) FROM Slowa_stron")});
+            q.setSql({QStringLiteral("SELECT COUNT(Klucz1) + COUNT(Klucz2) FROM Slowa_stron")});
             q.open();
             keys = q.text(0, 0).toDouble();
             q.close();

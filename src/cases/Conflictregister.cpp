@@ -83,7 +83,8 @@ void ConflictRegister::readIndexed(const std::vector<KeyRange> &ranges)
         QStringList within;
         for (const KeyRange &r : ranges) {
             const KeyRange held = SideKeyRange(table.side, r);
-            within << QStringLiteral("W.Prefiks between %1 and %2").arg(held.from).arg(held.to);
+            for (const char *column : {"W.Klucz1", "W.Klucz2"})
+                within << QStringLiteral("%1 between %2 and %3").arg(QLatin1String(column)).arg(held.from).arg(held.to);
         }
         if (!lines.isEmpty())
             lines << QStringLiteral("union all");

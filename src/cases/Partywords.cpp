@@ -55,7 +55,7 @@ quint64 packPrefix(QStringView word, int *letters)
 // G_Slowa_stron_wersja (not transactional: a change is seen by every client
 // at once). 0 while the index is being made; a lower version is made anew,
 // a higher one (a later program's) is left as it is and not used.
-constexpr int kKeysVersion = 5;
+constexpr int kKeysVersion = 6;
 
 // How often the making of the whole index reports its progress, and how
 // many parties pass between two updates of the figure.
@@ -86,7 +86,7 @@ public:
           dropNote_(&connection, &transaction)
     {
         insert_.setSql(
-            {QStringLiteral("INSERT INTO Slowa_stron (Lp_strony, Prefiks, Slowo) VALUES (:Lp, :Prefiks, :Slowo)")});
+            {QStringLiteral("INSERT INTO Slowa_stron (Lp_strony, Klucz1, Klucz2) VALUES (:Lp, :Klucz1, :Klucz2)")});
         dropKeys_.setSql({QStringLiteral("DELETE FROM Slowa_stron WHERE Lp_strony = :Lp")});
         dropNote_.setSql({QStringLiteral("DELETE FROM Strony_zmienione WHERE Lp = :Lp")});
         // A block of inserts: the engine runs them without a row to select
@@ -96,7 +96,7 @@ public:
         for (int i = 0; i < kBatch; ++i) {
             params << QStringLiteral("L%1 INTEGER = :L%1, P%1 BIGINT = :P%1, K%1 BIGINT = :K%1").arg(i);
             inserts << QStringLiteral(
-                           "INSERT INTO Slowa_stron (Lp_strony, Prefiks, Slowo) VALUES (: L%1, : P%1, : K%1);")
+                           "INSERT INTO Slowa_stron (Lp_strony, Klucz1, Klucz2) VALUES (: L%1, : P%1, : K%1);")
                            .arg(i);
         }
         QStringList lines{QStringLiteral("EXECUTE BLOCK (") + params.join(QStringLiteral(", ")) +
@@ -104,18 +104,20 @@ public:
         lines << inserts << QStringLiteral("END");
         batch_.setSql(lines);
     }
-    // A row to write: its party as the index holds it, and its keys.
+    // A row to write: its party as the index holds it, and two of its keys.
     struct Row {
         qint64 party;
-        std::optional<qint64> prefix, other;
+        std::optional<qint64> first, second;
     };
-    // The rows of a party's keys, added to `rows`.
+    // The rows of a party's keys, added to `rows`: its keys of both kinds,
+    // two a row.
     static void rowsOf(const store::PartyTable &table, qint64 partyLp, const PartyEntry &party, std::vector<Row> &rows)
     {
         const PartyKeySet keys = indexKeys(party);
         const qint64 row = store::IndexedParty(table, partyLp);
-        for (size_t i = 0; i < std::max(keys.prefix.size(), keys.other.size()); ++i)
-            rows.push_back({row, keyAt(table, keys.prefix, i), keyAt(table, keys.other, i)});
+        const size_t n = keys.prefix.size() + keys.other.size();
+        for (size_t i = 0; i < n; i += 2)
+            rows.push_back({row, keyAt(table, keys, i), keyAt(table, keys, i + 1)});
     }
     // Written at the latest by flush.
     void addKeys(const store::PartyTable &table, qint64 partyLp, const PartyEntry &party)
@@ -143,8 +145,8 @@ public:
     {
         for (const Row &row : pending_) {
             insert_.setParamAt(0, row.party);
-            insert_.setParamAt(1, row.prefix);
-            insert_.setParamAt(2, row.other);
+            insert_.setParamAt(1, row.first);
+            insert_.setParamAt(2, row.second);
             insert_.execute();
         }
         pending_.clear();
@@ -152,11 +154,15 @@ public:
 
 private:
     static constexpr int kBatch = 128;
-    static std::optional<qint64> keyAt(const store::PartyTable &table, const std::vector<qint64> &keys, size_t i)
+    // The i-th of a party's keys, its prefix keys first, folded for its side.
+    static std::optional<qint64> keyAt(const store::PartyTable &table, const PartyKeySet &keys, size_t i)
     {
-        if (i >= keys.size())
-            return std::nullopt;
-        return SideKey(table.side, keys[i]);
+        if (i < keys.prefix.size())
+            return SideKey(table.side, keys.prefix[i]);
+        i -= keys.prefix.size();
+        if (i < keys.other.size())
+            return SideKey(table.side, keys.other[i]);
+        return std::nullopt;
     }
     // Writes the pending rows a whole batch at a time; fewer than a batch
     // stay pending.
@@ -167,8 +173,8 @@ private:
             for (int i = 0; i < kBatch; ++i) {
                 const Row &row = pending_[from + size_t(i)];
                 batch_.setParamAt(3 * i, row.party);
-                batch_.setParamAt(3 * i + 1, row.prefix);
-                batch_.setParamAt(3 * i + 2, row.other);
+                batch_.setParamAt(3 * i + 1, row.first);
+                batch_.setParamAt(3 * i + 2, row.second);
             }
             batch_.execute();
         }
@@ -278,7 +284,7 @@ bool earlierLayout(sql::Connection &connection, const QStringList &params)
     t.setUpkeep(true);
     sql::Query q(&connection, &t);
     q.setSql({QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'"),
-              QStringLiteral("AND RDB$FIELD_NAME NOT IN ('LP_STRONY', 'PREFIKS', 'SLOWO')")});
+              QStringLiteral("AND RDB$FIELD_NAME NOT IN ('LP_STRONY', 'KLUCZ1', 'KLUCZ2')")});
     q.open();
     const bool earlier = q.text(0, 0) != QLatin1String("0");
     q.close();
@@ -474,6 +480,9 @@ quint64 hashOn(quint64 h, QStringView text)
     return h;
 }
 constexpr quint64 kHashStart = 14695981039346656037ULL;
+// Cleared in every text's key: the three bits below the highest are all set
+// only in a prefix key (kPrefixMarker), on either side.
+constexpr quint64 kTextKeyMask = ~(quint64(1) << 62);
 
 // The key of a kind and words joined by blanks ("i kowalski jan"), made
 // without that text.
@@ -483,14 +492,14 @@ qint64 joinedKey(QStringView kind, const Words &words)
     quint64 h = hashOn(kHashStart, kind);
     for (QStringView word : words)
         h = hashOn(hashOn(h, u" "), word);
-    return static_cast<qint64>(h);
+    return static_cast<qint64>(h & kTextKeyMask);
 }
 
 } // namespace
 
 qint64 WordKey(QStringView text)
 {
-    return static_cast<qint64>(hashOn(kHashStart, text));
+    return static_cast<qint64>(hashOn(kHashStart, text) & kTextKeyMask);
 }
 
 PartyKeySet KeysOf(const NameParts &w, bool sought)

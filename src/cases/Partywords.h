@@ -38,8 +38,10 @@ struct KeyRange {
 // party no longer has, or two texts with one key, only bring a party the
 // rule then turns down.
 
-// The key of a text: 64 bits of FNV-1a over its UTF-16 code units, the same
-// on every machine and in every version of the program.
+// The key of a text: 64 bits of FNV-1a over its UTF-16 code units with the
+// third highest bit cleared, the same on every machine and in every version
+// of the program. No text's key is a prefix key (NamePrefixKeys, whose
+// three bits below the highest are set), whichever side it is folded for.
 qint64 WordKey(QStringView text);
 
 // The keys the index holds for a party (sorted, each once), of its folded
@@ -73,8 +75,8 @@ std::vector<qint64> PartyKeysSought(const PartyEntry &party);
 // characters, so the keys of every word a typed word begins lie in one
 // range; a word longer than that, or with a character that is no Latin
 // letter or digit, falls in a wider range: the range brings a superset the
-// search then narrows by SearchMatches. The index keeps prefix keys in a
-// column of their own (Prefiks), the other keys in another (Slowo).
+// search then narrows by SearchMatches. The index keeps them in the same
+// columns as the other keys, which never fall in their range (WordKey).
 std::vector<qint64> NamePrefixKeys(const PartyEntry &party);
 // The range of the prefix keys of every word that a folded word (a word of
 // NameWords) begins.

@@ -59,24 +59,19 @@ std::vector<SideConflict> FindSideConflicts(const store::NewCaseSession &session
         const QString columns = QStringLiteral("Select P.Lp, P.Lp_Sprawy, P.Nazwa, P.Nazwisko, P.Imie");
         const QString table = QString::fromLatin1(pass.table.table);
         if (indexed && keys.prefix.size() + keys.other.size() <= 1000) {
-            // The parties with one of the keys, and the parties noted as
-            // changed since their keys were made.
-            QStringList lines;
-            const struct {
-                const std::vector<qint64> &keys;
-                const char *column;
-            } kinds[] = {{keys.prefix, "Prefiks"}, {keys.other, "Slowo"}};
-            for (const auto &kind : kinds) {
-                if (kind.keys.empty())
-                    continue;
-                QStringList keyTexts;
-                for (qint64 key : kind.keys)
+            // The parties with one of the keys (in either column of their
+            // rows), and the parties noted as changed since their keys were
+            // made.
+            QStringList keyTexts;
+            for (const std::vector<qint64> *kind : {&keys.prefix, &keys.other})
+                for (qint64 key : *kind)
                     keyTexts << QString::number(SideKey(pass.table.side, key));
-                lines << columns << store::IndexedParties(pass.table)
-                      << QStringLiteral("where W.%1 in (%2)")
-                             .arg(QLatin1String(kind.column), keyTexts.join(QLatin1Char(',')))
-                      << QStringLiteral("union");
-            }
+            QStringList lines;
+            for (const char *column : {"Klucz1", "Klucz2"})
+                lines
+                    << columns << store::IndexedParties(pass.table)
+                    << QStringLiteral("where W.%1 in (%2)").arg(QLatin1String(column), keyTexts.join(QLatin1Char(',')))
+                    << QStringLiteral("union");
             lines << columns << QStringLiteral("from Strony_zmienione M join %1 P on P.Lp = M.Lp_strony").arg(table)
                   << QStringLiteral("where M.Strona = %1").arg(pass.table.side);
             SetStatement(&parties, &snapshot, lines);

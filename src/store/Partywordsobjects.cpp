@@ -9,7 +9,7 @@ namespace {
 
 const SchemaObject kIndexTables[] = {
     {"RDB$RELATIONS", "RDB$RELATION_NAME", "SLOWA_STRON",
-     "CREATE TABLE Slowa_stron (Lp_strony INTEGER NOT NULL, Prefiks BIGINT, Slowo BIGINT)"},
+     "CREATE TABLE Slowa_stron (Lp_strony INTEGER NOT NULL, Klucz1 BIGINT, Klucz2 BIGINT)"},
     {"RDB$RELATIONS", "RDB$RELATION_NAME", "STRONY_ZMIENIONE",
      "CREATE TABLE Strony_zmienione (Lp BIGINT NOT NULL, Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL,"
      " CONSTRAINT PK_Strony_zmienione PRIMARY KEY (Lp))"},
@@ -18,11 +18,11 @@ const SchemaObject kIndexTables[] = {
 };
 const SchemaObject kIndexIndexes[] = {
     // By key, the side in it: a search of one side reads none of the
-    // other's keys.
-    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_PREFIKS",
-     "CREATE INDEX IX_Slowa_stron_prefiks ON Slowa_stron (Prefiks)"},
-    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_SLOWO",
-     "CREATE INDEX IX_Slowa_stron_slowo ON Slowa_stron (Slowo)"},
+    // other's keys. A key may stand in either column.
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_KLUCZ1",
+     "CREATE INDEX IX_Slowa_stron_klucz1 ON Slowa_stron (Klucz1)"},
+    {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_KLUCZ2",
+     "CREATE INDEX IX_Slowa_stron_klucz2 ON Slowa_stron (Klucz2)"},
     // By party: a changed party's keys are deleted by it.
     {"RDB$INDICES", "RDB$INDEX_NAME", "IX_SLOWA_STRON_LP", "CREATE INDEX IX_Slowa_stron_lp ON Slowa_stron (Lp_strony)"},
 };

@@ -25,14 +25,15 @@ inline constexpr PartyTable kPartyTables[] = {{"Powods", 1, "TR_POWODS_SLOWA"}, 
 
 // The index's tables, made before its triggers, and its indexes, made
 // after the keys of a whole register are written (at once faster than row
-// by row). A row of Slowa_stron holds a party (Lp_strony, IndexedParty), a
-// prefix key of it (Prefiks) and one of its other keys (Slowo), either of
-// them NULL when the party has fewer of that kind: a row costs the engine
-// far more than its width (its header and the room kept on the page for its
-// later versions), and a person's two keys, its surname's prefix and "i"
-// with its first name, then take one row. The side is folded into the
-// party's number and into the keys: an index of one column costs the
-// engine less per entry than one of two.
+// by row). A row of Slowa_stron holds a party (Lp_strony, IndexedParty) and
+// two of its keys (Klucz1, Klucz2), of either kind (a prefix key and a
+// text's key never take the same value: cases::WordKey), the second NULL
+// when the party has an odd number of keys: a row costs the engine far more
+// than its width (its header and the room kept on the page for its later
+// versions), and a person's two keys, its surname's prefix and "i" with its
+// first name, then take one row, a company of three words and its "f" key
+// two. The side is folded into the party's number and into the keys: an
+// index of one column costs the engine less per entry than one of two.
 std::span<const SchemaObject> PartyWordsTables();
 // By key and by party, made after the keys of a whole register are written.
 std::span<const SchemaObject> PartyWordsIndexes();

@@ -575,7 +575,7 @@ TEST_F(Startup, TheStartKeepsThePartiesWordIndex)
         EXPECT_EQ(count("Strony_zmienione"), QList<QStringList>{{QStringLiteral("0")}});
         // The prefix key of "nowak", "i nowak jan" and, from the second
         // start, the prefix key of "kowalski"
-        EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT COUNT(Prefiks) + COUNT(Slowo) FROM Slowa_stron")),
+        EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT COUNT(Klucz1) + COUNT(Klucz2) FROM Slowa_stron")),
                   QList<QStringList>{{QString::number(start == 0 ? 2 : 3)}});
         if (start == 0) {
             testsupport::fileExecute(
@@ -608,7 +608,7 @@ TEST_F(Startup, AStartThatCannotMakeThePartiesWordIndexGoesOn)
               QList<QStringList>{{QStringLiteral("0")}});
     EXPECT_EQ(runBriefly(path), 0);
     EXPECT_EQ(testsupport::fileRows(path, QStringLiteral("SELECT GEN_ID(G_Slowa_stron_wersja, 0) FROM RDB$DATABASE")),
-              QList<QStringList>{{QStringLiteral("5")}});
+              QList<QStringList>{{QStringLiteral("6")}});
 }
 
 // The installed program's first start: an empty register is made where the

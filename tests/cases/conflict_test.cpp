@@ -270,9 +270,9 @@ TEST(ConflictRule, EveryWrittenFormOfALegalForm)
 // would leave every file's index pointing elsewhere.
 TEST(ConflictRule, WordKeysAreFixed)
 {
-    EXPECT_EQ(cases::WordKey(u""), -3750763034362895579LL);
+    EXPECT_EQ(cases::WordKey(u""), -8362449052790283483LL);
     EXPECT_EQ(cases::WordKey(u"nowak"), -9076085321940740111LL);
-    EXPECT_EQ(cases::WordKey(u"n kowal"), -2016726956288096467LL);
+    EXPECT_EQ(cases::WordKey(u"n kowal"), -6628412974715484371LL);
     const PartyEntry party = company("Budimex S.A.", "Kowalska-Nowak", "Anna");
     // "i kowalska anna", "i nowak anna", the prefix keys of "budimex",
     // "kowalska" and "nowak"
@@ -292,6 +292,23 @@ TEST(ConflictRule, WordKeysAreFixed)
     // A first name alone is nobody.
     EXPECT_EQ(cases::PartyKeys(person("", "Anna")), std::vector<qint64>());
     EXPECT_EQ(cases::PartyKeysSought(person("", "Anna")), std::vector<qint64>());
+}
+
+// A key of either kind may stand in either column of the index's rows: no
+// text's key, folded for either side, falls among the prefix keys.
+TEST(ConflictRule, NoTextKeyIsAPrefixKey)
+{
+    const cases::KeyRange prefixes = cases::PrefixKeyRange(u"");
+    int among = 0;
+    for (int i = 0; i < 100000; ++i) {
+        const qint64 key = cases::WordKey(u"i nowak %1"_s.arg(i));
+        for (int side : {1, 2}) {
+            const cases::KeyRange held = cases::SideKeyRange(side, prefixes);
+            const qint64 k = cases::SideKey(side, key);
+            among += k >= held.from && k <= held.to ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(among, 0);
 }
 
 // How the register's parties stand to the parties' word index when the
@@ -500,7 +517,7 @@ protected:
             return;
         }
         const int notes = count(u"Strony_zmienione"_s);
-        const int keys = value(u"SELECT COUNT(Prefiks) + COUNT(Slowo) FROM Slowa_stron"_s).toInt();
+        const int keys = value(u"SELECT COUNT(Klucz1) + COUNT(Klucz2) FROM Slowa_stron"_s).toInt();
         if (GetParam() == WordIndex::MadeBefore) {
             EXPECT_EQ(notes, count(u"Powods"_s) + count(u"Pozwani"_s));
             EXPECT_EQ(keys, 0);
@@ -670,13 +687,14 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
         {"of an earlier program's key rules", "SET GENERATOR G_Slowa_stron_wersja TO 1", true},
         {"of older key rules", "SET GENERATOR G_Slowa_stron_wersja TO 2", true},
         {"of older key rules, by side", "SET GENERATOR G_Slowa_stron_wersja TO 3", true},
-        {"of the previous key rules", "SET GENERATOR G_Slowa_stron_wersja TO 4", true},
-        {"a later program's", "SET GENERATOR G_Slowa_stron_wersja TO 6", false},
+        {"of older key rules, the side in a column", "SET GENERATOR G_Slowa_stron_wersja TO 4", true},
+        {"of the previous key rules, a kind a column", "SET GENERATOR G_Slowa_stron_wersja TO 5", true},
+        {"a later program's", "SET GENERATOR G_Slowa_stron_wersja TO 7", false},
         {"a trigger switched off", "ALTER TRIGGER TR_Pozwani_slowa INACTIVE", true},
     };
     for (const auto &c : cases_) {
         SCOPED_TRACE(c.what);
-        exec(QStringList{u"UPDATE Slowa_stron SET Prefiks = Prefiks + 1, Slowo = Slowo + 1"_s,
+        exec(QStringList{u"UPDATE Slowa_stron SET Klucz1 = Klucz1 + 1, Klucz2 = Klucz2 + 1"_s,
                          QString::fromLatin1(c.spoil)});
         EXPECT_FALSE(ready());
         EXPECT_EQ(cases::FindSideConflicts(session, {nowak}, {}).size(), 1U);
@@ -695,23 +713,43 @@ TEST_F(ConflictData, AnIndexThatCannotBeTrustedIsNotUsed)
     }
 }
 
-// The index of earlier rules kept the side in a column of its own and was
-// indexed by two columns: the first start of this program makes it anew in
-// this layout, and the check and the search find the parties through it.
-TEST_F(ConflictData, AnIndexOfTheEarlierLayoutIsMadeAnew)
+// Earlier layouts of the index: the side in a column of its own, indexed
+// with the key; a prefix key and another key each in a column of its own.
+// The first start of this program makes the index anew in this layout (two
+// keys of either kind a row), and the check and the search find the parties
+// through it; while another client holds the earlier table, the making
+// stops with the engine's error, and the check reads without the index.
+struct EarlierLayout {
+    const char *what;
+    QStringList statements; // after the table is dropped
+};
+const EarlierLayout kEarlierLayouts[] = {
+    {"the side in a column of its own",
+     {u"CREATE TABLE Slowa_stron (Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL, Prefiks BIGINT, "
+      u"Slowo BIGINT)"_s,
+      u"CREATE INDEX IX_Slowa_stron_Strona_prefiks ON Slowa_stron (Strona, Prefiks)"_s,
+      u"CREATE INDEX IX_Slowa_stron_Strona ON Slowa_stron (Strona, Lp_strony)"_s,
+      u"INSERT INTO Slowa_stron VALUES (2, 1, 1, 1)"_s, u"SET GENERATOR G_Slowa_stron_wersja TO 4"_s}},
+    {"the kinds of keys in columns of their own",
+     {u"CREATE TABLE Slowa_stron (Lp_strony INTEGER NOT NULL, Prefiks BIGINT, Slowo BIGINT)"_s,
+      u"CREATE INDEX IX_Slowa_stron_prefiks ON Slowa_stron (Prefiks)"_s,
+      u"CREATE INDEX IX_Slowa_stron_slowo ON Slowa_stron (Slowo)"_s,
+      u"CREATE INDEX IX_Slowa_stron_lp ON Slowa_stron (Lp_strony)"_s, u"INSERT INTO Slowa_stron VALUES (-1, 1, 1)"_s,
+      u"SET GENERATOR G_Slowa_stron_wersja TO 5"_s}},
+};
+
+class EarlierIndexLayout : public ConflictData, public ::testing::WithParamInterface<int> { };
+
+TEST_P(EarlierIndexLayout, IsMadeAnew)
 {
     addCase(u"1/06"_s, {u"|Lis|Ewa"_s}, {u"|Nowak|Jan"_s});
+    const EarlierLayout &layout = kEarlierLayouts[GetParam()];
+    SCOPED_TRACE(layout.what);
     cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
     {
         // As an earlier program left it, through a connection that has ended.
         std::unique_ptr<sql::Connection> earlier = testsupport::openFile(DM->Connection().databaseName());
-        for (const QString &statement :
-             {u"DROP TABLE Slowa_stron"_s,
-              u"CREATE TABLE Slowa_stron (Strona SMALLINT NOT NULL, Lp_strony INTEGER NOT NULL, Prefiks BIGINT, "
-              u"Slowo BIGINT)"_s,
-              u"CREATE INDEX IX_Slowa_stron_Strona_prefiks ON Slowa_stron (Strona, Prefiks)"_s,
-              u"CREATE INDEX IX_Slowa_stron_Strona ON Slowa_stron (Strona, Lp_strony)"_s,
-              u"INSERT INTO Slowa_stron VALUES (2, 1, 1, 1)"_s, u"SET GENERATOR G_Slowa_stron_wersja TO 4"_s}) {
+        for (const QString &statement : QStringList{u"DROP TABLE Slowa_stron"_s} + layout.statements) {
             sql::Transaction t(earlier.get());
             t.setParams(TDM::TransactionParams());
             sql::Query q(earlier.get(), &t);
@@ -739,16 +777,16 @@ TEST_F(ConflictData, AnIndexOfTheEarlierLayoutIsMadeAnew)
         earlier->close();
     }
     EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 2);
-    EXPECT_EQ(value(u"SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'"
-                    u" AND RDB$FIELD_NAME = 'STRONA'"_s),
-              u"0"_s);
+    EXPECT_EQ(column(u"SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'"
+                     u" ORDER BY RDB$FIELD_POSITION"_s),
+              (QStringList{u"LP_STRONY"_s, u"KLUCZ1"_s, u"KLUCZ2"_s}));
     // Every index of the table of one column.
     EXPECT_EQ(rows(u"SELECT TRIM(I.RDB$INDEX_NAME), COUNT(*) FROM RDB$INDICES I JOIN RDB$INDEX_SEGMENTS S"
                    u" ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = 'SLOWA_STRON'"
                    u" GROUP BY 1 ORDER BY 1"_s),
-              (QList<QStringList>{{u"IX_SLOWA_STRON_LP"_s, u"1"_s},
-                                  {u"IX_SLOWA_STRON_PREFIKS"_s, u"1"_s},
-                                  {u"IX_SLOWA_STRON_SLOWO"_s, u"1"_s}}));
+              (QList<QStringList>{{u"IX_SLOWA_STRON_KLUCZ1"_s, u"1"_s},
+                                  {u"IX_SLOWA_STRON_KLUCZ2"_s, u"1"_s},
+                                  {u"IX_SLOWA_STRON_LP"_s, u"1"_s}}));
     EXPECT_EQ(cases::FindSideConflicts(store::NewCaseSession(), {person("Nowak", "Jan")}, {}).size(), 1U);
     EXPECT_EQ(cases::FindSideConflicts(store::NewCaseSession(), {}, {person("Lis", "Ewa")}).size(), 1U);
     EXPECT_EQ(cases::FindSideConflicts(store::NewCaseSession(), {person("Lis", "Ewa")}, {}).size(), 0U);
@@ -757,6 +795,11 @@ TEST_F(ConflictData, AnIndexOfTheEarlierLayoutIsMadeAnew)
     EXPECT_TRUE(reg.Indexed());
     EXPECT_EQ(found(reg, u"now"), (QStringList{u"1/06|Pozwany|Nowak Jan||Lis Ewa|Eksmisja|nie"_s}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, EarlierIndexLayout, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &layout) {
+                             return std::string(layout.param == 0 ? "SideInAColumn" : "KindsInColumns");
+                         });
 
 // Making the index for a whole register tells how far it has gone, on the
 // calling thread: figures that never go down, from 0 to 100; bringing a
@@ -786,10 +829,22 @@ TEST_F(ConflictData, MakingTheIndexTellsHowFarItHasGone)
     // prefix key of its surname and "i", its surname and first name, in one
     // row.
     EXPECT_EQ(count(u"Slowa_stron"_s), 1000);
-    EXPECT_EQ(value(u"SELECT COUNT(Prefiks) + COUNT(Slowo) FROM Slowa_stron"_s), u"2000"_s);
+    EXPECT_EQ(value(u"SELECT COUNT(Klucz1) + COUNT(Klucz2) FROM Slowa_stron"_s), u"2000"_s);
     told.clear();
     EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams(), record), 0);
     EXPECT_EQ(told, std::vector<int>());
+}
+
+// A party's keys, of both kinds, take two a row: a person's surname prefix
+// and "i" with its first name one row, a company of three words (three
+// prefix keys and "f") two.
+TEST_F(ConflictData, APartysKeysTakeTwoARow)
+{
+    addCase(u"1/06"_s, {u"|Nowak|Jan"_s}, {u"Przedsiębiorstwo Handlowe Budex sp. z o.o.||"_s});
+    EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 2);
+    EXPECT_EQ(rows(u"SELECT Lp_strony, COUNT(*), COUNT(Klucz1) + COUNT(Klucz2) FROM Slowa_stron"
+                   u" GROUP BY 1 ORDER BY 1"_s),
+              (QList<QStringList>{{u"-1"_s, u"2"_s, u"4"_s}, {u"1"_s, u"1"_s, u"2"_s}}));
 }
 
 // The keys are written while the parties are still being read: a failure
