@@ -327,6 +327,30 @@ std::string wordIndexName(const ::testing::TestParamInfo<WordIndex> &param)
 // The register's parties: a case with its plaintiffs and defendants.
 class ConflictData : public DbTest {
 protected:
+    // Another client that has read the index's table, its transaction
+    // ended: while it is attached, the table cannot be dropped.
+    static std::unique_ptr<sql::Connection> holdPartyWordsTable()
+    {
+        std::unique_ptr<sql::Connection> other = testsupport::openFile(DM->Connection().databaseName());
+        sql::Transaction t(other.get());
+        t.setParams(TDM::TransactionParams());
+        sql::Query q(other.get(), &t);
+        q.setSql({u"SELECT COUNT(*) FROM Slowa_stron"_s});
+        q.open();
+        q.close();
+        t.commit();
+        return other;
+    }
+    // Making the index ends with a database error whose text holds `what`.
+    static void expectMakingFails(const QString &what)
+    {
+        try {
+            cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
+            ADD_FAILURE() << "made although it could not be";
+        } catch (const sql::Error &e) {
+            EXPECT_TRUE(e.message().contains(what)) << e.message().toStdString();
+        }
+    }
     QString addCase(const QString &zo, const QStringList &powody, const QStringList &pozwani,
                     const QString &sygnatura1 = QString(), const QString &sygnatura2 = QString(),
                     const QString &bailiff = QString())
@@ -758,23 +782,14 @@ TEST_P(EarlierIndexLayout, IsMadeAnew)
             q.unprepare();
             t.commit();
         }
+        earlier->close();
+    }
+    {
         // Another client holding the table: it cannot go, and the keys wait
         // for a later start; meanwhile the check reads without them.
-        sql::Transaction t(earlier.get());
-        t.setParams(TDM::TransactionParams());
-        sql::Query q(earlier.get(), &t);
-        q.setSql({u"SELECT COUNT(*) FROM Slowa_stron"_s});
-        q.open();
-        q.close();
-        t.commit();
-        try {
-            cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
-            ADD_FAILURE() << "made while the table is held";
-        } catch (const sql::Error &e) {
-            EXPECT_TRUE(e.message().contains(u"SLOWA_STRON"_s)) << e.message().toStdString();
-        }
+        const std::unique_ptr<sql::Connection> other = holdPartyWordsTable();
+        expectMakingFails(u"SLOWA_STRON"_s);
         EXPECT_EQ(cases::FindSideConflicts(store::NewCaseSession(), {person("Nowak", "Jan")}, {}).size(), 1U);
-        earlier->close();
     }
     EXPECT_EQ(cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams()), 2);
     EXPECT_EQ(column(u"SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'SLOWA_STRON'"
@@ -871,22 +886,8 @@ TEST_F(ConflictData, AFailureWhileWritingTheKeysEndsTheWholeMaking)
         exec(QStringList{u"CREATE TRIGGER TR_Klucze FOR Slowa_stron BEFORE INSERT AS BEGIN"
                          u" IF (NEW.Lp_strony = %1) THEN EXCEPTION E_Klucze; END"_s.arg(refused),
                          u"SET GENERATOR G_Slowa_stron_wersja TO 0"_s});
-        std::unique_ptr<sql::Connection> other = testsupport::openFile(DM->Connection().databaseName());
-        {
-            sql::Transaction t(other.get());
-            t.setParams(TDM::TransactionParams());
-            sql::Query q(other.get(), &t);
-            q.setSql({u"SELECT COUNT(*) FROM Slowa_stron"_s});
-            q.open();
-            q.close();
-            t.commit();
-        }
-        try {
-            cases::PreparePartyWords(DM->Connection(), TDM::TransactionParams());
-            ADD_FAILURE() << "made although a key was refused";
-        } catch (const sql::Error &e) {
-            EXPECT_TRUE(e.message().contains(u"Klucz odrzucony"_s)) << e.message().toStdString();
-        }
+        std::unique_ptr<sql::Connection> other = holdPartyWordsTable();
+        expectMakingFails(u"Klucz odrzucony"_s);
         // The earlier keys are there (their deletion went with the failed
         // making), with the keys committed before the failure; the index is
         // not used, and the check reads without it.
