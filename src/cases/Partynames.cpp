@@ -121,9 +121,12 @@ QStringList dropLegalForms(const QStringList &words)
     for (qsizetype i = 0; i < words.size();) {
         // The longest run of words that spells a form: "spolka komandytowo
         // akcyjna" is not taken for "spolka komandytowa" and something after it.
+        // A run spells none when its first word begins with no spelling's
+        // letter.
         qsizetype skip = 0;
         run.resize(0);
-        for (qsizetype j = forms.initials.count(words.at(i).front()) ? i : words.size(); j < words.size(); ++j) {
+        const qsizetype from = forms.initials.count(words.at(i).front()) ? i : words.size();
+        for (qsizetype j = from; j < words.size(); ++j) {
             run += words.at(j);
             if (run.size() > forms.longest)
                 break;

@@ -358,10 +358,10 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
     // party table, while this connection writes the keys in transactions of
     // its own: the engine stores rows of one table fastest from one
     // connection (two writing at once took longer than one), and meanwhile
-    // the other cores read and make keys. The parties cannot change meanwhile (this
-    // transaction reserves them); the triggers come with its commit, after
-    // the keys': an end before that leaves the version at 0, and the index
-    // is made anew.
+    // the other cores read and make keys. The parties cannot change
+    // meanwhile (this transaction reserves them); the triggers come with its
+    // commit, after the keys': an end before that leaves the version at 0,
+    // and the index is made anew.
     std::atomic<qint64> taken{0};
     // How far it has gone: the keys of the parties up to 90 per cent, then
     // the indexes. Each reader counts its table first; the writer does not
