@@ -373,9 +373,7 @@ int makeWholeIndex(sql::Connection &connection, const QStringList &params, std::
     auto readTable = [&](const store::PartyTable &table) {
         try {
             sql::Connection own;
-            own.setDatabaseName(connection.databaseName());
-            own.setParams(connection.params());
-            own.open();
+            own.openBeside(connection);
             sql::Transaction r(&own);
             r.setParams(params);
             r.setUpkeep(true);
@@ -639,9 +637,7 @@ int PreparePartyWords(sql::Connection &connection, const QStringList &params, co
     tell(0);
     std::future<int> work = std::async(std::launch::async, [&connection, &params, &percent] {
         sql::Connection own;
-        own.setDatabaseName(connection.databaseName());
-        own.setParams(connection.params());
-        own.open();
+        own.openBeside(connection);
         const int taken = makeWholeIndex(own, params, percent);
         own.close();
         return taken;

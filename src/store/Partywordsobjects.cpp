@@ -93,9 +93,7 @@ void MakePartyWordsIndexes(sql::Connection &connection, const QStringList &param
     for (const SchemaObject &index : kIndexIndexes) {
         made.push_back(std::async(std::launch::async, [&connection, &params, &index] {
             sql::Connection own;
-            own.setDatabaseName(connection.databaseName());
-            own.setParams(connection.params());
-            own.open();
+            own.openBeside(connection);
             CreateMissingObjects(own, params, std::span<const SchemaObject>(&index, 1));
             own.close();
         }));

@@ -160,6 +160,14 @@ public:
     void setCachePages(int pages) { cachePages_ = pages; }
 
     void open();
+    // Opens this connection on the file of `other`, with its parameters: a
+    // connection of its own for work beside it on another thread.
+    void openBeside(const Connection &other)
+    {
+        setDatabaseName(other.databaseName());
+        setParams(other.params());
+        open();
+    }
     // Closes the connection. Queries on it are closed and transactions still
     // active are rolled back first: the server refuses to detach otherwise.
     // A lost connection closes without a word to the server (forget()).
